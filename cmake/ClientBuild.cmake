@@ -1,0 +1,65 @@
+# Shared build rules: every executable and module library lands in one folder
+# (bin/), so that LoadLibraryA finds a module beside the executable on every target.
+
+set(CLIENT_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CLIENT_BIN_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CLIENT_BIN_DIR})
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+
+# Narrow strings are code page 936 everywhere: sources are UTF-8, literals are GBK.
+set(CLIENT_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=GBK)
+add_compile_options(${CLIENT_CHARSET_FLAGS} -Wall -Wextra)
+
+if(WIN32)
+  # One self-contained binary per target: no runtime DLLs of the compiler beside it.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+else()
+  set(CMAKE_BUILD_RPATH "$ORIGIN")
+  set(CMAKE_INSTALL_RPATH "$ORIGIN")
+  set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+  set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+  find_package(Threads REQUIRED)
+endif()
+
+if(CLIENT_SANITIZE AND NOT WIN32)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(CLIENT_TSAN AND NOT WIN32)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# client_module(<Name> SOURCES ...): a module library that the client binds by file name.
+# Windows: <Name>.dll. POSIX: <Name>.so, which the platform's LoadLibraryA("<Name>.dll") maps to.
+function(client_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_library(${name} MODULE ${M_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
+  if(WIN32)
+    set_target_properties(${name} PROPERTIES SUFFIX ".dll")
+  else()
+    set_target_properties(${name} PROPERTIES SUFFIX ".so")
+  endif()
+  target_link_libraries(${name} PRIVATE platform ${M_LIBS})
+  if(M_INCLUDES)
+    target_include_directories(${name} PRIVATE ${M_INCLUDES})
+  endif()
+endfunction()
+
+# client_test(<name> SOURCES ... LIBS ...): a GoogleTest executable, run natively through
+# ctest and under Wine by scripts/test.
+function(client_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} platform client_gtest_main)
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY CLIENT_TEST_EXECUTABLES ${name})
+  if(NOT WIN32)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CLIENT_BIN_DIR} DISCOVERY_MODE PRE_TEST
+                         DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
+endfunction()

@@ -1,0 +1,14 @@
+// A small module library that the platform tests load by file name.
+#include "win32.h"
+
+namespace {
+int g_loads = 0;
+}
+
+MODULE_EXPORT int PlatTestAdd(int a, int b) { return a + b; }
+
+// Counts calls within one load of the library: a fresh load starts again at 1.
+MODULE_EXPORT int PlatTestCounter(void) { return ++g_loads; }
+
+// The module reads the process-wide manual clock through the platform library.
+MODULE_EXPORT DWORD PlatTestTick(void) { return GetTickCount(); }
