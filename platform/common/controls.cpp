@@ -1,9 +1,6 @@
 #include "controls.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-#include "../platform_ext.h"
+#include "../win32.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,4 +1,4 @@
-#include "../platform_ext.h"
+#include "../win32.h"
 
 namespace {
 thread_local unsigned int g_seed = 1;
