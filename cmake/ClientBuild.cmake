@@ -48,16 +48,20 @@ function(client_module name)
   endif()
 endfunction()
 
-# client_test(<name> SOURCES ... LIBS ...): a GoogleTest executable, run natively through
-# ctest and under Wine by scripts/test.
+# client_test(<name> [THREADED] SOURCES ... LIBS ... DEPENDS ...): a GoogleTest executable,
+# run natively through ctest and under Wine by scripts/test. THREADED suites are also built
+# and run under ThreadSanitizer (the tsan preset).
 function(client_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "THREADED" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} platform client_gtest_main)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
   set_property(GLOBAL APPEND PROPERTY CLIENT_TEST_EXECUTABLES ${name})
+  if(T_THREADED)
+    set_property(GLOBAL APPEND PROPERTY CLIENT_THREADED_TESTS ${name})
+  endif()
   if(NOT WIN32)
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CLIENT_BIN_DIR} DISCOVERY_MODE PRE_TEST
                          DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

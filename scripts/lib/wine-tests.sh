@@ -2,7 +2,7 @@
 # Runs every test executable of a Windows build under Wine, inside one virtual display,
 # and prints "wine: N passed, N failed". Arguments: the build folder.
 set -uo pipefail
-build=$1
+build=$(cd "$1" && pwd)
 bin="$build/bin"
 export WINEDEBUG=-all
 export WINEPREFIX="$build/wineprefix"
