@@ -163,6 +163,17 @@ extern "C" {
 #define ERROR_ALREADY_EXISTS 183L
 #define ERROR_BAD_EXE_FORMAT 193L
 #define ERROR_ENVVAR_NOT_FOUND 203L
+#define ERROR_FILENAME_EXCED_RANGE 206L
+#define ERROR_DIRECTORY 267L
+#define ERROR_MR_MID_NOT_FOUND 317L
+#define ERROR_CURRENT_DIRECTORY 16L
+#define ERROR_NOT_SAME_DEVICE 17L
+#define ERROR_WRITE_PROTECT 19L
+#define ERROR_GEN_FAILURE 31L
+#define ERROR_LOCK_VIOLATION 33L
+#define ERROR_DISK_FULL 112L
+#define ERROR_NEGATIVE_SEEK 131L
+#define ERROR_BUSY 170L
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
 #define ERROR_INVALID_FLAGS 1004L
 #define ERROR_TIMEOUT 1460L
@@ -249,8 +260,12 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 // ---------------------------------------------------------------------------------------
 // Handles, threads, synchronisation
 BOOL WINAPI CloseHandle(HANDLE hObject);
+// Within this process only. A duplicate has the same value as its source (each stays open
+// until closed); GetCurrentThread() gives a real handle of the calling thread, and
+// GetCurrentProcess() cannot be duplicated (ERROR_NOT_SUPPORTED).
 BOOL WINAPI DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle, HANDLE hTargetProcessHandle,
                             LPHANDLE lpTargetHandle, DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwOptions);
+#define DUPLICATE_CLOSE_SOURCE 0x00000001
 #define DUPLICATE_SAME_ACCESS 0x00000002
 HANDLE WINAPI GetCurrentProcess(void);
 HANDLE WINAPI GetCurrentThread(void);
@@ -262,6 +277,7 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwSt
                            LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
                            LPDWORD lpThreadId);
 DWORD WINAPI ResumeThread(HANDLE hThread);
+// Unlike Windows, the objects on the ending thread's stack are destroyed on the way out.
 void WINAPI ExitThread(DWORD dwExitCode);
 // Not safe anywhere; on POSIX the thread cannot be killed: the call fails with
 // ERROR_NOT_SUPPORTED and the thread runs on.
@@ -276,10 +292,14 @@ BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 #define THREAD_PRIORITY_HIGHEST 2
 #define THREAD_PRIORITY_TIME_CRITICAL 15
 #define THREAD_PRIORITY_ERROR_RETURN (0x7fffffff)
+// The priority is kept and answered; the host's scheduling of the thread is not changed.
 BOOL WINAPI SetThreadPriority(HANDLE hThread, int nPriority);
 int WINAPI GetThreadPriority(HANDLE hThread);
+// Thread ids are small numbers from 1 up, never reused within the process.
 DWORD WINAPI GetCurrentThreadId(void);
 DWORD WINAPI GetCurrentProcessId(void);
+// While the manual clock is on, a sleep advances it by its argument and yields instead of
+// waiting (INFINITE still sleeps for ever). Sleep(0) yields.
 void WINAPI Sleep(DWORD dwMilliseconds);
 DWORD WINAPI SleepEx(DWORD dwMilliseconds, BOOL bAlertable);
 
@@ -295,6 +315,7 @@ BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 
+// Named events and mutexes are shared within this process only.
 HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
                            LPCSTR lpName);
 BOOL WINAPI SetEvent(HANDLE hEvent);
@@ -323,7 +344,10 @@ BOOL WINAPI ReleaseMutex(HANDLE hMutex);
 #define WAIT_FAILED ((DWORD)0xFFFFFFFF)
 #define MAXIMUM_WAIT_OBJECTS 64
 
-// Waitable: events, semaphores, mutexes, threads and processes.
+// Waitable: events, semaphores, mutexes, threads and processes (and GetCurrentThread(),
+// GetCurrentProcess(), which stay unsignaled while they run). Time-outs are measured in
+// real time, even while the manual clock is on: a wait is never ended by moving that clock.
+// Nothing is ever queued to a thread, so alertable waits and sleeps never end early.
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 DWORD WINAPI WaitForSingleObjectEx(HANDLE hHandle, DWORD dwMilliseconds, BOOL bAlertable);
 DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds);
@@ -345,6 +369,7 @@ ULONGLONG WINAPI GetTickCount64(void);
 DWORD WINAPI timeGetTime(void);
 typedef UINT MMRESULT;
 #define TIMERR_NOERROR 0
+#define TIMERR_NOCANDO 97
 MMRESULT WINAPI timeBeginPeriod(UINT uPeriod);
 MMRESULT WINAPI timeEndPeriod(UINT uPeriod);
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount);
