@@ -1,0 +1,400 @@
+// The configuration tables' query interface. The host's configuration manager loads every
+// game-data table once at start-up and answers these lookups for the host, ViewCore and the
+// sibling modules; CGlobal::m_pConfigManager holds it once the load succeeded.
+//
+// Rules the callers rely on:
+//   - Lookups never fail loudly: a key that a table does not hold answers null, 0, -1, a
+//     zeroed default record or a static default entry, as each operation says.
+//   - Records are handed out as pointers into the manager's tables. They stay valid until
+//     that table's next reload (most tables are never reloaded while the game runs).
+//   - Records are read by their layout by the sibling modules: the layouts below are fixed,
+//     32-bit fields, checked with static_assert. Texts are zero-terminated in their arrays.
+//   - Main thread only; no lock is taken.
+//
+// Records of tables that the manager does not define here yet are declared as incomplete
+// types; the operations that hand them out answer their "absent" value until those tables
+// exist.
+#ifndef CLIENT_INCLUDE_ICONFIGMANAGER_H
+#define CLIENT_INCLUDE_ICONFIGMANAGER_H
+
+#include <stddef.h>
+
+#include <map>
+#include <vector>
+
+// ---- world tables -------------------------------------------------------------------------
+
+// One map ("Data\Scp\mapinfor.res"). Fields are named after their keys in the script.
+struct MapInfo {
+    int applyserver;               // default 1
+    int open;                      // default 1
+    int mapid;
+    char mapname[260];
+    char mapfile[260];
+    char maifile[260];
+    char minimapfile[260];
+    char worldmapfile[260];
+    int usedynamic;                // default 1
+    int minimaprate;               // default 20
+    int staticrelivepoint[3];
+    int dynamicrelivepoint[3];
+    int redstaticrelivepoint[3];
+    int reddynamicrelivepoint[3];
+    char monstercreater[260];
+    char chunnelcreater[260];
+    char boxcreater[260];
+    int backgroundmusic;
+    int mapsizetile[2];
+    int landfallpoint[2];
+    int banmappoint;
+};
+static_assert(sizeof(MapInfo) == 2172, "MapInfo is read by layout");
+static_assert(offsetof(MapInfo, mapname) == 12, "MapInfo layout");
+static_assert(offsetof(MapInfo, usedynamic) == 1312, "MapInfo layout");
+static_assert(offsetof(MapInfo, staticrelivepoint) == 1320, "MapInfo layout");
+static_assert(offsetof(MapInfo, monstercreater) == 1368, "MapInfo layout");
+static_assert(offsetof(MapInfo, backgroundmusic) == 2148, "MapInfo layout");
+static_assert(offsetof(MapInfo, banmappoint) == 2168, "MapInfo layout");
+
+// One monster ("Data\Scp\monster.cse"): the name (column 0) and the values of columns 1 to 48.
+struct MonsterInfo {
+    char name[32];
+    int columns[48];  // columns[c - 1] is column c; column 1 is the monster id
+
+    int Column(int c) const { return (c >= 1 && c <= 48) ? columns[c - 1] : 0; }
+    int Id() const { return columns[0]; }
+};
+static_assert(sizeof(MonsterInfo) == 224, "MonsterInfo is read by layout");
+static_assert(offsetof(MonsterInfo, columns) == 32, "MonsterInfo layout");
+
+// The descriptions of one server ("Data\Update\Servers.scp").
+struct ServerDescription {
+    char isp[12];
+    char group[20];
+    char server[10];
+};
+static_assert(sizeof(ServerDescription) == 42, "ServerDescription is read by layout");
+
+// One skill of a freshly spawned monster ("Data\Scp\PluginFreshMonsSkill.cse").
+struct FreshMonsSkill {
+    int skillId;
+    char name[32];
+};
+static_assert(sizeof(FreshMonsSkill) == 36, "FreshMonsSkill is read by layout");
+
+// A rectangle of a skill area, left and top inclusive, right and bottom exclusive.
+struct ConfigRect {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+static_assert(sizeof(ConfigRect) == 16, "ConfigRect layout");
+
+// The creature-property table. It is never loaded: its lookups answer 0 and null.
+struct CreaturePropRecord;
+struct ICreatureProp {
+    // slot 0
+    virtual int GetPropValue(int id) = 0;
+    // slot 1
+    virtual const CreaturePropRecord* GetProp(int id) = 0;
+};
+
+// The object a caller of IsPetForbidden hands in: it answers where it stands.
+struct IPetLocator {
+    // the map it stands on (the caller's operation 3)
+    virtual int GetMapId() = 0;
+    // its tile position: two signed 16-bit values, x then y (the caller's operation 5)
+    virtual const short* GetPosition() = 0;
+};
+
+// ---- pet constants (sixteen ints, in this order) ------------------------------------------
+struct PetBaseConstants {
+    int celerity_rateof_ps;
+    int mental_rateof_ms;
+    int force_rateof_pa;
+    int mental_rateof_ma;
+    int constit_rateof_pd;
+    int wisdom_rateof_md;
+    int celerity_rateof_veracity;
+    int celerity_rateof_hedge;
+    int constit_rateof_hp;
+    int default_physics_suddenly;
+    int default_magic_suddenly;
+    int default_base_veracity;
+    int default_base_hedge;
+    int veracity_rate;
+    int hedge_rate;
+    int attack_rate;
+};
+static_assert(sizeof(PetBaseConstants) == 64, "PetBaseConstants is read by layout");
+
+// ---- records of the other tables ----------------------------------------------------------
+struct GoodsRecord;              // 652-byte common goods record (any class)
+struct MedicamentRecord;         // 1184 bytes
+struct EquipmentGradeEntry;      // 1020 bytes
+struct SecretRecord;             // 3508 bytes
+struct SuitEquipRecord;          // 808 bytes
+struct HorseRecord;
+struct WeaponSoulLevelEntry;     // seven ints
+struct TrainAddPropEntry;
+struct PetBasePropEntry;
+struct PetAddPropEntry;          // 10 ints
+struct PetTitleRecord;
+struct AIPetSkillRecord;
+struct MSUpgradeEntry;           // 12 ints
+struct MSEffectLevelInfo;        // text char[128], then 30 effect ids
+struct SaleItem;
+struct QichengRecord;
+struct SaintEffectType;
+struct SaintEffectValue;
+struct FragmentExchangeRecord;   // eight ints
+struct ClanPosRecord;            // seven ints
+struct EquipDiamondRecord;
+struct PetDirectionRecord;
+struct BaseInfoRecord;
+struct NeiDanBaseRecord;         // 421 bytes, byte-packed
+struct OccpPetBookIntervalRecord;
+struct ChopSmetAttrRecord;
+struct ChopEquipXiangQianRecord;
+struct ChopEquipJingLianRecord;
+struct PetEquipCuiLianRecord;
+struct ChopRepairRecord;
+struct PoweSysInfoRecord;
+struct AutoReviveEntry;
+struct ChopSkillItemMergeRecord;
+struct HelperOccupationSkill;
+struct HelperSkillGroup;
+struct HelperTypeGroup;
+struct HelperChopSkill;
+struct QichengMergeSkillRecord;
+struct BloodLineRecord;
+struct BloodAppearanceRecord;    // 15 ints
+struct EquipCraveLuckRecord;     // five ints
+struct ShanhaiCombineRecord;
+struct ShanhaiCardRecord;
+struct INewDemonConfig;          // the guardian-spirit tables' own interface
+
+// The sales of one shop category, by sale id.
+typedef std::map<int, SaleItem> SaleCategory;
+
+// ---- the interface ------------------------------------------------------------------------
+// 107 operations, in slot order; no destructor operation (the manager is a process-wide
+// object of the host).
+struct IConfigManager {
+    // slot 0: the creature-property table (never loaded)
+    virtual ICreatureProp* GetCreatureProp() = 0;
+    // slot 1: the first map record with that id (file order), or null
+    virtual const MapInfo* GetMapInfo(int mapId) = 0;
+    // slot 2: copies map records in file order into list, at most *count of them; *count
+    // becomes the number copied. 1 when every record was copied before the array was full,
+    // 0 when the array filled up (or was null or of capacity 0 or less: then *count stays).
+    virtual int GetMapInfoList(MapInfo* list, int* count) = 0;
+    // slot 3: the number of map records
+    virtual int GetMapInfoCount() = 0;
+    // slot 4: bare body-part resource of occupation 0..5, part 0..32, sex 1 man / 2 woman; else 0
+    virtual int GetNudePartResId(int occupation, int partId, int sex) = 0;
+    // slot 5: the same for the show resources
+    virtual int GetNudePartResIdShow(int occupation, int partId, int sex) = 0;
+    // slot 6: the monster, or a zeroed default record; never null
+    virtual const MonsterInfo* GetMonsterInfo(int monsterId) = 0;
+    // slot 7: goods of any class, or the zeroed default goods record; never null
+    virtual const GoodsRecord* GetGoods(int goodsId) = 0;
+    // slot 8: medicament (class 2), or the zeroed default medicament record; never null
+    virtual const MedicamentRecord* GetMedicament(int goodsId) = 0;
+    // slot 9: grade entry 0..21 of an equipment (class 1), or the zeroed default entry
+    virtual const EquipmentGradeEntry* GetEquipment(int goodsId, int grade) = 0;
+    // slot 10: warrant (class 3), or the zeroed default goods record
+    virtual const GoodsRecord* GetWarrant(int goodsId) = 0;
+    // slot 11: valuables (class 4), or the zeroed default goods record
+    virtual const GoodsRecord* GetValuables(int goodsId) = 0;
+    // slot 12: experience of a level, or 0
+    virtual int GetActorExp(int level) = 0;
+    // slot 13: bare-hand attack and be-hit sounds of occupation 0..5; else outputs untouched
+    virtual void GetFreeWeaponSound(int occupation, int* attackSound, int* hitSound) = 0;
+    // slot 14: field 0..5 of the first head-resource row with that head key, or 0
+    virtual int GetActorHeadRes(int headKey, int field) = 0;
+    // slot 15: head keys of the rows with keys A and B, in file order
+    virtual std::vector<int> GetActorHeadResList(int keyA, int keyB) = 0;
+    // slot 16: sound 0..6 of goods, or 0
+    virtual int GetGoodsSound(int goodsId, int sound) = 0;
+    // slot 17
+    virtual const SecretRecord* GetSecret(int secretId) = 0;
+    // slot 18: degression factor of key 0..138 and column key -15..1, or 0
+    virtual float GetExpDegression(int key, int columnKey) = 0;
+    // slot 19
+    virtual const HorseRecord* GetHorse(int horseId) = 0;
+    // slot 20
+    virtual const SuitEquipRecord* GetSuitEquip(int suitId) = 0;
+    // slot 21: the 15 ints of gown entry (i, j), i and j 0..5, or null
+    virtual const int* GetCastellanGown(int i, int j) = 0;
+    // slot 22: level 0..59 entry of a weapon soul, or null
+    virtual const WeaponSoulLevelEntry* GetWeaponSoulDev(int equipmentId, int level) = 0;
+    // slot 23: group 1..10 of a training bonus, or null
+    virtual const TrainAddPropEntry* GetTrainAddProp(int key, int group) = 0;
+    // slot 24: variation 0..7 of a pet, or null
+    virtual const PetBasePropEntry* GetPetBaseProp(int petId, int variation) = 0;
+    // slot 25: level 1..130 of a pet (10 ints), or null
+    virtual const PetAddPropEntry* GetPetAddProp(int level, int petId) = 0;
+    // slot 26
+    virtual const PetBaseConstants* GetPetBaseConstants() = 0;
+    // slot 27: index 0..4, else 0
+    virtual int GetPetPotentialAdd(int index) = 0;
+    // slot 28: index 0..4, else 0
+    virtual int GetPetGrowRate(int index) = 0;
+    // slot 29: index 0..6, else 0
+    virtual int GetPetCarryRate(int index) = 0;
+    // slot 30: fifteen ints held by the manager (valid until the next call), or null
+    virtual const int* CalcPetProperties(const void* pet, const void* bonus1, const void* bonus2) = 0;
+    // slot 31: sums the worn equipment's attributes into out[44]; 1 when summed, else 0
+    virtual int SumEquipAttributes(const void* owner, int* out, int unused) = 0;
+    // slot 32
+    virtual const PetTitleRecord* GetPetTitle(int titleId) = 0;
+    // slot 33
+    virtual const AIPetSkillRecord* GetAIPetSkill(int petSkillId) = 0;
+    // slot 34: value 1..5 of an avatar transfer, its extra value into *extra; 0 when absent
+    virtual int GetAvatarTransfer(int key, int index, int* extra) = 0;
+    // slot 35: the value of the first pair whose match equals the argument, or 0
+    virtual int GetHorseAvatar(int key, int match) = 0;
+    // slot 36: stage 0..3, level 1..50, or null
+    virtual const MSUpgradeEntry* GetMSUpgradeProp(int stage, int level, int id) = 0;
+    // slot 37: the group's record, or a static all-zero record; never null
+    virtual const MSEffectLevelInfo* GetMSEffectLevel(unsigned short group) = 0;
+    // slot 38
+    virtual const SaleItem* FindWQTradeSale(int saleId) = 0;
+    // slot 39: the key's sale ids in file order, or null
+    virtual const std::vector<int>* GetWQTradeSaleByKey(int key) = 0;
+    // slot 40
+    virtual const SaleCategory* GetWQTradeCategory(int category) = 0;
+    // slot 41
+    virtual int GetWQTradeKeyCount() = 0;
+    // slot 42
+    virtual const QichengRecord* GetQicheng(int key) = 0;
+    // slot 43: level up to 100, else 0
+    virtual int GetUpdateActorExp(int level) = 0;
+    // slot 44: key 0..99, column key -15..1, or 0
+    virtual float GetExpDegressionEx(int key, int columnKey) = 0;
+    // slot 45: effect value index 1..5 of the last row whose threshold is at most value, or 0
+    virtual int GetSamsaraLightEffect(int value, int index) = 0;
+    // slot 46
+    virtual const SaintEffectType* GetSaintWeaponSoulType(int effectTypeId) = 0;
+    // slot 47
+    virtual const SaintEffectValue* GetSaintWeaponSoulEffect(int effectValue) = 0;
+    // slot 48: shop type 1..14, or null
+    virtual const SaleItem* FindMallSale(int saleId, int shopType) = 0;
+    // slot 49: shop type 1..14, or null
+    virtual const SaleCategory* GetMallCategory(int category, int shopType) = 0;
+    // slot 50
+    virtual const FragmentExchangeRecord* GetFragmentExchange(int saleId) = 0;
+    // slot 51: whether pets may not attack (kind 0) or use skills (kind 1) where the locator stands
+    virtual bool IsPetForbidden(IPetLocator* locator, int kind) = 0;
+    // slot 52: occupation name of index 0..5; any other index gives the name of index 0
+    virtual const char* GetOccupationName(int index) = 0;
+    // slot 53
+    virtual const ClanPosRecord* GetClanPos(int level, int position) = 0;
+    // slot 54
+    virtual INewDemonConfig* GetNewDemonConfig() = 0;
+    // slot 55
+    virtual const EquipDiamondRecord* FindEquipDiamondByItem(int itemId) = 0;
+    // slot 56
+    virtual const EquipDiamondRecord* GetEquipDiamond(int gemId) = 0;
+    // slot 57
+    virtual const EquipDiamondRecord* GetNextEquipDiamond(int gemId) = 0;
+    // slot 58: -1 for an unknown gem
+    virtual int GetEquipDiamondMaxLevel(int gemId) = 0;
+    // slot 59: the server's descriptions, or null
+    virtual const ServerDescription* GetServerDescription(const char* serverName) = 0;
+    // slot 60: name of quadrant 1..8; an empty text otherwise; never null
+    virtual const char* GetMSQuadrantName(int quadrant) = 0;
+    // slot 61: value row 0..3 of quadrant 1..8, or 0
+    virtual int GetMSQuadrantValue(int row, int quadrant) = 0;
+    // slot 62: -1 when it cannot be computed
+    virtual int GetRevertGoodsNum(const unsigned short* ids, int count) = 0;
+    // slot 63
+    virtual bool ConvertMSEffectLevel(int group, unsigned short* id, unsigned short* level) = 0;
+    // slot 64
+    virtual int GetMSBaseProp(int type, int id, int subIndex, int propertyKey) = 0;
+    // slot 65
+    virtual unsigned short GetMSSpecialSkillProp(int key, int level, unsigned short id) = 0;
+    // slot 66
+    virtual const PetDirectionRecord* GetPetDirection(int id) = 0;
+    // slot 67
+    virtual int GetPetOccpExp(int key) = 0;
+    // slot 68
+    virtual const BaseInfoRecord* GetBaseInfo(int id) = 0;
+    // slot 69
+    virtual const NeiDanBaseRecord* FindNeiDanBase(int findKey, int threshold, NeiDanBaseRecord* out) = 0;
+    // slot 70
+    virtual const NeiDanBaseRecord* GetNeiDanBase(int group, int levelKey, NeiDanBaseRecord* out, int unused) = 0;
+    // slot 71: six ints, or null
+    virtual const int* GetEquipmentZL(unsigned char a, unsigned char b, unsigned char c) = 0;
+    // slot 72: two ints, or null
+    virtual const int* GetEquipmentZLSuite(unsigned char a, unsigned char b) = 0;
+    // slot 73
+    virtual const OccpPetBookIntervalRecord* GetOccpPetBookInterval(int key) = 0;
+    // slot 74
+    virtual int GetEquipmentZLValue(int tier, int goodsId) = 0;
+    // slot 75
+    virtual const ChopSmetAttrRecord* GetChopSmetAttr(int key, int level) = 0;
+    // slot 76: kind 1, 2 or 4
+    virtual const ChopEquipXiangQianRecord* GetChopEquipXiangQian(int kind, int value) = 0;
+    // slot 77
+    virtual const ChopEquipJingLianRecord* GetChopEquipJingLian(int id, int value) = 0;
+    // slot 78
+    virtual const PetEquipCuiLianRecord* GetPetEquipCuiLian(int key, int level) = 0;
+    // slot 79
+    virtual const ChopRepairRecord* GetChopRepair(int key) = 0;
+    // slot 80
+    virtual const PoweSysInfoRecord* GetPoweSysInfo(int key) = 0;
+    // slot 81: grade 1..21, else 0
+    virtual double GetGoodsRate(int grade) = 0;
+    // slot 82: type 0..3, else 0
+    virtual int GetAutoReviveCount(int type) = 0;
+    // slot 83
+    virtual const AutoReviveEntry* GetAutoRevive(int type, int index) = 0;
+    // slot 84: -1 when absent
+    virtual int FindAutoRevive(int type, int value) = 0;
+    // slot 85
+    virtual const ChopSkillItemMergeRecord* GetChopSkillItemMerge(int id) = 0;
+    // slot 86: loads the horse-racing shop (the only load after start-up)
+    virtual void LoadHorseRacingMall() = 0;
+    // slot 87: number of skills of a monster key, or 0
+    virtual int GetFreshMonsSkillCount(int monsterKey) = 0;
+    // slot 88: skill index of a monster key, or null
+    virtual const FreshMonsSkill* GetFreshMonsSkill(int monsterKey, int index) = 0;
+    // slot 89: the skill's name, or null
+    virtual const char* GetFreshMonsSkillName(int skillId) = 0;
+    // slots 90 to 93: copies of the lists (their elements point into the table)
+    virtual std::vector<const HelperOccupationSkill*> GetHelperOccupationSkills(int occupation, int update) = 0;
+    virtual std::vector<const HelperSkillGroup*> GetHelperSkillGroups(int occupation, int update) = 0;
+    virtual std::vector<const HelperTypeGroup*> GetHelperTypeGroups(int groupType, int update) = 0;
+    virtual std::vector<const HelperChopSkill*> GetHelperChopSkills(int occupation, int update) = 0;
+    // slot 94
+    virtual const QichengMergeSkillRecord* GetQichengMergeSkill(int qichengId, int level) = 0;
+    // slot 95
+    virtual bool IsQichengMergeSkill(int skill) = 0;
+    // slot 96
+    virtual const BloodLineRecord* GetBloodLine(int id) = 0;
+    // slot 97
+    virtual int GetBloodLineGroupSize(int groupKey) = 0;
+    // slot 98
+    virtual int GetBloodLineGroupMember(int groupKey, int index) = 0;
+    // slot 99
+    virtual const BloodAppearanceRecord* GetBloodAppearance(int id) = 0;
+    // slot 100
+    virtual const BloodAppearanceRecord* GetBloodAppearanceByKey(int key) = 0;
+    // slot 101: conflict state to light, in ascending state order; never null
+    virtual const std::map<int, int>* GetBloodConflictStateLights() = 0;
+    // slot 102
+    virtual const EquipCraveLuckRecord* GetEquipCraveLuck(int itemId, int key, int equipmentType, int value) = 0;
+    // slot 103
+    virtual const ShanhaiCombineRecord* GetShanhaiCombine(int combinationId) = 0;
+    // slot 104
+    virtual const ShanhaiCardRecord* GetShanhaiCard(int cardId) = 0;
+    // slot 105: the combination ids of a second key and their number in *count, or null
+    virtual const int* GetShanhaiCombinesBy2nd(int key, int* count) = 0;
+    // slot 106: the same for a card
+    virtual const int* GetShanhaiCombinesByCard(int cardId, int* count) = 0;
+};
+
+#endif
