@@ -1,0 +1,614 @@
+// The timer axis of TickLine.dll, loaded by file name as the host binds it, driven on the
+// platform's manual clock.
+#include "win32.h"
+
+#include "ITimerAxis.h"
+#include "TickLineTest.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct TickLineApi {
+    HMODULE module = nullptr;
+    PFN_CreateAxis createAxis = nullptr;
+    PFN_CreateAxisAux createAxisAux = nullptr;
+    PFN_TickLineTestSetFailCreate setFailCreate = nullptr;
+    PFN_TickLineTestSetFailCreateAux setFailCreateAux = nullptr;
+    PFN_TickLineTestLiveAxes liveAxes = nullptr;
+    PFN_TickLineTestListTimers listTimers = nullptr;
+    PFN_TickLineTestGetStats getStats = nullptr;
+};
+
+template <typename T>
+T Lookup(HMODULE m, const char* name) {
+    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+}
+
+const TickLineApi& Api() {
+    static TickLineApi api = [] {
+        TickLineApi a;
+        a.module = LoadLibraryA("TickLine.dll");
+        if (!a.module) return a;
+        a.createAxis = Lookup<PFN_CreateAxis>(a.module, "CreateAxis");
+        a.createAxisAux = Lookup<PFN_CreateAxisAux>(a.module, "CreateAxisAux");
+        a.setFailCreate = Lookup<PFN_TickLineTestSetFailCreate>(a.module, "TickLineTestSetFailCreate");
+        a.setFailCreateAux = Lookup<PFN_TickLineTestSetFailCreateAux>(a.module, "TickLineTestSetFailCreateAux");
+        a.liveAxes = Lookup<PFN_TickLineTestLiveAxes>(a.module, "TickLineTestLiveAxes");
+        a.listTimers = Lookup<PFN_TickLineTestListTimers>(a.module, "TickLineTestListTimers");
+        a.getStats = Lookup<PFN_TickLineTestGetStats>(a.module, "TickLineTestGetStats");
+        return a;
+    }();
+    return api;
+}
+
+// One call as a sink saw it.
+struct Call {
+    int sink;
+    DWORD id;
+    bool operator==(const Call& o) const { return sink == o.sink && id == o.id; }
+};
+
+void PrintTo(const Call& c, std::ostream* os) { *os << "{sink " << c.sink << ", id " << c.id << "}"; }
+
+// A sink that records its calls into a shared log and may run an action on each.
+class RecordingSink final : public ITimerSink {
+public:
+    RecordingSink(int tag, std::vector<Call>* log) : m_tag(tag), m_log(log) {}
+    void OnTimer(DWORD id) override {
+        m_log->push_back({m_tag, id});
+        ++m_count;
+        if (m_action) m_action(id);
+    }
+    std::function<void(DWORD)> m_action;
+    int m_count = 0;
+
+private:
+    int m_tag;
+    std::vector<Call>* m_log;
+};
+
+// A sink that owns timers 0 to 3 and kills them in its destructor, as the client's items do.
+class OwningSink final : public ITimerSink {
+public:
+    OwningSink(ITimerAxis* axis, int tag, std::vector<Call>* log, bool* destroyed)
+        : m_axis(axis), m_tag(tag), m_log(log), m_destroyed(destroyed) {}
+    ~OwningSink() {
+        for (DWORD id = 0; id < 4; ++id) m_axis->KillTimer(id, this);
+        if (m_destroyed) *m_destroyed = true;
+    }
+    void OnTimer(DWORD id) override {
+        m_log->push_back({m_tag, id});
+        if (m_onTimer) m_onTimer(this, id);
+    }
+    std::function<void(OwningSink*, DWORD)> m_onTimer;
+
+private:
+    ITimerAxis* m_axis;
+    int m_tag;
+    std::vector<Call>* m_log;
+    bool* m_destroyed;
+};
+
+class TimerAxisTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const TickLineApi& api = Api();
+        ASSERT_NE(nullptr, api.module) << "TickLine.dll did not load";
+        ASSERT_NE(nullptr, api.createAxis);
+        ASSERT_NE(nullptr, api.listTimers);
+        PlatClockSetManual(1, 100000);
+        m_axis = api.createAxis(TIMER_AXIS_VERSION);
+        ASSERT_NE(nullptr, m_axis);
+    }
+    void TearDown() override {
+        if (m_axis) m_axis->Release();
+        PlatClockSetManual(0, 0);
+    }
+
+    void Advance(DWORD ms) {
+        PlatClockAdvance(ms);
+        m_axis->OnCheck();
+    }
+
+    std::vector<TickLineTimerInfo> Timers() {
+        int n = Api().listTimers(m_axis, nullptr, 0);
+        std::vector<TickLineTimerInfo> out(n > 0 ? n : 0);
+        if (n > 0) Api().listTimers(m_axis, out.data(), n);
+        return out;
+    }
+
+    TickLineStats Stats() {
+        TickLineStats s = {};
+        EXPECT_EQ(1, Api().getStats(m_axis, &s));
+        return s;
+    }
+
+    ITimerAxis* m_axis = nullptr;
+    std::vector<Call> m_log;
+};
+
+// ---- binding --------------------------------------------------------------------------
+
+TEST(TimerAxisModule, CreateAxisAnswersAnAxisForVersionOneOnly) {
+    const TickLineApi& api = Api();
+    ASSERT_NE(nullptr, api.module);
+    ASSERT_NE(nullptr, api.createAxis);
+    int before = api.liveAxes();
+    EXPECT_EQ(nullptr, api.createAxis(0));
+    EXPECT_EQ(nullptr, api.createAxis(2));
+    ITimerAxis* a = api.createAxis(1);
+    ITimerAxis* b = api.createAxis(1);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(before + 2, api.liveAxes());
+    a->Release();
+    b->Release();
+    EXPECT_EQ(before, api.liveAxes());
+}
+
+TEST(TimerAxisModule, FailureSwitchMakesCreateAxisAnswerNull) {
+    const TickLineApi& api = Api();
+    ASSERT_NE(nullptr, api.setFailCreate);
+    api.setFailCreate(1);
+    EXPECT_EQ(nullptr, api.createAxis(1));
+    api.setFailCreate(0);
+    ITimerAxis* a = api.createAxis(1);
+    ASSERT_NE(nullptr, a);
+    a->Release();
+}
+
+TEST(TimerAxisModule, TestQueriesRefuseAnAxisTheyDoNotKnow) {
+    const TickLineApi& api = Api();
+    ITimerAxis* a = api.createAxis(1);
+    ASSERT_NE(nullptr, a);
+    a->Release();
+    TickLineStats s;
+    EXPECT_EQ(-1, api.listTimers(a, nullptr, 0));
+    EXPECT_EQ(0, api.getStats(a, &s));
+    EXPECT_EQ(-1, api.listTimers(nullptr, nullptr, 0));
+}
+
+TEST(TimerAxisModule, FrequencyObjectIsOnePerProcessAndFollowsTheClock) {
+    const TickLineApi& api = Api();
+    ASSERT_NE(nullptr, api.createAxisAux);
+    PlatClockSetManual(1, 5000);
+    ITimerAxisAux* aux = api.createAxisAux(1);
+    ASSERT_NE(nullptr, aux);
+    EXPECT_EQ(aux, api.createAxisAux(1));
+    EXPECT_EQ(nullptr, api.createAxisAux(2));
+    EXPECT_TRUE(aux->Remeasure());
+    // The manual clock's counter runs at 10 MHz.
+    EXPECT_EQ(10000000u, aux->GetFrequency());
+    ULONGLONG c0 = aux->GetCounter();
+    PlatClockAdvance(3);
+    EXPECT_EQ(c0 + 30000u, aux->GetCounter());
+
+    api.setFailCreateAux(1);
+    EXPECT_EQ(nullptr, api.createAxisAux(1));
+    api.setFailCreateAux(0);
+    EXPECT_EQ(aux, api.createAxisAux(1));
+    PlatClockSetManual(0, 0);
+}
+
+// ---- clock ----------------------------------------------------------------------------
+
+TEST_F(TimerAxisTest, GetTimeIsTheSystemClockInMilliseconds) {
+    EXPECT_EQ(100000u, m_axis->GetTime());
+    PlatClockAdvance(7);
+    EXPECT_EQ(100007u, m_axis->GetTime());
+    EXPECT_EQ(timeGetTime(), m_axis->GetTime());
+}
+
+TEST_F(TimerAxisTest, TimersRunAcrossTheClockWrap) {
+    PlatClockSetTick(0xFFFFFFF0u);
+    m_axis->GetTime();
+    RecordingSink s(1, &m_log);
+    ASSERT_TRUE(m_axis->SetTimer(4, &s, 100, "wrap"));
+    Advance(0x20);  // the 32-bit clock wrapped
+    EXPECT_EQ(0x10u, m_axis->GetTime());
+    EXPECT_EQ(0, s.m_count);
+    Advance(67);
+    EXPECT_EQ(0, s.m_count);
+    Advance(1);  // 100 ms after setting
+    EXPECT_EQ(1, s.m_count);
+    Advance(100);
+    EXPECT_EQ(2, s.m_count);
+}
+
+TEST_F(TimerAxisTest, AClockSteppingBackIsTakenAsStandingStill) {
+    RecordingSink s(1, &m_log);
+    ASSERT_TRUE(m_axis->SetTimer(0, &s, 100, "back"));
+    Advance(40);
+    PlatClockSetTick(50000);  // back by 50 s
+    m_axis->OnCheck();
+    EXPECT_EQ(0, s.m_count);
+    Advance(59);
+    EXPECT_EQ(0, s.m_count);
+    Advance(1);
+    EXPECT_EQ(1, s.m_count);
+}
+
+// ---- dispatch -------------------------------------------------------------------------
+
+TEST_F(TimerAxisTest, ATimerFiresOnceItsIntervalHasPassed) {
+    RecordingSink s(1, &m_log);
+    ASSERT_TRUE(m_axis->SetTimer(9, &s, 100, "basic"));
+    m_axis->OnCheck();
+    Advance(99);
+    EXPECT_TRUE(m_log.empty());
+    Advance(1);
+    ASSERT_EQ(1u, m_log.size());
+    EXPECT_EQ((Call{1, 9}), m_log[0]);
+    Advance(50);
+    EXPECT_EQ(1u, m_log.size());
+    Advance(50);
+    EXPECT_EQ(2u, m_log.size());
+    m_axis->OnCheck();  // no time passed: nothing more
+    EXPECT_EQ(2u, m_log.size());
+}
+
+TEST_F(TimerAxisTest, DueTimersAreCalledInDueOrder) {
+    RecordingSink a(1, &m_log), b(2, &m_log);
+    ASSERT_TRUE(m_axis->SetTimer(0, &a, 3, "a"));
+    ASSERT_TRUE(m_axis->SetTimer(0, &b, 5, "b"));
+    Advance(10);
+    // a at 3, 6, 9; b at 5, 10.
+    std::vector<Call> expected = {{1, 0}, {2, 0}, {1, 0}, {1, 0}, {2, 0}};
+    EXPECT_EQ(expected, m_log);
+}
+
+TEST_F(TimerAxisTest, TimersWithEqualDueTimesRunInTheOrderTheyWereSet) {
+    RecordingSink a(1, &m_log), b(2, &m_log), c(3, &m_log);
+    ASSERT_TRUE(m_axis->SetTimer(0, &b, 10, "b"));
+    ASSERT_TRUE(m_axis->SetTimer(0, &c, 10, "c"));
+    ASSERT_TRUE(m_axis->SetTimer(0, &a, 10, "a"));
+    Advance(10);
+    std::vector<Call> expected = {{2, 0}, {3, 0}, {1, 0}};
+    EXPECT_EQ(expected, m_log);
+}
+
+TEST_F(TimerAxisTest, TimersAreKeyedByIdAndSink) {
+    RecordingSink a(1, &m_log), b(2, &m_log);
+    ASSERT_TRUE(m_axis->SetTimer(0, &a, 10, "a0"));
+    ASSERT_TRUE(m_axis->SetTimer(1, &a, 20, "a1"));
+    ASSERT_TRUE(m_axis->SetTimer(0, &b, 30, "b0"));
+    EXPECT_EQ(3u, Timers().size());
+    EXPECT_TRUE(m_axis->KillTimer(0, &a));
+    Advance(30);
+    std::vector<Call> expected = {{1, 1}, {2, 0}};
+    EXPECT_EQ(expected, m_log);
+    EXPECT_EQ(2u, Timers().size());
+}
+
+TEST_F(TimerAxisTest, SettingAgainReplacesTheTimer) {
+    RecordingSink s(1, &m_log);
+    ASSERT_TRUE(m_axis->SetTimer(0, &s, 100, "first"));
+    Advance(60);
+    ASSERT_TRUE(m_axis->SetTimer(0, &s, 100, "second"));  // restarts the interval
+    Advance(60);
+    EXPECT_EQ(0, s.m_count);
+    Advance(40);
+    EXPECT_EQ(1, s.m_count);
+    std::vector<TickLineTimerInfo> t = Timers();
+    ASSERT_EQ(1u, t.size());
+    EXPECT_STREQ("second", t[0].name);
+    EXPECT_EQ(100u, t[0].intervalMs);
+
+    ASSERT_TRUE(m_axis->SetTimer(0, &s, 10, "third"));  // a new interval
+    Advance(10);
+    EXPECT_EQ(2, s.m_count);
+    ASSERT_EQ(1u, Timers().size());
+    EXPECT_EQ(10u, Timers()[0].intervalMs);
+}
+
+TEST_F(TimerAxisTest, ManyReplacementsLeaveOneTimer) {
+    RecordingSink s(1, &m_log);
+    for (int i = 0; i < 10000; ++i) ASSERT_TRUE(m_axis->SetTimer(0, &s, 50, "churn"));
+    EXPECT_EQ(1u, Timers().size());
+    EXPECT_EQ(1u, Stats().liveTimers);
+    Advance(50);
+    EXPECT_EQ(1, s.m_count);
+}
+
+TEST_F(TimerAxisTest, KillingStopsTheTimerAndAnAbsentTimerIsHarmless) {
+    RecordingSink s(1, &m_log), other(2, &m_log);
+    EXPECT_FALSE(m_axis->KillTimer(3, &s));
+    EXPECT_FALSE(m_axis->KillTimer(3, nullptr));
+    ASSERT_TRUE(m_axis->SetTimer(3, &s, 10, "k"));
+    EXPECT_FALSE(m_axis->KillTimer(4, &s));
+    EXPECT_FALSE(m_axis->KillTimer(3, &other));
+    EXPECT_TRUE(m_axis->KillTimer(3, &s));
+    EXPECT_FALSE(m_axis->KillTimer(3, &s));
+    Advance(100);
+    EXPECT_TRUE(m_log.empty());
+    EXPECT_TRUE(Timers().empty());
+    // A killed timer set again starts afresh.
+    ASSERT_TRUE(m_axis->SetTimer(3, &s, 10, "k"));
+    Advance(10);
+    EXPECT_EQ(1, s.m_count);
+}
+
+TEST_F(TimerAxisTest, ANullSinkIsRefused) {
+    EXPECT_FALSE(m_axis->SetTimer(0, nullptr, 10, "none"));
+    EXPECT_TRUE(Timers().empty());
+}
+
+TEST_F(TimerAxisTest, IntervalZeroRunsOncePerCheckWhileTheClockMoves) {
+    RecordingSink s(1, &m_log);
+    ASSERT_TRUE(m_axis->SetTimer(0, &s, 0, "every check"));
+    m_axis->OnCheck();
+    EXPECT_EQ(0, s.m_count);
+    Advance(1);
+    EXPECT_EQ(1, s.m_count);
+    Advance(500);  // never caught up
+    EXPECT_EQ(2, s.m_count);
+    m_axis->OnCheck();
+    EXPECT_EQ(2, s.m_count);
+}
+
+// ---- catching up ----------------------------------------------------------------------
+
+struct CatchUpCase {
+    DWORD interval;
+    DWORD advance;
+    int calls;        // calls in that one check
+    DWORD dueInAfter; // the timer's next due time, from now
+    DWORD drops;
+};
+
+class TimerAxisCatchUp : public TimerAxisTest, public ::testing::WithParamInterface<CatchUpCase> {};
+
+TEST_P(TimerAxisCatchUp, ATimerThatFellBehindIsCalledPerIntervalUpToTheBound) {
+    const CatchUpCase& c = GetParam();
+    RecordingSink s(1, &m_log);
+    ASSERT_TRUE(m_axis->SetTimer(0, &s, c.interval, "late"));
+    Advance(c.advance);
+    EXPECT_EQ(c.calls, s.m_count);
+    std::vector<TickLineTimerInfo> t = Timers();
+    ASSERT_EQ(1u, t.size());
+    EXPECT_EQ(c.dueInAfter, t[0].dueInMs);
+    EXPECT_EQ(c.drops, Stats().catchUpDrops);
+    // It goes on normally: one call at its next point.
+    Advance(t[0].dueInMs);
+    EXPECT_EQ(c.calls + 1, s.m_count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TimerAxisCatchUp,
+    ::testing::Values(CatchUpCase{10, 10, 1, 10, 0},    // on time
+                      CatchUpCase{10, 35, 3, 5, 0},     // three intervals passed
+                      CatchUpCase{5, 25, 5, 5, 0},      // a step timer over one frame
+                      CatchUpCase{10, 320, 32, 10, 0},  // exactly the bound
+                      CatchUpCase{10, 330, 32, 10, 1},  // one beyond: the rest is dropped
+                      CatchUpCase{10, 1000, 32, 10, 1}, // a long stall cannot spin
+                      CatchUpCase{7, 1000, 32, 1, 1},   // dropped intervals keep the phase
+                      CatchUpCase{1, 3600000, 32, 1, 1}));
+
+TEST_F(TimerAxisTest, ManyTimersEachRunOncePerInterval) {
+    CrtSrand(7);
+    const int kTimers = 300;
+    std::vector<RecordingSink*> sinks;
+    std::vector<DWORD> intervals;
+    for (int i = 0; i < kTimers; ++i) {
+        sinks.push_back(new RecordingSink(i, &m_log));
+        intervals.push_back(2 + CrtRand() % 200);
+        ASSERT_TRUE(m_axis->SetTimer(static_cast<DWORD>(i % 4), sinks.back(), intervals.back(), "many"));
+    }
+    // Uneven frames, never more than the catch-up bound behind.
+    DWORD total = 0;
+    while (total < 5000) {
+        DWORD step = 1 + CrtRand() % 60;
+        total += step;
+        Advance(step);
+    }
+    for (int i = 0; i < kTimers; ++i) EXPECT_EQ(static_cast<int>(total / intervals[i]), sinks[i]->m_count) << i;
+    EXPECT_EQ(static_cast<DWORD>(kTimers), Stats().liveTimers);
+    for (int i = 0; i < kTimers; ++i) m_axis->KillTimer(static_cast<DWORD>(i % 4), sinks[i]);
+    EXPECT_TRUE(Timers().empty());
+    for (RecordingSink* s : sinks) delete s;
+}
+
+// ---- changes from inside callbacks ----------------------------------------------------
+
+TEST_F(TimerAxisTest, ATimerKilledDuringARoundDoesNotFireLaterInIt) {
+    RecordingSink killer(1, &m_log), victim(2, &m_log);
+    // victim at 2 and 4, killer at 5 (kills victim), victim would be due at 6, 8, 10.
+    ASSERT_TRUE(m_axis->SetTimer(0, &victim, 2, "victim"));
+    ASSERT_TRUE(m_axis->SetTimer(0, &killer, 5, "killer"));
+    killer.m_action = [&](DWORD) { m_axis->KillTimer(0, &victim); };
+    Advance(10);
+    std::vector<Call> expected = {{2, 0}, {2, 0}, {1, 0}, {1, 0}};
+    EXPECT_EQ(expected, m_log);
+    EXPECT_EQ(1u, Timers().size());
+}
+
+TEST_F(TimerAxisTest, ATimerCanKillItselfInItsCallback) {
+    RecordingSink s(1, &m_log);
+    ASSERT_TRUE(m_axis->SetTimer(0, &s, 10, "once"));
+    s.m_action = [&](DWORD id) { EXPECT_TRUE(m_axis->KillTimer(id, &s)); };
+    Advance(100);  // would be ten calls behind
+    EXPECT_EQ(1, s.m_count);
+    EXPECT_TRUE(Timers().empty());
+}
+
+TEST_F(TimerAxisTest, TimersSetDuringARoundAreFirstDueInALaterOne) {
+    RecordingSink setter(1, &m_log), late(2, &m_log), zero(3, &m_log);
+    ASSERT_TRUE(m_axis->SetTimer(0, &setter, 10, "setter"));
+    setter.m_action = [&](DWORD) {
+        if (setter.m_count == 1) {
+            EXPECT_TRUE(m_axis->SetTimer(0, &late, 1, "late"));
+            EXPECT_TRUE(m_axis->SetTimer(0, &zero, 0, "zero"));
+        }
+    };
+    Advance(50);  // setter five times; the new timers wait
+    EXPECT_EQ(5, setter.m_count);
+    EXPECT_EQ(0, late.m_count);
+    EXPECT_EQ(0, zero.m_count);
+    Advance(1);
+    EXPECT_EQ(1, late.m_count);
+    EXPECT_EQ(1, zero.m_count);
+}
+
+TEST_F(TimerAxisTest, ATimerThatSetsItselfAgainTakesTheNewSetting) {
+    RecordingSink s(1, &m_log);
+    ASSERT_TRUE(m_axis->SetTimer(0, &s, 10, "old"));
+    s.m_action = [&](DWORD) { m_axis->SetTimer(0, &s, 100, "new"); };
+    Advance(50);  // replaced at the first call: no catching up of the old interval
+    EXPECT_EQ(1, s.m_count);
+    std::vector<TickLineTimerInfo> t = Timers();
+    ASSERT_EQ(1u, t.size());
+    EXPECT_STREQ("new", t[0].name);
+    EXPECT_EQ(100u, t[0].dueInMs);
+    Advance(100);
+    EXPECT_EQ(2, s.m_count);
+}
+
+TEST_F(TimerAxisTest, ASinkMayDestroyItselfInItsCallback) {
+    bool destroyed = false;
+    OwningSink* s = new OwningSink(m_axis, 1, &m_log, &destroyed);
+    RecordingSink after(2, &m_log);
+    ASSERT_TRUE(m_axis->SetTimer(0, s, 10, "self"));
+    ASSERT_TRUE(m_axis->SetTimer(1, s, 10, "self1"));  // due in the same round
+    ASSERT_TRUE(m_axis->SetTimer(0, &after, 10, "after"));
+    s->m_onTimer = [](OwningSink* me, DWORD) { delete me; };
+    Advance(30);
+    EXPECT_TRUE(destroyed);
+    // The sink ran once; its second timer died with it; the other timer ran on.
+    std::vector<Call> expected = {{1, 0}, {2, 0}, {2, 0}, {2, 0}};
+    EXPECT_EQ(expected, m_log);
+    EXPECT_EQ(1u, Timers().size());
+}
+
+TEST_F(TimerAxisTest, ACallbackMayDestroyAnotherSinkWithDueTimers) {
+    bool destroyed = false;
+    RecordingSink killer(1, &m_log);
+    OwningSink* victim = new OwningSink(m_axis, 2, &m_log, &destroyed);
+    ASSERT_TRUE(m_axis->SetTimer(0, &killer, 10, "killer"));
+    for (DWORD id = 0; id < 4; ++id) ASSERT_TRUE(m_axis->SetTimer(id, victim, 10, "victim"));
+    killer.m_action = [&](DWORD) {
+        delete victim;
+        victim = nullptr;
+        // The freed slots are reused at once, with new timers that must wait.
+        for (DWORD id = 0; id < 4; ++id) m_axis->SetTimer(id + 10, &killer, 1000, "refill");
+    };
+    Advance(10);
+    EXPECT_TRUE(destroyed);
+    std::vector<Call> expected = {{1, 0}};
+    EXPECT_EQ(expected, m_log);
+    EXPECT_EQ(5u, Timers().size());
+}
+
+TEST_F(TimerAxisTest, ChurnFromCallbacksKeepsTheTableSound) {
+    // Every call kills and sets timers of other sinks; the table must stay consistent.
+    CrtSrand(99);
+    const int kSinks = 64;
+    std::vector<RecordingSink*> sinks;
+    for (int i = 0; i < kSinks; ++i) sinks.push_back(new RecordingSink(i, &m_log));
+    for (int i = 0; i < kSinks; ++i) {
+        sinks[i]->m_action = [&, i](DWORD id) {
+            RecordingSink* other = sinks[CrtRand() % kSinks];
+            DWORD otherId = static_cast<DWORD>(CrtRand() % 3);
+            if (CrtRand() % 2) m_axis->KillTimer(otherId, other);
+            else m_axis->SetTimer(otherId, other, 1 + CrtRand() % 20, "churn");
+            if (CrtRand() % 8 == 0) m_axis->KillTimer(id, sinks[i]);
+        };
+        ASSERT_TRUE(m_axis->SetTimer(0, sinks[i], 1 + CrtRand() % 20, "churn"));
+    }
+    for (int frame = 0; frame < 400; ++frame) Advance(1 + CrtRand() % 40);
+    std::vector<TickLineTimerInfo> t = Timers();
+    EXPECT_EQ(t.size(), Stats().liveTimers);
+    for (const TickLineTimerInfo& i : t) {
+        EXPECT_LT(i.id, 3u);
+        EXPECT_LE(i.dueInMs, i.intervalMs);
+    }
+    for (int i = 0; i < kSinks; ++i)
+        for (DWORD id = 0; id < 3; ++id) m_axis->KillTimer(id, sinks[i]);
+    EXPECT_TRUE(Timers().empty());
+    for (RecordingSink* s : sinks) delete s;
+}
+
+TEST_F(TimerAxisTest, OnCheckInsideACallbackDoesNothing) {
+    RecordingSink s(1, &m_log), other(2, &m_log);
+    ASSERT_TRUE(m_axis->SetTimer(0, &s, 10, "outer"));
+    ASSERT_TRUE(m_axis->SetTimer(0, &other, 10, "other"));
+    s.m_action = [&](DWORD) { m_axis->OnCheck(); };
+    Advance(10);
+    std::vector<Call> expected = {{1, 0}, {2, 0}};
+    EXPECT_EQ(expected, m_log);
+    EXPECT_EQ(1u, Stats().checks);
+}
+
+TEST_F(TimerAxisTest, ReleaseInsideACallbackEndsTheAxisAfterTheRound) {
+    const TickLineApi& api = Api();
+    int live = api.liveAxes();
+    RecordingSink s(1, &m_log), other(2, &m_log);
+    ASSERT_TRUE(m_axis->SetTimer(0, &s, 10, "releaser"));
+    ASSERT_TRUE(m_axis->SetTimer(0, &other, 10, "other"));
+    ITimerAxis* axis = m_axis;
+    s.m_action = [&](DWORD) {
+        axis->Release();
+        EXPECT_FALSE(axis->SetTimer(5, &s, 10, "too late"));
+        EXPECT_EQ(live, api.liveAxes());  // still there until the round unwinds
+    };
+    Advance(10);
+    m_axis = nullptr;
+    EXPECT_EQ(live - 1, api.liveAxes());
+    std::vector<Call> expected = {{1, 0}};
+    EXPECT_EQ(expected, m_log);
+}
+
+// ---- diagnostics ----------------------------------------------------------------------
+
+TEST_F(TimerAxisTest, TimersKeepTheirDebugNames) {
+    RecordingSink s(1, &m_log);
+    std::string longName(70, 'x');
+    // 62 single bytes and a two-byte character: the character does not fit in 63.
+    std::string gbkCut = std::string(62, 'y') + "\xB0\xA1";
+    char temp[64];
+    snprintf(temp, sizeof(temp), "%s", "ViewCore!!CMagic::AddToTimerAxis");
+    ASSERT_TRUE(m_axis->SetTimer(0, &s, 10, temp));
+    memset(temp, 0, sizeof(temp));  // the axis keeps its own copy
+    ASSERT_TRUE(m_axis->SetTimer(1, &s, 20, longName.c_str()));
+    ASSERT_TRUE(m_axis->SetTimer(2, &s, 30, gbkCut.c_str()));
+    ASSERT_TRUE(m_axis->SetTimer(3, &s, 40, nullptr));
+    ASSERT_TRUE(m_axis->SetTimer(4, &s, 50, "宋体"));
+    std::vector<TickLineTimerInfo> t = Timers();
+    ASSERT_EQ(5u, t.size());
+    // Listed in due order.
+    EXPECT_EQ(0u, t[0].id);
+    EXPECT_STREQ("ViewCore!!CMagic::AddToTimerAxis", t[0].name);
+    EXPECT_EQ(&s, t[0].sink);
+    EXPECT_EQ(10u, t[0].dueInMs);
+    EXPECT_EQ(std::string(63, 'x'), t[1].name);
+    EXPECT_EQ(std::string(62, 'y'), t[2].name);
+    EXPECT_STREQ("", t[3].name);
+    EXPECT_STREQ("宋体", t[4].name);
+    // A short buffer gets the first timers and the full count.
+    TickLineTimerInfo two[2];
+    EXPECT_EQ(5, Api().listTimers(m_axis, two, 2));
+    EXPECT_EQ(1u, two[1].id);
+}
+
+TEST_F(TimerAxisTest, StatsCountChecksAndCalls) {
+    RecordingSink s(1, &m_log);
+    ASSERT_TRUE(m_axis->SetTimer(0, &s, 10, "count"));
+    Advance(5);
+    Advance(25);
+    TickLineStats st = Stats();
+    EXPECT_EQ(2u, st.checks);
+    EXPECT_EQ(3u, st.calls);
+    EXPECT_EQ(1u, st.liveTimers);
+    EXPECT_EQ(0u, st.catchUpDrops);
+}
+
+}  // namespace
