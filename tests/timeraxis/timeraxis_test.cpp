@@ -268,13 +268,25 @@ TEST_F(TimerAxisTest, DueTimersAreCalledInDueOrder) {
 }
 
 TEST_F(TimerAxisTest, TimersWithEqualDueTimesRunInTheOrderTheyWereSet) {
-    RecordingSink a(1, &m_log), b(2, &m_log), c(3, &m_log);
-    ASSERT_TRUE(m_axis->SetTimer(0, &b, 10, "b"));
-    ASSERT_TRUE(m_axis->SetTimer(0, &c, 10, "c"));
-    ASSERT_TRUE(m_axis->SetTimer(0, &a, 10, "a"));
+    // Set in a scrambled order of tags, all due at once, and a second wave rescheduled.
+    const int kCount = 24;
+    std::vector<RecordingSink*> sinks;
+    std::vector<Call> expected;
+    for (int i = 0; i < kCount; ++i) {
+        int tag = (i * 7) % kCount;
+        sinks.push_back(new RecordingSink(tag, &m_log));
+        ASSERT_TRUE(m_axis->SetTimer(0, sinks.back(), 10, "same"));
+        expected.push_back({tag, 0});
+    }
     Advance(10);
-    std::vector<Call> expected = {{2, 0}, {3, 0}, {1, 0}};
     EXPECT_EQ(expected, m_log);
+    m_log.clear();
+    Advance(10);
+    EXPECT_EQ(expected, m_log);
+    for (RecordingSink* s : sinks) {
+        m_axis->KillTimer(0, s);
+        delete s;
+    }
 }
 
 TEST_F(TimerAxisTest, TimersAreKeyedByIdAndSink) {
@@ -365,6 +377,10 @@ struct CatchUpCase {
     DWORD dueInAfter; // the timer's next due time, from now
     DWORD drops;
 };
+
+void PrintTo(const CatchUpCase& c, std::ostream* os) {
+    *os << "interval " << c.interval << ", advance " << c.advance;
+}
 
 class TimerAxisCatchUp : public TimerAxisTest, public ::testing::WithParamInterface<CatchUpCase> {};
 
