@@ -203,7 +203,6 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwSt
         return nullptr;
     }
     if (lpThreadId) *lpThreadId = id;
-    SetLastError(ERROR_SUCCESS);
     return HandleFromObject(t);
 }
 
