@@ -291,6 +291,9 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwSt
                            LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
                            LPDWORD lpThreadId);
 DWORD WINAPI ResumeThread(HANDLE hThread);
+// Another thread cannot be stopped at an arbitrary point on POSIX: the call fails with
+// ERROR_NOT_SUPPORTED (answering (DWORD)-1) and the thread runs on.
+DWORD WINAPI SuspendThread(HANDLE hThread);
 // Unlike Windows, the objects on the ending thread's stack are destroyed on the way out.
 void WINAPI ExitThread(DWORD dwExitCode);
 // Not safe anywhere; on POSIX the thread cannot be killed: the call fails with
