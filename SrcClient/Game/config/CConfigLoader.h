@@ -1,0 +1,323 @@
+// The loader mechanism shared by the configuration tables.
+//
+// A loader is a script sink with a fixed list of script files. CConfigLoader::Create asks the
+// script manager to load them in order; the manager hands each parsed script to Parse (and an
+// updated one later to Reload). What varies between loaders is declared in a LoaderSpec:
+//   - the files, and how a failed load is reported (trace line, system log, silently, or not
+//     at all with Create succeeding anyway);
+//   - whether the scripts are tables (.cse) or documents (.res, .scp), and for documents which
+//     node holds the records;
+//   - the first data row of a table, what a duplicate key does, whether Reload reads the
+//     script again or keeps the first load, and whether Parse empties the table first.
+// The templates below hold the records and run the row or node walk; a loader then is a
+// declaration plus one fill function. Irregular loaders derive from CConfigLoader and write
+// ParseScript themselves.
+//
+// Records live in node-based or frozen storage: a record handed out by pointer stays where it
+// is until the table's next Parse empties it.
+#ifndef CLIENT_GAME_CONFIG_CCONFIGLOADER_H
+#define CLIENT_GAME_CONFIG_CCONFIGLOADER_H
+
+#include "CScriptValue.h"
+#include "ConfigText.h"
+#include "IScriptManager.h"
+
+#include <map>
+#include <vector>
+
+// How Create reports a script that failed to load.
+enum class LoadReport {
+    Trace,   // trace line "加载%s脚本不成功！" with the path; Create answers 0
+    SysLog,  // the same text to the system log; Create answers 0
+    Silent,  // no report; Create answers 0
+    Always,  // the result is ignored: Create answers 1 once a script manager exists
+};
+
+enum class ScriptKind { Table, Document };
+
+// What Reload does with an updated script.
+enum class ReloadRule {
+    Reparse,  // parse it again (Parse empties the table first)
+    Refuse,   // answer 0 and keep the first load
+};
+
+// The node of a document whose children are the records.
+enum class RecordRoot {
+    Root,    // IScriptDocument::GetRoot ()
+    Index0,  // IScriptDocument::GetRoot (0)
+    Index1,  // IScriptDocument::GetRoot (1)
+};
+
+// What a key that is already in a keyed table does.
+enum class Duplicate {
+    Replace,    // the later row replaces the earlier one
+    KeepFirst,  // the later row is skipped
+    Fail,       // Parse answers 0 at once (the rows before it stay)
+};
+
+struct LoaderSpec {
+    const char* const* paths;  // the script files, loaded in this order
+    int pathCount;
+    LoadReport report;
+    ScriptKind kind;
+    ReloadRule reload;
+    int firstRow;           // tables: the first data row (row 0 is usually a header)
+    Duplicate duplicate;    // keyed tables: the default rule, see OnDuplicate
+    RecordRoot root;        // documents
+    bool clearOnParse;      // Parse empties the table before it reads
+};
+
+// Builds a spec for a single file with the common defaults (rows from 1, later rows replace
+// earlier ones, Parse empties the table, records under GetRoot ()).
+LoaderSpec MakeLoaderSpec(const char* const* paths, int pathCount, ScriptKind kind, LoadReport report,
+                          ReloadRule reload);
+
+class CConfigLoader : public IScriptSink {
+public:
+    virtual ~CConfigLoader();
+
+    // Loads the loader's files in order (see LoadReport). 0 without a script manager.
+    int Create();
+
+    int Parse(IScriptTable* table, IScriptDocument* document, const char* fileName) override;
+    int Reload(IScriptTable* table, IScriptDocument* document, const char* fileName) override;
+
+    // The first script path.
+    const char* GetFileName() const { return m_spec.pathCount > 0 ? m_spec.paths[0] : ""; }
+    const LoaderSpec& Spec() const { return m_spec; }
+
+    // The index of fileName among the loader's paths (letter case ignored), or -1.
+    int FindPath(const char* fileName) const;
+
+protected:
+    explicit CConfigLoader(const LoaderSpec& spec) : m_spec(spec) {}
+
+    // Reads one delivered script. Parse has checked that the script of the spec's kind is
+    // there (a null table or document answers 0 before this is called).
+    virtual int ParseScript(IScriptTable* table, IScriptDocument* document, const char* fileName) = 0;
+
+    // The node whose children are the records (null when the document has none).
+    IScriptNode* RecordNode(IScriptDocument* document) const;
+
+    LoaderSpec m_spec;
+
+private:
+    CConfigLoader(const CConfigLoader&) = delete;
+    CConfigLoader& operator=(const CConfigLoader&) = delete;
+};
+
+// What a fill function answers for its row or node.
+enum class Fill {
+    Store,  // keep the record
+    Skip,   // drop it and go on
+    Fail,   // Parse answers 0 at once (the records before it stay)
+};
+
+// Calls fill (row handle, row index) for the rows from firstRow on. Answers 0 as soon as fill
+// answers false, else 1.
+template <class Fn>
+int ForEachRow(IScriptTable* table, int firstRow, Fn&& fill) {
+    CScriptValue script(table);
+    int count = script.Count();
+    for (int i = firstRow < 0 ? 0 : firstRow; i < count; ++i) {
+        CScriptValue row = script.Element(i);
+        if (!fill(row, i)) return 0;
+    }
+    return 1;
+}
+
+// Calls fill (child) for each child of node that is not null. Answers 0 as soon as fill
+// answers false, else 1.
+template <class Fn>
+int ForEachChild(IScriptNode* node, Fn&& fill) {
+    if (!node) return 1;
+    int count = node->GetChildCount();
+    for (int i = 0; i < count; ++i) {
+        IScriptNode* child = node->GetChild(i);
+        if (!child) continue;
+        if (!fill(child)) return 0;
+    }
+    return 1;
+}
+
+// ---- document keys ------------------------------------------------------------------------
+// GetInt (key, default) as a value; the answer of GetInt is dropped.
+inline int NodeInt(IScriptNode* node, const char* key, int def) {
+    int value = def;
+    if (!node->GetInt(key, &value, def)) value = def;
+    return value;
+}
+// GetString (key) copied into a fixed field (a missing key copies as "").
+template <size_t N>
+inline void NodeText(IScriptNode* node, const char* key, char (&field)[N]) {
+    CopyConfigText(field, N, node->GetString(key));
+}
+// GetIntArray (key) into a fixed array: never more integers than the array holds.
+template <size_t N>
+inline int NodeIntArray(IScriptNode* node, const char* key, int (&values)[N]) {
+    return node->GetIntArray(key, values, static_cast<int>(N));
+}
+
+// ---- keyed tables -------------------------------------------------------------------------
+// Records by key in an ordered map. The fill function (FillRow for tables, FillNode for
+// documents) receives a value-initialised record and sets its key.
+template <class Key, class Record>
+class CKeyedLoader : public CConfigLoader {
+public:
+    typedef std::map<Key, Record> Map;
+
+    const Record* Find(const Key& key) const {
+        typename Map::const_iterator it = m_records.find(key);
+        return it == m_records.end() ? nullptr : &it->second;
+    }
+    const Map& Records() const { return m_records; }
+    int Count() const { return static_cast<int>(m_records.size()); }
+
+protected:
+    explicit CKeyedLoader(const LoaderSpec& spec) : CConfigLoader(spec) {}
+
+    virtual Fill FillRow(CScriptValue& /*row*/, int /*rowIndex*/, const char* /*fileName*/, Key* /*key*/,
+                         Record* /*record*/) {
+        return Fill::Fail;
+    }
+    virtual Fill FillNode(IScriptNode* /*node*/, const char* /*fileName*/, Key* /*key*/, Record* /*record*/) {
+        return Fill::Fail;
+    }
+    // A key that the table already holds: the spec's rule. Loaders that write a message or
+    // decide per key override it.
+    virtual Duplicate OnDuplicate(const Key& /*key*/, int /*rowIndex*/, const char* /*fileName*/) {
+        return m_spec.duplicate;
+    }
+
+    int ParseScript(IScriptTable* table, IScriptDocument* document, const char* fileName) override {
+        if (m_spec.clearOnParse) m_records.clear();
+        if (m_spec.kind == ScriptKind::Table) {
+            return ForEachRow(table, m_spec.firstRow, [&](CScriptValue& row, int index) {
+                Key key{};
+                Record record{};
+                Fill f = FillRow(row, index, fileName, &key, &record);
+                return Put(f, key, record, index, fileName);
+            });
+        }
+        IScriptNode* root = RecordNode(document);
+        if (!root) return 0;
+        int index = 0;
+        return ForEachChild(root, [&](IScriptNode* node) {
+            Key key{};
+            Record record{};
+            Fill f = FillNode(node, fileName, &key, &record);
+            return Put(f, key, record, index++, fileName);
+        });
+    }
+
+    Map m_records;
+
+private:
+    bool Put(Fill f, const Key& key, Record& record, int index, const char* fileName) {
+        if (f == Fill::Fail) return false;
+        if (f == Fill::Skip) return true;
+        typename Map::iterator it = m_records.find(key);
+        if (it == m_records.end()) {
+            m_records.emplace(key, record);
+            return true;
+        }
+        switch (OnDuplicate(key, index, fileName)) {
+        case Duplicate::Replace:
+            it->second = record;
+            return true;
+        case Duplicate::KeepFirst:
+            return true;
+        case Duplicate::Fail:
+        default:
+            return false;
+        }
+    }
+};
+
+// ---- tables in file order -----------------------------------------------------------------
+// Records in file order (frozen between parses). Every stored record is kept.
+template <class Record>
+class CListLoader : public CConfigLoader {
+public:
+    const std::vector<Record>& Records() const { return m_records; }
+    int Count() const { return static_cast<int>(m_records.size()); }
+    const Record* At(int index) const {
+        return (index >= 0 && index < Count()) ? &m_records[static_cast<size_t>(index)] : nullptr;
+    }
+
+protected:
+    explicit CListLoader(const LoaderSpec& spec) : CConfigLoader(spec) {}
+
+    virtual Fill FillRow(CScriptValue& /*row*/, int /*rowIndex*/, const char* /*fileName*/, Record* /*record*/) {
+        return Fill::Fail;
+    }
+    virtual Fill FillNode(IScriptNode* /*node*/, const char* /*fileName*/, Record* /*record*/) { return Fill::Fail; }
+
+    int ParseScript(IScriptTable* table, IScriptDocument* document, const char* fileName) override {
+        if (m_spec.clearOnParse) m_records.clear();
+        if (m_spec.kind == ScriptKind::Table) {
+            return ForEachRow(table, m_spec.firstRow, [&](CScriptValue& row, int index) {
+                Record record{};
+                return Put(FillRow(row, index, fileName, &record), record);
+            });
+        }
+        IScriptNode* root = RecordNode(document);
+        if (!root) return 0;
+        return ForEachChild(root, [&](IScriptNode* node) {
+            Record record{};
+            return Put(FillNode(node, fileName, &record), record);
+        });
+    }
+
+    std::vector<Record> m_records;
+
+private:
+    bool Put(Fill f, Record& record) {
+        if (f == Fill::Fail) return false;
+        if (f == Fill::Store) m_records.push_back(record);
+        return true;
+    }
+};
+
+// ---- keyed tables that keep every row -----------------------------------------------------
+// Several records may share a key; those of one key stay in file order.
+template <class Key, class Record>
+class CMultiKeyedLoader : public CConfigLoader {
+public:
+    typedef std::multimap<Key, Record> Map;
+
+    // The first record of key (file order) for which match (record) is true, or null.
+    template <class Pred>
+    const Record* FindFirst(const Key& key, Pred&& match) const {
+        std::pair<typename Map::const_iterator, typename Map::const_iterator> range = m_records.equal_range(key);
+        for (typename Map::const_iterator it = range.first; it != range.second; ++it) {
+            if (match(it->second)) return &it->second;
+        }
+        return nullptr;
+    }
+    const Map& Records() const { return m_records; }
+
+protected:
+    explicit CMultiKeyedLoader(const LoaderSpec& spec) : CConfigLoader(spec) {}
+
+    virtual Fill FillRow(CScriptValue& /*row*/, int /*rowIndex*/, const char* /*fileName*/, Key* /*key*/,
+                         Record* /*record*/) {
+        return Fill::Fail;
+    }
+
+    int ParseScript(IScriptTable* table, IScriptDocument* /*document*/, const char* fileName) override {
+        if (m_spec.clearOnParse) m_records.clear();
+        return ForEachRow(table, m_spec.firstRow, [&](CScriptValue& row, int index) {
+            Key key{};
+            Record record{};
+            Fill f = FillRow(row, index, fileName, &key, &record);
+            if (f == Fill::Fail) return false;
+            if (f == Fill::Store) m_records.emplace(key, record);
+            return true;
+        });
+    }
+
+    Map m_records;
+};
+
+#endif

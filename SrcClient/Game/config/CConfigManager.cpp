@@ -1,0 +1,274 @@
+#include "CConfigManager.h"
+
+#include "ConfigEnv.h"
+
+#include <string.h>
+
+namespace {
+
+// Zeroed storage behind the default records of tables that hand out "a zeroed default record"
+// rather than null; large enough for any of them.
+alignas(16) const unsigned char kZeroRecord[4096] = {};
+
+template <class T>
+const T* ZeroRecord() {
+    return reinterpret_cast<const T*>(kZeroRecord);
+}
+
+const char* const kOccupationNames[6] = {"未明确的", "战士", "法师", "幻师", "暗巫", "弓手"};
+
+}  // namespace
+
+// One load step: the loader's class name, its Create (null while this build has no loader for
+// the table: the step is skipped), and the manager's own failure line, if any.
+struct CConfigManager::Step {
+    const char* loader;
+    int (*create)(CConfigManager& manager);
+    const char* failText;
+};
+
+const CConfigManager::Step* CConfigManager::Steps() {
+    // Steps with a null create are tables this build does not load yet; each gets its loader
+    // here, at its place in the order.
+    static const Step kSteps[] = {
+        {"CConfigMapInfo", [](CConfigManager& m) { return m.m_ConfigMapInfo.Create(); }, nullptr},                // 1
+        {"CConfigCreatureNude", [](CConfigManager& m) { return m.m_ConfigCreatureNude.Create(); }, nullptr},      // 2
+        {"CConfigMonster", [](CConfigManager& m) { return m.m_ConfigMonster.Create(); }, nullptr},                // 3
+        {"CConfigGoods", nullptr, nullptr},                                                                       // 4
+        {"CConfigActorExp", nullptr, nullptr},                                                                    // 5
+        {"CConfigActorHeadRes", nullptr, nullptr},                                                                // 6
+        {"CConfigGoodsSound", nullptr, nullptr},                                                                  // 7
+        {"CConfigSecret", nullptr, nullptr},                                                                      // 8
+        {"CConfigExpDegression", nullptr, nullptr},                                                               // 9
+        {"CConfigHorse", nullptr, nullptr},                                                                       // 10
+        {"CConfigSuitEquip", nullptr, nullptr},                                                                   // 11
+        {"CConfigCastellanGown", nullptr, nullptr},                                                               // 12
+        {"CConfigWeaponSoul", nullptr, nullptr},                                                                  // 13
+        {"CConfigTrainAddProp", nullptr, nullptr},                                                                // 14
+        {"CConfigPetBaseProp", nullptr, nullptr},                                                                 // 15
+        {"CConfigPetAddProp", nullptr, nullptr},                                                                  // 16
+        {"CConfigPetBasePropEx", nullptr, nullptr},                                                               // 17
+        {"CConfigPetTitle", nullptr, nullptr},                                                                    // 18
+        {"CConfigAIPetSkill", nullptr, nullptr},                                                                  // 19
+        {"CConfigAvatarTransfer", nullptr, nullptr},                                                              // 20
+        {"CConfigHorseAvatar", nullptr, nullptr},                                                                 // 21
+        {"CConfigMSEffectLevel", nullptr, nullptr},                                                               // 22
+        {"CConfigMSUpgradeProp", nullptr, nullptr},                                                               // 23
+        {"CConfigWQTrade", nullptr, nullptr},                                                                     // 24
+        {"CConfigQichengTable", nullptr, nullptr},                                                                // 25
+        {"CConfigUpdateActorExp", nullptr, nullptr},                                                              // 26
+        {"CConfigSamsaraLightEffect", nullptr, nullptr},                                                          // 27
+        {"CConfigMall", nullptr, nullptr},                                                                        // 28
+        {"CConfigSkillAreaManage", [](CConfigManager& m) { return m.m_ConfigSkillAreaManage.Create(); }, nullptr},  // 29
+        {"CConfigFragmentExchange", nullptr, nullptr},                                                            // 30
+        {"CConfigClanPos", nullptr, nullptr},                                                                     // 31
+        {"CConfigEquipDiamond", nullptr, "新宝石系统 创建配置失败"},                                              // 32
+        {"CConfigNewDemon", nullptr, nullptr},                                                                    // 33
+        {"CConfigMSQuadrant", nullptr, "m_ConfigMSQuadrant"},                                                     // 34
+        {"CConfigServerList", [](CConfigManager& m) { return m.m_ConfigServerList.Create(); }, nullptr},          // 35
+        {"CConfigMSRevertGoodsNum", nullptr, nullptr},                                                            // 36
+        {"CConfigMSBaseProp", nullptr, nullptr},                                                                  // 37
+        {"CConfigMSSpecialSkillProp", nullptr, nullptr},                                                          // 38
+        {"CConfigPetDirection", nullptr, nullptr},                                                                // 39
+        {"CConfigPetOccpExp", nullptr, nullptr},                                                                  // 40
+        {"CConfigBaseInfo", nullptr, nullptr},                                                                    // 41
+        {"CConfigNeiDanBase", nullptr, nullptr},                                                                  // 42
+        {"CConfigEquipmentZL", nullptr, nullptr},                                                                 // 43
+        {"CConfigEquipmentZLSuite", nullptr, nullptr},                                                            // 44
+        {"CConfigOccpPetBookInterval", nullptr, nullptr},                                                         // 45
+        {"CConfigChopSmetAttr", nullptr, nullptr},                                                                // 46
+        {"CConfigChopEquipXiangQian", nullptr, nullptr},                                                          // 47
+        {"CConfigChopEquipJingLian", nullptr, nullptr},                                                           // 48
+        {"CConfigPetEquipCuiLian", nullptr, nullptr},                                                             // 49
+        {"CConfigChopRepair", nullptr, nullptr},                                                                  // 50
+        {"CConfigPoweSysInfo", nullptr, nullptr},                                                                 // 51
+        {"CConfigAutoRevive", nullptr, nullptr},                                                                  // 52
+        {"CConfigChopSkillItemMerge", nullptr, nullptr},                                                          // 53
+        {"CConfigPluginFreshMonsSkill", [](CConfigManager& m) { return m.m_ConfigPluginFreshMonsSkill.Create(); },
+         nullptr},                                                                                                // 54
+        {"CConfigHelperSkill", nullptr, nullptr},                                                                 // 55
+        {"CConfigQichengMergeSkill", nullptr, nullptr},                                                           // 56
+        {"CConfigBloodLine", nullptr, nullptr},                                                                   // 57
+        {"CConfigBloodAppearance", nullptr, nullptr},                                                             // 58
+        {"CConfigBloodConflictStateLight", nullptr, nullptr},                                                     // 59
+        {"CConfigEquipCraveLuck", nullptr, nullptr},                                                              // 60
+        {"CConfigShanhaiCombine", nullptr, nullptr},                                                              // 61
+        {"CConfigShanhaiCardInfo", nullptr, nullptr},                                                             // 62
+    };
+    static_assert(sizeof kSteps / sizeof kSteps[0] == 62, "62 load steps");
+    return kSteps;
+}
+
+int CConfigManager::StepCount() { return 62; }
+
+const char* CConfigManager::StepLoaderName(int step) {
+    return (step >= 1 && step <= StepCount()) ? Steps()[step - 1].loader : nullptr;
+}
+
+bool CConfigManager::StepBuilt(int step) {
+    return step >= 1 && step <= StepCount() && Steps()[step - 1].create != nullptr;
+}
+
+CConfigManager::CConfigManager() {
+    memset(&m_PetBaseConstants, 0, sizeof m_PetBaseConstants);
+    memset(m_PetProperties, 0, sizeof m_PetProperties);
+}
+
+CConfigManager::~CConfigManager() {}
+
+int CConfigManager::Create() {
+    const Step* steps = Steps();
+    for (int i = 0; i < StepCount(); ++i) {
+        const Step& step = steps[i];
+        if (!step.create) continue;
+        if (!step.create(*this)) {
+            if (step.failText) ConfigTrace("%s", step.failText);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+IConfigManager* LoadAllConfigTables() { return g_ConfigManager.Create() ? &g_ConfigManager : nullptr; }
+
+// ---- world tables --------------------------------------------------------------------------
+
+ICreatureProp* CConfigManager::GetCreatureProp() { return &m_CreatureProp; }
+const MapInfo* CConfigManager::GetMapInfo(int mapId) { return m_ConfigMapInfo.GetMapInfo(mapId); }
+int CConfigManager::GetMapInfoList(MapInfo* list, int* count) { return m_ConfigMapInfo.GetMapInfoList(list, count); }
+int CConfigManager::GetMapInfoCount() { return m_ConfigMapInfo.GetMapInfoCount(); }
+int CConfigManager::GetNudePartResId(int occupation, int partId, int sex) {
+    return m_ConfigCreatureNude.GetNudePartResId(occupation, partId, sex);
+}
+int CConfigManager::GetNudePartResIdShow(int occupation, int partId, int sex) {
+    return m_ConfigCreatureNude.GetNudePartResIdShow(occupation, partId, sex);
+}
+const MonsterInfo* CConfigManager::GetMonsterInfo(int monsterId) { return m_ConfigMonster.GetMonsterInfo(monsterId); }
+void CConfigManager::GetFreeWeaponSound(int occupation, int* attackSound, int* hitSound) {
+    m_ConfigCreatureNude.GetFreeWeaponSound(occupation, attackSound, hitSound);
+}
+bool CConfigManager::IsPetForbidden(IPetLocator* locator, int kind) {
+    return m_ConfigSkillAreaManage.IsPetForbidden(locator, kind);
+}
+const ServerDescription* CConfigManager::GetServerDescription(const char* serverName) {
+    return m_ConfigServerList.GetServerDescription(serverName);
+}
+int CConfigManager::GetFreshMonsSkillCount(int monsterKey) {
+    return m_ConfigPluginFreshMonsSkill.GetFreshMonsSkillCount(monsterKey);
+}
+const FreshMonsSkill* CConfigManager::GetFreshMonsSkill(int monsterKey, int index) {
+    return m_ConfigPluginFreshMonsSkill.GetFreshMonsSkill(monsterKey, index);
+}
+const char* CConfigManager::GetFreshMonsSkillName(int skillId) {
+    return m_ConfigPluginFreshMonsSkill.GetFreshMonsSkillName(skillId);
+}
+
+// ---- answered by the manager itself --------------------------------------------------------
+
+const char* CConfigManager::GetOccupationName(int index) {
+    return (index >= 0 && index < 6) ? kOccupationNames[index] : kOccupationNames[0];
+}
+
+// ---- tables this build does not load yet: each answers its "absent" value -------------------
+
+const GoodsRecord* CConfigManager::GetGoods(int) { return ZeroRecord<GoodsRecord>(); }
+const MedicamentRecord* CConfigManager::GetMedicament(int) { return ZeroRecord<MedicamentRecord>(); }
+const EquipmentGradeEntry* CConfigManager::GetEquipment(int, int) { return ZeroRecord<EquipmentGradeEntry>(); }
+const GoodsRecord* CConfigManager::GetWarrant(int) { return ZeroRecord<GoodsRecord>(); }
+const GoodsRecord* CConfigManager::GetValuables(int) { return ZeroRecord<GoodsRecord>(); }
+int CConfigManager::GetActorExp(int) { return 0; }
+int CConfigManager::GetActorHeadRes(int, int) { return 0; }
+std::vector<int> CConfigManager::GetActorHeadResList(int, int) { return std::vector<int>(); }
+int CConfigManager::GetGoodsSound(int, int) { return 0; }
+const SecretRecord* CConfigManager::GetSecret(int) { return nullptr; }
+float CConfigManager::GetExpDegression(int, int) { return 0.0f; }
+const HorseRecord* CConfigManager::GetHorse(int) { return nullptr; }
+const SuitEquipRecord* CConfigManager::GetSuitEquip(int) { return nullptr; }
+const int* CConfigManager::GetCastellanGown(int, int) { return nullptr; }
+const WeaponSoulLevelEntry* CConfigManager::GetWeaponSoulDev(int, int) { return nullptr; }
+const TrainAddPropEntry* CConfigManager::GetTrainAddProp(int, int) { return nullptr; }
+const PetBasePropEntry* CConfigManager::GetPetBaseProp(int, int) { return nullptr; }
+const PetAddPropEntry* CConfigManager::GetPetAddProp(int, int) { return nullptr; }
+const PetBaseConstants* CConfigManager::GetPetBaseConstants() { return &m_PetBaseConstants; }
+int CConfigManager::GetPetPotentialAdd(int) { return 0; }
+int CConfigManager::GetPetGrowRate(int) { return 0; }
+int CConfigManager::GetPetCarryRate(int) { return 0; }
+const int* CConfigManager::CalcPetProperties(const void*, const void*, const void*) { return nullptr; }
+int CConfigManager::SumEquipAttributes(const void*, int*, int) { return 0; }
+const PetTitleRecord* CConfigManager::GetPetTitle(int) { return nullptr; }
+const AIPetSkillRecord* CConfigManager::GetAIPetSkill(int) { return nullptr; }
+int CConfigManager::GetAvatarTransfer(int, int, int*) { return 0; }
+int CConfigManager::GetHorseAvatar(int, int) { return 0; }
+const MSUpgradeEntry* CConfigManager::GetMSUpgradeProp(int, int, int) { return nullptr; }
+const MSEffectLevelInfo* CConfigManager::GetMSEffectLevel(unsigned short) { return ZeroRecord<MSEffectLevelInfo>(); }
+const SaleItem* CConfigManager::FindWQTradeSale(int) { return nullptr; }
+const std::vector<int>* CConfigManager::GetWQTradeSaleByKey(int) { return nullptr; }
+const SaleCategory* CConfigManager::GetWQTradeCategory(int) { return nullptr; }
+int CConfigManager::GetWQTradeKeyCount() { return 0; }
+const QichengRecord* CConfigManager::GetQicheng(int) { return nullptr; }
+int CConfigManager::GetUpdateActorExp(int) { return 0; }
+float CConfigManager::GetExpDegressionEx(int, int) { return 0.0f; }
+int CConfigManager::GetSamsaraLightEffect(int, int) { return 0; }
+const SaintEffectType* CConfigManager::GetSaintWeaponSoulType(int) { return nullptr; }
+const SaintEffectValue* CConfigManager::GetSaintWeaponSoulEffect(int) { return nullptr; }
+const SaleItem* CConfigManager::FindMallSale(int, int) { return nullptr; }
+const SaleCategory* CConfigManager::GetMallCategory(int, int) { return nullptr; }
+const FragmentExchangeRecord* CConfigManager::GetFragmentExchange(int) { return nullptr; }
+const ClanPosRecord* CConfigManager::GetClanPos(int, int) { return nullptr; }
+INewDemonConfig* CConfigManager::GetNewDemonConfig() { return nullptr; }
+const EquipDiamondRecord* CConfigManager::FindEquipDiamondByItem(int) { return nullptr; }
+const EquipDiamondRecord* CConfigManager::GetEquipDiamond(int) { return nullptr; }
+const EquipDiamondRecord* CConfigManager::GetNextEquipDiamond(int) { return nullptr; }
+int CConfigManager::GetEquipDiamondMaxLevel(int) { return -1; }
+const char* CConfigManager::GetMSQuadrantName(int) { return ""; }
+int CConfigManager::GetMSQuadrantValue(int, int) { return 0; }
+int CConfigManager::GetRevertGoodsNum(const unsigned short*, int) { return -1; }
+bool CConfigManager::ConvertMSEffectLevel(int, unsigned short*, unsigned short*) { return false; }
+int CConfigManager::GetMSBaseProp(int, int, int, int) { return 0; }
+unsigned short CConfigManager::GetMSSpecialSkillProp(int, int, unsigned short) { return 0; }
+const PetDirectionRecord* CConfigManager::GetPetDirection(int) { return nullptr; }
+int CConfigManager::GetPetOccpExp(int) { return 0; }
+const BaseInfoRecord* CConfigManager::GetBaseInfo(int) { return nullptr; }
+const NeiDanBaseRecord* CConfigManager::FindNeiDanBase(int, int, NeiDanBaseRecord*) { return nullptr; }
+const NeiDanBaseRecord* CConfigManager::GetNeiDanBase(int, int, NeiDanBaseRecord*, int) { return nullptr; }
+const int* CConfigManager::GetEquipmentZL(unsigned char, unsigned char, unsigned char) { return nullptr; }
+const int* CConfigManager::GetEquipmentZLSuite(unsigned char, unsigned char) { return nullptr; }
+const OccpPetBookIntervalRecord* CConfigManager::GetOccpPetBookInterval(int) { return nullptr; }
+int CConfigManager::GetEquipmentZLValue(int, int) { return 0; }
+const ChopSmetAttrRecord* CConfigManager::GetChopSmetAttr(int, int) { return nullptr; }
+const ChopEquipXiangQianRecord* CConfigManager::GetChopEquipXiangQian(int, int) { return nullptr; }
+const ChopEquipJingLianRecord* CConfigManager::GetChopEquipJingLian(int, int) { return nullptr; }
+const PetEquipCuiLianRecord* CConfigManager::GetPetEquipCuiLian(int, int) { return nullptr; }
+const ChopRepairRecord* CConfigManager::GetChopRepair(int) { return nullptr; }
+const PoweSysInfoRecord* CConfigManager::GetPoweSysInfo(int) { return nullptr; }
+double CConfigManager::GetGoodsRate(int) { return 0.0; }
+int CConfigManager::GetAutoReviveCount(int) { return 0; }
+const AutoReviveEntry* CConfigManager::GetAutoRevive(int, int) { return nullptr; }
+int CConfigManager::FindAutoRevive(int, int) { return -1; }
+const ChopSkillItemMergeRecord* CConfigManager::GetChopSkillItemMerge(int) { return nullptr; }
+void CConfigManager::LoadHorseRacingMall() {}
+std::vector<const HelperOccupationSkill*> CConfigManager::GetHelperOccupationSkills(int, int) {
+    return std::vector<const HelperOccupationSkill*>();
+}
+std::vector<const HelperSkillGroup*> CConfigManager::GetHelperSkillGroups(int, int) {
+    return std::vector<const HelperSkillGroup*>();
+}
+std::vector<const HelperTypeGroup*> CConfigManager::GetHelperTypeGroups(int, int) {
+    return std::vector<const HelperTypeGroup*>();
+}
+std::vector<const HelperChopSkill*> CConfigManager::GetHelperChopSkills(int, int) {
+    return std::vector<const HelperChopSkill*>();
+}
+const QichengMergeSkillRecord* CConfigManager::GetQichengMergeSkill(int, int) { return nullptr; }
+bool CConfigManager::IsQichengMergeSkill(int) { return false; }
+const BloodLineRecord* CConfigManager::GetBloodLine(int) { return nullptr; }
+int CConfigManager::GetBloodLineGroupSize(int) { return 0; }
+int CConfigManager::GetBloodLineGroupMember(int, int) { return 0; }
+const BloodAppearanceRecord* CConfigManager::GetBloodAppearance(int) { return nullptr; }
+const BloodAppearanceRecord* CConfigManager::GetBloodAppearanceByKey(int) { return nullptr; }
+const std::map<int, int>* CConfigManager::GetBloodConflictStateLights() { return &m_BloodConflictStateLights; }
+const EquipCraveLuckRecord* CConfigManager::GetEquipCraveLuck(int, int, int, int) { return nullptr; }
+const ShanhaiCombineRecord* CConfigManager::GetShanhaiCombine(int) { return nullptr; }
+const ShanhaiCardRecord* CConfigManager::GetShanhaiCard(int) { return nullptr; }
+const int* CConfigManager::GetShanhaiCombinesBy2nd(int, int*) { return nullptr; }
+const int* CConfigManager::GetShanhaiCombinesByCard(int, int*) { return nullptr; }

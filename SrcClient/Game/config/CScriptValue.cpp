@@ -1,0 +1,172 @@
+#include "CScriptValue.h"
+
+#include <limits.h>
+#include <cmath>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "%d": leading white space, an optional sign, decimal digits. Saturates at the int range.
+int ReadInt(const char* text) {
+    if (!text) return 0;
+    while (IsSpace(*text)) ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = (*text++ == '-');
+    long long value = 0;
+    for (; IsDigit(*text); ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX;
+    return static_cast<int>(value);
+}
+
+// "%f" into a float: white space, sign, digits with an optional point, an optional exponent.
+// Only this decimal form is read, the same on every runtime.
+double ReadFloat(const char* text) {
+    if (!text) return 0.0;
+    while (IsSpace(*text)) ++text;
+    char buf[128];
+    size_t n = 0;
+    auto put = [&](char c) {
+        if (n + 1 < sizeof buf) buf[n++] = c;
+    };
+    const char* p = text;
+    if (*p == '+' || *p == '-') put(*p++);
+    size_t digits = 0;
+    for (; IsDigit(*p); ++p, ++digits) put(*p);
+    if (*p == '.') {
+        put(*p++);
+        for (; IsDigit(*p); ++p, ++digits) put(*p);
+    }
+    if (digits == 0) return 0.0;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-') ++q;
+        if (IsDigit(*q)) {
+            put(*p++);
+            if (*p == '+' || *p == '-') put(*p++);
+            for (; IsDigit(*p); ++p) put(*p);
+        }
+    }
+    buf[n] = '\0';
+    float f = strtof(buf, nullptr);
+    return static_cast<double>(f);
+}
+
+int TruncateToInt(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 2147483647.0) return INT_MAX;
+    if (d <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(d);
+}
+
+}  // namespace
+
+CScriptValue::CScriptValue() : m_pActive(&m_cell) { SetNone(); }
+
+CScriptValue::CScriptValue(IScriptTable* table) : m_pActive(&m_cell) {
+    SetNone();
+    if (table) {
+        m_cell.nType = SCRIPT_CELL_TABLE;
+        m_cell.pTable = table;
+    }
+}
+
+CScriptValue::CScriptValue(const CScriptValue& other) : m_cell(other.m_cell), m_pActive(&m_cell) {
+    if (other.m_pActive != &other.m_cell) m_pActive = other.m_pActive;
+}
+
+CScriptValue& CScriptValue::operator=(const CScriptValue& other) {
+    if (this != &other) {
+        m_cell = other.m_cell;
+        m_pActive = (other.m_pActive == &other.m_cell) ? &m_cell : other.m_pActive;
+    }
+    return *this;
+}
+
+void CScriptValue::SetNone() {
+    memset(&m_cell, 0, sizeof m_cell);
+    m_cell.nType = SCRIPT_CELL_NONE;
+}
+
+IScriptTable* CScriptValue::Table() const {
+    return m_pActive->nType == SCRIPT_CELL_TABLE ? m_pActive->pTable : nullptr;
+}
+
+int CScriptValue::Count() const {
+    IScriptTable* table = Table();
+    if (!table) return 0;
+    int n = table->GetCount();
+    return n > 0 ? n : 0;
+}
+
+CScriptValue CScriptValue::Element(int index) const {
+    CScriptValue element;
+    IScriptTable* table = Table();
+    if (table && index >= 0 && index < table->GetCount()) element.Attach(table->GetAt(index));
+    return element;
+}
+
+void CScriptValue::Attach(ScriptCell* cell) {
+    if (cell) {
+        m_pActive = cell;
+    } else {
+        SetNone();
+        m_pActive = &m_cell;
+    }
+}
+
+int CScriptValue::ToInt() {
+    ScriptCell* c = m_pActive;
+    switch (c->nType) {
+    case SCRIPT_CELL_INT:
+        return c->nValue;
+    case SCRIPT_CELL_DOUBLE: {
+        int v = TruncateToInt(c->dValue);
+        c->nType = SCRIPT_CELL_INT;
+        c->nValue = v;
+        return v;
+    }
+    case SCRIPT_CELL_STRING: {
+        int v = ReadInt(c->pszValue);
+        c->nType = SCRIPT_CELL_INT;
+        c->nValue = v;
+        return v;
+    }
+    default:
+        return 0;
+    }
+}
+
+double CScriptValue::ToDouble() {
+    ScriptCell* c = m_pActive;
+    switch (c->nType) {
+    case SCRIPT_CELL_DOUBLE:
+        return c->dValue;
+    case SCRIPT_CELL_INT: {
+        double v = static_cast<double>(c->nValue);
+        c->nType = SCRIPT_CELL_DOUBLE;
+        c->dValue = v;
+        return v;
+    }
+    case SCRIPT_CELL_STRING: {
+        double v = ReadFloat(c->pszValue);
+        c->nType = SCRIPT_CELL_DOUBLE;
+        c->dValue = v;
+        return v;
+    }
+    default:
+        return 0.0;
+    }
+}
+
+const char* CScriptValue::ToString() {
+    if (m_pActive->nType == SCRIPT_CELL_STRING && m_pActive->pszValue) return m_pActive->pszValue;
+    return "";
+}

@@ -1,0 +1,17 @@
+// demogen <root folder>: writes the demo world's game-data files under the folder.
+#include "DemoGen.h"
+
+#include <stdio.h>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: demogen <root folder>\n");
+        return 2;
+    }
+    std::string error;
+    if (!demogen::WriteConfigScripts(argv[1], &error)) {
+        fprintf(stderr, "demogen: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
