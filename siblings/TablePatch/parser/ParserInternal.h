@@ -1,0 +1,34 @@
+// Pieces shared by the table and the document parser.
+#ifndef TABLEPATCH_PARSERINTERNAL_H
+#define TABLEPATCH_PARSERINTERNAL_H
+
+#include <stddef.h>
+
+#include <string>
+
+#include "ScriptParser.h"
+
+namespace scriptparse {
+
+enum class NumberClass { NotNumber, Int, Double, Bad, OutOfRange };
+
+// Whether text (not terminated) starts the way a number does: a digit, or a sign or "."
+// followed by a digit, or a sign followed by "." and a digit.
+bool LooksNumeric(const char* text, size_t length);
+
+// Classifies a whole token: an integer ([+-]digits, 32-bit range), a decimal ([+-]digits with
+// a "." and/or an exponent, finite), NotNumber when it does not look numeric, Bad when it
+// looks numeric but is not a number, OutOfRange when it is a number too large for its type.
+NumberClass ClassifyNumber(const char* text, size_t length, int* intValue, double* doubleValue);
+
+// Checks what both syntaxes forbid: NUL bytes and lines longer than kMaxLineLength.
+bool CheckLines(const char* data, size_t size, ScriptError* error);
+
+// A byte shown in a message: the character itself when printable ASCII, else \xNN.
+std::string ShowByte(unsigned char c);
+
+void SetError(ScriptError* error, int line, int column, const std::string& message);
+
+}  // namespace scriptparse
+
+#endif

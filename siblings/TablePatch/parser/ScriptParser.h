@@ -1,0 +1,177 @@
+// The script parser: reads the project's table (.cse) and document (.res, .scp) syntax
+// (docs/script-formats.md) into the objects of IScriptManager.h.
+//
+// One library, used by the script manager (TablePatch) and by the resource manager (AssetHub).
+// Input is never trusted: every malformed input gives a ScriptError naming the line, the
+// column and the reason, and no object.
+#ifndef TABLEPATCH_SCRIPTPARSER_H
+#define TABLEPATCH_SCRIPTPARSER_H
+
+#include <stddef.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "IScriptManager.h"
+
+namespace scriptparse {
+
+// Limits of the syntax.
+const size_t kMaxFileSize = 16u * 1024u * 1024u;  // bytes of one script file
+const size_t kMaxLineLength = 65536;              // bytes of one line, without its line end
+const int kMaxTableDepth = 16;                    // nested tables inside one cell
+const int kMaxNodeDepth = 64;                     // nested nodes of a document
+const int kMaxRowsPerLine = 4096;                 // cells of one table row or nested table
+const int kMaxRowNumber = 1000000;                // row numbers of document nodes
+
+struct ScriptError {
+    int line = 0;    // 1-based; 0 when the error is not tied to a place
+    int column = 0;  // 1-based byte column
+    std::string message;
+    // "line 3, column 7: unterminated string", or the message alone without a place.
+    std::string Format() const;
+};
+
+enum class ScriptKind { Unknown, Table, Document };
+// By the path's extension, case ignored: ".cse" table; ".res" or ".scp" document.
+ScriptKind KindOfPath(const char* path);
+
+// ---- text helpers (GBK aware: a lead byte 0x81..0xFE and its trail byte are one character,
+// and only ASCII letters change case) ----
+inline bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+inline bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+std::string FoldCase(const char* text, size_t length);
+std::string FoldCase(const std::string& text);
+bool EqualsNoCase(const char* a, const char* b);
+// A path in one comparable form: "/" as "\", case folded, repeated "\" and "." components
+// dropped ("Data/SCP//./x.cse" and ".\data\scp\X.CSE" give the same key).
+std::string PathKey(const char* path);
+
+// Reads a whole file through the platform (Windows-form path, case ignored on POSIX).
+// False with *error set when it cannot be opened or read, or is larger than kMaxFileSize.
+bool ReadScriptFile(const char* path, std::string* data, std::string* error);
+
+// ---- tables ----
+
+class CScriptTableImpl final : public IScriptTable {
+public:
+    int GetCount() override;
+    ScriptCell* GetAt(int index) override;
+
+    std::vector<ScriptCell> m_cells;
+
+private:
+    ScriptCell m_none{};
+};
+
+// One parsed .cse file: its rows and everything they point to.
+class CTableScript {
+public:
+    CTableScript();
+    CTableScript(const CTableScript&) = delete;
+    CTableScript& operator=(const CTableScript&) = delete;
+
+    IScriptTable* Root() { return m_root; }
+    CScriptTableImpl* RootImpl() { return m_root; }
+
+    CScriptTableImpl* NewTable();
+    const char* KeepText(std::string text);
+
+private:
+    std::vector<std::unique_ptr<CScriptTableImpl>> m_tables;
+    std::deque<std::string> m_texts;
+    CScriptTableImpl* m_root;
+};
+
+// Parses a table script. Null with *error set on malformed input.
+std::unique_ptr<CTableScript> ParseTableScript(const char* data, size_t size, ScriptError* error);
+
+// ---- documents ----
+
+enum class KeyKind { Text, Int, Double, IntList };
+
+struct ScriptKey {
+    std::string name;
+    KeyKind kind = KeyKind::Text;
+    std::string text;       // the text, or the number or list as written
+    std::vector<int> ints;  // Int: one value; IntList: the values
+    double number = 0;      // Int and Double
+};
+
+class CScriptNodeImpl final : public IScriptNode {
+public:
+    IScriptNode* GetParent() override { return m_parent; }
+    const char* GetName() override { return m_name.c_str(); }
+    const char* GetLabel() override { return m_label.c_str(); }
+    int GetRow() override { return m_row; }
+    int GetKeyCount() override;
+    const char* GetKeyName(int index) override;
+    int GetChildCount() override;
+    IScriptNode* FindChild(const char* name) override;
+    IScriptNode* GetChild(int index) override;
+    IScriptNode* FindChildByRow(int row) override;
+    bool HasKey(const char* key) override;
+    const char* GetString(const char* key) override;
+    bool GetInt(const char* key, int* out, int def) override;
+    bool GetDouble(const char* key, double* out, double def) override;
+    int GetIntArray(const char* key, int* out, int count) override;
+
+    const ScriptKey* FindKey(const char* key) const;
+    // Adds a key; false when the node already has one of that name (case ignored).
+    bool AddKey(ScriptKey key);
+    // Adds a child with its row already set; false when a sibling has that row number.
+    bool AddChild(std::unique_ptr<CScriptNodeImpl> child);
+    int LastChildRow() const { return m_children.empty() ? 0 : m_children.back()->m_row; }
+    int MaxChildRow() const { return m_maxRow; }
+
+    CScriptNodeImpl* m_parent = nullptr;
+    std::string m_name;
+    std::string m_label;
+    int m_row = 0;
+
+private:
+    std::vector<ScriptKey> m_keys;
+    std::unordered_map<std::string, size_t> m_keyIndex;  // folded name -> index in m_keys
+    std::vector<std::unique_ptr<CScriptNodeImpl>> m_children;
+    std::unordered_map<int, size_t> m_rowIndex;  // row -> index in m_children
+    int m_maxRow = 0;
+};
+
+class CScriptDocumentImpl final : public IScriptDocument {
+public:
+    explicit CScriptDocumentImpl(const char* fileName);
+    CScriptDocumentImpl(const CScriptDocumentImpl&) = delete;
+    CScriptDocumentImpl& operator=(const CScriptDocumentImpl&) = delete;
+
+    const char* GetFileName() override { return m_fileName.c_str(); }
+    IScriptNode* GetRoot() override { return &m_root; }
+    IScriptNode* GetRoot(int index) override;
+    int GetRootCount() override;
+    IScriptNode* FindRoot(const char* name) override;
+    // Deletes the document when it was handed over to its caller (SetOwnedByCaller), else
+    // does nothing.
+    void Release() override;
+
+    // A document given away (the resource manager's LoadDocument) is released by its caller:
+    // call this, then give up the unique_ptr without deleting.
+    void SetOwnedByCaller(bool owned) { m_ownedByCaller = owned; }
+    CScriptNodeImpl& Root() { return m_root; }
+
+private:
+    std::string m_fileName;
+    CScriptNodeImpl m_root;
+    bool m_ownedByCaller = false;
+};
+
+// Parses a document script; fileName is what GetFileName answers. Null with *error set on
+// malformed input.
+std::unique_ptr<CScriptDocumentImpl> ParseDocumentScript(const char* data, size_t size, const char* fileName,
+                                                         ScriptError* error);
+
+}  // namespace scriptparse
+
+#endif

@@ -1,0 +1,216 @@
+// Text helpers, numbers, file reading and errors of the script parser.
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "ParserInternal.h"
+#include "win32.h"
+
+namespace scriptparse {
+
+std::string ScriptError::Format() const {
+    if (line <= 0) return message;
+    char place[64];
+    snprintf(place, sizeof(place), "line %d, column %d: ", line, column);
+    return place + message;
+}
+
+void SetError(ScriptError* error, int line, int column, const std::string& message) {
+    if (!error) return;
+    error->line = line;
+    error->column = column;
+    error->message = message;
+}
+
+std::string ShowByte(unsigned char c) {
+    if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
+    char text[8];
+    snprintf(text, sizeof(text), "\\x%02X", c);
+    return text;
+}
+
+std::string FoldCase(const char* text, size_t length) {
+    std::string out(text, length);
+    for (size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (IsGbkLead(c) && i + 1 < out.size()) {
+            ++i;  // the trail byte is part of the character, never a letter of its own
+        } else if (c >= 'A' && c <= 'Z') {
+            out[i] = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+std::string FoldCase(const std::string& text) { return FoldCase(text.data(), text.size()); }
+
+bool EqualsNoCase(const char* a, const char* b) {
+    if (!a || !b) return false;
+    return FoldCase(a, strlen(a)) == FoldCase(b, strlen(b));
+}
+
+std::string PathKey(const char* path) {
+    if (!path) return std::string();
+    std::string folded = FoldCase(path, strlen(path));
+    // Split into components on "\" and "/" (a "/" is never a trail byte, a "\" can be).
+    std::string out;
+    std::string component;
+    bool leadingSeparator = false;
+    bool first = true;
+    auto flush = [&]() {
+        if (component.empty() || component == ".") {
+            component.clear();
+            return;
+        }
+        if (!out.empty() || leadingSeparator) out += '\\';
+        out += component;
+        component.clear();
+    };
+    for (size_t i = 0; i < folded.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(folded[i]);
+        if (IsGbkLead(c) && i + 1 < folded.size()) {
+            component += folded[i];
+            component += folded[i + 1];
+            ++i;
+        } else if (c == '\\' || c == '/') {
+            if (first) leadingSeparator = true;
+            flush();
+        } else {
+            component += static_cast<char>(c);
+        }
+        first = false;
+    }
+    flush();
+    if (out.empty() && leadingSeparator) out = "\\";
+    return out;
+}
+
+ScriptKind KindOfPath(const char* path) {
+    if (!path) return ScriptKind::Unknown;
+    size_t length = strlen(path);
+    if (length < 4) return ScriptKind::Unknown;
+    std::string extension = FoldCase(path + length - 4, 4);
+    if (extension == ".cse") return ScriptKind::Table;
+    if (extension == ".res" || extension == ".scp") return ScriptKind::Document;
+    return ScriptKind::Unknown;
+}
+
+bool ReadScriptFile(const char* path, std::string* data, std::string* error) {
+    data->clear();
+    FILE* file = (path && *path) ? PlatOpenFile(path, "rb") : nullptr;
+    if (!file) {
+        *error = "cannot open the file";
+        return false;
+    }
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        size_t got = fread(buffer, 1, sizeof(buffer), file);
+        if (got > 0) {
+            if (data->size() + got > kMaxFileSize) {
+                *error = "the file is larger than " + std::to_string(kMaxFileSize) + " bytes";
+                ok = false;
+                break;
+            }
+            data->append(buffer, got);
+        }
+        if (got < sizeof(buffer)) {
+            if (ferror(file)) {
+                *error = "cannot read the file";
+                ok = false;
+            }
+            break;
+        }
+    }
+    fclose(file);
+    if (!ok) data->clear();
+    return ok;
+}
+
+bool LooksNumeric(const char* text, size_t length) {
+    auto digit = [&](size_t i) { return i < length && text[i] >= '0' && text[i] <= '9'; };
+    if (length == 0) return false;
+    if (digit(0)) return true;
+    if (text[0] == '.') return digit(1);
+    if (text[0] == '+' || text[0] == '-') {
+        if (digit(1)) return true;
+        return length > 2 && text[1] == '.' && digit(2);
+    }
+    return false;
+}
+
+NumberClass ClassifyNumber(const char* text, size_t length, int* intValue, double* doubleValue) {
+    if (!LooksNumeric(text, length)) return NumberClass::NotNumber;
+    size_t i = 0;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') {
+        negative = text[i] == '-';
+        ++i;
+    }
+    size_t intStart = i;
+    while (i < length && text[i] >= '0' && text[i] <= '9') ++i;
+    size_t intDigits = i - intStart;
+    bool decimal = false;
+    size_t fracDigits = 0;
+    if (i < length && text[i] == '.') {
+        decimal = true;
+        ++i;
+        size_t fracStart = i;
+        while (i < length && text[i] >= '0' && text[i] <= '9') ++i;
+        fracDigits = i - fracStart;
+    }
+    if (intDigits + fracDigits == 0) return NumberClass::Bad;
+    if (i < length && (text[i] == 'e' || text[i] == 'E')) {
+        decimal = true;
+        ++i;
+        if (i < length && (text[i] == '+' || text[i] == '-')) ++i;
+        size_t expStart = i;
+        while (i < length && text[i] >= '0' && text[i] <= '9') ++i;
+        if (i == expStart) return NumberClass::Bad;
+    }
+    if (i != length) return NumberClass::Bad;
+
+    if (!decimal) {
+        long long value = 0;
+        for (size_t k = intStart; k < intStart + intDigits; ++k) {
+            value = value * 10 + (text[k] - '0');
+            if (value > 2147483648LL) return NumberClass::OutOfRange;
+        }
+        if (negative) value = -value;
+        if (value > 2147483647LL || value < -2147483647LL - 1) return NumberClass::OutOfRange;
+        if (intValue) *intValue = static_cast<int>(value);
+        return NumberClass::Int;
+    }
+    std::string copy(text, length);
+    char* end = nullptr;
+    double value = strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size()) return NumberClass::Bad;
+    if (!isfinite(value)) return NumberClass::OutOfRange;
+    if (doubleValue) *doubleValue = value;
+    return NumberClass::Double;
+}
+
+bool CheckLines(const char* data, size_t size, ScriptError* error) {
+    int line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i <= size; ++i) {
+        if (i < size && data[i] == '\0') {
+            SetError(error, line, static_cast<int>(i - lineStart + 1), "NUL byte in the text");
+            return false;
+        }
+        if (i < size && data[i] != '\n') continue;
+        size_t length = i - lineStart;
+        if (length > 0 && data[i - 1] == '\r') --length;
+        if (length > kMaxLineLength) {
+            SetError(error, line, static_cast<int>(kMaxLineLength + 1),
+                     "line longer than " + std::to_string(kMaxLineLength) + " bytes");
+            return false;
+        }
+        ++line;
+        lineStart = i + 1;
+    }
+    return true;
+}
+
+}  // namespace scriptparse
