@@ -1,0 +1,5 @@
+#include "CClientWorld.h"
+
+CClientWorld::CClientWorld() {}
+
+CClientWorld::~CClientWorld() {}

@@ -1,0 +1,49 @@
+// The process-wide objects of Game, in construction order. Static destruction runs the other
+// way, so the binders are destroyed (releasing what they still hold) before the registry, and
+// CGlobal's own destructor finds them cleared.
+#include "GameObjects.h"
+
+#include "CConfigManager.h"
+
+// Set by the owners of these objects (see GameObjects.h); constant-initialised.
+PFN_LoadAllConfig g_pfnLoadAllConfig = LoadAllConfigTables;
+ILaunchInfo* g_pLaunchInfo = nullptr;
+IResFileLoader* g_pResFileLoader = nullptr;
+PFN_EnableSoftCursor g_pfnEnableSoftCursor = nullptr;
+
+// 1. The service registry (reads the client type from .\config.ini).
+CGlobal g_Global;
+
+// 2. The log files and the profiler root.
+
+// 3. The configuration manager with its empty loaders.
+CConfigManager g_ConfigManager;
+
+// 4. The module binders, empty (the crash-dump binder binds at once).
+CMapViewHelper g_MapViewHelper;
+ITraceHelper g_TraceHelper;
+CThingFactoryHelper g_ThingFactoryHelper(&g_Global.m_pThingFactory);
+CScriptUpdateManagerHelper g_ScriptUpdateManagerHelper(&g_Global.m_pScriptManager);
+CItemFactoryHelper g_ItemFactoryHelper(&g_Global.m_pItemFactory);
+CEventServerHelper g_EventServerHelper(&g_Global.m_pEventServer);
+CSkillHelper g_SkillHelper(&g_Global.m_pSkillManager);
+CColdTimeHelper g_ColdTimeHelper;
+CGameModuleHelper g_GameModuleHelper;
+CSoundHelper g_SoundHelper;
+CChatClientHelper g_ChatClientHelper;
+CInteractClientHelper g_InteractClientHelper;
+CFriendClientHelper g_FriendClientHelper;
+CContainerHelper g_ContainerHelper;
+CPKSystemHelper g_PKSystemHelper;
+CTeamClientHelper g_TeamClientHelper;
+CStatusSystemHelper g_StatusSystemHelper;
+CEffectFactoryHelper g_EffectFactoryHelper;
+CMedicineHelper g_MedicineHelper;
+CCrashDumpHelper g_CrashDumpHelper;
+CWorkSkillHelper g_WorkSkillHelper;
+CNpcTradeHelper g_NpcTradeHelper;
+CKeywordFilterHelper g_KeywordFilterHelper;
+CClanClientHelper g_ClanClientHelper;
+CAccountClientHelper g_AccountClientHelper;
+
+// 5. The application object.

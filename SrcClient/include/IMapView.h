@@ -1,0 +1,90 @@
+// The map view of TerrainPane.dll, CGlobal member m_pMapView: the current map with every item
+// on it. Tiles and points are pairs of 32-bit integers passed by pointer; a tile is 64 x 32
+// pixels. Main thread only.
+#ifndef CLIENT_INCLUDE_IMAPVIEW_H
+#define CLIENT_INCLUDE_IMAPVIEW_H
+
+#include "win32.h"
+
+class CGlobal;
+class CItemObj;
+struct IBitmap;
+struct ICanvas;
+struct IFile;
+struct IItemClassFactory;
+struct ITrace;
+struct ITTFont;
+struct MapCell;
+
+struct IMapView {
+    // slot 0: places an item on a tile (mode 0, or 2 to place without marking the cell);
+    // nonzero when placed
+    virtual int AddItem(const POINT* tile, CItemObj* item, int mode) = 0;
+    // slot 1: moves an item between tiles; nonzero on success
+    virtual int MoveItem(const POINT* from, const POINT* to, CItemObj* item, int mode) = 0;
+    // slot 2
+    virtual int RemoveItem(const POINT* tile, CItemObj* item, int mode) = 0;
+    // slots 3-11
+    virtual int Reserved3() = 0;
+    virtual int Reserved4() = 0;
+    virtual int Reserved5() = 0;
+    virtual int Reserved6() = 0;
+    virtual int Reserved7() = 0;
+    virtual int Reserved8() = 0;
+    virtual int Reserved9() = 0;
+    virtual int Reserved10() = 0;
+    virtual int Reserved11() = 0;
+    // slots 12-13: the map pixel at the view's top-left corner
+    virtual int GetViewOriginX() = 0;
+    virtual int GetViewOriginY() = 0;
+    // slot 14: the view rectangle; its width and height are the visible area
+    virtual RECT GetViewRect() = 0;
+    // slots 15-16
+    virtual int Reserved15() = 0;
+    virtual int Reserved16() = 0;
+    // slot 17: centres the view on a map pixel
+    virtual void ScrollToCenter(int x, int y) = 0;
+    // slot 18: draws the map and its items
+    virtual void Draw(ICanvas* canvas, ITTFont* font) = 0;
+    // slot 19
+    virtual int Reserved19() = 0;
+    // slots 20-23: conversions between view points, tiles and map pixels
+    virtual void ScreenToTile(const POINT* viewPoint, POINT* tile) = 0;
+    virtual void TileToScreen(const POINT* tile, POINT* viewPoint) = 0;
+    virtual void PixelToTile(const POINT* mapPixel, POINT* tile) = 0;
+    virtual void TileToPixel(const POINT* tile, POINT* mapPixel) = 0;
+    // slot 24: the cell of a tile, never null on the map
+    virtual MapCell* GetCell(const POINT* tile) = 0;
+    // slot 25
+    virtual int Reserved25() = 0;
+    // slot 26: nonzero when the tile lies on the map
+    virtual int IsTileValid(const POINT* tile) = 0;
+    // slot 27: sets and clears display bits (bit 2 comes with the flags bitmap)
+    virtual void SetDisplayFlags(int setBits, int clearBits, IBitmap* bitmap) = 0;
+    // slot 28: the value of one display bit
+    virtual int GetDisplayFlag(int bit) = 0;
+    // slot 29: called before the library is freed
+    virtual void Release() = 0;
+    // slots 30-37
+    virtual int Reserved30() = 0;
+    virtual int Reserved31() = 0;
+    virtual int Reserved32() = 0;
+    virtual int Reserved33() = 0;
+    virtual int Reserved34() = 0;
+    virtual int Reserved35() = 0;
+    virtual int Reserved36() = 0;
+    virtual int Reserved37() = 0;
+    // slot 38: F9 pressed in the game window
+    virtual void OnF9(int pressed) = 0;
+};
+
+// Export of TerrainPane.dll: (version 4, map file, mai file, world-map file, ground folder,
+// map name, view rectangle, minimap rectangle, minimap file, use-dynamic flag, minimap rate,
+// item factory, trace, global) -> the map view, or null when the load fails.
+typedef IMapView* (*PFN_dllLoadMapView)(int version, IFile* mapFile, IFile* maiFile, IFile* worldMapFile,
+                                        const char* groundFolder, const char* mapName, const RECT* viewRect,
+                                        const RECT* miniMapRect, const char* miniMapFile, int useDynamic,
+                                        int miniMapRate, IItemClassFactory* itemFactory, ITrace* trace,
+                                        CGlobal* global);
+
+#endif
