@@ -4,6 +4,9 @@
 #include "GameObjects.h"
 
 #include "CConfigManager.h"
+#include "CrashReportSink.h"
+#include "LogFile.h"
+#include "Profiler.h"
 
 // Set by the owners of these objects (see GameObjects.h); constant-initialised.
 PFN_LoadAllConfig g_pfnLoadAllConfig = LoadAllConfigTables;
@@ -14,7 +17,10 @@ PFN_EnableSoftCursor g_pfnEnableSoftCursor = nullptr;
 // 1. The service registry (reads the client type from .\config.ini).
 CGlobal g_Global;
 
-// 2. The log files and the profiler root.
+// 2. The log files and the profiler root: the profile log gets its banner now and its end
+// line when the profiler is destroyed.
+CLogFile g_LogFile;
+CProfiler g_Profiler(&g_LogFile, "log\\Profile.txt");
 
 // 3. The configuration manager with its empty loaders.
 CConfigManager g_ConfigManager;
@@ -45,5 +51,9 @@ CNpcTradeHelper g_NpcTradeHelper;
 CKeywordFilterHelper g_KeywordFilterHelper;
 CClanClientHelper g_ClanClientHelper;
 CAccountClientHelper g_AccountClientHelper;
+
+// The crash-report callbacks the entry point installs with the crash-dump module (no state
+// of their own until the entry point gives them the game's report texts).
+CCrashReportSink g_CrashReportSink;
 
 // 5. The application object.
