@@ -72,8 +72,8 @@ const char* FindMessage(DWORD code) {
 
 // Expands the escapes of a message text. Inserts (%1 ...) are kept as they stand with
 // FORMAT_MESSAGE_IGNORE_INSERTS; without it they need arguments, which this layer does not
-// take, so the call fails. With a maximum width of 0xFF the text's own line breaks are
-// dropped (the trailing one included); only %n breaks remain.
+// take, so the call fails. With a maximum width of 0xFF each of the text's own line breaks
+// becomes a blank (the trailing one included); only %n breaks remain.
 bool Expand(const char* text, DWORD flags, std::string* out) {
     const bool ignoreInserts = (flags & FORMAT_MESSAGE_IGNORE_INSERTS) != 0;
     const bool noBreaks = (flags & FORMAT_MESSAGE_MAX_WIDTH_MASK) == FORMAT_MESSAGE_MAX_WIDTH_MASK;
@@ -99,7 +99,7 @@ bool Expand(const char* text, DWORD flags, std::string* out) {
         }
         if (noBreaks && (*p == '\r' || *p == '\n')) {
             if (*p == '\r' && p[1] == '\n') ++p;
-            if (p[1]) out->push_back(' ');
+            out->push_back(' ');
             continue;
         }
         out->push_back(*p);

@@ -533,7 +533,7 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
         return INVALID_FILE_ATTRIBUTES;
     }
     if (!*lpFileName) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
+        SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_FILE_ATTRIBUTES;
     }
     std::string host = ResolvePath(lpFileName);
@@ -550,7 +550,7 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
 
 BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
     if (!lpFileName || dwFileAttributes == INVALID_FILE_ATTRIBUTES) return Fail(ERROR_INVALID_PARAMETER);
-    if (!*lpFileName) return Fail(ERROR_FILE_NOT_FOUND);
+    if (!*lpFileName) return Fail(ERROR_PATH_NOT_FOUND);
     std::string host = ResolvePath(lpFileName);
     struct stat st;
     if (stat(host.c_str(), &st) != 0) return Fail(PathError(host, errno));

@@ -231,8 +231,12 @@ using namespace plat;
 extern "C" {
 
 HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
-    if (!lpLibFileName || !*lpLibFileName) {
+    if (!lpLibFileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!*lpLibFileName) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
     std::string name = TrimBlanks(lpLibFileName);

@@ -349,6 +349,11 @@ DWORD TryProgram(const std::string& winPath, std::string* host) {
     return 0;
 }
 
+std::mutex& EnvLock() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+
 // A program named without a folder is looked for where Windows looks: the executable's
 // folder, the current folder, then the search path.
 DWORD FindProgram(const std::string& name, std::string* host) {
@@ -358,15 +363,16 @@ DWORD FindProgram(const std::string& name, std::string* host) {
     std::vector<std::string> folders = {ExecutableFolder()};
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd)) folders.push_back(cwd);
-    if (const char* path = getenv("PATH")) {
-        std::string all = path;
-        size_t i = 0;
-        while (i <= all.size()) {
-            size_t j = all.find(':', i);
-            if (j == std::string::npos) j = all.size();
-            if (j > i) folders.push_back(all.substr(i, j - i));
-            i = j + 1;
-        }
+    std::string all;
+    {
+        std::lock_guard<std::mutex> g(EnvLock());
+        if (const char* path = getenv("PATH")) all = path;
+    }
+    for (size_t i = 0; i <= all.size();) {
+        size_t j = all.find(':', i);
+        if (j == std::string::npos) j = all.size();
+        if (j > i) folders.push_back(all.substr(i, j - i));
+        i = j + 1;
     }
     DWORD first = ERROR_FILE_NOT_FOUND;
     for (const std::string& f : folders) {
@@ -375,11 +381,6 @@ DWORD FindProgram(const std::string& name, std::string* host) {
         if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND && first == ERROR_FILE_NOT_FOUND) first = err;
     }
     return first;
-}
-
-std::mutex& EnvLock() {
-    static auto* m = new std::mutex;
-    return *m;
 }
 
 // The variable's name as the environment spells it: Windows names ignore case.

@@ -47,21 +47,15 @@ bool SectionHeader(const std::string& line, std::string* name) {
     return true;
 }
 
-// "key=value", blanks around both trimmed. A line without "=" names a key without a value;
-// blank lines and comments (";") are not keys.
-bool KeyLine(const std::string& line, std::string* key, std::string* value, bool* hasValue) {
+// "key=value", blanks around both trimmed. Blank lines, comments (";") and lines without
+// "=" are no keys: they are neither found nor listed, only kept when the file is written.
+bool KeyLine(const std::string& line, std::string* key, std::string* value) {
     std::string t = Trim(line);
     if (t.empty() || t[0] == ';' || t[0] == '[') return false;
     size_t eq = t.find('=');
-    if (eq == std::string::npos) {
-        *key = t;
-        value->clear();
-        *hasValue = false;
-        return true;
-    }
+    if (eq == std::string::npos) return false;
     *key = Trim(t.substr(0, eq));
     *value = Trim(t.substr(eq + 1));
-    *hasValue = true;
     return true;
 }
 
@@ -120,10 +114,8 @@ bool FindSection(const Profile& p, const std::string& name, size_t* begin, size_
 // The first line in the section that sets this key.
 bool FindKey(const Profile& p, size_t begin, size_t end, const std::string& key, size_t* line, std::string* value) {
     std::string k, v;
-    bool hasValue = false;
     for (size_t i = begin + 1; i < end; ++i) {
-        if (!KeyLine(p.lines[i], &k, &v, &hasValue) || !EqualsNoCase(k, key)) continue;
-        if (!hasValue) continue;
+        if (!KeyLine(p.lines[i], &k, &v) || !EqualsNoCase(k, key)) continue;
         *line = i;
         *value = v;
         return true;
@@ -189,12 +181,6 @@ DWORD CopyList(const std::vector<std::string>& names, char* buf, DWORD size) {
     memcpy(buf, joined.data(), n);
     memset(buf + n, 0, size - n);
     return size - 2;
-}
-
-void AddUnique(std::vector<std::string>* names, const std::string& n) {
-    for (const std::string& have : *names)
-        if (EqualsNoCase(have, n)) return;
-    names->push_back(n);
 }
 
 // Writes the lines back with CRLF ends. Answers a Windows error code, 0 on success.
@@ -280,33 +266,35 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR
         lpReturnedString[0] = '\0';
         return 0;
     }
+    // The default loses its trailing blanks.
+    std::string def = lpDefault ? lpDefault : "";
+    while (!def.empty() && def.back() == ' ') def.pop_back();
+
     std::lock_guard<std::mutex> g(ProfileLock());
     Profile p;
     Load(lpFileName, &p);
-
     if (!lpAppName) {
+        // Every section header, in file order (none without the file).
         std::vector<std::string> names;
         std::string s;
         for (const std::string& l : p.lines)
-            if (SectionHeader(l, &s)) AddUnique(&names, s);
+            if (SectionHeader(l, &s)) names.push_back(s);
         return CopyList(names, lpReturnedString, nSize);
     }
     if (!lpKeyName) {
+        // The keys of the first section of that name; none at all answers the default.
         std::vector<std::string> names;
         size_t b, e;
         if (FindSection(p, Trim(lpAppName), &b, &e)) {
             std::string k, v;
-            bool hasValue;
             for (size_t i = b + 1; i < e; ++i)
-                if (KeyLine(p.lines[i], &k, &v, &hasValue)) AddUnique(&names, k);
+                if (KeyLine(p.lines[i], &k, &v)) names.push_back(k);
         }
+        if (names.empty()) return CopyString(def, lpReturnedString, nSize);
         return CopyList(names, lpReturnedString, nSize);
     }
     std::string value;
     if (LookUp(p, lpAppName, lpKeyName, &value)) return CopyString(Unquote(value), lpReturnedString, nSize);
-    // The default loses its trailing blanks.
-    std::string def = lpDefault ? lpDefault : "";
-    while (!def.empty() && def.back() == ' ') def.pop_back();
     return CopyString(def, lpReturnedString, nSize);
 }
 
@@ -321,15 +309,36 @@ UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefau
     }
     value = Unquote(value);
     if (value.empty()) return static_cast<UINT>(nDefault);
-    // A leading decimal number, its sign allowed; anything else counts as 0. Digits beyond
+    // A leading number, its sign allowed, in decimal or with the system's prefixes 0x
+    // (hexadecimal), 0o (octal) and 0b (binary); anything else counts as 0. Digits beyond
     // 32 bits wrap, as the system's conversion does.
     size_t i = 0;
     while (i < value.size() && IsBlank(value[i])) ++i;
     bool negative = false;
     if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+    uint32_t base = 10;
+    if (i + 1 < value.size() && value[i] == '0') {
+        char x = value[i + 1];
+        if (x == 'x' || x == 'X') base = 16;
+        if (x == 'o' || x == 'O') base = 8;
+        if (x == 'b' || x == 'B') base = 2;
+        if (base != 10) i += 2;
+    }
     uint32_t acc = 0;
-    while (i < value.size() && value[i] >= '0' && value[i] <= '9')
-        acc = acc * 10u + static_cast<uint32_t>(value[i++] - '0');
+    for (; i < value.size(); ++i) {
+        char c = value[i];
+        uint32_t d;
+        if (c >= '0' && c <= '9')
+            d = static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            d = static_cast<uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            d = static_cast<uint32_t>(c - 'A' + 10);
+        else
+            break;
+        if (d >= base) break;
+        acc = acc * base + d;
+    }
     return negative ? 0u - acc : acc;
 }
 
@@ -341,7 +350,7 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
     if (!lpAppName) {
         // All three null asks to flush a cache; there is none.
         if (!lpKeyName && !lpString) return TRUE;
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
     std::lock_guard<std::mutex> g(ProfileLock());
@@ -363,9 +372,8 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
         if (haveSection) {
             const std::string key = Trim(lpKeyName);
             std::string k, v;
-            bool hasValue;
             for (size_t i = e; i-- > b + 1;) {
-                if (KeyLine(p.lines[i], &k, &v, &hasValue) && hasValue && EqualsNoCase(k, key)) {
+                if (KeyLine(p.lines[i], &k, &v) && EqualsNoCase(k, key)) {
                     p.lines.erase(p.lines.begin() + static_cast<std::ptrdiff_t>(i));
                     changed = true;
                 }
@@ -379,8 +387,7 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
             std::string old;
             if (FindKey(p, b, e, key, &at, &old)) {
                 std::string k, v;
-                bool hasValue;
-                KeyLine(p.lines[at], &k, &v, &hasValue);  // keeps the key's own spelling
+                KeyLine(p.lines[at], &k, &v);  // keeps the key's own spelling
                 if (old != lpString) {
                     p.lines[at] = k + "=" + lpString;
                     changed = true;

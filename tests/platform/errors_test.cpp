@@ -5,21 +5,31 @@
 
 #include <string.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
 namespace {
 
 TEST(LastError, BelongsToEachThread) {
-    SetLastError(1234);
-    DWORD other = 1;
+    // The threads meet through atomics only: any system call could change the last error.
+    std::atomic<int> step{0};
+    DWORD inThread = 0;
     std::thread t([&] {
-        other = GetLastError();
         SetLastError(77);
+        step.store(1);
+        while (step.load() != 2) {
+        }
+        inThread = GetLastError();
     });
+    while (step.load() != 1) {
+    }
+    SetLastError(1234);
+    step.store(2);
+    const DWORD inMain = GetLastError();
     t.join();
-    EXPECT_EQ(0u, other);
-    EXPECT_EQ(1234u, GetLastError());
+    EXPECT_EQ(1234u, inMain);
+    EXPECT_EQ(77u, inThread);
 }
 
 std::string SystemMessage(DWORD code) {
@@ -34,7 +44,7 @@ std::string SystemMessage(DWORD code) {
     return s;
 }
 
-TEST(FormatMessage, SystemTextsEndInALineBreak) {
+TEST(SystemMessage, SystemTextsEndInALineBreak) {
     for (DWORD code : {static_cast<DWORD>(ERROR_FILE_NOT_FOUND), static_cast<DWORD>(ERROR_ACCESS_DENIED),
                        static_cast<DWORD>(ERROR_MOD_NOT_FOUND), static_cast<DWORD>(ERROR_ALREADY_EXISTS)}) {
         std::string s = SystemMessage(code);
@@ -50,7 +60,7 @@ TEST(FormatMessage, SystemTextsEndInALineBreak) {
 #endif
 }
 
-TEST(FormatMessage, CallerBufferMustHoldTheTerminator) {
+TEST(SystemMessage, CallerBufferMustHoldTheTerminator) {
     const std::string full = SystemMessage(ERROR_FILE_NOT_FOUND);
     ASSERT_FALSE(full.empty());
     const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
@@ -62,7 +72,17 @@ TEST(FormatMessage, CallerBufferMustHoldTheTerminator) {
     EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
 }
 
-TEST(FormatMessage, UnknownCodesHaveNoText) {
+TEST(SystemMessage, WidthMaskTurnsLineBreaksIntoBlanks) {
+    char buf[512];
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                             nullptr, ERROR_FILE_NOT_FOUND, 0, buf, sizeof buf, nullptr);
+    ASSERT_GT(n, 1u);
+    std::string s(buf, n);
+    EXPECT_EQ(std::string::npos, s.find_first_of("\r\n")) << s;
+    EXPECT_EQ(' ', s.back());
+}
+
+TEST(SystemMessage, UnknownCodesHaveNoText) {
     char buf[256];
     SetLastError(0);
     EXPECT_EQ(0u, FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, 0x2ABCDEF, 0, buf,

@@ -117,14 +117,17 @@ TEST(Modules, ExecutableHandleAndFileName) {
     EXPECT_TRUE(EqualNoCase(name, "platform_tests") || EqualNoCase(name, "platform_tests.exe")) << path;
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
 
-    // A short buffer: nSize - 1 characters and the terminator, answering nSize.
+    // A short buffer: nSize - 1 characters and the terminator, answering nSize. (Wine
+    // keeps the older rule, nSize characters without a terminator.)
     char buf[6];
     memset(buf, '#', sizeof buf);
     SetLastError(0);
     EXPECT_EQ(5u, GetModuleFileNameA(nullptr, buf, 5));
     EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
     EXPECT_EQ(path.substr(0, 4), std::string(buf, 4));
+#if !defined(_WIN32)
     EXPECT_EQ('\0', buf[4]);
+#endif
     EXPECT_EQ('#', buf[5]);
 }
 

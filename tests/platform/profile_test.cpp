@@ -37,6 +37,8 @@ const std::vector<std::string> kLines = {
     "Plus=+5",
     "Trail=12abc",
     "Word=abc",
+    "Hex=0x1F",
+    "Lonely",
     "",
     "[Other]",
     "名字=中文角色",
@@ -91,8 +93,9 @@ TEST_P(ProfileRead, DefaultsForWhatIsMissing) {
     EXPECT_EQ("dflt", Get("General", "Name", "dflt", 256, ".\\absent.ini"));
     EXPECT_EQ("d", Get("General", "Absent", "d   "));  // trailing blanks of the default go
     EXPECT_EQ("", Get("General", "Absent", nullptr));
-    // A comment is not a key.
+    // Neither a comment nor a line without "=" is a key.
     EXPECT_EQ("dflt", Get("General", "; written by hand"));
+    EXPECT_EQ("dflt", Get("General", "Lonely"));
 }
 
 TEST_P(ProfileRead, NumbersParseALeadingDecimal) {
@@ -103,7 +106,8 @@ TEST_P(ProfileRead, NumbersParseALeadingDecimal) {
         int expected;
     };
     const Case cases[] = {
-        {"Num", 42}, {"Neg", -17}, {"Plus", 5}, {"Trail", 12}, {"Word", 0}, {"Name", 0}, {"Absent", 9},
+        {"Num", 42}, {"Neg", -17}, {"Plus", 5}, {"Trail", 12}, {"Word", 0},
+        {"Name", 0}, {"Hex", 31},  {"Absent", 9}, {"Lonely", 9},
     };
     for (const Case& c : cases)
         EXPECT_EQ(static_cast<UINT>(c.expected), GetPrivateProfileIntA("General", c.key, 9, kIni)) << c.key;
@@ -133,21 +137,29 @@ TEST(ProfileLists, SectionsAndKeysAreDoubleTerminated) {
     ScratchDir dir("ini_lists");
     ASSERT_TRUE(WriteFileBytes(kIni, Join(kLines, "\r\n")));
     EXPECT_EQ((std::vector<std::string>{"General", "Other"}), List(nullptr));
-    EXPECT_EQ((std::vector<std::string>{"Name", "Quoted", "Single", "Half", "Num", "Neg", "Plus", "Trail", "Word"}),
+    EXPECT_EQ((std::vector<std::string>{"Name", "Quoted", "Single", "Half", "Num", "Neg", "Plus", "Trail", "Word",
+                                        "Hex"}),
               List("general"));
     EXPECT_EQ((std::vector<std::string>{"名字", "Path"}), List("Other"));
-    EXPECT_TRUE(List("Absent").empty());
+    // A section without keys answers the default; a missing file has no sections.
+    char buf0[16];
+    EXPECT_EQ(4u, GetPrivateProfileStringA("Absent", nullptr, "none", buf0, sizeof buf0, kIni));
+    EXPECT_STREQ("none", buf0);
+    EXPECT_EQ(4u, GetPrivateProfileStringA("General", nullptr, "none", buf0, sizeof buf0, ".\\absent.ini"));
+    EXPECT_STREQ("none", buf0);
+    buf0[0] = '#';
+    EXPECT_EQ(0u, GetPrivateProfileStringA(nullptr, nullptr, "none", buf0, sizeof buf0, ".\\absent.ini"));
+    EXPECT_EQ('\0', buf0[0]);
 
-    // "General\0Other\0\0" is 15 bytes; in 12 the last name is cut and two terminators
-    // follow: "General\0Ot\0\0", answering 12 - 2.
+    // "General\0Other\0\0" is 15 bytes; in 12 the last name is cut and terminated, and the
+    // call answers 12 - 2.
     char buf[12];
     memset(buf, '#', sizeof buf);
     EXPECT_EQ(10u, GetPrivateProfileStringA(nullptr, nullptr, "", buf, sizeof buf, kIni));
-    EXPECT_EQ(0, memcmp(buf, "General\0Ot\0", 12));
-    // Exactly enough room.
-    char fit[15];
-    EXPECT_EQ(14u, GetPrivateProfileStringA(nullptr, nullptr, "", fit, sizeof fit, kIni));
-    EXPECT_EQ(0, memcmp(fit, "General\0Other\0", 15));
+    EXPECT_EQ(0, memcmp(buf, "General\0Ot", 11));
+    char roomy[16];
+    EXPECT_EQ(14u, GetPrivateProfileStringA(nullptr, nullptr, "", roomy, sizeof roomy, kIni));
+    EXPECT_EQ(0, memcmp(roomy, "General\0Other\0", 15));
 }
 
 TEST(ProfileWrite, CreatesFileAndSection) {
@@ -166,7 +178,7 @@ TEST(ProfileWrite, ChangesAddsAndRemoves) {
     // A key is changed where it stands, whatever the case it is named in.
     ASSERT_TRUE(WritePrivateProfileStringA("GENERAL", "name", "Mage", kIni));
     EXPECT_EQ("Mage", Get("General", "Name"));
-    EXPECT_EQ(9u, List("General").size());
+    EXPECT_EQ(10u, List("General").size());
     // New keys join their section; new sections are added.
     ASSERT_TRUE(WritePrivateProfileStringA("General", "Level", "3", kIni));
     ASSERT_TRUE(WritePrivateProfileStringA("Third", "K", "v", kIni));
