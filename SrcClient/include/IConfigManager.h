@@ -17,6 +17,10 @@
 #ifndef CLIENT_INCLUDE_ICONFIGMANAGER_H
 #define CLIENT_INCLUDE_ICONFIGMANAGER_H
 
+// The Windows headers map GetProp to GetPropA; including them first keeps that mapping the
+// same in every unit that sees ICreatureProp.
+#include "win32.h"
+
 #include <stddef.h>
 
 #include <map>
