@@ -420,6 +420,20 @@ TEST(Paths, NewFilesJoinExistingFoldersWhateverTheCase) {
 #endif
 }
 
+#if !defined(_WIN32)
+// On Windows this needs code page 936 as the system's code page, which a Wine run lacks.
+TEST(Paths, DoubleByteNamesAreNotCaseFolded) {
+    ScratchDir dir("gbk");
+    // "丄" and "乤" differ only in a trail byte that looks like "A" and "a".
+    ASSERT_TRUE(CreateDirectoryA("资料", nullptr));
+    ASSERT_TRUE(WriteFileBytes("资料\\丄.txt", "one"));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("资料\\乤.txt"));
+    ASSERT_TRUE(WriteFileBytes("资料\\乤.txt", "two"));
+    EXPECT_EQ("one", Contents("资料\\丄.TXT"));
+    EXPECT_EQ("two", Contents("资料\\乤.Txt"));
+}
+#endif
+
 TEST(Paths, FopenModesAndRefusals) {
     ScratchDir dir("fopen");
     FILE* f = PlatOpenFile("t.txt", "wb");
