@@ -67,7 +67,7 @@ struct LoaderSpec {
     bool clearOnParse;      // Parse empties the table before it reads
 };
 
-// Builds a spec for a single file with the common defaults (rows from 1, later rows replace
+// Builds a declaration for a single file with the common defaults (rows from 1, later rows replace
 // earlier ones, Parse empties the table, records under GetRoot ()).
 LoaderSpec MakeLoaderSpec(const char* const* paths, int pathCount, ScriptKind kind, LoadReport report,
                           ReloadRule reload);
@@ -92,7 +92,7 @@ public:
 protected:
     explicit CConfigLoader(const LoaderSpec& spec) : m_spec(spec) {}
 
-    // Reads one delivered script. Parse has checked that the script of the spec's kind is
+    // Reads one delivered script. Parse has checked that the script of the declared kind is
     // there (a null table or document answers 0 before this is called).
     virtual int ParseScript(IScriptTable* table, IScriptDocument* document, const char* fileName) = 0;
 
@@ -183,7 +183,7 @@ protected:
     virtual Fill FillNode(IScriptNode* /*node*/, const char* /*fileName*/, Key* /*key*/, Record* /*record*/) {
         return Fill::Fail;
     }
-    // A key that the table already holds: the spec's rule. Loaders that write a message or
+    // A key that the table already holds: the declared rule. Loaders that write a message or
     // decide per key override it.
     virtual Duplicate OnDuplicate(const Key& /*key*/, int /*rowIndex*/, const char* /*fileName*/) {
         return m_spec.duplicate;
