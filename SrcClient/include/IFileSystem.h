@@ -87,8 +87,9 @@ struct IFileSystem {
 #define FILE_SYSTEM_FOLDER 2  // a folder of loose (on-demand) files
 
 // Export of PackStore.dll: (version 1, path, mode, trace, out file system, download component
-// or null) -> nonzero on success. The trace object (may be null: debugger output instead)
-// hears why a file system could not be made; it is not kept.
+// or null) -> nonzero on success. A pack must open and pass its checks; a folder that is not
+// there yet is an empty one. The trace object (may be null: debugger output instead) hears
+// why a file system could not be made; it is not kept.
 typedef int (*PFN_CreateFileSystem)(int version, const char* path, int mode, ITrace* trace, IFileSystem** out,
                                     IResourceManagerII* download);
 

@@ -695,14 +695,12 @@ CFileSystemBase* OpenFolder(const char* path, int mode, ITrace* trace, IResource
     for (char& c : folder)
         if (c == '/') c = '\\';
     while (folder.size() > 1 && folder.back() == '\\' && folder[folder.size() - 2] != ':') folder.pop_back();
-    // Without a download component the folder must be there; with one its files may all
-    // still be on their way.
-    if (!download) {
-        const DWORD attrs = GetFileAttributesA(folder.c_str());
-        if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_DIRECTORY)) {
-            Report(trace, Format("PackStore: folder [%s] does not exist", path));
-            return nullptr;
-        }
+    // A folder that is not there (yet) is an empty one: its files are found once they are
+    // made or downloaded. A file in its place is refused.
+    const DWORD attrs = GetFileAttributesA(folder.c_str());
+    if (attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY)) {
+        Report(trace, Format("PackStore: [%s] is a file, not a folder", path));
+        return nullptr;
     }
     auto root = std::make_shared<CFolderRoot>();
     root->folder = std::move(folder);

@@ -258,11 +258,17 @@ TEST_F(FolderModeTest, TakesAnAbsoluteNameAsItStands) {
     EXPECT_EQ(data, "top");
 }
 
-TEST_F(FolderModeTest, AMissingFolderIsRefusedWithoutADownloadComponent) {
-    EXPECT_FALSE(Create("NoSuchFolder", FILE_SYSTEM_LOCAL));
-    EXPECT_NE(DebugText().find("PackStore: folder [NoSuchFolder] does not exist\r\n"), std::string::npos)
-        << DebugText();
+TEST_F(FolderModeTest, AMissingFolderIsAnEmptyOne) {
+    FileSystemPtr fs = Create("NoSuchFolder", FILE_SYSTEM_LOCAL);
+    ASSERT_TRUE(fs);
+    EXPECT_EQ(fs->GetFile("a.txt"), nullptr);
+    CreateDirectoryA("nosuchfolder", nullptr);
+    ASSERT_TRUE(testsupport::WriteFileBytes("nosuchfolder\\a.txt", "made later"));
+    FilePtr a(fs->GetFile("A.txt"));
+    ASSERT_TRUE(a);
     EXPECT_FALSE(Create("Res\\top.txt", FILE_SYSTEM_FOLDER)) << "a file is not a folder";
+    EXPECT_NE(DebugText().find("PackStore: [Res\\top.txt] is a file, not a folder\r\n"), std::string::npos)
+        << DebugText();
 }
 
 // The micro client's files: listed by the download component before they are on the disk;

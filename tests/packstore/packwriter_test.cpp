@@ -52,6 +52,11 @@ TEST(PackNamesTest, FoldsSingleByteLettersOnly) {
     EXPECT_EQ(packformat::FoldCase("\x81\x41Z"), "\x81\x41z");  // 'A' as a second byte stays
 }
 
+TEST(PackNamesTest, ChecksumIsTheCommonCrc32) {
+    EXPECT_EQ(packformat::Crc32("123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(packformat::Crc32("", 0), 0u);
+}
+
 TEST(PackWriterTest, RefusesWhatThePackCannotHold) {
     CPackWriter w;
     std::string error;
