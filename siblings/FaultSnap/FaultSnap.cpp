@@ -171,7 +171,9 @@ void FaultSignal(int signal, siginfo_t* info, void* /*ucontext*/) {
     uintptr_t address = info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
     context.AddFrame("", static_cast<int32_t>(address & 0xFFFFFFFFu), 0);
     RunFaultPath(context);
-    // The handler was reset on entry: the fault now takes its default course.
+    // The handler was reset on entry: the fault now takes its default course (a fault raised
+    // on purpose, not by an instruction, is raised again to get there).
+    raise(signal);
 }
 
 void Catch(bool on) {

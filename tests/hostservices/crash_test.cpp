@@ -171,8 +171,8 @@ TEST(CrashReportSink, SenderCommandLineStaysWithinItsBuffer) {
 TEST(FaultSnap, SimulatedFaultWritesTheFilesAndStartsTheSender) {
     HMODULE module = LoadLibraryA("FaultSnap.dll");
     ASSERT_NE(module, nullptr);
-    auto create = reinterpret_cast<PFN_CreateCrashDump>(GetProcAddress(module, "CreateCrashDump"));
-    auto simulate = reinterpret_cast<PFN_FaultSnapSimulateFault>(GetProcAddress(module, "FaultSnapSimulateFault"));
+    auto create = hosttest::Export<PFN_CreateCrashDump>(module, "CreateCrashDump");
+    auto simulate = hosttest::Export<PFN_FaultSnapSimulateFault>(module, "FaultSnapSimulateFault");
     ASSERT_NE(create, nullptr);
     ASSERT_NE(simulate, nullptr);
     ICrashDump* dump = create();

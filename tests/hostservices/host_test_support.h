@@ -83,6 +83,12 @@ public:
     ~ManualClock() { PlatClockSetManual(0, 0); }
 };
 
+// A module's export as the function type it has.
+template <typename F>
+F Export(HMODULE module, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 // The running executable's file name without its folder.
 std::string ExecutableBaseName();
 // The records a recording stand-in program (Courier, pulseSend) left in the current folder:
