@@ -381,21 +381,29 @@ TEST_F(ThreadRouteTest, RemovingWhileTheWorkerIsBusyKeepsTheWorkerSound) {
     std::atomic<bool> busy{true};
     std::atomic<bool> holdDone{false};
     std::atomic<bool> removeToldAfterHold{false};
+    CallCount entered;
     const int hold = AddHandler(&sink_);
     const int gone = AddHandler(&other_);
     const int keep = AddHandler(&other_);
     sink_.onEvent = [&](int) {
-        if (busy) gate_.Pass();
+        if (busy) {
+            entered.Add();
+            gate_.Pass();
+        }
         holdDone = true;
     };
     other_.onRemove = [&](int) { removeToldAfterHold = holdDone.load(); };
     ASSERT_TRUE(route_->Start());
 
     ASSERT_TRUE(SetEvent(route_->FindEvent(hold)));
+    ASSERT_TRUE(entered.WaitFor(1));
+    HANDLE goneEvent = route_->FindEvent(gone);
     BOOL removed = FALSE;
     std::thread remover([&] { removed = route_->RemoveHandler(gone); });
     // The remover waits for the worker, which is held in the first handler.
     while (route_->FindEvent(gone) != nullptr) std::this_thread::yield();
+    // Out of the table, but the worker has not taken the new list: the event is still open.
+    EXPECT_TRUE(SetEvent(goneEvent));
     busy = false;
     gate_.Open();
     remover.join();
@@ -559,26 +567,26 @@ TEST_F(ThreadRouteTest, TimerCallbacksMayAddAndRemoveTimers) {
     EXPECT_EQ(timers_.Params(), (std::vector<INT_PTR>{1, 4, 3}));
 }
 
-// A timer that is due again at once (and even moves the clock) is called once per walk, so
-// a walk ends and the worker still answers and stops.
+// Timers that are due again at once (one even moves the clock on) are called once per
+// walk: each walk ends, and the worker still answers and stops. (Were they moved on within
+// the walk, the two would chase each other for ever.)
 TEST_F(ThreadRouteTest, AWalkCoversOnlyTheTimersDueWhenItBegan) {
     PlatClockSetManual(1, 0);
     timers_.onTimer = [](INT_PTR param, INT_PTR) {
-        if (param != 1) return -1;
-        PlatClockAdvance(1);
-        return 0;
+        if (param == 1) PlatClockAdvance(1);
+        return param == 3 ? -1 : 0;
     };
     ASSERT_TRUE(route_->AddTimer(Timer(&timers_, 1, 5)));
     ASSERT_TRUE(route_->AddTimer(Timer(&timers_, 2, 5)));
+    ASSERT_TRUE(route_->AddTimer(Timer(&timers_, 3, 5)));
     ASSERT_TRUE(route_->Start());
     HANDLE thread = DupHandle(route_->GetThreadHandle());
     PlatClockAdvance(5);
     Poke();
-    ASSERT_TRUE(timers_.calls.WaitFor(3));
+    ASSERT_TRUE(timers_.calls.WaitFor(5));
     std::vector<INT_PTR> params = timers_.Params();
-    EXPECT_EQ(params[0], 1);
-    EXPECT_EQ(params[1], 2);
-    EXPECT_EQ(params[2], 1);
+    params.resize(5);
+    EXPECT_EQ(params, (std::vector<INT_PTR>{1, 2, 3, 1, 2}));
 
     EXPECT_TRUE(route_->Stop(kLongMs));
     EXPECT_EQ(WaitThreadEnd(thread), 0u);
@@ -667,6 +675,8 @@ TEST_F(ThreadRouteTest, ReleaseFromInsideACallbackFreesTheRouteWhenTheWorkerEnds
         };
         ASSERT_TRUE(route->Start());
         HANDLE thread = DupHandle(route->GetThreadHandle());
+        // Idle first: the release then comes from a walk with no wake-up pending.
+        ASSERT_TRUE(static_cast<CThreadRoute*>(route)->TriggerCtrlEvent(THREAD_ROUTE_CTRL_TIMERS, kLongMs));
         if (fromTimer)
             ASSERT_TRUE(route->AddTimer(Timer(&timers_, 1, 0)));
         else
@@ -755,10 +765,11 @@ TEST_F(ThreadRouteTest, StopWithAWorkerThatDoesNotAnswer) {
 #endif
     CloseHandle(thread);
 
-    // Either way the route is sound and starts again.
+    // Either way the route is sound and starts again. (A killed callback was never counted.)
+    const int counted = sink_.events.Get();
     ASSERT_TRUE(route_->Start());
     ASSERT_TRUE(SetEvent(route_->FindEvent(id)));
-    EXPECT_TRUE(sink_.events.WaitFor(2));
+    EXPECT_TRUE(sink_.events.WaitFor(counted + 1));
     EXPECT_TRUE(route_->Stop(kLongMs));
     EXPECT_FALSE(route_->IsRunning());
 }
