@@ -11,7 +11,6 @@ public:
     // The buffer is taken only when it is not null and capacity > 0; otherwise the archive
     // is empty (no buffer, capacity 0) and refuses every transfer.
     CDataArchive(void* buffer, int32_t capacity);
-    virtual ~CDataArchive();
 
     BOOL Write(const void* data, int32_t length) override;
     BOOL Read(void* out, int32_t length) override;
@@ -21,6 +20,8 @@ public:
     int32_t GetPosition() override;
     int32_t GetRemaining() override;
 
+    // After the archive operations: the destructor, then CanRead.
+    virtual ~CDataArchive();
     // Whether n > 0 bytes can be read from the position.
     BOOL CanRead(int32_t n);
 
