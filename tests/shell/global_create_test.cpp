@@ -1,4 +1,6 @@
 // CGlobal::Create and CGlobal::Release against the stand-ins loaded by file name.
+#include "CConfigManager.h"
+#include "DemoGen.h"
 #include "GameObjects.h"
 #include "ILaunchInfo.h"
 #include "IResFileLoader.h"
@@ -337,6 +339,26 @@ TEST_F(GlobalTest, OverlongPathsAreRefusedNotCut) {
     EXPECT_EQ(0u, Trace().Lines()[0].find("Error : CGlobal::Create() : the root directory is too long"));
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(nullptr, g_Global.m_TimerAxisHelper.GetAxis());
+}
+
+TEST_F(GlobalTest, ConfigurationTablesLoadForRealWhenTheirScriptsExist) {
+    testsupport::ScratchDir dir("realconfig");
+    std::string error;
+    ASSERT_TRUE(demogen::WriteConfigScripts("", &error)) << error;
+    g_pfnLoadAllConfig = LoadAllConfigTables;
+    ASSERT_EQ(1, CreateGlobal());
+    EXPECT_EQ(static_cast<IConfigManager*>(&g_ConfigManager), g_Global.m_pConfigManager);
+    EXPECT_EQ(3, g_Global.m_pConfigManager->GetMapInfoCount());
+    EXPECT_EQ(kFullLog, Trace().Lines());
+
+    // A missing table stops start-up at step 9.
+    ResetHost();
+    DeleteFileA(demogen::kMonsterPath);
+    g_pfnLoadAllConfig = LoadAllConfigTables;
+    EXPECT_EQ(0, CreateGlobal());
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ("load all script failed!", Boxes().back().text);
+    EXPECT_EQ(nullptr, g_Global.m_pItemFactory);
 }
 
 // ---- the micro client ------------------------------------------------------------------------

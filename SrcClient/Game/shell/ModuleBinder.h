@@ -173,7 +173,7 @@ public:
     const BinderSpec& GetSpec() const { return *m_pSpec; }
 
     // Frees the library when it is loaded.
-    void FreeModule() {
+    void UnloadModule() {
         HMODULE module = m_hModule;
         m_hModule = nullptr;
         if (module) BinderFreeLibrary(module);
@@ -253,7 +253,7 @@ public:
     ~CModuleBinder() {
         if (m_pSpec->unload != UNLOAD_NEVER) {
             ReleaseInterface();
-            FreeModule();
+            UnloadModule();
         }
         Forget();
         m_hModule = nullptr;
@@ -265,7 +265,7 @@ public:
     // Releases the interface and, for binders whose library goes with it, frees the library.
     void Release() {
         ReleaseInterface();
-        if (m_pSpec->unload == UNLOAD_ON_RELEASE) FreeModule();
+        if (m_pSpec->unload == UNLOAD_ON_RELEASE) UnloadModule();
     }
 
     // Releases the interface only (its release operation; an interface the host never
@@ -286,7 +286,7 @@ public:
     void ReleaseAll() {
         ReleaseInterface();
         Forget();
-        FreeModule();
+        UnloadModule();
     }
 
 protected:

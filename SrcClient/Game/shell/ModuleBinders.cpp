@@ -197,7 +197,7 @@ void ITraceHelper::Release() {
         } catch (...) {
         }
     }
-    FreeModule();
+    UnloadModule();
 }
 
 // ---- timer axis ------------------------------------------------------------------------------
@@ -456,7 +456,7 @@ void CFriendClientHelper::ReleaseInterfaces() {
 
 void CFriendClientHelper::Release() {
     ReleaseInterfaces();
-    FreeModule();
+    UnloadModule();
 }
 
 BOOL CFriendClientHelper::Create(CGlobal* global) {

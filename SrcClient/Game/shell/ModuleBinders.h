@@ -344,7 +344,7 @@ public:
     // Frees the library.
     void Release() {
         m_bCreated = 0;
-        FreeModule();
+        UnloadModule();
     }
     int IsCreated() const { return m_bCreated; }
 
@@ -391,7 +391,7 @@ public:
 class CFileSystemHelper : public CModuleBinderCore {
 public:
     CFileSystemHelper() : CModuleBinderCore(kFileSystemSpec) {}
-    ~CFileSystemHelper() { FreeModule(); }
+    ~CFileSystemHelper() { UnloadModule(); }
 
     // CreateFileSystem(1, path, mode, trace, out, download component); nonzero when a file
     // system came back.
@@ -414,7 +414,7 @@ public:
         }
         return *out != nullptr;
     }
-    void Release() { FreeModule(); }
+    void Release() { UnloadModule(); }
 };
 
 // Raster.dll: holds only the library, loaded on first use; each export is looked up on every
@@ -422,7 +422,7 @@ public:
 class CCanvasHelper : public CModuleBinderCore {
 public:
     CCanvasHelper() : CModuleBinderCore(kCanvasSpec) {}
-    ~CCanvasHelper() { FreeModule(); }
+    ~CCanvasHelper() { UnloadModule(); }
 
     int CreateICanvas(ICanvas** out, ITrace* trace) {
         FARPROC proc = Find("CreateICanvas", "Can not Get CreateICanvas!");
@@ -451,7 +451,7 @@ public:
             return 0;
         }
     }
-    void Release() { FreeModule(); }
+    void Release() { UnloadModule(); }
 
 private:
     FARPROC Find(const char* exportName, const char* missingText) {
@@ -475,7 +475,7 @@ public:
     CCrashDumpHelper();
     ~CCrashDumpHelper() {
         m_pCrashDump = nullptr;
-        FreeModule();
+        UnloadModule();
     }
     ICrashDump* Get() const { return m_pCrashDump; }
 
