@@ -58,13 +58,14 @@ const std::vector<std::string> kFullLog = {
 
 template <class Fn>
 Fn TickLineControl(const char* name) {
-    HMODULE module = LoadLibraryA("TickLine.dll");
+    static HMODULE module = LoadLibraryA("TickLine.dll");
     return module ? ExportAs<Fn>(GetProcAddress(module, name)) : nullptr;
 }
+// The controls of stand-ins other suites own. The suite keeps their modules loaded (its own
+// reference), so that a control stays callable after the host freed the library.
 template <class Fn>
 Fn TablePatchControl(const char* name) {
-    HMODULE module = GetModuleHandleA("TablePatch.dll");
-    if (!module) module = LoadLibraryA("TablePatch.dll");
+    static HMODULE module = LoadLibraryA("TablePatch.dll");
     return module ? ExportAs<Fn>(GetProcAddress(module, name)) : nullptr;
 }
 

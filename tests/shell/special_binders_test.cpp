@@ -297,6 +297,10 @@ TEST_F(SpecialBindersTest, FileSystemsLookTheirExportUpOnEveryCall) {
 }
 
 TEST_F(SpecialBindersTest, CanvasExportsReportWithoutLineEnds) {
+    // Raster keeps process-wide state of its own that does not survive an unload; the suite
+    // keeps the module loaded, so the binder's unload below only drops its own reference.
+    static HMODULE keep = LoadLibraryA("Raster.dll");
+    ASSERT_NE(nullptr, keep);
     CCanvasHelper& raster = g_Global.m_CanvasHelper;
     ICanvas* canvas = nullptr;
     IBitmap* bitmap = nullptr;
