@@ -442,7 +442,7 @@ public:
             return 0;
         }
     }
-    int CreateIRleBitmap(IBitmap** out, ITrace* trace) {
+    int CreateIRleBitmap(IRleBitmap** out, ITrace* trace) {
         FARPROC proc = Find("CreateIRleBitmap", "Can not Get CreateIRleBitmap!");
         if (!proc) return 0;
         try {

@@ -1,0 +1,292 @@
+#include "RasterDraw.h"
+
+#include <string.h>
+
+#include <vector>
+
+namespace raster {
+
+namespace {
+
+// Clamps a 64-bit coordinate into int range so that rectangles built from x + width never
+// overflow.
+int Clamp(int64_t v) {
+    if (v < -0x40000000LL) return -0x40000000;
+    if (v > 0x40000000LL) return 0x40000000;
+    return int(v);
+}
+
+// Lines longer than this are cut to the clip before they are walked.
+const int64_t kLongLine = 1 << 16;
+
+inline uint16_t* Row(const Surface& s, int y) { return s.bits + size_t(y) * size_t(s.pitch); }
+
+void FillSpan(uint16_t* p, int n, uint16_t colour, uint32_t a5) {
+    if (a5 >= 32) {
+        for (int i = 0; i < n; ++i) p[i] = colour;
+    } else {
+        for (int i = 0; i < n; ++i) p[i] = Blend565(colour, p[i], a5);
+    }
+}
+
+// One segment of a run, pixels [from, to) of the run, drawn at dst.
+void DrawSegment(uint16_t* dst, const rle::Run& run, int from, int to, const uint16_t* palette, int alpha) {
+    int n = to - from;
+    switch (run.kind) {
+    case rle::kRunCopy: {
+        const uint8_t* idx = run.payload + from;
+        if (alpha >= 255) {
+            for (int i = 0; i < n; ++i) dst[i] = palette[idx[i]];
+        } else {
+            uint32_t a5 = Alpha5(alpha);
+            if (a5 == 0) return;
+            for (int i = 0; i < n; ++i) dst[i] = Blend565(palette[idx[i]], dst[i], a5);
+        }
+        break;
+    }
+    case rle::kRunAlpha: {
+        const uint8_t* idx = run.payload + from;
+        uint32_t a5 = Alpha5(MulAlpha(run.alpha, alpha));
+        if (a5 == 0) return;
+        if (a5 >= 32) {
+            for (int i = 0; i < n; ++i) dst[i] = palette[idx[i]];
+        } else {
+            for (int i = 0; i < n; ++i) dst[i] = Blend565(palette[idx[i]], dst[i], a5);
+        }
+        break;
+    }
+    case rle::kRunPixelAlpha: {
+        const uint8_t* pair = run.payload + 2 * from;
+        if (alpha >= 255) {
+            for (int i = 0; i < n; ++i) {
+                uint32_t a5 = Alpha5(pair[2 * i + 1]);
+                if (a5 != 0) dst[i] = Blend565(palette[pair[2 * i]], dst[i], a5);
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                uint32_t a5 = Alpha5(MulAlpha(pair[2 * i + 1], alpha));
+                if (a5 != 0) dst[i] = Blend565(palette[pair[2 * i]], dst[i], a5);
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Code page 936: a lead byte 0x81..0xFE followed by 0x40..0xFE (not 0x7F) is one character.
+bool IsDoubleByte(const unsigned char* p) {
+    return p[0] >= 0x81 && p[0] <= 0xFE && p[1] >= 0x40 && p[1] <= 0xFE && p[1] != 0x7F;
+}
+
+}  // namespace
+
+Rect Bounds(int width, int height) { return Rect{0, 0, width > 0 ? width : 0, height > 0 ? height : 0}; }
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    Rect r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
+           a.bottom < b.bottom ? a.bottom : b.bottom};
+    if (r.Empty()) r = Rect{0, 0, 0, 0};
+    return r;
+}
+
+void FillAll(const Surface& s, uint16_t colour) {
+    if (!s.bits) return;
+    for (int y = 0; y < s.height; ++y) FillSpan(Row(s, y), s.width, colour, 32);
+}
+
+void FillRect(const Surface& s, const Rect& r, uint16_t colour, int alpha) {
+    if (!s.bits) return;
+    Rect c = Intersect(r, s.clip);
+    if (c.Empty()) return;
+    uint32_t a5 = Alpha5(alpha);
+    if (a5 == 0) return;
+    for (int y = c.top; y < c.bottom; ++y) FillSpan(Row(s, y) + c.left, c.right - c.left, colour, a5);
+}
+
+void SetPixel(const Surface& s, int x, int y, uint16_t colour) {
+    if (!s.bits || x < s.clip.left || x >= s.clip.right || y < s.clip.top || y >= s.clip.bottom) return;
+    Row(s, y)[x] = colour;
+}
+
+void DrawLine(const Surface& s, int x0, int y0, int x1, int y1, uint16_t colour) {
+    if (!s.bits || s.clip.Empty()) return;
+    if (y0 == y1) {
+        Rect r{x0 < x1 ? x0 : x1, y0, Clamp(int64_t(x0 < x1 ? x1 : x0) + 1), Clamp(int64_t(y0) + 1)};
+        FillRect(s, r, colour, 255);
+        return;
+    }
+    if (x0 == x1) {
+        Rect r{x0, y0 < y1 ? y0 : y1, Clamp(int64_t(x0) + 1), Clamp(int64_t(y0 < y1 ? y1 : y0) + 1)};
+        FillRect(s, r, colour, 255);
+        return;
+    }
+    // Bresenham; points outside the clip are skipped. A line far longer than any surface is
+    // first cut to the part that can meet the clip (one pixel of slack on every side).
+    double fx0 = x0, fy0 = y0, fx1 = x1, fy1 = y1;
+    int64_t longest = int64_t(x1) - x0;
+    if (longest < 0) longest = -longest;
+    int64_t tall = int64_t(y1) - y0;
+    if (tall < 0) tall = -tall;
+    if (tall > longest) longest = tall;
+    if (longest > kLongLine) {
+        double l = s.clip.left - 2.0, t = s.clip.top - 2.0, r = s.clip.right + 2.0, b = s.clip.bottom + 2.0;
+        double t0 = 0.0, t1 = 1.0, ddx = fx1 - fx0, ddy = fy1 - fy0;
+        const double p[4] = {-ddx, ddx, -ddy, ddy};
+        const double q[4] = {fx0 - l, r - fx0, fy0 - t, b - fy0};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0.0) {
+                if (q[i] < 0.0) return;
+                continue;
+            }
+            double u = q[i] / p[i];
+            if (p[i] < 0.0) {
+                if (u > t1) return;
+                if (u > t0) t0 = u;
+            } else {
+                if (u < t0) return;
+                if (u < t1) t1 = u;
+            }
+        }
+        x0 = int(fx0 + t0 * ddx);
+        y0 = int(fy0 + t0 * ddy);
+        x1 = int(fx0 + t1 * ddx);
+        y1 = int(fy0 + t1 * ddy);
+    }
+    int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
+    int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    int sxs = dx < 0 ? -1 : 1, sys = dy < 0 ? -1 : 1;
+    int64_t err = adx - ady;
+    int64_t x = x0, y = y0;
+    int64_t steps = adx > ady ? adx : ady;
+    for (int64_t i = 0; i <= steps; ++i) {
+        if (x >= s.clip.left && x < s.clip.right && y >= s.clip.top && y < s.clip.bottom) Row(s, int(y))[x] = colour;
+        int64_t e2 = 2 * err;
+        if (e2 > -ady) {
+            err -= ady;
+            x += sxs;
+        }
+        if (e2 < adx) {
+            err += adx;
+            y += sys;
+        }
+    }
+}
+
+void DrawFrame(const Surface& s, const Rect& r, uint16_t colour) {
+    if (r.Empty()) return;
+    FillRect(s, Rect{r.left, r.top, r.right, r.top + 1}, colour, 255);
+    if (r.bottom - r.top > 1) FillRect(s, Rect{r.left, r.bottom - 1, r.right, r.bottom}, colour, 255);
+    if (r.bottom - r.top > 2) {
+        FillRect(s, Rect{r.left, r.top + 1, r.left + 1, r.bottom - 1}, colour, 255);
+        if (r.right - r.left > 1) FillRect(s, Rect{r.right - 1, r.top + 1, r.right, r.bottom - 1}, colour, 255);
+    }
+}
+
+void Blit(const Surface& dst, int x, int y, int width, int height, const Pixels& src, int sx, int sy, int alpha) {
+    if (!dst.bits || !src.bits || width <= 0 || height <= 0) return;
+    uint32_t a5 = Alpha5(alpha);
+    if (a5 == 0) return;
+    // The source rectangle within the source, moved onto the destination, within the clip.
+    int64_t sl = sx, st = sy, sr = int64_t(sx) + width, sb = int64_t(sy) + height;
+    if (sl < 0) sl = 0;
+    if (st < 0) st = 0;
+    if (sr > src.width) sr = src.width;
+    if (sb > src.height) sb = src.height;
+    if (sr <= sl || sb <= st) return;
+    int64_t ox = int64_t(x) - sx, oy = int64_t(y) - sy;  // destination = source + offset
+    int64_t dl = sl + ox, dt = st + oy, dr = sr + ox, db = sb + oy;
+    if (dl < dst.clip.left) dl = dst.clip.left;
+    if (dt < dst.clip.top) dt = dst.clip.top;
+    if (dr > dst.clip.right) dr = dst.clip.right;
+    if (db > dst.clip.bottom) db = dst.clip.bottom;
+    if (dr <= dl || db <= dt) return;
+    int w = int(dr - dl), h = int(db - dt);
+    int srcLeft = int(dl - ox), srcTop = int(dt - oy);
+    const uint16_t* from = src.bits + size_t(srcTop) * size_t(src.pitch) + size_t(srcLeft);
+    size_t fromPitch = size_t(src.pitch);
+    // Overlapping pixels of one buffer are read from a copy.
+    std::vector<uint16_t> copy;
+    uintptr_t srcBegin = uintptr_t(src.bits), srcEnd = srcBegin + size_t(src.height) * size_t(src.pitch) * 2;
+    uintptr_t dstBegin = uintptr_t(dst.bits), dstEnd = dstBegin + size_t(dst.height) * size_t(dst.pitch) * 2;
+    if (dstBegin < srcEnd && srcBegin < dstEnd) {
+        copy.resize(size_t(w) * size_t(h));
+        for (int row = 0; row < h; ++row) memcpy(&copy[size_t(row) * size_t(w)], from + size_t(row) * fromPitch, size_t(w) * 2);
+        from = copy.data();
+        fromPitch = size_t(w);
+    }
+    for (int row = 0; row < h; ++row) {
+        uint16_t* d = Row(dst, int(dt) + row) + dl;
+        const uint16_t* s = from + size_t(row) * fromPitch;
+        if (a5 >= 32) {
+            memcpy(d, s, size_t(w) * 2);
+        } else {
+            for (int i = 0; i < w; ++i) d[i] = Blend565(s[i], d[i], a5);
+        }
+    }
+}
+
+void DrawRle(const Surface& dst, int x, int y, const rle::BlockView& v, const uint16_t* palette, int alpha) {
+    if (!dst.bits || !palette || alpha <= 0) return;
+    if (alpha > 255) alpha = 255;
+    // Visible part in picture coordinates.
+    int64_t vl = dst.clip.left, vt = dst.clip.top, vr = dst.clip.right, vb = dst.clip.bottom;
+    if (vl < x) vl = x;
+    if (vt < y) vt = y;
+    if (vr > int64_t(x) + v.width) vr = int64_t(x) + v.width;
+    if (vb > int64_t(y) + v.height) vb = int64_t(y) + v.height;
+    if (vr <= vl || vb <= vt) return;
+    int bl = int(vl - x), br = int(vr - x), bt = int(vt - y), bb = int(vb - y);
+    for (int py = bt; py < bb; ++py) {
+        uint16_t* row = Row(dst, y + py);
+        const uint8_t* p = v.runs + rle::RowBegin(v, py);
+        const uint8_t* end = v.runs + rle::RowEnd(v, py);
+        int px = 0;
+        while (p < end && px < br) {
+            rle::Run run;
+            p = rle::NextRun(p, &run);
+            int from = px < bl ? bl : px;
+            int to = px + run.count > br ? br : px + run.count;
+            if (to > from && run.kind != rle::kRunSkip) DrawSegment(row + (x + from), run, from - px, to - px, palette, alpha);
+            px += run.count;
+        }
+    }
+}
+
+int MeasureTextBuiltIn(const char* text) {
+    if (!text) return 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    int w = 0;
+    while (*p) {
+        if (IsDoubleByte(p)) {
+            w += 12;
+            p += 2;
+        } else {
+            w += 6;
+            p += 1;
+        }
+    }
+    return w;
+}
+
+int DrawTextBuiltIn(const Surface& s, int x, int y, const char* text, uint16_t colour) {
+    if (!text) return 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    int64_t cx = x;
+    while (*p) {
+        if (IsDoubleByte(p)) {
+            FillRect(s, Rect{Clamp(cx + 1), Clamp(int64_t(y) + 1), Clamp(cx + 11), Clamp(int64_t(y) + 11)}, colour, 255);
+            cx += 12;
+            p += 2;
+        } else {
+            if (*p > 0x20 && *p < 0x7F)
+                FillRect(s, Rect{Clamp(cx + 1), Clamp(int64_t(y) + 3), Clamp(cx + 5), Clamp(int64_t(y) + 10)}, colour, 255);
+            cx += 6;
+            p += 1;
+        }
+    }
+    return int(cx - x);
+}
+
+}  // namespace raster

@@ -1,0 +1,80 @@
+// The pixel work of the canvas module over raw RGB565 rows: fills, lines, frames, blits,
+// run-length pictures and the built-in font. Every operation clips once against the
+// target's clip rectangle and then runs plain loops over rows and runs; nothing here calls a
+// virtual function or checks bounds per pixel. Plain C++ with no platform dependency.
+//
+// Alpha: values 0..255 (255 opaque) are taken to 33 steps, a5 = (alpha + 4) >> 3, and each
+// channel becomes d + floor((s - d) * a5 / 32). Two alphas combine as (a * b + 127) / 255.
+#ifndef SIBLINGS_RASTER_RASTERDRAW_H
+#define SIBLINGS_RASTER_RASTERDRAW_H
+
+#include "RleFormat.h"
+
+#include <stdint.h>
+
+namespace raster {
+
+struct Rect {
+    int left;
+    int top;
+    int right;
+    int bottom;
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+// A drawing target: width x height pixels, rows pitch pixels apart, drawing clipped to clip
+// (which lies within the pixels).
+struct Surface {
+    uint16_t* bits;
+    int pitch;
+    int width;
+    int height;
+    Rect clip;
+};
+
+// a within 0..32.
+inline uint16_t Blend565(uint16_t s, uint16_t d, uint32_t a5) {
+    uint32_t fg = (s | (uint32_t(s) << 16)) & 0x07E0F81Fu;
+    uint32_t bg = (d | (uint32_t(d) << 16)) & 0x07E0F81Fu;
+    uint32_t r = ((((fg - bg) * a5) >> 5) + bg) & 0x07E0F81Fu;
+    return uint16_t(r | (r >> 16));
+}
+inline uint32_t Alpha5(int alpha) { return (uint32_t(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha) + 4) >> 3; }
+inline int MulAlpha(int a, int b) { return (a * b + 127) / 255; }
+
+// The rectangle within the pixels, and within the pixels and a wanted rectangle.
+Rect Bounds(int width, int height);
+Rect Intersect(const Rect& a, const Rect& b);
+
+void FillAll(const Surface& s, uint16_t colour);
+// alpha 255 writes the colour, 0 draws nothing.
+void FillRect(const Surface& s, const Rect& r, uint16_t colour, int alpha);
+void SetPixel(const Surface& s, int x, int y, uint16_t colour);
+void DrawLine(const Surface& s, int x0, int y0, int x1, int y1, uint16_t colour);
+void DrawFrame(const Surface& s, const Rect& r, uint16_t colour);
+
+// Source pixels for Blit.
+struct Pixels {
+    const uint16_t* bits;
+    int pitch;
+    int width;
+    int height;
+};
+// Copies width x height pixels of src at (sx, sy) to (x, y): the source rectangle clipped to
+// the source, the destination to the clip. The two may share pixels.
+void Blit(const Surface& dst, int x, int y, int width, int height, const Pixels& src, int sx, int sy, int alpha);
+
+// Draws a checked block with its top-left corner at (x, y). palette: 256 entries. alpha: the
+// whole picture's alpha (255 draws every run at its own alpha).
+void DrawRle(const Surface& dst, int x, int y, const rle::BlockView& v, const uint16_t* palette, int alpha);
+
+// The built-in font: a cell 6 x 12 per single-byte character and 12 x 12 per double-byte
+// character of code page 936; a printable character shows as a block (4 x 7 at (1, 3) of
+// its cell, 10 x 10 at (1, 1) for a double-byte one). Answers the width drawn.
+int DrawTextBuiltIn(const Surface& s, int x, int y, const char* text, uint16_t colour);
+int MeasureTextBuiltIn(const char* text);
+const int kBuiltInFontHeight = 12;
+
+}  // namespace raster
+
+#endif
