@@ -63,8 +63,10 @@ struct TimerKeyHash {
 class CTimerAxis;
 
 // Every axis created and not yet released, for the test queries.
-std::mutex g_axesLock;
-std::set<CTimerAxis*> g_axes;
+// Never destroyed: the host may release its axis from its own static destructors, which
+// can run after this library's statics on POSIX.
+std::mutex& g_axesLock = *new std::mutex;
+std::set<CTimerAxis*>& g_axes = *new std::set<CTimerAxis*>;
 
 std::atomic<int> g_failCreate(0);
 std::atomic<int> g_failCreateAux(0);
