@@ -21,6 +21,19 @@
 #  define MODULE_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+// ---- exports by ordinal ---------------------------------------------------------------
+// On Windows a module library gives exports their ordinals in its .def file. Elsewhere the
+// module exports a table under the name PLAT_ORDINAL_TABLE_NAME, ended by an entry with
+// ordinal 0, and GetProcAddress(module, MAKEINTRESOURCEA(n)) answers the entry of ordinal n:
+//   MODULE_EXPORT const PlatOrdinalExport PlatOrdinalTable[] = {{2, PLAT_ORDINAL_PROC(Init)}, {0, 0}};
+struct PlatOrdinalExport {
+    unsigned int ordinal;  // 1..65535
+    void (*proc)(void);
+};
+#define PLAT_ORDINAL_TABLE_NAME "PlatOrdinalTable"
+#define PLAT_ORDINAL_TABLE_CAP 65536
+#define PLAT_ORDINAL_PROC(f) (reinterpret_cast<void (*)(void)>(&(f)))
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -8,6 +8,9 @@
 //
 // KERNEL32.DLL is built in: its handle answers GetProcAddress for the process functions
 // that the client looks up by name.
+//
+// Exports by ordinal come from the module's ordinal table (platform_ext.h), the stand-in of
+// the ordinals that a .def file gives a Windows library.
 #include "internal.h"
 
 #include <dirent.h>
@@ -190,6 +193,15 @@ void* OwnSymbol(void* dl, const char* name) {
     return owner == mine ? sym : nullptr;
 }
 
+// The entry of an ordinal in the module's own ordinal table (platform_ext.h), or null.
+FARPROC OrdinalExport(void* dl, unsigned int ordinal) {
+    const auto* table = static_cast<const PlatOrdinalExport*>(OwnSymbol(dl, PLAT_ORDINAL_TABLE_NAME));
+    if (!table) return nullptr;
+    for (int i = 0; i < PLAT_ORDINAL_TABLE_CAP && table[i].ordinal != 0; ++i)
+        if (table[i].ordinal == ordinal) return reinterpret_cast<FARPROC>(table[i].proc);
+    return nullptr;
+}
+
 struct BuiltinExport {
     const char* name;
     FARPROC proc;
@@ -290,8 +302,11 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
-    // Ordinals (values below 64K in place of a name) are not offered.
-    if (reinterpret_cast<uintptr_t>(lpProcName) < 0x10000) {
+    // An ordinal (a value below 64K in place of a name) is looked up in the module's ordinal
+    // table (platform_ext.h); the built-in KERNEL32.DLL has none.
+    const uintptr_t ordinal = reinterpret_cast<uintptr_t>(lpProcName);
+    const bool byOrdinal = ordinal < 0x10000;
+    if (byOrdinal && ordinal == 0) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
@@ -304,13 +319,19 @@ FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
             return nullptr;
         }
         if (m->kind == ModuleKind::Kernel32) {
-            FARPROC p = KernelExport(lpProcName);
+            FARPROC p = byOrdinal ? nullptr : KernelExport(lpProcName);
             if (!p) SetLastError(ERROR_PROC_NOT_FOUND);
             return p;
         }
         dl = m->kind == ModuleKind::Executable ? ExeHandle() : m->dl;
     }
-    void* sym = dl ? OwnSymbol(dl, lpProcName) : nullptr;
+    if (byOrdinal) {
+        FARPROC p = dl ? OrdinalExport(dl, static_cast<unsigned int>(ordinal)) : nullptr;
+        if (!p) SetLastError(ERROR_PROC_NOT_FOUND);
+        return p;
+    }
+    // The table itself is no export of the module.
+    void* sym = dl && strcmp(lpProcName, PLAT_ORDINAL_TABLE_NAME) != 0 ? OwnSymbol(dl, lpProcName) : nullptr;
     if (!sym) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;

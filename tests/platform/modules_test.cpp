@@ -56,6 +56,40 @@ TEST(Modules, LoadsAndFindsExports) {
     EXPECT_TRUE(FreeLibrary(m));
 }
 
+TEST(Modules, ExportsByOrdinal) {
+    HMODULE m = LoadLibraryA(kModule);
+    ASSERT_NE(nullptr, m);
+    CounterFn seven = reinterpret_cast<CounterFn>(reinterpret_cast<void (*)(void)>(GetProcAddress(m, MAKEINTRESOURCEA(7))));
+    CounterFn nine = reinterpret_cast<CounterFn>(reinterpret_cast<void (*)(void)>(GetProcAddress(m, MAKEINTRESOURCEA(9))));
+    ASSERT_NE(nullptr, seven);
+    ASSERT_NE(nullptr, nine);
+    EXPECT_EQ(7, seven());
+    EXPECT_EQ(9, nine());
+    // An ordinal the module does not give, and ordinal-only exports asked for by name.
+    for (int missing : {8, 1, 0xFFFF}) {
+        SetLastError(0);
+        EXPECT_EQ(nullptr, GetProcAddress(m, MAKEINTRESOURCEA(missing))) << missing;
+        EXPECT_EQ(static_cast<DWORD>(ERROR_PROC_NOT_FOUND), GetLastError()) << missing;
+    }
+    EXPECT_EQ(nullptr, GetProcAddress(m, "PlatTestSeven"));
+    EXPECT_EQ(nullptr, GetProcAddress(m, "PlatOrdinalTable"));
+    EXPECT_TRUE(FreeLibrary(m));
+}
+
+#if !defined(_WIN32)
+TEST(Modules, OrdinalsWithoutATable) {
+    // The executable and the built-in KERNEL32.DLL have no ordinal table; 0 is no ordinal.
+    HMODULE k = LoadLibraryA("KERNEL32.DLL");
+    ASSERT_NE(nullptr, k);
+    EXPECT_EQ(nullptr, GetProcAddress(k, MAKEINTRESOURCEA(1)));
+    EXPECT_EQ(nullptr, GetProcAddress(nullptr, MAKEINTRESOURCEA(7)));
+    HMODULE m = LoadLibraryA(kModule);
+    ASSERT_NE(nullptr, m);
+    EXPECT_EQ(nullptr, GetProcAddress(m, MAKEINTRESOURCEA(0)));
+    EXPECT_TRUE(FreeLibrary(m));
+}
+#endif
+
 TEST(Modules, NameFormsReachTheSameModule) {
     HMODULE m = LoadLibraryA(kModule);
     ASSERT_NE(nullptr, m);
