@@ -66,7 +66,7 @@ TEST(Modules, ExportsByOrdinal) {
     EXPECT_EQ(7, seven());
     EXPECT_EQ(9, nine());
     // An ordinal the module does not give, and ordinal-only exports asked for by name.
-    for (int missing : {8, 1, 0xFFFF}) {
+    for (int missing : {4, 8, 0xFFFF}) {
         SetLastError(0);
         EXPECT_EQ(nullptr, GetProcAddress(m, MAKEINTRESOURCEA(missing))) << missing;
         EXPECT_EQ(static_cast<DWORD>(ERROR_PROC_NOT_FOUND), GetLastError()) << missing;
