@@ -31,7 +31,7 @@ using raster::Surface;
 // The address that marks run data made by this module instance.
 const char g_ownerTag = 0;
 
-// ----- Module state, never destroyed (objects may outlive static destruction) -----
+// ----- Module state -----
 
 struct SharedPalette {
     WORD colours[256];
@@ -57,10 +57,27 @@ struct ModuleState {
     std::atomic<int> rleBitmaps{0};
 };
 
+// Made on first use. At unload (or process exit) it is freed when nothing made by the module
+// is alive any more; otherwise it stays, for objects released later in static destruction.
+std::atomic<ModuleState*> g_state{nullptr};
+
 ModuleState& State() {
-    static ModuleState* state = new ModuleState();
-    return *state;
+    ModuleState* s = g_state.load(std::memory_order_acquire);
+    if (s) return *s;
+    ModuleState* fresh = new ModuleState();
+    if (g_state.compare_exchange_strong(s, fresh, std::memory_order_acq_rel)) return *fresh;
+    delete fresh;
+    return *s;
 }
+
+struct StateKeeper {
+    ~StateKeeper() {
+        ModuleState* s = g_state.load(std::memory_order_acquire);
+        if (!s || s->canvases.load() || s->bitmaps.load() || s->rleBitmaps.load() || !s->palettes.empty()) return;
+        g_state.store(nullptr, std::memory_order_release);
+        delete s;
+    }
+} g_stateKeeper;
 
 uint64_t HashColours(const WORD* c) {
     uint64_t h = 1469598103934665603ULL;
