@@ -91,10 +91,14 @@ public:
     // Opens and loads everything (packs, record files, documents, title colours, particles,
     // FrameSort.Dat and the creature tables, the action configuration). The first failure is
     // logged and answers FALSE; what was opened before stays open until Close. A second run
-    // first releases what the previous run opened. The host's root directory is only read.
+    // (Reload) first releases the previous run's packs and empties the tables; its record
+    // files and documents, which views may still point into, stay until Close. The host's
+    // root directory is only read: the data folder is built in a buffer of this object.
     BOOL Init(CGlobal* global);
-    // Releases the file systems, record files and documents (each under its own guard),
-    // clears the creature tables first and frees the frame-order tables. Safe to call twice.
+    // Clears the creature tables (they point into Creature.rcf) and what holds files of the
+    // packs, then releases the file systems, record files and documents (each under its own
+    // guard), frees the frame-order tables and makes the script manager forget the action
+    // configuration. Safe to call twice.
     void Close();
     // FrameSort.Dat and the creature tables of Creature.rcf; called by Init once the record
     // files are open. Uses the data folder Init built.
@@ -196,6 +200,7 @@ private:
     };
 
     void ReleaseFiles();
+    void RetireFiles();
     void ClearCreatureTables();
     void ClearFrameSort();
     const CreatureType* TypeRecord(int type) const;
@@ -222,6 +227,9 @@ private:
     FrameSortType m_FrameSort[VIEW_CREATURE_TYPES];
     CreatureType m_Creatures[VIEW_CREATURE_TYPES];
     std::vector<WORD> m_TitleColors;
+    // Record files and documents of an earlier Init, kept until Close.
+    std::vector<IRecordFile*> m_RetiredRecordFiles;
+    std::vector<IScriptDocument*> m_RetiredDocuments;
     CActionConfig m_ActionConfig;
 };
 
