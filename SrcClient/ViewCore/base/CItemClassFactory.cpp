@@ -1,33 +1,77 @@
 #include "CItemClassFactory.h"
 
+#include "CItemObj.h"
+#include "IArchive.h"
+#include "CViewResources.h"
 #include "LogPrintf.h"
+#include "ViewCoreState.h"
+
+#include <stdint.h>
+#include <string.h>
+
+// The class-id table. A class joins it by its creator on its id's line:
+//     &CreateItemObj<CAniObj>,  //  3 CAniObj
+const PFN_CreateItemObj CItemClassFactory::m_bufCreateFunctions[ITEM_CLASS_COUNT] = {
+    nullptr,  //  0
+    nullptr,  //  1 CStaticObj1
+    nullptr,  //  2 CStaticObjMultiOcc2
+    nullptr,  //  3 CAniObj
+    nullptr,  //  4 CAniObjMultiOcc
+    nullptr,  //  5 CStaticObj
+    nullptr,  //  6
+    nullptr,  //  7 CStaticObj7
+    nullptr,  //  8 CStaticObj8
+    nullptr,  //  9 CStaticObjMultiOcc
+    nullptr,  // 10 CMagic
+    nullptr,  // 11 CMonsterView
+    nullptr,  // 12 CActorView
+    nullptr,  // 13 CAniObjDiscrete
+    nullptr,  // 14
+    nullptr,  // 15
+    nullptr,  // 16 CAniObjMultiOccDiscrete
+    nullptr,  // 17 CStaticObj17
+    nullptr,  // 18
+    nullptr,  // 19 CStaticObjArticle
+    nullptr,  // 20
+    nullptr,  // 21
+    nullptr,  // 22
+    nullptr,  // 23 CMonsterView
+    nullptr,  // 24 CMonsterView
+    nullptr,  // 25
+    nullptr,  // 26
+    nullptr,  // 27 CStaticObjMultiOcc27
+    nullptr,  // 28
+    nullptr,  // 29 CStaticObjMultiOcc29
+    nullptr,  // 30
+    nullptr,  // 31
+    nullptr,  // 32 CAniObjNamed
+    nullptr,  // 33 CStaticObjNamed
+    nullptr,  // 34
+    nullptr,  // 35
+};
 
 namespace {
 
-CGlobal* g_pGlobal = nullptr;
-BYTE g_effectDrawFlag1 = 1;
-BYTE g_effectDrawFlag2 = 1;
+// The resource id: the first 32-bit integer of a record (at least 4 bytes there).
+int ResourceIdAt(const void* record) {
+    int32_t id = 0;
+    memcpy(&id, record, sizeof id);
+    return int(id);
+}
 
-typedef CItemObj* (*PFN_CreateItemObj)(int resourceId);
-
-// The class-id table: one creator per item class id, empty where the class does not exist.
-const PFN_CreateItemObj m_bufCreateFunctions[ITEM_CLASS_COUNT] = {};
-
-// The resource id is the first 32-bit integer of a record.
-int ResourceIdOf(const void* record, int length) {
-    if (!record || length < 4) return 0;
-    const unsigned char* p = static_cast<const unsigned char*>(record);
-    return int(unsigned(p[0]) | (unsigned(p[1]) << 8) | (unsigned(p[2]) << 16) | (unsigned(p[3]) << 24));
+// Runs a creator; an exception inside it counts as a failed allocation.
+CItemObj* RunCreator(PFN_CreateItemObj create, int resourceId) {
+    try {
+        return create(resourceId);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 }  // namespace
 
-CGlobal* ViewCoreGlobal() { return g_pGlobal; }
-void ViewCoreSetGlobal(CGlobal* global) { g_pGlobal = global; }
-BYTE ViewCoreEffectDrawFlag1() { return g_effectDrawFlag1; }
-BYTE ViewCoreEffectDrawFlag2() { return g_effectDrawFlag2; }
-
-CItemClassFactory::CItemClassFactory() {}
+CItemClassFactory::CItemClassFactory(const PFN_CreateItemObj* createFunctions)
+    : m_pCreateFunctions(createFunctions ? createFunctions : m_bufCreateFunctions) {}
 
 CItemClassFactory::~CItemClassFactory() {}
 
@@ -37,55 +81,194 @@ CItemObj* CItemClassFactory::CreateItem(int classId, const void* record, int len
         LogPrintf("ERROR: CItemClassFactory::CreateItem(buf) ,Unknow classID=%d", classId);
         return nullptr;
     }
-    PFN_CreateItemObj create = m_bufCreateFunctions[id];
+    PFN_CreateItemObj create = m_pCreateFunctions[id];
     if (!create) {
         LogPrintf("ERROR: CItemClassFactory::CreateItem(buf), m_bufCreateFunctions[dwClassID=%d] == NULL", classId);
         return nullptr;
     }
-    int resourceId = ResourceIdOf(record, length);
-    CItemObj* item = create(resourceId);
+    if (!record || length < ITEM_RECORD_RESOURCE_ID_SIZE) {
+        LogPrintf("ERROR: CItemClassFactory::CreateItem(buf), record too short(CID=%d,len=%d)", classId,
+                  record ? length : 0);
+        return nullptr;
+    }
+    int resourceId = ResourceIdAt(record);
+    CItemObj* item = RunCreator(create, resourceId);
     if (!item) {
         LogPrintf("ERROR: CItemClassFactory::CreateItem(buf), pItem(CID=%d,RID=%d) == NULL", classId, resourceId);
         return nullptr;
+    }
+    BOOL created = FALSE;
+    try {
+        created = item->OnCreateItem(record, length);
+    } catch (...) {
+        created = FALSE;
+    }
+    if (!created) {
+        LogPrintf("ERROR: CItemClassFactory::CreateItem(buf), pItem->OnCreateItem(CID=%d,RID=%d) == NULL", classId,
+                  resourceId);
+        ViewCoreReleaseItem(item);
+        return nullptr;
+    }
+    if (id == ITEM_CLASS_MONSTER_VIEW23 || id == ITEM_CLASS_MONSTER_VIEW24) {
+        // Such monster views do not mark their map cell.
+        // PENDING(CMonsterView): static_cast<CMonsterView*>(item)->SetOccupyCell(false);
     }
     return item;
 }
 
 CItemObj* CItemClassFactory::CreateItem(int classId, IArchive* archive) {
-    (void)archive;
     unsigned id = unsigned(classId);
     if (id >= ITEM_CLASS_COUNT) {
         LogPrintf("ERROR: CItemClassFactory::CreateItem(archive) ,Unknow classID=%d", classId);
         return nullptr;
     }
-    if (!m_bufCreateFunctions[id]) {
-        LogPrintf("ERROR: CItemClassFactory::CreateItem(archive), m_bufCreateFunctions[dwClassID=%d] == NULL", classId);
+    PFN_CreateItemObj create = m_pCreateFunctions[id];
+    if (!create) {
+        LogPrintf("ERROR: CItemClassFactory::CreateItem(archive), m_bufCreateFunctions[dwClassID=%d] == NULL",
+                  classId);
         return nullptr;
     }
-    return nullptr;
+    // The resource id is read in place: the archive's position does not move.
+    int remaining = 0;
+    const void* at = nullptr;
+    try {
+        if (archive) {
+            remaining = archive->GetRemaining();
+            if (remaining >= ITEM_RECORD_RESOURCE_ID_SIZE) at = archive->GetBuffer();
+        }
+    } catch (...) {
+        at = nullptr;
+    }
+    if (!at) {
+        LogPrintf("ERROR: CItemClassFactory::CreateItem(archive), record too short(CID=%d,len=%d)", classId,
+                  remaining > 0 ? remaining : 0);
+        return nullptr;
+    }
+    int resourceId = ResourceIdAt(at);
+    CItemObj* item = RunCreator(create, resourceId);
+    if (!item) {
+        LogPrintf("ERROR: CItemClassFactory::CreateItem(archive), pItem(CID=%d,RID=%d) == NULL", classId, resourceId);
+        return nullptr;
+    }
+    BOOL read = FALSE;
+    try {
+        read = item->OnSerialize(0, archive);
+    } catch (...) {
+        read = FALSE;
+    }
+    if (!read) {
+        LogPrintf("ERROR: CItemClassFactory::CreateItem(archive), pItem->OnSerialize(CID=%d,RID=%d) == NULL", classId,
+                  resourceId);
+        ViewCoreReleaseItem(item);
+        return nullptr;
+    }
+    return item;
 }
 
 void CItemClassFactory::Release() {
+    ViewCoreShutDown();
     // The trace object belongs to the host, which may release it after this factory.
     LogAttachTrace(nullptr);
     delete this;
 }
 
 int CItemClassFactory::QueryFixedValue(int, int) { return 5; }
-int CItemClassFactory::QueryResource(int) { return 1; }
-void CItemClassFactory::TrimPicCache() {}
-BOOL CItemClassFactory::SetActPreviewPart(int, int, int, int, int) { return FALSE; }
-void CItemClassFactory::DrawActPreview(int, ICanvas*, const POINT*, int) {}
-void CItemClassFactory::ClearActPreview(int) {}
-void CItemClassFactory::SetActPreviewState(int, int) {}
-void CItemClassFactory::CreateActPreview(int, int) {}
-int CItemClassFactory::QueryFlag() { return 1; }
-void CItemClassFactory::DrawMstPreview(ICanvas*, const POINT*, int, int) {}
-void CItemClassFactory::ResetMstPreview(int) {}
-void CItemClassFactory::SetMstPreviewState(int, int) {}
-void CItemClassFactory::CreateMstPreview(int, int) {}
-void CItemClassFactory::SetEffectDrawFlag1(BYTE on) { g_effectDrawFlag1 = on; }
-void CItemClassFactory::SetEffectDrawFlag2(BYTE on) { g_effectDrawFlag2 = on; }
-void CItemClassFactory::SetMstPreviewValue(BYTE, int) {}
 
-int CItemClassFactory::Reload() { return g_pGlobal ? 1 : 0; }
+int CItemClassFactory::QueryResource(int value) {
+    return g_ViewResources.QueryResource(value);
+}
+
+void CItemClassFactory::TrimPicCache() {
+    // PENDING(CPicCache): release every idle picture of the cache.
+}
+
+int CItemClassFactory::ActPreviewIndex(int index) { return (index >= 0 && index < ACT_PREVIEW_COUNT) ? index : -1; }
+
+int CItemClassFactory::MstPreviewIndex(int argument) {
+    int index = argument & 0xFF;
+    return index < MST_PREVIEW_COUNT ? index : -1;
+}
+
+BOOL CItemClassFactory::SetActPreviewPart(int index, int module, int pictureId, int colourVariant, int alpha) {
+    if (ActPreviewIndex(index) < 0) return FALSE;
+    // PENDING(CActPreView): return the preview's SetPart(module, pictureId, colourVariant, alpha).
+    (void)module;
+    (void)pictureId;
+    (void)colourVariant;
+    (void)alpha;
+    return FALSE;
+}
+
+void CItemClassFactory::DrawActPreview(int index, ICanvas* canvas, const POINT* origin, int flags) {
+    if (ActPreviewIndex(index) < 0) return;
+    // PENDING(CActPreView): the preview's Draw(canvas, origin, flags).
+    (void)canvas;
+    (void)origin;
+    (void)flags;
+}
+
+void CItemClassFactory::ClearActPreview(int index) {
+    if (ActPreviewIndex(index) < 0) return;
+    // PENDING(CActPreView): the preview's Clear().
+}
+
+void CItemClassFactory::SetActPreviewState(int index, int state) {
+    if (ActPreviewIndex(index) < 0) return;
+    // PENDING(CActPreView): the preview's SetState(state).
+    (void)state;
+}
+
+void CItemClassFactory::CreateActPreview(int index, int creatureType) {
+    int i = ActPreviewIndex(index);
+    if (i < 0) return;
+    if (i < 3 && (creatureType < 0 || creatureType >= ACT_PREVIEW_PLAYER_TYPES)) return;
+    // PENDING(CActPreView): the preview's Create(creatureType).
+}
+
+int CItemClassFactory::QueryFlag() { return 1; }
+
+void CItemClassFactory::DrawMstPreview(ICanvas* canvas, const POINT* origin, int flags, int index) {
+    if (MstPreviewIndex(index) < 0) return;
+    // PENDING(CMosterPerView): the preview's Draw(canvas, origin, flags).
+    (void)canvas;
+    (void)origin;
+    (void)flags;
+}
+
+void CItemClassFactory::ResetMstPreview(int index) {
+    if (MstPreviewIndex(index) < 0) return;
+    // PENDING(CMosterPerView): the preview's Reset().
+}
+
+void CItemClassFactory::SetMstPreviewState(int state, int index) {
+    if (MstPreviewIndex(index) < 0) return;
+    // PENDING(CMosterPerView): the preview's SetState(state).
+    (void)state;
+}
+
+void CItemClassFactory::CreateMstPreview(int monsterId, int index) {
+    if (MstPreviewIndex(index) < 0) return;
+    // PENDING(CMosterPerView): the preview's Create(monsterId).
+    (void)monsterId;
+}
+
+void CItemClassFactory::SetEffectDrawFlag1(BYTE on) { ViewCoreSetEffectDrawFlag1(on); }
+void CItemClassFactory::SetEffectDrawFlag2(BYTE on) { ViewCoreSetEffectDrawFlag2(on); }
+
+void CItemClassFactory::SetMstPreviewValue(BYTE value, int index) {
+    if (MstPreviewIndex(index) < 0) return;
+    // PENDING(CMosterPerView): the preview's loop flag := value.
+    (void)value;
+}
+
+int CItemClassFactory::Reload() {
+    CGlobal* global = ViewCoreGlobal();
+    if (!global) return 0;
+    int result = 1;
+    // PENDING(CViewResources): result = g_ViewResources.Init(global);
+    // PENDING(CFlowPicMagic): the glyph sprites are built again, all but prefix 7 (848),
+    // which stays the one built at start-up: ReleaseGlyphSprites(g_GlyphSprites, true), then
+    // build them as the export does, without prefix 7. The half-width tables keep the larger
+    // of the old and new values.
+    return result;
+}

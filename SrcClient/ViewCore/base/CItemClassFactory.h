@@ -1,18 +1,46 @@
-// CItemClassFactory: ViewCore's IItemClassFactory, made by the export CreateItemClassFactory.
-// Items are created from the class-id table; the table has no creators yet, so every create
-// answers null with its log line. The display switches are kept; the previews answer nothing.
+// CItemClassFactory: ViewCore's IItemClassFactory, made by the export CreateItemClassFactory
+// and kept by the host in CGlobal::m_pItemFactory. Every object on the game map is made here
+// from its item class id through the class-id table, and then initialised from a record
+// (OnCreateItem) or from a message archive (OnSerialize). The factory also fronts the
+// character and monster previews of the user interface, the two display switches, the
+// picture-cache trim and the reload of ViewCore's data. Release shuts the library's objects
+// down and deletes the factory.
+//
+// No operation lets an exception out: a failure is a null or 0 answer and a log line.
+// Main thread only.
 #ifndef CLIENT_VIEWCORE_BASE_CITEMCLASSFACTORY_H
 #define CLIENT_VIEWCORE_BASE_CITEMCLASSFACTORY_H
 
 #include "IItemClassFactory.h"
+#include "ViewCoreState.h"  // the library's state (kept context, display switches)
 
-#define ITEM_CLASS_COUNT 36
+#include <new>
+
+// A creator of the class-id table: makes an object of its class with the plain constructor
+// (the resource id serves the log lines only); null only when allocation fails.
+typedef CItemObj* (*PFN_CreateItemObj)(int resourceId);
+
+template <class T>
+CItemObj* CreateItemObj(int resourceId) {
+    (void)resourceId;
+    return new (std::nothrow) T();
+}
+
+#define ACT_PREVIEW_COUNT 7
+#define MST_PREVIEW_COUNT 6
+// Act previews 0..2 take only creature types below this.
+#define ACT_PREVIEW_PLAYER_TYPES 40
 
 class CItemClassFactory : public IItemClassFactory {
 public:
-    CItemClassFactory();
-    virtual ~CItemClassFactory();
+    // The class-id table of the library: one creator per item class id, empty where the class
+    // does not exist.
+    static const PFN_CreateItemObj m_bufCreateFunctions[ITEM_CLASS_COUNT];
 
+    // createFunctions: the table the factory creates through (ITEM_CLASS_COUNT entries).
+    explicit CItemClassFactory(const PFN_CreateItemObj* createFunctions = m_bufCreateFunctions);
+
+    // slots 0-19
     CItemObj* CreateItem(int classId, const void* record, int length) override;
     CItemObj* CreateItem(int classId, IArchive* archive) override;
     void Release() override;
@@ -33,16 +61,21 @@ public:
     void SetEffectDrawFlag2(BYTE on) override;
     void SetMstPreviewValue(BYTE value, int index) override;
     int Reload() override;
+    // slot 20
+    virtual ~CItemClassFactory();
+
+    CItemClassFactory(const CItemClassFactory&) = delete;
+    CItemClassFactory& operator=(const CItemClassFactory&) = delete;
+
+    // The act preview an index addresses (0..6), or -1.
+    static int ActPreviewIndex(int index);
+    // The monster preview an argument addresses: its low byte when that is 0..5, else -1.
+    static int MstPreviewIndex(int argument);
+
+private:
+    const PFN_CreateItemObj* m_pCreateFunctions;
+    // PENDING(CActPreView, CMosterPerView): the 7 act previews and the 6 monster previews,
+    // constructed in index order (the destructor destroys the monster previews first).
 };
-
-class CGlobal;
-
-// The library's kept context (the CGlobal given to the export); null before the export ran.
-CGlobal* ViewCoreGlobal();
-void ViewCoreSetGlobal(CGlobal* global);
-
-// The two display switches of the player view, both 1 at load.
-BYTE ViewCoreEffectDrawFlag1();
-BYTE ViewCoreEffectDrawFlag2();
 
 #endif

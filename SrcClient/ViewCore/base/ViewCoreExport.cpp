@@ -1,23 +1,92 @@
-// The library's one export.
+// The library's one export: CreateItemClassFactory (version, out factory, global).
+//
+// It keeps the host's context, builds the library's objects in a fixed order and hands out
+// the item class factory. The factory goes to *out as soon as it exists and stays there when
+// a later step fails; the host then releases it, and its Release takes down whatever the
+// start-up had built. A start-up that fails before the factory exists takes down what it
+// built itself, since no Release will follow.
 #include "CGlobal.h"
 #include "CItemClassFactory.h"
 #include "LogPrintf.h"
+#include "ViewCoreState.h"
 
 #include <new>
 
-MODULE_EXPORT BOOL CreateItemClassFactory(int version, IItemClassFactory** out, CGlobal* global) {
-    if (!global) return FALSE;
+namespace {
+
+// A start-up that stops before the factory exists: nothing of it stays behind.
+BOOL StopBeforeFactory() {
+    ViewCoreShutDown();
+    LogAttachTrace(nullptr);
+    return FALSE;
+}
+
+BOOL StartViewCore(int version, IItemClassFactory** out, CGlobal* global) {
+    // 1. Nothing to start without a context or a place for the factory.
+    if (!global || !out) return FALSE;
+
+    // 2. The context; ViewCore logs through the host's trace object.
     ViewCoreSetGlobal(global);
     LogAttachTrace(global->m_TraceHelper.GetTrace());
+
+    // 3.
     LogPrintf("Start create ViewCore");
+
+    // 4.
     if (version != ITEM_CLASS_FACTORY_VERSION) {
         LogPrintf("ERROR: Create ViewCore, version error!");
-        return FALSE;
+        return StopBeforeFactory();
     }
-    if (!out) return FALSE;
+
+    // 5. The resource object.
+    // PENDING(CViewResources):
+    //     if (!g_ViewResources.Init(global)) {
+    //         LogPrintf("ERROR: Create ViewCore, init file system error!");
+    //         return StopBeforeFactory();
+    //     }
+
+    // 6. The factory, with the library's state as it is at load.
+    ViewCoreResetState();
     CItemClassFactory* factory = new (std::nothrow) CItemClassFactory();
-    if (!factory) return FALSE;
+    if (!factory) return StopBeforeFactory();
     *out = factory;
+
+    // 7.
+    CrtSrand(GetTickCount());
+
+    // 8. The glyph sprites of the floating texts.
+    // PENDING(CFlowPicMagic): build g_GlyphSprites: each sprite a new CFlowPicMagic given its
+    // magic id through OnCreateItem with a 4-byte record; the frame half-widths raised into
+    // the tables (GlyphSprites.h).
+
+    // 9-10. The two background loaders.
+    // PENDING(CAniLoader, CAniGroupLoader): create and start each; a failure answers 0
+    // without a log line.
+
+    // 11. The arc of the floating texts.
+    // PENDING(BuildFlowArc): a false result answers 0.
+
+    // 12. The monster occupant table, through the host's script manager.
+    // PENDING(CMonsterOccupantTable):
+    //     if (!CMonsterOccupantTable::Load(ViewCoreScriptManager())) {
+    //         LogPrintf("ERROR: Create ViewCore, create multiply occupant script error!");
+    //         return FALSE;
+    //     }
+
+    // 13. The vehicle views.
+    // PENDING(VehicleViewTable): create it and run LoadVehicleView; a failure answers 0.
+
+    // 14.
     LogPrintf("Create ViewCore......OK");
     return *out != nullptr;
+}
+
+}  // namespace
+
+MODULE_EXPORT BOOL CreateItemClassFactory(int version, IItemClassFactory** out, CGlobal* global) {
+    try {
+        return StartViewCore(version, out, global);
+    } catch (...) {
+        return FALSE;
+    }
 }

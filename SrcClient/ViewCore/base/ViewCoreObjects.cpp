@@ -1,0 +1,121 @@
+// The process-wide objects of ViewCore, in their construction order; static destruction at
+// unload runs the other way. An object whose class is not written yet is named at its place;
+// the places still to be filled are marked PENDING.
+#include "ViewCoreState.h"
+
+#include "CGlobal.h"
+#include "CItemObj.h"
+#include "CViewResources.h"
+#include "GlyphSprites.h"
+#include "ITimerAxis.h"
+
+#include <string.h>
+
+namespace {
+
+// ---- the library's state (constant-initialised, set up by the export) ----------------------
+
+CGlobal* g_pGlobal = nullptr;   // the kept context
+BYTE g_effectDrawFlag1 = 1;     // the display switches
+BYTE g_effectDrawFlag2 = 1;
+CItemObj* g_pGlobalEffect = nullptr;
+
+}  // namespace
+
+GlyphSprites g_GlyphSprites = {};
+
+// ---- the static initialisers, in this order ------------------------------------------------
+//  1. the title colour table
+//  2. the per-direction step table of the creature views
+//  3. the creature views' command table
+//  4. the creature views' property table
+//  5. SkillKindTable
+//  6. SkillKindTableEx
+//  7. CFlowPicCache
+//  8. the CAniObj command table
+//  9. its property sub-table
+// 10. CViewResources, the resource object:
+CViewResources g_ViewResources;
+// 11. CPaletteVariantCache
+// 12. the CAni file-read lock
+// 13. the CAniGroup file-read lock
+// 14. the worker-thread library's module holder (in the common code)
+
+// ---- the kept context ----------------------------------------------------------------------
+
+CGlobal* ViewCoreGlobal() { return g_pGlobal; }
+void ViewCoreSetGlobal(CGlobal* global) { g_pGlobal = global; }
+
+IMapView* ViewCoreMapView() { return g_pGlobal ? g_pGlobal->m_pMapView : nullptr; }
+ITimerAxis* ViewCoreTimerAxis() { return g_pGlobal ? g_pGlobal->m_TimerAxisHelper.GetAxis() : nullptr; }
+IScriptManager* ViewCoreScriptManager() { return g_pGlobal ? g_pGlobal->m_pScriptManager : nullptr; }
+
+BOOL ViewCoreSetTimer(DWORD timerId, ITimerSink* sink, DWORD intervalMs, const char* debugName) {
+    ITimerAxis* axis = ViewCoreTimerAxis();
+    if (!axis || !sink) return FALSE;
+    return axis->SetTimer(timerId, sink, intervalMs, debugName);
+}
+
+void ViewCoreKillTimer(DWORD timerId, ITimerSink* sink) {
+    ITimerAxis* axis = ViewCoreTimerAxis();
+    if (axis && sink) axis->KillTimer(timerId, sink);
+}
+
+// ---- the display switches ------------------------------------------------------------------
+
+BYTE ViewCoreEffectDrawFlag1() { return g_effectDrawFlag1; }
+BYTE ViewCoreEffectDrawFlag2() { return g_effectDrawFlag2; }
+void ViewCoreSetEffectDrawFlag1(BYTE on) { g_effectDrawFlag1 = on; }
+void ViewCoreSetEffectDrawFlag2(BYTE on) { g_effectDrawFlag2 = on; }
+
+// ---- the global effect ---------------------------------------------------------------------
+
+CItemObj* ViewCoreGlobalEffect() { return g_pGlobalEffect; }
+
+void ViewCoreSetGlobalEffect(CItemObj* effect) {
+    if (effect == g_pGlobalEffect) return;
+    ViewCoreReleaseGlobalEffect();
+    g_pGlobalEffect = effect;
+}
+
+void ViewCoreReleaseGlobalEffect() { ViewCoreReleaseItem(g_pGlobalEffect); }
+
+// ---- start-up and shut-down ----------------------------------------------------------------
+
+void ViewCoreReleaseItem(CItemObj*& item) {
+    CItemObj* p = item;
+    item = nullptr;
+    if (!p) return;
+    try {
+        p->Release();
+    } catch (...) {
+    }
+}
+
+void ViewCoreResetState() {
+    g_effectDrawFlag1 = 1;
+    g_effectDrawFlag2 = 1;
+    ViewCoreReleaseGlobalEffect();
+    ReleaseGlyphSprites(g_GlyphSprites, false);
+    memset(&g_GlyphSprites, 0, sizeof g_GlyphSprites);
+}
+
+void ViewCoreShutDown() {
+    // 1. The resource object: packs, record files, scripts, creature tables and every cached
+    //    picture.
+    try {
+        g_ViewResources.Close();
+    } catch (...) {
+    }
+
+    // 2. The glyph sprites, each guarded.
+    ReleaseGlyphSprites(g_GlyphSprites, false);
+
+    // 3. The global effect, guarded.
+    ViewCoreReleaseGlobalEffect();
+
+    // 4. The background loaders (each stops its worker), pointers cleared.
+    // PENDING(CAniLoader, CAniGroupLoader): delete each, guarded, and clear its pointer.
+
+    ViewCoreResetState();
+}

@@ -1,0 +1,111 @@
+// ViewCore's export, loaded by file name as the host's binder loads it: the refused calls, a
+// start, and loading again after a release.
+#include "GameObjects.h"
+#include "ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace shelltest;
+
+namespace {
+
+const std::vector<std::string> kStartLines = {"Start create ViewCore", "Create ViewCore......OK"};
+
+IItemClassFactory* Sentinel() {
+    static int value;
+    return reinterpret_cast<IItemClassFactory*>(&value);
+}
+
+class ExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetHost();
+        g_Global.m_TraceHelper.Attach(&Trace());
+        m_module = LoadLibraryA("ViewCore.dll");
+        ASSERT_NE(nullptr, m_module);
+        m_create = ExportAs<PFN_CreateItemClassFactory>(GetProcAddress(m_module, "CreateItemClassFactory"));
+        ASSERT_NE(nullptr, m_create);
+    }
+    void TearDown() override {
+        if (m_module) FreeLibrary(m_module);
+        ResetHost();
+    }
+    HMODULE m_module = nullptr;
+    PFN_CreateItemClassFactory m_create = nullptr;
+};
+
+TEST_F(ExportTest, RefusesWithoutContextOrOutPointerAndTouchesNothing) {
+    IItemClassFactory* factory = Sentinel();
+    EXPECT_FALSE(m_create(3, &factory, nullptr));
+    EXPECT_EQ(Sentinel(), factory);
+    EXPECT_FALSE(m_create(3, nullptr, &g_Global));
+    EXPECT_FALSE(m_create(3, nullptr, nullptr));
+    EXPECT_TRUE(Trace().Lines().empty());
+}
+
+TEST_F(ExportTest, RefusesAnotherVersionAfterItsFirstLine) {
+    for (int version : {0, 2, 4}) {
+        SCOPED_TRACE(version);
+        Trace().Clear();
+        IItemClassFactory* factory = Sentinel();
+        EXPECT_FALSE(m_create(version, &factory, &g_Global));
+        EXPECT_EQ(Sentinel(), factory);
+        EXPECT_EQ((std::vector<std::string>{"Start create ViewCore", "ERROR: Create ViewCore, version error!"}),
+                  Trace().Lines());
+    }
+}
+
+TEST_F(ExportTest, StartsAndHandsOutTheFactory) {
+    IItemClassFactory* factory = nullptr;
+    ASSERT_TRUE(m_create(3, &factory, &g_Global));
+    ASSERT_NE(nullptr, factory);
+    EXPECT_EQ(kStartLines, Trace().Lines());
+    EXPECT_EQ(5, factory->QueryFixedValue(1, 2));
+    EXPECT_EQ(1, factory->QueryResource(3));
+    EXPECT_EQ(1, factory->QueryFlag());
+    EXPECT_EQ(1, factory->Reload());
+
+    // ViewCore logs through the host's trace object.
+    Trace().Clear();
+    int record = 55;
+    EXPECT_EQ(nullptr, factory->CreateItem(14, &record, int(sizeof record)));
+    EXPECT_EQ(nullptr, factory->CreateItem(99, static_cast<IArchive*>(nullptr)));
+    EXPECT_EQ((std::vector<std::string>{
+                  "ERROR: CItemClassFactory::CreateItem(buf), m_bufCreateFunctions[dwClassID=14] == NULL",
+                  "ERROR: CItemClassFactory::CreateItem(archive) ,Unknow classID=99"}),
+              Trace().Lines());
+    // The preview and switch operations answer without any preview built.
+    EXPECT_FALSE(factory->SetActPreviewPart(0, 1, 2, 3, 4));
+    factory->CreateActPreview(1, 40);
+    factory->CreateMstPreview(3, 0x105);
+    factory->SetEffectDrawFlag1(0);
+    factory->SetEffectDrawFlag2(0);
+    factory->TrimPicCache();
+    factory->Release();
+}
+
+TEST_F(ExportTest, TheBinderLoadsReleasesAndLoadsAgain) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Trace().Clear();
+        ASSERT_TRUE(g_ItemFactoryHelper.Create(&g_Global));
+        IItemClassFactory* factory = g_Global.m_pItemFactory;
+        ASSERT_NE(nullptr, factory);
+        EXPECT_EQ(factory, g_ItemFactoryHelper.Get());
+        EXPECT_NE(nullptr, g_ItemFactoryHelper.GetModule());
+        EXPECT_EQ(kStartLines, Trace().Lines());
+        EXPECT_EQ(5, factory->QueryFixedValue(0, 0));
+        factory->SetEffectDrawFlag1(0);
+
+        // The map view's release takes the factory and the library with it.
+        g_MapViewHelper.Release();
+        EXPECT_EQ(nullptr, g_Global.m_pItemFactory);
+        EXPECT_EQ(nullptr, g_ItemFactoryHelper.Get());
+        EXPECT_EQ(nullptr, g_ItemFactoryHelper.GetModule());
+    }
+}
+
+}  // namespace

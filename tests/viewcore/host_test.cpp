@@ -1,0 +1,63 @@
+// CGlobal::Create binds the real ViewCore at step 10, against the stand-ins of the other
+// modules; CGlobal::Release lets it go, and a second start binds it again.
+#include "GameObjects.h"
+#include "ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace shelltest;
+
+namespace {
+
+HWND FakeWindow() { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x5150)); }
+ICanvas* FakeCanvas() {
+    static int canvas;
+    return reinterpret_cast<ICanvas*>(&canvas);
+}
+ITTFont* FakeFont(int i) {
+    static int fonts[2];
+    return reinterpret_cast<ITTFont*>(&fonts[i]);
+}
+
+const std::vector<std::string> kStepTen = {"Start item factory Create", "Start create ViewCore",
+                                           "Create ViewCore......OK", "Finish item factory Create"};
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetHost(); }
+    void TearDown() override { ResetHost(); }
+    int Start() {
+        return g_Global.Create(nullptr, "D:\\Game", FakeWindow(), FakeCanvas(), FakeFont(0), FakeFont(1), &Trace());
+    }
+};
+
+TEST_F(HostTest, StepTenBindsTheRealViewCore) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(1, Start());
+        std::vector<std::string> lines = Trace().Lines();
+        EXPECT_NE(lines.end(), std::search(lines.begin(), lines.end(), kStepTen.begin(), kStepTen.end()));
+
+        IItemClassFactory* factory = g_Global.m_pItemFactory;
+        ASSERT_NE(nullptr, factory);
+        EXPECT_EQ(g_ItemFactoryHelper.Get(), factory);
+        EXPECT_EQ(GetModuleHandleA("ViewCore.dll"), g_ItemFactoryHelper.GetModule());
+        EXPECT_EQ(5, factory->QueryFixedValue(0, 0));
+        Trace().Clear();
+        int record = 1;
+        EXPECT_EQ(nullptr, factory->CreateItem(6, &record, int(sizeof record)));
+        EXPECT_EQ(std::vector<std::string>{"ERROR: CItemClassFactory::CreateItem(buf), m_bufCreateFunctions[dwClassID=6] == NULL"},
+                  Trace().Lines());
+
+        g_Global.Release();
+        EXPECT_EQ(nullptr, g_Global.m_pItemFactory);
+        EXPECT_EQ(nullptr, g_ItemFactoryHelper.GetModule());
+        ResetHost();  // what the registry's release leaves to static destruction
+    }
+}
+
+}  // namespace
