@@ -1,0 +1,561 @@
+// Fonts of the window library: XFontCreate, the ITTFont objects, the font file shared by
+// them, the code page 936 decoding and the text hook that Raster.dll calls.
+//
+// A font renders each character once into an 8-bit coverage glyph (stb_truetype from the
+// font file, or the built-in bitmap font) and keeps it in its glyph cache; measuring adds the
+// glyphs' whole-pixel advances, so a text is exactly as wide drawn as measured.
+#include "PanelryInternal.h"
+
+#include "BuiltInFont.h"
+#include "PanelryTest.h"
+#include "RasterTest.h"
+#include "XFontCreate.h"
+
+#include "StbImpl.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace panelry {
+namespace {
+
+const long kMaxFontFile = 64L * 1024 * 1024;
+
+// ----- code page 936 -----
+
+const int kLeadFirst = 0x81, kLeadCount = 0xFE - 0x81 + 1;
+const int kTrailFirst = 0x40, kTrailCount = 0xFE - 0x40 + 1;
+
+bool IsLead(unsigned c) { return c >= 0x81 && c <= 0xFE; }
+bool IsTrail(unsigned c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+// Glyph keys beyond Unicode for bytes that are no character: a box one or two cells wide.
+const uint32_t kKeyBadNarrow = 0xFFFFFFFEu;
+const uint32_t kKeyBadWide = 0xFFFFFFFDu;
+
+// The code point of every double-byte character, converted one lead byte at a time on first
+// use (0: not a character).
+struct GbkTable {
+    std::mutex lock;
+    std::atomic<bool> filled[kLeadCount];
+    uint16_t cp[kLeadCount][kTrailCount];
+    GbkTable() {
+        for (auto& f : filled) f.store(false);
+        memset(cp, 0, sizeof cp);
+    }
+};
+
+GbkTable& Gbk() {
+    static auto* t = new GbkTable;
+    return *t;
+}
+
+uint16_t ConvertPair(unsigned lead, unsigned trail) {
+    char in[2] = {char(lead), char(trail)};
+    WCHAR out[4];
+    int n = MultiByteToWideChar(936, 0, in, 2, out, 4);
+    return n == 1 && out[0] != 0xFFFD ? uint16_t(out[0]) : 0;
+}
+
+// All trails of one lead byte in one conversion: each pair followed by 0x01, so every pair's
+// result stands between two U+0001; a pair that is no character gives more than one unit.
+void FillLead(GbkTable& t, unsigned lead) {
+    std::vector<char> in;
+    std::vector<unsigned> trails;
+    for (unsigned trail = kTrailFirst; trail <= 0xFE; ++trail) {
+        if (!IsTrail(trail)) continue;
+        in.push_back(char(lead));
+        in.push_back(char(trail));
+        in.push_back('\x01');
+        trails.push_back(trail);
+    }
+    std::vector<WCHAR> out(in.size() + 16);
+    int n = MultiByteToWideChar(936, 0, in.data(), int(in.size()), out.data(), int(out.size()));
+    std::vector<uint16_t> found;
+    bool ok = n > 0;
+    if (ok) {
+        int start = 0;
+        for (int i = 0; i < n; ++i) {
+            if (out[size_t(i)] != 0x0001) continue;
+            int len = i - start;
+            found.push_back(len == 1 && out[size_t(start)] != 0xFFFD ? uint16_t(out[size_t(start)]) : 0);
+            start = i + 1;
+        }
+        ok = found.size() == trails.size();
+    }
+    uint16_t* row = t.cp[lead - kLeadFirst];
+    for (size_t i = 0; i < trails.size(); ++i)
+        row[trails[i] - kTrailFirst] = ok ? found[i] : ConvertPair(lead, trails[i]);
+}
+
+uint32_t GbkCodePoint(unsigned lead, unsigned trail) {
+    GbkTable& t = Gbk();
+    std::atomic<bool>& filled = t.filled[lead - kLeadFirst];
+    if (!filled.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> g(t.lock);
+        if (!filled.load(std::memory_order_relaxed)) {
+            FillLead(t, lead);
+            filled.store(true, std::memory_order_release);
+        }
+    }
+    uint16_t cp = t.cp[lead - kLeadFirst][trail - kTrailFirst];
+    return cp ? cp : kKeyBadWide;
+}
+
+// The next character of [p, end): its glyph key; false at the end. A lead byte without its
+// trail inside the range ends the walk (the character is cut off).
+bool NextChar(const unsigned char*& p, const unsigned char* end, uint32_t* key) {
+    if (p >= end || *p == 0) return false;
+    unsigned c = *p;
+    if (c < 0x80) {
+        *key = c;
+        p += 1;
+        return true;
+    }
+    if (IsLead(c)) {
+        if (p + 1 >= end) return false;
+        if (IsTrail(p[1])) {
+            *key = GbkCodePoint(c, p[1]);
+            p += 2;
+            return true;
+        }
+    }
+    *key = kKeyBadNarrow;
+    p += 1;
+    return true;
+}
+
+const unsigned char* TextEnd(const char* text, int bytes) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    if (bytes < 0) return p + strlen(text);
+    return p + strnlen(text, size_t(bytes));
+}
+
+// ----- the font file -----
+
+struct FontFile {
+    std::string name;
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info;
+};
+
+std::shared_ptr<FontFile> LoadFontFile(const std::string& path) {
+    FILE* f = PlatOpenFile(path.c_str(), "rb");
+    if (!f) return nullptr;
+    auto file = std::make_shared<FontFile>();
+    bool ok = fseek(f, 0, SEEK_END) == 0;
+    long size = ok ? ftell(f) : -1;
+    ok = ok && size > 12 && size <= kMaxFontFile && fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        file->data.resize(size_t(size));
+        ok = fread(file->data.data(), 1, size_t(size), f) == size_t(size);
+    }
+    fclose(f);
+    if (!ok) return nullptr;
+    int offset = stbtt_GetFontOffsetForIndex(file->data.data(), 0);
+    if (offset < 0 || offset >= size) return nullptr;
+    if (!stbtt_InitFont(&file->info, file->data.data(), offset)) return nullptr;
+    // A font that lacks the Latin letters is not a text font.
+    if (!stbtt_FindGlyphIndex(&file->info, 'A')) return nullptr;
+    file->name = path;
+    return file;
+}
+
+std::vector<std::string> FontCandidates() {
+    std::vector<std::string> list;
+    char env[MAX_PATH * 2];
+    DWORD n = GetEnvironmentVariableA("PANELRY_FONT_FILE", env, sizeof env);
+    if (n > 0 && n < sizeof env) list.push_back(env);
+#if defined(_WIN32)
+    char dir[MAX_PATH];
+    UINT len = GetWindowsDirectoryA(dir, MAX_PATH);
+    std::string fonts = len > 0 && len < MAX_PATH ? std::string(dir) : std::string("C:\\Windows");
+    fonts += "\\Fonts\\";
+    for (const char* name : {"simsun.ttc", "msyh.ttc", "msyh.ttf", "simhei.ttf", "arial.ttf"}) list.push_back(fonts + name);
+#else
+    list.push_back("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    list.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+#endif
+    return list;
+}
+
+struct FontChoice {
+    std::mutex lock;
+    bool overridden = false;
+    std::string overridePath;  // "" : no file
+    bool searched = false;
+    std::shared_ptr<FontFile> file;
+    unsigned generation = 0;
+};
+
+FontChoice& Choice() {
+    static auto* c = new FontChoice;
+    return *c;
+}
+
+std::shared_ptr<FontFile> CurrentFontFile(unsigned* generation = nullptr) {
+    FontChoice& c = Choice();
+    std::lock_guard<std::mutex> g(c.lock);
+    if (!c.searched) {
+        c.searched = true;
+        c.file = nullptr;
+        if (c.overridden) {
+            if (!c.overridePath.empty()) c.file = LoadFontFile(c.overridePath);
+        } else {
+            for (const std::string& path : FontCandidates())
+                if ((c.file = LoadFontFile(path))) break;
+        }
+    }
+    if (generation) *generation = c.generation;
+    return c.file;
+}
+
+// ----- glyphs and fonts -----
+
+struct Glyph {
+    int advance = 0;
+    int left = 0;  // from the pen position
+    int top = 0;   // from the line's top
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> cover;
+};
+
+std::mutex& LiveLock() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::set<ITTFont*>& LiveFonts() {
+    static auto* s = new std::set<ITTFont*>;
+    return *s;
+}
+
+void BlitGlyph(const Target& t, const Glyph& g, long long penX, long long lineY, WORD colour) {
+    if (g.cover.empty()) return;
+    const long long gx = penX + g.left, gy = lineY + g.top;
+    long long r0 = t.clipTop - gy, r1 = t.clipBottom - gy, c0 = t.clipLeft - gx, c1 = t.clipRight - gx;
+    if (r0 < 0) r0 = 0;
+    if (c0 < 0) c0 = 0;
+    if (r1 > g.height) r1 = g.height;
+    if (c1 > g.width) c1 = g.width;
+    for (long long r = r0; r < r1; ++r) {
+        WORD* row = t.Row(int(gy + r));
+        const uint8_t* cover = g.cover.data() + r * g.width;
+        for (long long c = c0; c < c1; ++c)
+            if (cover[c]) row[gx + c] = Blend565(row[gx + c], colour, cover[c]);
+    }
+}
+
+class CFont final : public ITTFont {
+public:
+    CFont(const char* face, int size, int underline, int bold, int cache, std::shared_ptr<FontFile> file)
+        : m_face(face ? face : ""), m_size(size), m_underline(underline != 0), m_bold(bold != 0),
+          m_cacheCap(cache), m_file(std::move(file)) {
+        if (m_file) {
+            m_scale = stbtt_ScaleForPixelHeight(&m_file->info, float(size));
+            int ascent = 0, descent = 0, gap = 0;
+            stbtt_GetFontVMetrics(&m_file->info, &ascent, &descent, &gap);
+            m_baseline = int(lroundf(float(ascent) * m_scale));
+            if (m_baseline > size) m_baseline = size;
+            if (m_baseline < 1) m_baseline = 1;
+        } else {
+            m_baseline = size - 2;
+        }
+        {
+            std::lock_guard<std::mutex> g(LiveLock());
+            LiveFonts().insert(this);
+        }
+        CountFonts(1);
+    }
+    ~CFont() {
+        {
+            std::lock_guard<std::mutex> g(LiveLock());
+            LiveFonts().erase(this);
+        }
+        CountFonts(-1);
+    }
+
+    int GetHeight() override { return m_size; }
+    int GetTextWidth(const char* text) override { return text ? Measure(text, -1, 0x7FFFFFFF, nullptr) : 0; }
+    int GetTextWidthN(const char* text, int bytes) override {
+        return text && bytes > 0 ? Measure(text, bytes, 0x7FFFFFFF, nullptr) : 0;
+    }
+    int FitText(const char* text, int maxWidth) override {
+        if (!text || maxWidth <= 0) return 0;
+        int fitted = 0;
+        Measure(text, -1, maxWidth, &fitted);
+        return fitted;
+    }
+    int DrawString(ICanvas* canvas, int x, int y, const char* text, WORD colour) override {
+        if (!text) return 0;
+        CanvasTarget target(canvas);
+        if (!target.Ok()) return GetTextWidth(text);
+        return Draw(target.Get(), x, y, text, colour, 0);
+    }
+    int DrawStringOn(WORD* bits, int pitch, int width, int height, const RECT* clip, int x, int y, const char* text,
+                     WORD colour, int flags) override {
+        if (!text) return 0;
+        Target t;
+        if (!MakeTarget(bits, pitch, width, height, clip, &t)) return GetTextWidth(text);
+        return Draw(t, x, y, text, colour, flags);
+    }
+    int GetSize() override { return m_size; }
+    BOOL IsBold() override { return m_bold ? TRUE : FALSE; }
+    const char* GetFaceName() override { return m_face.c_str(); }
+    BOOL IsBuiltIn() override { return m_file ? FALSE : TRUE; }
+    void Release() override { delete this; }
+
+private:
+    // Width of the text (bytes < 0: up to its terminator), stopping before the character
+    // that would pass maxWidth; *fitted gets the bytes measured.
+    int Measure(const char* text, int bytes, int maxWidth, int* fitted) {
+        std::lock_guard<std::mutex> g(m_lock);
+        const unsigned char* begin = reinterpret_cast<const unsigned char*>(text);
+        const unsigned char* p = begin;
+        const unsigned char* end = TextEnd(text, bytes);
+        long long width = 0;
+        uint32_t key;
+        const unsigned char* before = p;
+        while (NextChar(p, end, &key)) {
+            int advance = GlyphOf(key).advance;
+            if (width + advance > maxWidth) {
+                p = before;
+                break;
+            }
+            width += advance;
+            before = p;
+        }
+        if (fitted) *fitted = int(before - begin);
+        return width > 0x7FFFFFFF ? 0x7FFFFFFF : int(width);
+    }
+
+    int Draw(const Target& t, int x, int y, const char* text, WORD colour, int flags) {
+        if (flags & TTFONT_DRAW_SHADOW) Pass(t, x + 1LL, y + 1LL, text, 0);
+        long long width = Pass(t, x, y, text, colour);
+        return width > 0x7FFFFFFF ? 0x7FFFFFFF : int(width);
+    }
+
+    long long Pass(const Target& t, long long x, long long y, const char* text, WORD colour) {
+        std::lock_guard<std::mutex> g(m_lock);
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+        const unsigned char* end = TextEnd(text, -1);
+        long long pen = x;
+        uint32_t key;
+        while (NextChar(p, end, &key)) {
+            const Glyph& glyph = GlyphOf(key);
+            if (!t.Empty()) {
+                BlitGlyph(t, glyph, pen, y, colour);
+                if (m_bold) BlitGlyph(t, glyph, pen + 1, y, colour);
+            }
+            pen += glyph.advance;
+        }
+        if (m_underline && pen > x && !t.Empty()) {
+            long long uy = y + (m_baseline + 1 < m_size ? m_baseline + 1 : m_size - 1);
+            if (uy >= t.clipTop && uy < t.clipBottom) {
+                long long l = x < t.clipLeft ? t.clipLeft : x, r = pen > t.clipRight ? t.clipRight : pen;
+                FillBlend(t, int(l), int(uy), int(r), int(uy + 1), colour, 255);
+            }
+        }
+        return pen - x;
+    }
+
+    // The glyph of a key, rendered on first use (under m_lock). The reference stays valid
+    // until the next call.
+    const Glyph& GlyphOf(uint32_t key) {
+        auto it = m_cache.find(key);
+        if (it != m_cache.end()) return it->second;
+        if (m_cache.size() >= size_t(m_cacheCap)) m_cache.clear();
+        Glyph& g = m_cache[key];
+        Render(key, &g);
+        return g;
+    }
+
+    int NarrowCell() const { return m_size / 2 > 3 ? m_size / 2 : 3; }
+
+    void Render(uint32_t key, Glyph* g) {
+        const bool wide = key == kKeyBadWide || (key >= 0x80 && key != kKeyBadNarrow);
+        if (key < 0x20 || key == 0x7F) return;  // control characters take no room
+        if (m_file && key != kKeyBadNarrow && key != kKeyBadWide) {
+            int index = stbtt_FindGlyphIndex(&m_file->info, int(key));
+            if (index != 0 || key == 0x20 || key == 0x3000) {
+                RenderOutline(index, g);
+                return;
+            }
+        } else if (!m_file && key > 0x20 && key < 0x7F) {
+            RenderBuiltIn(key, g);
+            return;
+        }
+        if (key == 0x20) {
+            g->advance = NarrowCell() + (m_bold ? 1 : 0);
+            return;
+        }
+        RenderBox(wide ? m_size : NarrowCell(), g);
+    }
+
+    void RenderOutline(int index, Glyph* g) {
+        int advance = 0, bearing = 0;
+        stbtt_GetGlyphHMetrics(&m_file->info, index, &advance, &bearing);
+        g->advance = int(lroundf(float(advance) * m_scale)) + (m_bold ? 1 : 0);
+        if (g->advance < 0) g->advance = 0;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetGlyphBitmapBox(&m_file->info, index, m_scale, m_scale, &x0, &y0, &x1, &y1);
+        int w = x1 - x0, h = y1 - y0;
+        if (w <= 0 || h <= 0 || w > 4 * m_size || h > 4 * m_size) return;
+        g->cover.assign(size_t(w) * size_t(h), 0);
+        stbtt_MakeGlyphBitmap(&m_file->info, g->cover.data(), w, h, w, m_scale, m_scale, index);
+        g->left = x0;
+        g->top = m_baseline + y0;
+        g->width = w;
+        g->height = h;
+    }
+
+    void RenderBuiltIn(uint32_t key, Glyph* g) {
+        const int k = m_size / 12 > 1 ? m_size / 12 : 1;
+        const int cell = NarrowCell();
+        g->advance = cell + (m_bold ? 1 : 0);
+        g->width = kBuiltInGlyphColumns * k;
+        g->height = kBuiltInGlyphRows * k;
+        g->left = (cell - g->width) / 2 > 0 ? (cell - g->width) / 2 : 0;
+        g->top = (m_size - g->height) / 2 > 0 ? (m_size - g->height) / 2 : 0;
+        g->cover.assign(size_t(g->width) * size_t(g->height), 0);
+        for (int row = 0; row < kBuiltInGlyphRows; ++row) {
+            unsigned bits = 0;
+            if (!BuiltInGlyphRow((unsigned char)key, row, &bits)) continue;
+            for (int col = 0; col < kBuiltInGlyphColumns; ++col) {
+                if (!(bits & (0x10u >> col))) continue;
+                for (int dy = 0; dy < k; ++dy)
+                    for (int dx = 0; dx < k; ++dx)
+                        g->cover[size_t(row * k + dy) * size_t(g->width) + size_t(col * k + dx)] = 255;
+            }
+        }
+    }
+
+    // A hollow box: the mark of a character without a glyph.
+    void RenderBox(int cell, Glyph* g) {
+        g->advance = cell + (m_bold ? 1 : 0);
+        int w = cell - 2, h = m_size * 3 / 4;
+        if (w < 2) w = 2;
+        if (h < 3) h = 3;
+        g->left = 1;
+        g->top = (m_size - h) / 2;
+        g->width = w;
+        g->height = h;
+        g->cover.assign(size_t(w) * size_t(h), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (y == 0 || y == h - 1 || x == 0 || x == w - 1) g->cover[size_t(y) * size_t(w) + size_t(x)] = 255;
+    }
+
+    const std::string m_face;
+    const int m_size;
+    const bool m_underline;
+    const bool m_bold;
+    const int m_cacheCap;
+    const std::shared_ptr<FontFile> m_file;
+    float m_scale = 1.0f;
+    int m_baseline = 0;
+    std::mutex m_lock;
+    std::unordered_map<uint32_t, Glyph> m_cache;
+};
+
+// Draws the texts of Raster.dll's bitmaps and canvases with the fonts of this library; a
+// font that is not one of them is left to Raster's built-in font.
+BOOL TextHook(void*, const RasterTextTarget* target, ITTFont* font, int x, int y, const char* text, WORD colour,
+              int flags) {
+    if (!target || !text) return FALSE;
+    if (!font)
+        font = XFontCreate::GetDefaultFont();
+    else if (!IsLiveFont(font))
+        return FALSE;
+    if (!font) return FALSE;
+    CountHookText();
+    font->DrawStringOn(target->bits, target->pitch, target->width, target->height, &target->clip, x, y, text, colour,
+                       flags);
+    return TRUE;
+}
+
+struct DefaultFonts {
+    std::mutex lock;
+    ITTFont* current = nullptr;
+    unsigned generation = 0;
+    // Fonts replaced after a change of the font file stay (callers may hold them).
+    std::vector<ITTFont*> replaced;
+};
+
+DefaultFonts& Defaults() {
+    static auto* d = new DefaultFonts;
+    return *d;
+}
+
+}  // namespace
+
+bool IsLiveFont(ITTFont* font) {
+    std::lock_guard<std::mutex> g(LiveLock());
+    return font && LiveFonts().count(font) != 0;
+}
+
+void EnsureRasterHook() {
+    HMODULE raster = GetModuleHandleA("Raster.dll");
+    if (!raster) return;
+    auto set = reinterpret_cast<PFN_RasterSetTextHook>(
+        reinterpret_cast<void (*)(void)>(GetProcAddress(raster, "RasterSetTextHook")));
+    if (set) set(&TextHook, nullptr);
+}
+
+void SetFontFileChoice(const char* path) {
+    FontChoice& c = Choice();
+    std::lock_guard<std::mutex> g(c.lock);
+    c.overridden = path != nullptr;
+    c.overridePath = path ? path : "";
+    c.searched = false;
+    c.file = nullptr;
+    ++c.generation;
+}
+
+std::string CurrentFontFileName() {
+    std::shared_ptr<FontFile> file = CurrentFontFile();
+    return file ? file->name : std::string();
+}
+
+}  // namespace panelry
+
+using namespace panelry;
+
+ITTFont* XFontCreate::CreateFontA(const char* face, int size, int /*width*/, int /*italic*/, int underline, int bold,
+                                  int cacheSize) {
+    if (size < XFONT_MIN_SIZE || size > XFONT_MAX_SIZE) return nullptr;
+    if (FailCreate(PANELRY_KIND_FONT)) return nullptr;
+    if (cacheSize < 16 || cacheSize > 65536) cacheSize = 1024;
+    EnsureRasterHook();
+    try {
+        return new CFont(face, size, underline, bold, cacheSize, CurrentFontFile());
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+ITTFont* XFontCreate::GetDefaultFont() {
+    unsigned generation = 0;
+    std::shared_ptr<FontFile> file = CurrentFontFile(&generation);
+    DefaultFonts& d = Defaults();
+    std::lock_guard<std::mutex> g(d.lock);
+    if (!d.current || d.generation != generation) {
+        try {
+            if (d.current) d.replaced.push_back(d.current);
+            d.current = new CFont("宋体", 12, 0, 0, 1024, file);
+            d.generation = generation;
+        } catch (...) {
+            return d.current;
+        }
+    }
+    return d.current;
+}

@@ -1,0 +1,55 @@
+// Test controls of the window library Panelry.dll (linked, so these are plain calls):
+//
+//  - Reset: the desktop emptied (XDesktop::Reset), the image loader's pictures dropped, the
+//    records emptied, the failure switch lifted and the font file choice back to normal.
+//  - Font file: a test picks the font file of the fonts made from then on, or none (the
+//    built-in bitmap font).
+//  - Failure switch: font or picture creations fail, at once or after some more successes.
+//  - Records: counts and last values of the calls the host makes every frame (SetCanvas, the
+//    independent chat style and flag, cursor draws, texts through Raster's hook), fonts and
+//    pictures alive, and a journal of the desktop's window calls (attach, detach, traits,
+//    style), the last PANELRY_JOURNAL_CAP, oldest first.
+#ifndef SIBLINGS_PANELRY_PANELRYTEST_H
+#define SIBLINGS_PANELRY_PANELRYTEST_H
+
+#include "PanelryApi.h"
+
+#define PANELRY_KIND_FONT 1
+#define PANELRY_KIND_IMAGE 2
+
+#define PANELRY_JOURNAL_CAP 256
+#define PANELRY_JOURNAL_TEXT_CAP 128
+
+struct ICanvas;
+
+struct PanelryRecord {
+    int setCanvasCalls;
+    ICanvas* lastCanvas;
+    int styleCalls;       // XDesktop::SetIndependentStyle
+    int lastStyle;
+    int inChatCalls;      // XDesktop::SetInIndependentChat
+    int lastInChat;
+    int cursorDraws;      // XCursor::Draw that drew a picture
+    int hookTexts;        // texts drawn through Raster.dll's text hook
+    int fontsLive;
+    int imagesLive;       // pictures alive (the loader's included)
+};
+
+extern "C" {
+PANELRY_API void PanelryTestReset(void);
+// path: the font file (host form) of fonts made from now on; "" for none (built-in font);
+// null for the normal choice (XFontCreate.h).
+PANELRY_API void PanelryTestSetFontFile(const char* path);
+// The file fonts made now use (host form), "" for the built-in font; cut to cap.
+PANELRY_API int PanelryTestGetFontFile(char* out, int cap);
+// kinds: PANELRY_KIND_... bits (0 lifts the switch); after: how many more creations of those
+// kinds succeed before every one fails.
+PANELRY_API void PanelryTestSetFailCreate(int kinds, int after);
+PANELRY_API void PanelryTestGetRecord(PanelryRecord* out);
+PANELRY_API int PanelryTestJournalCount(void);
+// Entry i (0 = oldest kept), such as "AttachWnd 472" or "SetWndTraits 472 0x400 1"; 0 when
+// there is none.
+PANELRY_API int PanelryTestJournalGet(int i, char* out, int cap);
+}
+
+#endif

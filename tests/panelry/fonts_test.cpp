@@ -1,0 +1,371 @@
+// Fonts of the window library: making them, measuring code page 936 text, drawing it onto
+// canvases (inside the measured box, clipped), and drawing through the canvas module's text
+// hook. Every case runs with the font file and with the built-in bitmap font.
+#include "panelry_support.h"
+
+#include <string.h>
+
+#include <memory>
+#include <string>
+
+using namespace panelrytest;
+
+namespace {
+
+struct FontDeleter {
+    void operator()(ITTFont* f) const {
+        if (f) f->Release();
+    }
+};
+using FontPtr = std::unique_ptr<ITTFont, FontDeleter>;
+
+FontPtr MakeFont(int size = 12, int bold = 0, int underline = 0) {
+    return FontPtr(XFontCreate::CreateFontA("宋体", size, 0, 0, underline, bold, 1024));
+}
+
+// The text the client draws most: GBK bytes (the sources are compiled to code page 936).
+const char kSong[] = "宋";
+const char kTi[] = "体";
+const char kMixed[] = "宋体Ab";
+
+enum class Mode { FontFile, BuiltIn };
+
+class FontTest : public PanelryFixture, public ::testing::WithParamInterface<Mode> {
+protected:
+    void SetUp() override {
+        PanelryFixture::SetUp();
+        if (GetParam() == Mode::BuiltIn) PanelryTestSetFontFile("");
+    }
+};
+
+std::string ModeName(const ::testing::TestParamInfo<Mode>& info) {
+    return info.param == Mode::FontFile ? "FontFile" : "BuiltIn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FontTest, ::testing::Values(Mode::FontFile, Mode::BuiltIn), ModeName);
+
+TEST(FontFile, TheMachinesCjkFontIsFound) {
+    PanelryTestReset();
+    char name[512];
+    PanelryTestGetFontFile(name, sizeof name);
+    FontPtr font = MakeFont();
+    ASSERT_TRUE(font);
+#if defined(_WIN32)
+    // Whatever the system offers; without a readable file the built-in font stands in.
+    EXPECT_EQ(name[0] == '\0', font->IsBuiltIn() != FALSE) << name;
+#else
+    EXPECT_STREQ("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", name);
+    EXPECT_FALSE(font->IsBuiltIn());
+#endif
+}
+
+TEST(FontFile, AnUnreadableChoiceFallsBackToTheBuiltInFont) {
+    PanelryTestReset();
+    for (const char* path : {"", "no\\such\\font.ttf"}) {
+        PanelryTestSetFontFile(path);
+        FontPtr font = MakeFont();
+        ASSERT_TRUE(font) << path;
+        EXPECT_TRUE(font->IsBuiltIn()) << path;
+        EXPECT_EQ(12, font->GetTextWidth("Ab")) << path;
+    }
+    PanelryTestReset();
+}
+
+TEST_P(FontTest, SizesOutsideTheRangeAreRefused) {
+    struct Case {
+        int size;
+        bool made;
+    } const cases[] = {{-1, false}, {0, false}, {5, false}, {6, true}, {12, true}, {128, true}, {129, false}};
+    for (const Case& c : cases) {
+        FontPtr font = MakeFont(c.size);
+        EXPECT_EQ(c.made, font != nullptr) << c.size;
+        if (font) {
+            EXPECT_EQ(c.size, font->GetHeight());
+        }
+    }
+    // Any glyph cache size works; odd ones take the default.
+    for (int cache : {-5, 0, 1, 16, 100000}) {
+        FontPtr font(XFontCreate::CreateFontA("宋体", 12, 0, 0, 0, 0, cache));
+        ASSERT_TRUE(font) << cache;
+        EXPECT_GT(font->GetTextWidth(kMixed), 0);
+    }
+}
+
+TEST_P(FontTest, KeepsWhatItWasMadeWith) {
+    FontPtr normal = MakeFont(12, 0);
+    FontPtr bold = MakeFont(14, 1);
+    ASSERT_TRUE(normal && bold);
+    EXPECT_STREQ("宋体", normal->GetFaceName());
+    EXPECT_EQ(12, normal->GetSize());
+    EXPECT_FALSE(normal->IsBold());
+    EXPECT_EQ(14, bold->GetSize());
+    EXPECT_TRUE(bold->IsBold());
+    FontPtr unnamed(XFontCreate::CreateFontA(nullptr, 12, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(unnamed);
+    EXPECT_STREQ("", unnamed->GetFaceName());
+}
+
+TEST_P(FontTest, MeasuresCharacterByCharacter) {
+    FontPtr font = MakeFont();
+    ASSERT_TRUE(font);
+    EXPECT_EQ(0, font->GetTextWidth(nullptr));
+    EXPECT_EQ(0, font->GetTextWidth(""));
+    const int song = font->GetTextWidth(kSong), ti = font->GetTextWidth(kTi);
+    const int a = font->GetTextWidth("A");
+    EXPECT_GT(song, 0);
+    EXPECT_GT(a, 0);
+    EXPECT_EQ(song + ti + a + font->GetTextWidth("b"), font->GetTextWidth(kMixed));
+    EXPECT_GE(song, a);  // a Chinese character is at least as wide as a Latin letter
+    // The first bytes: a character cut in two is left out.
+    EXPECT_EQ(song, font->GetTextWidthN(kMixed, 2));
+    EXPECT_EQ(song, font->GetTextWidthN(kMixed, 3));
+    EXPECT_EQ(song + ti + a, font->GetTextWidthN(kMixed, 5));
+    EXPECT_EQ(font->GetTextWidth(kMixed), font->GetTextWidthN(kMixed, 100));
+    EXPECT_EQ(0, font->GetTextWidthN(kMixed, 0));
+    EXPECT_EQ(0, font->GetTextWidthN(kMixed, -3));
+    EXPECT_EQ(0, font->GetTextWidthN(nullptr, 4));
+}
+
+TEST_P(FontTest, FitsWholeCharactersOnly) {
+    FontPtr font = MakeFont();
+    ASSERT_TRUE(font);
+    const int song = font->GetTextWidth(kSong), ti = font->GetTextWidth(kTi);
+    struct Case {
+        int width;
+        int bytes;
+    } const cases[] = {
+        {0, 0}, {-1, 0}, {song - 1, 0}, {song, 2}, {song + ti - 1, 2}, {song + ti, 4}, {1 << 20, 6},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.bytes, font->FitText(kMixed, c.width)) << c.width;
+    EXPECT_EQ(0, font->FitText(nullptr, 100));
+}
+
+TEST_P(FontTest, BoldIsOnePixelWiderPerCharacter) {
+    FontPtr normal = MakeFont(12, 0);
+    FontPtr bold = MakeFont(12, 1);
+    ASSERT_TRUE(normal && bold);
+    EXPECT_EQ(normal->GetTextWidth(kMixed) + 4, bold->GetTextWidth(kMixed));
+    EXPECT_EQ(normal->GetHeight(), bold->GetHeight());
+}
+
+TEST_P(FontTest, BytesThatAreNoCharacterTakeACellAndDrawABox) {
+    FontPtr font = MakeFont();
+    ASSERT_TRUE(font);
+    // A lone byte 0x80 and a lead byte followed by a byte that is no trail ("0" is below
+    // 0x40): one narrow cell each; the bytes around still measure as themselves.
+    const int a = font->GetTextWidth("A");
+    const int bad = font->GetTextWidth("\x80");
+    EXPECT_GT(bad, 0);
+    EXPECT_EQ(bad + font->GetTextWidth("0"), font->GetTextWidth("\x81" "0"));
+    EXPECT_EQ(font->GetTextWidth("A\x80" "A"), 2 * a + bad);
+    TestCanvas c(40, 20);
+    ASSERT_TRUE(c.Ok());
+    font->DrawString(c.Canvas(), 2, 2, "\x80", kWhite);
+    EXPECT_GT(c.ChangedCount(), 0);
+    EXPECT_EQ(0, c.ChangedOutside(RECT{2, 2, 2 + bad, 2 + font->GetHeight()}));
+}
+
+TEST_P(FontTest, DrawsGbkTextInsideTheMeasuredBox) {
+    FontPtr font = MakeFont();
+    ASSERT_TRUE(font);
+    TestCanvas c(120, 40);
+    ASSERT_TRUE(c.Ok());
+    const int x = 10, y = 7;
+    const int width = font->GetTextWidth(kMixed);
+    EXPECT_EQ(width, font->DrawString(c.Canvas(), x, y, kMixed, kWhite));
+    const RECT box{x, y, x + width, y + font->GetHeight()};
+    EXPECT_GT(c.ChangedCount(), 20);
+    EXPECT_EQ(0, c.ChangedOutside(box)) << RectText(c.ChangedBounds()) << " outside " << RectText(box);
+    // The strokes reach (nearly) the full colour.
+    int bright = 0;
+    for (int py = 0; py < c.Height(); ++py)
+        for (int px = 0; px < c.Width(); ++px) bright += (c.Pixel(px, py) >> 11) >= 28;
+    EXPECT_GT(bright, 0);
+    // The first character draws in its own part of the box.
+    const RECT first{x, y, x + font->GetTextWidth(kSong), box.bottom};
+    EXPECT_GT(c.ChangedCount() - c.ChangedOutside(first), 0);
+}
+
+TEST_P(FontTest, DifferentCharactersDrawDifferently) {
+    FontPtr font = MakeFont();
+    ASSERT_TRUE(font);
+    TestCanvas a(30, 20), b(30, 20), a2(30, 20);
+    ASSERT_TRUE(a.Ok() && b.Ok() && a2.Ok());
+    font->DrawString(a.Canvas(), 2, 2, "A", kWhite);
+    font->DrawString(b.Canvas(), 2, 2, "B", kWhite);
+    font->DrawString(a2.Canvas(), 2, 2, "A", kWhite);
+    EXPECT_NE(a.Pixels(), b.Pixels());
+    EXPECT_EQ(a.Pixels(), a2.Pixels());  // and the same character the same, from the glyph cache
+    if (GetParam() == Mode::FontFile && !font->IsBuiltIn()) {
+        TestCanvas s(30, 20), t(30, 20);
+        font->DrawString(s.Canvas(), 2, 2, kSong, kWhite);
+        font->DrawString(t.Canvas(), 2, 2, kTi, kWhite);
+        EXPECT_NE(s.Pixels(), t.Pixels());
+    }
+}
+
+TEST_P(FontTest, DrawingKeepsToTheCanvasAndItsClipRectangle) {
+    FontPtr font = MakeFont(12, 1);
+    ASSERT_TRUE(font);
+    TestCanvas c(50, 30);
+    ASSERT_TRUE(c.Ok());
+    const RECT clip{10, 5, 30, 20};
+    c.Canvas()->SetClipRect(&clip);
+    struct Placement {
+        int x;
+        int y;
+    } const places[] = {{0, 0}, {-15, 3}, {25, 10}, {8, -6}, {12, 15}, {-100000, 10}, {2000000000, 10}, {5, -2000000000}};
+    for (const Placement& p : places) {
+        c.Clear();
+        font->DrawString(c.Canvas(), p.x, p.y, kMixed, kWhite);
+        EXPECT_EQ(0, c.ChangedOutside(clip)) << p.x << "," << p.y;
+    }
+    // Inside the clip rectangle the text shows.
+    c.Clear();
+    font->DrawString(c.Canvas(), 10, 5, kMixed, kWhite);
+    EXPECT_GT(c.ChangedCount(), 0);
+}
+
+TEST_P(FontTest, RawTargetsAreCheckedAndClipped) {
+    FontPtr font = MakeFont();
+    ASSERT_TRUE(font);
+    std::vector<WORD> px(20 * 10, kBackground);
+    const int width = font->GetTextWidth(kMixed);
+    // Refused targets still answer the width and touch nothing.
+    EXPECT_EQ(width, font->DrawStringOn(nullptr, 20, 20, 10, nullptr, 0, 0, kMixed, kWhite, 0));
+    EXPECT_EQ(width, font->DrawStringOn(px.data(), 10, 20, 10, nullptr, 0, 0, kMixed, kWhite, 0));
+    EXPECT_EQ(width, font->DrawStringOn(px.data(), 20, -1, 10, nullptr, 0, 0, kMixed, kWhite, 0));
+    for (WORD w : px) ASSERT_EQ(kBackground, w);
+    // A clip rectangle partly outside the pixels keeps to the pixels; a pitch wider than the
+    // width leaves the gap alone.
+    std::vector<WORD> wide(24 * 10, kBackground);
+    const RECT clip{-5, -5, 100, 100};
+    font->DrawStringOn(wide.data(), 24, 20, 10, &clip, 0, 0, kMixed, kWhite, 0);
+    int changed = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 24; ++x) {
+            bool differs = wide[size_t(y * 24 + x)] != kBackground;
+            if (x >= 20) {
+                EXPECT_FALSE(differs) << x << "," << y;
+            }
+            changed += differs;
+        }
+    EXPECT_GT(changed, 0);
+}
+
+TEST_P(FontTest, UnderlineAndShadow) {
+    FontPtr plain = MakeFont(12, 0, 0);
+    FontPtr underlined = MakeFont(12, 0, 1);
+    ASSERT_TRUE(plain && underlined);
+    TestCanvas p(60, 20), u(60, 20), s(60, 20, kWhite);
+    ASSERT_TRUE(p.Ok() && u.Ok() && s.Ok());
+    const int w = plain->DrawString(p.Canvas(), 2, 2, "ab", kWhite);
+    EXPECT_EQ(w, underlined->DrawString(u.Canvas(), 2, 2, "ab", kWhite));
+    // The underline is one full row across the text, inside the line.
+    int fullRows = 0;
+    for (int y = 2; y < 14; ++y) {
+        bool row = true;
+        for (int x = 2; x < 2 + w; ++x) row = row && u.Pixel(x, y) == kWhite;
+        fullRows += row;
+    }
+    EXPECT_EQ(1, fullRows);
+    EXPECT_EQ(0, u.ChangedOutside(RECT{2, 2, 2 + w, 14}));
+    // The shadow: a black copy one pixel to the right and below the red text.
+    RECT surfaceClip{0, 0, 60, 20};
+    RasterImageInfo info;
+    ASSERT_TRUE(s.Canvas()->Lock(&info));
+    plain->DrawStringOn(info.bits, info.pitch, info.width, info.height, &surfaceClip, 2, 2, "ab", 0xF800,
+                        TTFONT_DRAW_SHADOW);
+    s.Canvas()->Unlock();
+    // Dark pixels (red field low) and red ones (red field high, green low).
+    int dark = 0, red = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const WORD p = s.Pixel(x, y);
+            dark += (p >> 11) < 16;
+            red += (p >> 11) >= 24 && ((p >> 5) & 0x3F) < 32;
+        }
+    EXPECT_GT(dark, 0);
+    EXPECT_GT(red, 0);
+}
+
+class BuiltInFontTest : public PanelryFixture {
+protected:
+    void SetUp() override {
+        PanelryFixture::SetUp();
+        PanelryTestSetFontFile("");
+    }
+};
+
+TEST_F(BuiltInFontTest, TwelvePixelCells) {
+    FontPtr font = MakeFont();
+    ASSERT_TRUE(font);
+    EXPECT_EQ(12, font->GetHeight());
+    EXPECT_EQ(6, font->GetTextWidth("A"));
+    EXPECT_EQ(12, font->GetTextWidth(kSong));
+    EXPECT_EQ(6 + 12 + 6, font->GetTextWidth("A" "宋" "\x80"));
+}
+
+TEST_F(BuiltInFontTest, TheLetterA) {
+    FontPtr font = MakeFont();
+    ASSERT_TRUE(font);
+    TestCanvas c(20, 20);
+    ASSERT_TRUE(c.Ok());
+    font->DrawString(c.Canvas(), 4, 3, "A", kWhite);
+    // The 5 x 7 glyph at the left of its 6-pixel cell, its top (12 - 7) / 2 = 2 below the line's.
+    const char* const rows[] = {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"};
+    for (int r = 0; r < 7; ++r)
+        for (int col = 0; col < 5; ++col)
+            EXPECT_EQ(rows[r][col] == '#' ? kWhite : kBackground, c.Pixel(4 + col, 3 + 2 + r)) << r << "," << col;
+    EXPECT_EQ(0, c.ChangedOutside(RECT{4, 5, 9, 12}));
+}
+
+TEST_P(FontTest, FailureSwitchAndLiveCount) {
+    const int before = Record().fontsLive;
+    PanelryTestSetFailCreate(PANELRY_KIND_FONT, 1);
+    FontPtr first = MakeFont();
+    FontPtr second = MakeFont();
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(before + 1, Record().fontsLive);
+    PanelryTestSetFailCreate(0, 0);
+    FontPtr third = MakeFont();
+    EXPECT_TRUE(third);
+    EXPECT_EQ(before + 2, Record().fontsLive);
+    first.reset();
+    third.reset();
+    EXPECT_EQ(before, Record().fontsLive);
+}
+
+// The canvas module's texts go to the library's fonts once the hook is in (fonts made, or a
+// canvas handed to the desktop): IBitmap::DrawText with a font of the library, and
+// ICanvas::DrawText with the library's default font.
+TEST_P(FontTest, RastersTextHookDrawsWithTheLibrarysFonts) {
+    FontPtr font = MakeFont(12, 1);
+    ASSERT_TRUE(font);
+    TestCanvas viaHook(80, 20), direct(80, 20);
+    ASSERT_TRUE(viaHook.Ok() && direct.Ok());
+    const int hooked = Record().hookTexts;
+    EXPECT_TRUE(viaHook.Surface()->DrawText(font.get(), 3, 4, kMixed, kWhite, 1));
+    font->DrawString(direct.Canvas(), 3, 4, kMixed, kWhite);
+    EXPECT_EQ(hooked + 1, Record().hookTexts);
+    EXPECT_EQ(direct.Pixels(), viaHook.Pixels());
+
+    ITTFont* standard = XFontCreate::GetDefaultFont();
+    ASSERT_NE(nullptr, standard);
+    EXPECT_EQ(standard, XFontCreate::GetDefaultFont());
+    viaHook.Clear();
+    direct.Clear();
+    viaHook.Canvas()->DrawText(3, 4, kMixed, kWhite);
+    standard->DrawString(direct.Canvas(), 3, 4, kMixed, kWhite);
+    EXPECT_EQ(hooked + 2, Record().hookTexts);
+    EXPECT_EQ(direct.Pixels(), viaHook.Pixels());
+
+    // A font that is not one of the library's is left to the canvas module.
+    int notAFont[16] = {0};
+    viaHook.Clear();
+    EXPECT_TRUE(viaHook.Surface()->DrawText(reinterpret_cast<ITTFont*>(notAFont), 3, 4, "A", kWhite, 0));
+    EXPECT_EQ(hooked + 2, Record().hookTexts);
+}
+
+}  // namespace
