@@ -1,7 +1,9 @@
 // ViewCore's export, loaded by file name as the host's binder loads it: the refused calls, a
-// start, and loading again after a release.
+// start over the demo view data, the failing steps and what they leave, and loading again
+// after a release.
 #include "GameObjects.h"
 #include "ShellTestSupport.h"
+#include "ViewCoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 using namespace shelltest;
+using namespace viewcoretest;
 
 namespace {
 
@@ -19,22 +22,30 @@ IItemClassFactory* Sentinel() {
     return reinterpret_cast<IItemClassFactory*>(&value);
 }
 
-class ExportTest : public ::testing::Test {
+class ExportTest : public ViewCoreHostTest {
 protected:
     void SetUp() override {
-        ResetHost();
-        g_Global.m_TraceHelper.Attach(&Trace());
+        ViewCoreHostTest::SetUp();
+        BindServices();
         m_module = LoadLibraryA("ViewCore.dll");
         ASSERT_NE(nullptr, m_module);
         m_create = ExportAs<PFN_CreateItemClassFactory>(GetProcAddress(m_module, "CreateItemClassFactory"));
         ASSERT_NE(nullptr, m_create);
+        m_liveAssetHub = LiveAssetHubObjects();  // the bound resource manager
     }
     void TearDown() override {
         if (m_module) FreeLibrary(m_module);
-        ResetHost();
+        ViewCoreHostTest::TearDown();
     }
+    // Nothing of ViewCore's start-up is left open.
+    void ExpectNothingOpen() {
+        EXPECT_EQ(0, LivePackFileSystems());
+        EXPECT_EQ(m_liveAssetHub, LiveAssetHubObjects());
+    }
+
     HMODULE m_module = nullptr;
     PFN_CreateItemClassFactory m_create = nullptr;
+    int m_liveAssetHub = 0;
 };
 
 TEST_F(ExportTest, RefusesWithoutContextOrOutPointerAndTouchesNothing) {
@@ -44,6 +55,7 @@ TEST_F(ExportTest, RefusesWithoutContextOrOutPointerAndTouchesNothing) {
     EXPECT_FALSE(m_create(3, nullptr, &g_Global));
     EXPECT_FALSE(m_create(3, nullptr, nullptr));
     EXPECT_TRUE(Trace().Lines().empty());
+    ExpectNothingOpen();
 }
 
 TEST_F(ExportTest, RefusesAnotherVersionAfterItsFirstLine) {
@@ -55,6 +67,7 @@ TEST_F(ExportTest, RefusesAnotherVersionAfterItsFirstLine) {
         EXPECT_EQ(Sentinel(), factory);
         EXPECT_EQ((std::vector<std::string>{"Start create ViewCore", "ERROR: Create ViewCore, version error!"}),
                   Trace().Lines());
+        ExpectNothingOpen();
     }
 }
 
@@ -63,10 +76,10 @@ TEST_F(ExportTest, StartsAndHandsOutTheFactory) {
     ASSERT_TRUE(m_create(3, &factory, &g_Global));
     ASSERT_NE(nullptr, factory);
     EXPECT_EQ(kStartLines, Trace().Lines());
+    EXPECT_EQ(6, LivePackFileSystems());
     EXPECT_EQ(5, factory->QueryFixedValue(1, 2));
     EXPECT_EQ(1, factory->QueryResource(3));
     EXPECT_EQ(1, factory->QueryFlag());
-    EXPECT_EQ(1, factory->Reload());
 
     // ViewCore logs through the host's trace object.
     Trace().Clear();
@@ -84,7 +97,49 @@ TEST_F(ExportTest, StartsAndHandsOutTheFactory) {
     factory->SetEffectDrawFlag1(0);
     factory->SetEffectDrawFlag2(0);
     factory->TrimPicCache();
+
+    // Reload reads the data again and answers the resource object's result.
+    EXPECT_EQ(1, factory->Reload());
+    EXPECT_EQ(6, LivePackFileSystems());
+    RemoveFile("Data\\Scp\\ColorList.res");
+    EXPECT_EQ(0, factory->Reload());
+
     factory->Release();
+    ExpectNothingOpen();
+}
+
+TEST_F(ExportTest, AResourceFailureLeavesNothingOpen) {
+    RemoveFile("Data\\Scp\\NpcOcc.res");  // the last file the resource object loads
+    IItemClassFactory* factory = Sentinel();
+    EXPECT_FALSE(m_create(3, &factory, &g_Global));
+    EXPECT_EQ(Sentinel(), factory);
+    std::vector<std::string> lines = Trace().Lines();
+    ASSERT_LE(3u, lines.size());
+    EXPECT_EQ("Start create ViewCore", lines.front());
+    EXPECT_EQ("ERROR: Init Filesystem, script load failed[" + Root() + "\\Data\\scp\\NpcOcc.res]",
+              lines[lines.size() - 2]);
+    EXPECT_EQ("ERROR: Create ViewCore, init file system error!", lines.back());
+    ExpectNothingOpen();
+
+    // With the file back, the same library starts.
+    RewriteTree();
+    Trace().Clear();
+    factory = nullptr;
+    ASSERT_TRUE(m_create(3, &factory, &g_Global));
+    EXPECT_EQ(kStartLines, Trace().Lines());
+    factory->Release();
+    ExpectNothingOpen();
+}
+
+TEST_F(ExportTest, ALaterFailureStillHandsOutTheFactoryForRelease) {
+    RemoveFile("Data\\Scp\\MonsterOccupant.cse");
+    IItemClassFactory* factory = nullptr;
+    EXPECT_FALSE(m_create(3, &factory, &g_Global));
+    ASSERT_NE(nullptr, factory);
+    EXPECT_EQ("ERROR: Create ViewCore, create multiply occupant script error!", Trace().Lines().back());
+    EXPECT_EQ(6, LivePackFileSystems());
+    factory->Release();
+    ExpectNothingOpen();
 }
 
 TEST_F(ExportTest, TheBinderLoadsReleasesAndLoadsAgain) {
@@ -105,6 +160,7 @@ TEST_F(ExportTest, TheBinderLoadsReleasesAndLoadsAgain) {
         EXPECT_EQ(nullptr, g_Global.m_pItemFactory);
         EXPECT_EQ(nullptr, g_ItemFactoryHelper.Get());
         EXPECT_EQ(nullptr, g_ItemFactoryHelper.GetModule());
+        ExpectNothingOpen();
     }
 }
 

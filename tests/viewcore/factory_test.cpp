@@ -9,6 +9,7 @@
 #include "LogPrintf.h"
 #include "ShellTestSupport.h"
 #include "ViewCoreState.h"
+#include "ViewCoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -71,10 +72,11 @@ struct TestTable {
     }
 };
 
-class FactoryTest : public ::testing::Test {
+class FactoryTest : public viewcoretest::ViewCoreHostTest {
 protected:
     void SetUp() override {
-        shelltest::ResetHost();
+        ViewCoreHostTest::SetUp();
+        BindServices();
         g_made = g_destroyed = 0;
         g_readAt = -1;
         ViewCoreSetGlobal(&g_Global);
@@ -84,7 +86,7 @@ protected:
     void TearDown() override {
         if (m_factory) m_factory->Release();
         ViewCoreSetGlobal(nullptr);
-        shelltest::ResetHost();
+        ViewCoreHostTest::TearDown();
     }
     std::vector<std::string> Lines() { return Trace().Lines(); }
 
@@ -290,7 +292,12 @@ TEST_F(FactoryTest, DisplaySwitchesAreKeptAndBackToOneAfterRelease) {
     EXPECT_EQ(1, ViewCoreEffectDrawFlag2());
 }
 
-TEST_F(FactoryTest, ReloadNeedsTheContext) {
+TEST_F(FactoryTest, ReloadAnswersTheResourceObjectsResult) {
+    EXPECT_EQ(1, m_factory->Reload());
+    EXPECT_EQ(1, m_factory->Reload());
+    RemoveFile("Data\\Scp\\particle.res");
+    EXPECT_EQ(0, m_factory->Reload());
+    RestoreFile("Data\\Scp\\particle.res");
     EXPECT_EQ(1, m_factory->Reload());
     ViewCoreSetGlobal(nullptr);
     EXPECT_EQ(0, m_factory->Reload());

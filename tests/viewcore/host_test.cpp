@@ -1,7 +1,9 @@
 // CGlobal::Create binds the real ViewCore at step 10, against the stand-ins of the other
-// modules; CGlobal::Release lets it go, and a second start binds it again.
+// modules and the demo view data; CGlobal::Release lets it go, and a second start binds it
+// again. Without its data ViewCore refuses, and the start-up stops at that step.
 #include "GameObjects.h"
 #include "ShellTestSupport.h"
+#include "ViewCoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 using namespace shelltest;
+using namespace viewcoretest;
 
 namespace {
 
@@ -26,12 +29,11 @@ ITTFont* FakeFont(int i) {
 const std::vector<std::string> kStepTen = {"Start item factory Create", "Start create ViewCore",
                                            "Create ViewCore......OK", "Finish item factory Create"};
 
-class HostTest : public ::testing::Test {
+class HostTest : public ViewCoreHostTest {
 protected:
-    void SetUp() override { ResetHost(); }
-    void TearDown() override { ResetHost(); }
     int Start() {
-        return g_Global.Create(nullptr, "D:\\Game", FakeWindow(), FakeCanvas(), FakeFont(0), FakeFont(1), &Trace());
+        return g_Global.Create(nullptr, Root().c_str(), FakeWindow(), FakeCanvas(), FakeFont(0), FakeFont(1),
+                               &Trace());
     }
 };
 
@@ -41,6 +43,7 @@ TEST_F(HostTest, StepTenBindsTheRealViewCore) {
         ASSERT_EQ(1, Start());
         std::vector<std::string> lines = Trace().Lines();
         EXPECT_NE(lines.end(), std::search(lines.begin(), lines.end(), kStepTen.begin(), kStepTen.end()));
+        EXPECT_TRUE(Boxes().empty());
 
         IItemClassFactory* factory = g_Global.m_pItemFactory;
         ASSERT_NE(nullptr, factory);
@@ -56,8 +59,22 @@ TEST_F(HostTest, StepTenBindsTheRealViewCore) {
         g_Global.Release();
         EXPECT_EQ(nullptr, g_Global.m_pItemFactory);
         EXPECT_EQ(nullptr, g_ItemFactoryHelper.GetModule());
+        EXPECT_EQ(0, LivePackFileSystems());
         ResetHost();  // what the registry's release leaves to static destruction
+        g_pLaunchInfo = &m_launch;
     }
+}
+
+TEST_F(HostTest, WithoutItsDataViewCoreStopsTheStartUpAtItsStep) {
+    RemoveFile("Data\\Scp\\Creature.rcf");
+    EXPECT_EQ(0, Start());
+    std::vector<std::string> lines = Trace().Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("ERROR: Create ViewCore, init file system error!", lines.back());
+    EXPECT_EQ(nullptr, g_Global.m_pItemFactory);
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("Create item factory Failed!", Boxes()[0].text);
+    EXPECT_EQ(0, LivePackFileSystems());
 }
 
 }  // namespace

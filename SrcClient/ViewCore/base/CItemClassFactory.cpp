@@ -264,8 +264,7 @@ void CItemClassFactory::SetMstPreviewValue(BYTE value, int index) {
 int CItemClassFactory::Reload() {
     CGlobal* global = ViewCoreGlobal();
     if (!global) return 0;
-    int result = 1;
-    // PENDING(CViewResources): result = g_ViewResources.Init(global);
+    int result = g_ViewResources.Init(global) ? 1 : 0;
     // PENDING(CFlowPicMagic): the glyph sprites are built again, all but prefix 7 (848),
     // which stays the one built at start-up: ReleaseGlyphSprites(g_GlyphSprites, true), then
     // build them as the export does, without prefix 7. The half-width tables keep the larger

@@ -5,8 +5,10 @@
 // a later step fails; the host then releases it, and its Release takes down whatever the
 // start-up had built. A start-up that fails before the factory exists takes down what it
 // built itself, since no Release will follow.
+#include "CActionConfig.h"
 #include "CGlobal.h"
 #include "CItemClassFactory.h"
+#include "CViewResources.h"
 #include "LogPrintf.h"
 #include "ViewCoreState.h"
 
@@ -39,11 +41,10 @@ BOOL StartViewCore(int version, IItemClassFactory** out, CGlobal* global) {
     }
 
     // 5. The resource object.
-    // PENDING(CViewResources):
-    //     if (!g_ViewResources.Init(global)) {
-    //         LogPrintf("ERROR: Create ViewCore, init file system error!");
-    //         return StopBeforeFactory();
-    //     }
+    if (!g_ViewResources.Init(global)) {
+        LogPrintf("ERROR: Create ViewCore, init file system error!");
+        return StopBeforeFactory();
+    }
 
     // 6. The factory, with the library's state as it is at load.
     ViewCoreResetState();
@@ -67,11 +68,10 @@ BOOL StartViewCore(int version, IItemClassFactory** out, CGlobal* global) {
     // PENDING(BuildFlowArc): a false result answers 0.
 
     // 12. The monster occupant table, through the host's script manager.
-    // PENDING(CMonsterOccupantTable):
-    //     if (!CMonsterOccupantTable::Load(ViewCoreScriptManager())) {
-    //         LogPrintf("ERROR: Create ViewCore, create multiply occupant script error!");
-    //         return FALSE;
-    //     }
+    if (!CMonsterOccupantTable::Instance().Load(ViewCoreScriptManager())) {
+        LogPrintf("ERROR: Create ViewCore, create multiply occupant script error!");
+        return FALSE;
+    }
 
     // 13. The vehicle views.
     // PENDING(VehicleViewTable): create it and run LoadVehicleView; a failure answers 0.

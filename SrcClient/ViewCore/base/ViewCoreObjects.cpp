@@ -3,6 +3,7 @@
 // the places still to be filled are marked PENDING.
 #include "ViewCoreState.h"
 
+#include "CActionConfig.h"
 #include "CGlobal.h"
 #include "CItemObj.h"
 #include "CViewResources.h"
@@ -116,6 +117,13 @@ void ViewCoreShutDown() {
 
     // 4. The background loaders (each stops its worker), pointers cleared.
     // PENDING(CAniLoader, CAniGroupLoader): delete each, guarded, and clear its pointer.
+
+    // 5. The monster occupant table lets go of the host's script manager, which outlives
+    //    this release and must not call back into an unloaded library.
+    try {
+        CMonsterOccupantTable::Instance().Detach();
+    } catch (...) {
+    }
 
     ViewCoreResetState();
 }
