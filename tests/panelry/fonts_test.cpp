@@ -34,7 +34,18 @@ class FontTest : public PanelryFixture, public ::testing::WithParamInterface<Mod
 protected:
     void SetUp() override {
         PanelryFixture::SetUp();
-        if (GetParam() == Mode::BuiltIn) PanelryTestSetFontFile("");
+        if (GetParam() == Mode::BuiltIn) {
+            PanelryTestSetFontFile("");
+            return;
+        }
+#if defined(_WIN32)
+        // Under Wine the system's font folder is empty: take the host's CJK font through the
+        // drive Wine maps the host's root to, so that the font file path is tested there too.
+        char name[MAX_PATH];
+        const char* host = "Z:\\usr\\share\\fonts\\truetype\\wqy\\wqy-microhei.ttc";
+        if (PanelryTestGetFontFile(name, sizeof name) == 0 && GetFileAttributesA(host) != INVALID_FILE_ATTRIBUTES)
+            PanelryTestSetFontFile(host);
+#endif
     }
 };
 
