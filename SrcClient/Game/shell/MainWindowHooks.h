@@ -1,0 +1,46 @@
+// What the main window, its procedure and the software cursor need of the parts of the host
+// built on top of them: the application object (its window-message routing and numbered
+// commands) and the independent chat window. Each entry is set by the part that owns the
+// object once it exists (and by tests); a null entry means the object is not there, and the
+// caller then skips the call (a command counts as not consumed).
+#ifndef CLIENT_GAME_SHELL_MAINWINDOWHOOKS_H
+#define CLIENT_GAME_SHELL_MAINWINDOWHOOKS_H
+
+#include "win32.h"
+
+#include <stdint.h>
+
+struct MainWindowHooks {
+    // CGameApp::OnWindowMessage(window, message, wParam, lParam); the result is not used.
+    void (*onWindowMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // CGameApp::OnCommand(id, data, out): 0 when consumed, else -1.
+    int (*onCommand)(int id, intptr_t data, intptr_t out);
+    // The independent chat window: its independent style, whether the cursor is in it, the
+    // setter of that flag, and its following of the boss key.
+    int (*getIndependentStyle)();
+    int (*isInIndependentChat)();
+    void (*setInIndependentChat)(int in);
+    void (*onBossKey)();
+    // The network connection's state (CGlobal member m_pConnection; 4: in the game) and the
+    // UI manager's window command (CGlobal member m_pUIManager). The connection and UI
+    // manager interfaces do not declare these operations yet; the caller tests the members
+    // for null before it calls.
+    int (*getConnectionState)();
+    int (*sendUiWindowCommand)(int id, int kind, intptr_t value, intptr_t extra);
+};
+
+extern MainWindowHooks g_MainWindowHooks;
+
+// The main window's state, written on the main thread and read by the cursor thread.
+// Active flag: the game window is active (starts 0); input is refused while it is 0.
+extern volatile int g_nWndActive;
+// Hidden flag: the boss key has hidden the window.
+extern volatile int g_nWndHidden;
+// The boss key's hot key is registered.
+extern int g_nBossKeyRegistered;
+
+// Calls through the hooks, skipping absent ones.
+void HostOnWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+int HostOnCommand(int id, intptr_t data, intptr_t out);
+
+#endif

@@ -1,0 +1,3 @@
+#include "RenderLock.h"
+
+volatile LONG g_nCursorThreadRunning = 1;
