@@ -7,12 +7,16 @@
 #include "CrashReportSink.h"
 #include "LogFile.h"
 #include "Profiler.h"
+#include "RenderLock.h"
 
 // Set by the owners of these objects (see GameObjects.h); constant-initialised.
 PFN_LoadAllConfig g_pfnLoadAllConfig = LoadAllConfigTables;
 ILaunchInfo* g_pLaunchInfo = nullptr;
 IResFileLoader* g_pResFileLoader = nullptr;
 PFN_EnableSoftCursor g_pfnEnableSoftCursor = nullptr;
+
+// 0. The render lock, first so that it outlives everything the cursor thread may touch.
+CRenderLock g_RenderLock;
 
 // 1. The service registry (reads the client type from .\config.ini).
 CGlobal g_Global;
