@@ -1,5 +1,6 @@
 #include "CGlobal.h"
 
+#include "CResFileLoader.h"
 #include "GameObjects.h"
 #include "ILaunchInfo.h"
 #include "IResFileLoader.h"
@@ -85,6 +86,8 @@ int CGlobal::Create(HINSTANCE instance, const char* rootDir, HWND mainWindow, IC
     LogPrintf("Start m_ResMgrHelper.Create");
     if (!m_ResMgrHelper.Create(pTrace, micro ? m_hWnd : nullptr)) return StepFailed("Create resmgr Failed!");
     LogPrintf("Finish m_ResMgrHelper.Create");
+    // The loader's worker reaches the download component from now on.
+    if (micro) g_ResFileLoader.AttachDownload(m_ResMgrHelper.GetDownload(), m_hWnd);
 
     // 5. Script manager.
     LogPrintf("Start ScriptUpdateManagerHelper.Create");
@@ -206,6 +209,9 @@ void CGlobal::Release() {
     g_ChatClientHelper.Release();
     g_InteractClientHelper.Release();
     g_MapViewHelper.Close();
+    // The loader's worker calls the download component: it stops before the component goes.
+    g_ResFileLoader.Stop();
+    g_ResFileLoader.AttachDownload(nullptr, nullptr);
     m_ResMgrHelper.Release();
     // Last: the modules released before may still kill their timers.
     m_TimerAxisHelper.Release();

@@ -4,6 +4,7 @@
 #include "GameObjects.h"
 
 #include "CConfigManager.h"
+#include "CResFileLoader.h"
 #include "CrashReportSink.h"
 #include "LogFile.h"
 #include "Profiler.h"
@@ -12,13 +13,18 @@
 // Set by the owners of these objects (see GameObjects.h); constant-initialised.
 PFN_LoadAllConfig g_pfnLoadAllConfig = LoadAllConfigTables;
 ILaunchInfo* g_pLaunchInfo = nullptr;
-IResFileLoader* g_pResFileLoader = nullptr;
+IResFileLoader* g_pResFileLoader = &g_ResFileLoader;
 PFN_EnableSoftCursor g_pfnEnableSoftCursor = nullptr;
 
 // 0. The render lock, first so that it outlives everything the cursor thread may touch.
 CRenderLock g_RenderLock;
 
-// 1. The service registry (reads the client type from .\config.ini).
+// 1. The service registry (reads the client type from .\config.ini), preceded by its
+// on-demand resource loader as by a member: made before the registry (no worker until
+// CGlobal's start-up creates it in the micro client) and destroyed after it, so the
+// registry's release, also the one its destructor runs, stops the worker before it lets the
+// download component go.
+CResFileLoader g_ResFileLoader(&g_Global.m_pConnection);
 CGlobal g_Global;
 
 // 2. The log files and the profiler root: the profile log gets its banner now and its end

@@ -13,6 +13,8 @@ struct ILaunchInfo;
 struct IResFileLoader;
 
 extern CGlobal g_Global;
+class CResFileLoader;
+extern CResFileLoader g_ResFileLoader;  // the micro client's on-demand resource loader
 
 // The module binders.
 extern CMapViewHelper g_MapViewHelper;  // TerrainPane.dll and Pilot.dll

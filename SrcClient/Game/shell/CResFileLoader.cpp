@@ -1,0 +1,274 @@
+#include "CResFileLoader.h"
+
+#include "DataArchive.h"
+#include "HostMessages.h"
+#include "IConnection.h"
+#include "IResourceManagerII.h"
+
+namespace {
+
+class CLockGuard {
+public:
+    explicit CLockGuard(CRITICAL_SECTION* lock) : m_lock(lock) { EnterCriticalSection(m_lock); }
+    ~CLockGuard() { LeaveCriticalSection(m_lock); }
+    CLockGuard(const CLockGuard&) = delete;
+    CLockGuard& operator=(const CLockGuard&) = delete;
+
+private:
+    CRITICAL_SECTION* m_lock;
+};
+
+// The download component is outside code: nothing it raises goes further.
+bool SafeHasFile(IResourceManagerII* download, int index) {
+    try {
+        return download->HasFile(index) != 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+int SafeRequestDownload(IResourceManagerII* download, int index, HWND window, int priority) {
+    try {
+        int handle = download->RequestDownload(index, window, priority, -1, 0);
+        // A handle is never negative: anything below 0 is a refusal.
+        return handle < 0 ? -1 : handle;
+    } catch (...) {
+        return -1;
+    }
+}
+
+}  // namespace
+
+CResFileLoader::CResFileLoader(IConnection* const* connectionSlot)
+    : m_pRoute(nullptr),
+      m_hWake(nullptr),
+      m_nUrgent(0),
+      m_nInFlight(0),
+      m_nPending(0),
+      m_ChangeA(0),
+      m_ChangeMapId(0),
+      m_ChangeB(0),
+      m_ChangeC(0),
+      m_Counters{0, 0, 0},
+      m_nUrgentQueued(0),
+      m_bChangeKept(false),
+      m_pDownload(nullptr),
+      m_hWindow(nullptr),
+      m_ppConnection(connectionSlot) {
+    InitializeCriticalSection(&m_Lock);
+}
+
+CResFileLoader::~CResFileLoader() {
+    Stop();
+    DeleteCriticalSection(&m_Lock);
+}
+
+BOOL CResFileLoader::Create() {
+    Stop();
+    IThreadRoute* route = nullptr;
+    if (!CreateThreadRoute(nullptr, &route) || !route) return FALSE;
+    int id = 0;
+    HANDLE wake = nullptr;
+    if (!route->AddEventHandler(this, &id) || !(wake = route->FindEvent(id)) || !route->Start()) {
+        route->Release();
+        return FALSE;
+    }
+    CLockGuard guard(&m_Lock);
+    m_pRoute = route;
+    m_hWake = wake;
+    // Requests made before the worker ran are taken now.
+    if (!m_Queue.empty()) SetEvent(m_hWake);
+    return TRUE;
+}
+
+void CResFileLoader::Stop() {
+    IThreadRoute* route;
+    {
+        CLockGuard guard(&m_Lock);
+        route = m_pRoute;
+        m_pRoute = nullptr;
+        m_hWake = nullptr;  // the route closes it
+    }
+    // Outside the lock: the worker may be waiting for it to finish its request.
+    if (route) route->Release();
+}
+
+void CResFileLoader::AttachDownload(IResourceManagerII* download, HWND window) {
+    CLockGuard guard(&m_Lock);
+    m_pDownload = download;
+    m_hWindow = window;
+}
+
+BYTE CResFileLoader::RequestFile(int index, int priority) {
+    CLockGuard guard(&m_Lock);
+    if (m_IndexMap.find(index) != m_IndexMap.end()) return 1;
+    try {
+        m_IndexMap[index] = -1;
+    } catch (...) {
+        return 0;  // out of memory: nothing was queued
+    }
+    try {
+        m_Queue.push_back(Request{index, priority});
+    } catch (...) {
+        m_IndexMap.erase(index);
+        return 0;
+    }
+    if (priority == 0) ++m_nUrgentQueued;
+    if (m_hWake) SetEvent(m_hWake);
+    return 0;
+}
+
+bool CResFileLoader::TakeDueChange() {
+    if (!m_nPending || !m_bChangeKept || m_nUrgent > 0 || m_nUrgentQueued > 0) return false;
+    m_nPending = 0;
+    return true;
+}
+
+BOOL CResFileLoader::OnUrgentDone() {
+    bool send;
+    {
+        CLockGuard guard(&m_Lock);
+        if (m_nUrgent > 0) --m_nUrgent;
+        if (!m_nPending) return FALSE;
+        send = TakeDueChange();
+    }
+    if (send) SendChangeMap();
+    return TRUE;
+}
+
+BOOL CResFileLoader::OnRequestDone(int request) {
+    CLockGuard guard(&m_Lock);
+    // -1 stands for "no handle" in the map: it names no request.
+    if (request < 0) return TRUE;
+    for (auto it = m_IndexMap.begin(); it != m_IndexMap.end(); ++it) {
+        if (it->second == request) {
+            m_IndexMap.erase(it);
+            // Only a request the loader recorded was in flight: a second report of the same
+            // handle does not lower the count again.
+            if (m_nInFlight > 0) --m_nInFlight;
+            break;
+        }
+    }
+    return TRUE;
+}
+
+void CResFileLoader::SetPending(int pending) {
+    CLockGuard guard(&m_Lock);
+    m_nPending = pending;
+    // A new wait begins: the request it waits for is the one kept next.
+    if (pending) m_bChangeKept = false;
+}
+
+void CResFileLoader::StoreChangeMap(int a, int mapId, int b, int c) {
+    bool send;
+    {
+        CLockGuard guard(&m_Lock);
+        m_ChangeA = a;
+        m_ChangeMapId = mapId;
+        m_ChangeB = b;
+        m_ChangeC = c;
+        m_bChangeKept = true;
+        // The files it waits for may all have been taken already without a download.
+        send = TakeDueChange();
+    }
+    if (send) SendChangeMap();
+}
+
+int CResFileLoader::IsPending() {
+    CLockGuard guard(&m_Lock);
+    return m_nPending;
+}
+
+void CResFileLoader::SendChangeMap() {
+    int a, mapId, b, c;
+    {
+        CLockGuard guard(&m_Lock);
+        a = m_ChangeA;
+        mapId = m_ChangeMapId;
+        b = m_ChangeB;
+        c = m_ChangeC;
+    }
+    IConnection* connection = m_ppConnection ? *m_ppConnection : nullptr;
+    if (!connection || a == 0) return;
+    unsigned char buffer[HOST_MSG_CHANGE_MAP_BUFFER];
+    CDataArchive archive(buffer, sizeof buffer);
+    if (!WriteChangeMapMsg(&archive, static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c),
+                           static_cast<uint32_t>(mapId)))
+        return;
+    try {
+        connection->Send(buffer, archive.GetPosition());
+    } catch (...) {
+    }
+}
+
+void CResFileLoader::AddCounter(int kind, int n) {
+    if (kind != 1 && kind != 2) return;
+    CLockGuard guard(&m_Lock);
+    m_Counters[kind] += n;
+    if (m_pDownload) {
+        try {
+            m_pDownload->SetCounter(kind, m_Counters[kind]);
+        } catch (...) {
+        }
+    }
+}
+
+void CResFileLoader::OnEvent(int) {
+    bool send;
+    {
+        CLockGuard guard(&m_Lock);
+        if (m_Queue.empty()) return;
+        Request request = m_Queue.front();
+        m_Queue.pop_front();
+        if (request.priority == 0 && m_nUrgentQueued > 0) --m_nUrgentQueued;
+        IResourceManagerII* download = m_pDownload;
+        if (download && !SafeHasFile(download, request.index)) {
+            if (request.priority < 0) {
+                int handle = SafeRequestDownload(download, request.index, m_hWindow, 1);
+                if (handle != -1) {
+                    ++m_nInFlight;
+                    m_IndexMap[request.index] = handle;
+                }
+            } else {
+                int handle = SafeRequestDownload(download, request.index, m_hWindow, request.priority);
+                if (handle != -1) {
+                    if (request.priority == 0) {
+                        ++m_nUrgent;
+                        AddCounter(2, 1);
+                    }
+                    ++m_nInFlight;
+                    m_IndexMap[request.index] = handle;
+                }
+            }
+            AddCounter(1, 1);
+        }
+        send = TakeDueChange();
+        // The next request follows on the next wake-up.
+        if (m_hWake) SetEvent(m_hWake);
+    }
+    if (send) SendChangeMap();
+}
+
+void CResFileLoader::OnRemove(int) {}
+
+CResFileLoader::State CResFileLoader::GetState() {
+    CLockGuard guard(&m_Lock);
+    State s;
+    s.urgent = m_nUrgent;
+    s.inFlight = m_nInFlight;
+    s.queued = static_cast<int>(m_Queue.size());
+    s.urgentQueued = m_nUrgentQueued;
+    s.counter1 = m_Counters[1];
+    s.counter2 = m_Counters[2];
+    s.pending = m_nPending;
+    s.running = m_pRoute != nullptr && m_pRoute->IsRunning();
+    return s;
+}
+
+bool CResFileLoader::FindRequest(int index, int* handle) {
+    CLockGuard guard(&m_Lock);
+    auto it = m_IndexMap.find(index);
+    if (it == m_IndexMap.end()) return false;
+    if (handle) *handle = it->second;
+    return true;
+}

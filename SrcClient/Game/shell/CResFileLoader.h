@@ -1,0 +1,111 @@
+// The micro client's on-demand resource loader. Any thread asks for a file by its index in
+// the download list; the request is queued and the loader's worker thread hands the requests
+// one by one to the download component. The loader counts the downloads in flight,
+// remembers which index was requested under which request handle, and holds the server's
+// change-map request back until nothing urgent is left.
+//
+// One lock guards the queue, the index map, the counters and the change-map request; the
+// worker holds it while it asks the download component about a request, so a completion
+// reported to the main thread is only taken in once the request is recorded.
+//
+// The held-back change-map request is sent as soon as it is pending, kept, and nothing urgent
+// is left: no urgent request is queued and no urgent download is in flight. That is checked
+// where any of those can become true: when an urgent download is reported done (main
+// thread), when the request is kept (main thread), and after every request the worker took
+// (so an urgent file that needs no download - refused, or already present - does not leave
+// the request waiting for a report that never comes).
+#ifndef CLIENT_GAME_SHELL_CRESFILELOADER_H
+#define CLIENT_GAME_SHELL_CRESFILELOADER_H
+
+#include "IResFileLoader.h"
+#include "IThreadRoute.h"
+#include "win32.h"
+
+#include <deque>
+#include <unordered_map>
+
+struct IConnection;
+struct IResourceManagerII;
+
+class CResFileLoader : public IResFileLoader, public IThreadRouteSink {
+public:
+    // connectionSlot: where the connection is read at each send (CGlobal member
+    // m_pConnection for the process's loader); null: no connection.
+    explicit CResFileLoader(IConnection* const* connectionSlot = nullptr);
+    ~CResFileLoader() override;
+    CResFileLoader(const CResFileLoader&) = delete;
+    CResFileLoader& operator=(const CResFileLoader&) = delete;
+
+    // IResFileLoader
+    BOOL Create() override;
+    BYTE RequestFile(int index, int priority) override;
+    BOOL OnUrgentDone() override;
+    BOOL OnRequestDone(int request) override;
+    void SetPending(int pending) override;
+    void StoreChangeMap(int a, int mapId, int b, int c) override;
+    int IsPending() override;
+    void SendChangeMap() override;
+    void AddCounter(int kind, int n) override;
+
+    // IThreadRouteSink (on the worker)
+    void OnEvent(int id) override;
+    void OnRemove(int id) override;
+
+    // The download component and the window its reports go to, handed over once the
+    // component exists; (null, null) before the component is released. Requests taken while
+    // there is none are drained without asking anybody.
+    void AttachDownload(IResourceManagerII* download, HWND window);
+    // Stops the worker and releases its route (waiting for a request being handed over);
+    // the queue and the index map stay, for a later Create. Called before the download
+    // component is released.
+    void Stop();
+
+    // For tests and diagnostics: the state under the lock.
+    struct State {
+        int urgent;        // urgent downloads not yet reported done
+        int inFlight;      // accepted downloads not yet reported done
+        int queued;        // requests waiting for the worker
+        int urgentQueued;  // of those, urgent ones
+        int counter1;
+        int counter2;
+        int pending;
+        bool running;      // a worker runs
+    };
+    State GetState();
+    // Whether the index is in the index map; *handle gets its request handle (-1 while
+    // queued, or when the component refused or did not need it).
+    bool FindRequest(int index, int* handle);
+
+private:
+    struct Request {
+        int index;
+        int priority;
+    };
+
+    // Under the lock: whether the kept change-map request is due now; clears the pending
+    // mark when it is (the caller sends it after leaving the lock).
+    bool TakeDueChange();
+
+    IThreadRoute* m_pRoute;
+    HANDLE m_hWake;
+    CRITICAL_SECTION m_Lock;
+    // ---- under m_Lock ----
+    int m_nUrgent;
+    int m_nInFlight;
+    int m_nPending;
+    int m_ChangeA;
+    int m_ChangeMapId;
+    int m_ChangeB;
+    int m_ChangeC;
+    int m_Counters[3];
+    std::deque<Request> m_Queue;
+    std::unordered_map<int, int> m_IndexMap;
+    int m_nUrgentQueued;
+    bool m_bChangeKept;  // a change was kept since the pending mark was last set
+    IResourceManagerII* m_pDownload;
+    HWND m_hWindow;
+    // ---- fixed at construction ----
+    IConnection* const* m_ppConnection;
+};
+
+#endif

@@ -1,0 +1,587 @@
+// The on-demand resource loader against the download component stand-in: queueing and
+// duplicates, what the worker hands to the component, reports of finished downloads as the
+// game window's handler takes them in, the held-back change-map request, and the shut-down
+// order of the registry.
+//
+// Downloads finish on the manual clock or by explicit steps; the waits below are bounded
+// waits for the loader's worker to take what was queued, nothing asserts how long they took.
+#include "CGlobal.h"
+#include "CResFileLoader.h"
+#include "FetchkitTest.h"
+#include "GameObjects.h"
+#include "IConnection.h"
+#include "IResourceManagerII.h"
+#include "StandInHub.h"
+#include "platform_ext.h"
+#include "test_paths.h"
+#include "win32.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string.h>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char kFetchkitFile[] = ".\\FETCHKIT\\fetchkit.dll";
+
+// The test controls of the loaded stand-in.
+struct Fetchkit {
+    HMODULE module = nullptr;
+    PFN_GetResourceManagerII get = nullptr;
+    PFN_ReleaseResourceManagerII release = nullptr;
+    PFN_FetchkitTestReset reset = nullptr;
+    PFN_FetchkitTestSetSource setSource = nullptr;
+    PFN_FetchkitTestAddFile addFile = nullptr;
+    PFN_FetchkitTestSetTarget setTarget = nullptr;
+    PFN_FetchkitTestSetDelay setDelay = nullptr;
+    PFN_FetchkitTestSetManualPump setManualPump = nullptr;
+    PFN_FetchkitTestRefuse refuse = nullptr;
+    PFN_FetchkitTestPump pump = nullptr;
+    PFN_FetchkitTestComplete complete = nullptr;
+    PFN_FetchkitTestTakeReport takeReport = nullptr;
+    PFN_FetchkitTestRequestCount requestCount = nullptr;
+    PFN_FetchkitTestWaitingCount waitingCount = nullptr;
+    PFN_FetchkitTestCalls calls = nullptr;
+    PFN_FetchkitTestCounter counter = nullptr;
+};
+
+template <class T>
+T Export(HMODULE module, const char* name) {
+    return reinterpret_cast<T>(reinterpret_cast<void (*)(void)>(GetProcAddress(module, name)));
+}
+
+// Loaded once, from the test's folder, before any test changes the current folder.
+Fetchkit& Kit() {
+    static Fetchkit kit = [] {
+        Fetchkit k;
+        k.module = LoadLibraryA(kFetchkitFile);
+        if (!k.module) return k;
+        k.get = Export<PFN_GetResourceManagerII>(k.module, "GetResourceManagerII");
+        k.release = Export<PFN_ReleaseResourceManagerII>(k.module, "ReleaseResourceManagerII");
+        k.reset = Export<PFN_FetchkitTestReset>(k.module, "FetchkitTestReset");
+        k.setSource = Export<PFN_FetchkitTestSetSource>(k.module, "FetchkitTestSetSource");
+        k.addFile = Export<PFN_FetchkitTestAddFile>(k.module, "FetchkitTestAddFile");
+        k.setTarget = Export<PFN_FetchkitTestSetTarget>(k.module, "FetchkitTestSetTarget");
+        k.setDelay = Export<PFN_FetchkitTestSetDelay>(k.module, "FetchkitTestSetDelay");
+        k.setManualPump = Export<PFN_FetchkitTestSetManualPump>(k.module, "FetchkitTestSetManualPump");
+        k.refuse = Export<PFN_FetchkitTestRefuse>(k.module, "FetchkitTestRefuse");
+        k.pump = Export<PFN_FetchkitTestPump>(k.module, "FetchkitTestPump");
+        k.complete = Export<PFN_FetchkitTestComplete>(k.module, "FetchkitTestComplete");
+        k.takeReport = Export<PFN_FetchkitTestTakeReport>(k.module, "FetchkitTestTakeReport");
+        k.requestCount = Export<PFN_FetchkitTestRequestCount>(k.module, "FetchkitTestRequestCount");
+        k.waitingCount = Export<PFN_FetchkitTestWaitingCount>(k.module, "FetchkitTestWaitingCount");
+        k.calls = Export<PFN_FetchkitTestCalls>(k.module, "FetchkitTestCalls");
+        k.counter = Export<PFN_FetchkitTestCounter>(k.module, "FetchkitTestCounter");
+        return k;
+    }();
+    return kit;
+}
+
+// A connection that keeps what it was given (the loader's worker may send).
+class RecordingConnection : public IConnection {
+public:
+    BOOL Send(const void* data, int length) override {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_messages.emplace_back(static_cast<const char*>(data), static_cast<size_t>(length));
+        return TRUE;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_messages.clear();
+    }
+    std::vector<std::string> Messages() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_messages;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> m_messages;
+};
+
+std::string ChangeMapBytes(uint32_t a, uint32_t b, uint32_t c, uint32_t mapId) {
+    std::string s;
+    auto u16 = [&](uint16_t v) {
+        s.push_back(static_cast<char>(v & 0xFF));
+        s.push_back(static_cast<char>(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    u16(5);
+    u16(5);
+    u16(4257);
+    u32(a);
+    u32(b);
+    u32(c);
+    u32(mapId);
+    return s;
+}
+
+int32_t I32(const unsigned char* p) {
+    int32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+template <class Pred>
+bool WaitFor(Pred pred) {
+    for (int i = 0; i < 10000; ++i) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pred();
+}
+
+// The files of the download list: index i is "data\\map\\f<i>.map" under the source folder.
+const int kListed = 8;
+
+class ResLoaderTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        Fetchkit& k = Kit();
+        ASSERT_NE(nullptr, k.module) << "the download component stand-in did not load";
+        ASSERT_NE(nullptr, k.counter);
+        PlatClockSetManual(1, 100000);
+        k.reset();
+        k.setManualPump(1);
+        m_dir.reset(new testsupport::ScratchDir("resloader"));
+        std::string list;
+        CreateDirectoryA("src", nullptr);
+        CreateDirectoryA("src\\data", nullptr);
+        CreateDirectoryA("src\\data\\map", nullptr);
+        for (int i = 0; i < kListed; ++i) {
+            std::string name = "data\\map\\f" + std::to_string(i) + ".map";
+            ASSERT_TRUE(testsupport::WriteFileBytes("src\\" + name, "content " + std::to_string(i)));
+            list += name + "\r\n";
+        }
+        ASSERT_TRUE(testsupport::WriteFileBytes("src\\filelist.txt", list));
+        ASSERT_EQ(1, k.setSource("src"));
+        k.setTarget(m_target.c_str());
+        m_download = k.get();
+        ASSERT_NE(nullptr, m_download);
+        m_connection = &m_recorder;
+    }
+    void TearDown() override {
+        L().Stop();
+        if (m_download) Kit().release(m_download);
+        m_dir.reset();
+        PlatClockSetManual(0, 0);
+    }
+
+    // The loader with its worker, the component attached.
+    void Start() {
+        L().AttachDownload(m_download, nullptr);
+        ASSERT_TRUE(L().Create());
+    }
+    // Until the worker has taken everything queued.
+    bool Idle() {
+        return WaitFor([&] { return L().GetState().queued == 0; });
+    }
+    // What the game window's handler does with the component's reports.
+    int DeliverReports() {
+        int n = 0;
+        for (int h; (h = Kit().takeReport()) != -1;) {
+            unsigned char record[FETCHKIT_RECORD_SIZE] = {};
+            if (!m_download->GetRequestState(h, record)) continue;
+            if (I32(record + FETCHKIT_RECORD_STATE) != FETCHKIT_STATE_DONE) continue;
+            if (I32(record + FETCHKIT_RECORD_PRIORITY) == 0) L().OnUrgentDone();
+            L().OnRequestDone(h);
+            ++n;
+        }
+        return n;
+    }
+    void MakePresent(int index) {
+        CreateDirectoryA(m_target.c_str(), nullptr);
+        CreateDirectoryA((m_target + "\\data").c_str(), nullptr);
+        CreateDirectoryA((m_target + "\\data\\map").c_str(), nullptr);
+        ASSERT_TRUE(testsupport::WriteFileBytes(m_target + "\\data\\map\\f" + std::to_string(index) + ".map", "here"));
+    }
+    std::vector<std::string> Sent() { return m_recorder.Messages(); }
+
+    std::unique_ptr<testsupport::ScratchDir> m_dir;
+    IResourceManagerII* m_download = nullptr;
+    RecordingConnection m_recorder;
+    IConnection* m_connection = nullptr;
+    std::string m_target = "client";
+    std::unique_ptr<CResFileLoader> m_loader{new CResFileLoader(&m_connection)};
+    CResFileLoader& L() { return *m_loader; }
+
+    // A new loader and an empty component state over the same list, downloading into a
+    // folder of its own.
+    void Renew(const std::string& target) {
+        m_loader.reset(new CResFileLoader(&m_connection));
+        m_recorder.Clear();
+        Kit().reset();
+        Kit().setManualPump(1);
+        ASSERT_EQ(1, Kit().setSource("src"));
+        m_target = target;
+        Kit().setTarget(target.c_str());
+    }
+};
+
+// ---- requests --------------------------------------------------------------------------------
+
+TEST_F(ResLoaderTest, EachPriorityReachesTheComponentOnceAndIsCounted) {
+    struct Row {
+        int priority;
+        int asked;  // the priority the component is asked for
+        int urgent;
+    } rows[] = {{0, 0, 1}, {5, 5, 0}, {-1, 1, 0}, {-7, 1, 0}};
+    Start();
+    int index = 0;
+    int urgent = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.priority);
+        EXPECT_EQ(0, L().RequestFile(index, row.priority));
+        EXPECT_EQ(1, L().RequestFile(index, row.priority));  // queued: not again
+        EXPECT_EQ(1, L().RequestFile(index, 0));
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(1, L().RequestFile(index, row.priority));  // in flight: not again
+        EXPECT_EQ(1, Kit().requestCount(index));
+        int handle = -2;
+        ASSERT_TRUE(L().FindRequest(index, &handle));
+        ASSERT_GE(handle, 1);
+        unsigned char record[FETCHKIT_RECORD_SIZE] = {};
+        ASSERT_EQ(1, m_download->GetRequestState(handle, record));
+        EXPECT_EQ(row.asked, I32(record + FETCHKIT_RECORD_PRIORITY));
+        urgent += row.urgent;
+        ++index;
+    }
+    CResFileLoader::State s = L().GetState();
+    EXPECT_EQ(urgent, s.urgent);
+    EXPECT_EQ(4, s.inFlight);
+    EXPECT_EQ(4, s.counter1);
+    EXPECT_EQ(urgent, s.counter2);
+    // The component was told each new total.
+    EXPECT_EQ(4, Kit().counter(1));
+    EXPECT_EQ(urgent, Kit().counter(2));
+}
+
+TEST_F(ResLoaderTest, RequestsQueuedBeforeTheWorkerRunsAreTakenWhenItStarts) {
+    EXPECT_EQ(0, L().RequestFile(3, 0));
+    EXPECT_EQ(0, L().RequestFile(4, 2));
+    EXPECT_EQ(2, L().GetState().queued);
+    Start();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(1, Kit().requestCount(3));
+    EXPECT_EQ(1, Kit().requestCount(4));
+}
+
+TEST_F(ResLoaderTest, ADoneRequestCanBeMadeAgain) {
+    Start();
+    ASSERT_EQ(0, L().RequestFile(2, 3));
+    ASSERT_EQ(0, L().RequestFile(5, 3));
+    ASSERT_TRUE(Idle());
+    int h2 = -1, h5 = -1;
+    ASSERT_TRUE(L().FindRequest(2, &h2));
+    ASSERT_TRUE(L().FindRequest(5, &h5));
+    EXPECT_EQ(2, L().GetState().inFlight);
+
+    // Handles that name no request change nothing.
+    EXPECT_EQ(TRUE, L().OnRequestDone(-1));
+    EXPECT_EQ(TRUE, L().OnRequestDone(h2 + h5 + 100));
+    EXPECT_EQ(2, L().GetState().inFlight);
+
+    ASSERT_EQ(1, Kit().complete(h2));
+    EXPECT_EQ(1, DeliverReports());
+    EXPECT_FALSE(L().FindRequest(2, nullptr));
+    EXPECT_EQ(1, L().GetState().inFlight);
+    // The same report twice does not lower the count again.
+    EXPECT_EQ(TRUE, L().OnRequestDone(h2));
+    EXPECT_EQ(1, L().GetState().inFlight);
+
+    // The file arrived: asked for again, the worker finds it present and does not download.
+    EXPECT_EQ(0, L().RequestFile(2, 3));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(1, Kit().requestCount(2));
+    int h = 0;
+    ASSERT_TRUE(L().FindRequest(2, &h));
+    EXPECT_EQ(-1, h);
+
+    // Finished but gone again (removed from the disk): a second download.
+    ASSERT_EQ(1, Kit().complete(h5));
+    EXPECT_EQ(1, DeliverReports());
+    ASSERT_TRUE(DeleteFileA("client\\data\\map\\f5.map"));
+    EXPECT_EQ(0, L().RequestFile(5, 3));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(2, Kit().requestCount(5));
+}
+
+TEST_F(ResLoaderTest, PresentRefusedAndUnlistedFilesAreNotQueuedAgain) {
+    struct Row {
+        const char* what;
+        int index;
+        int component;  // requests the component receives
+    } rows[] = {{"present", 1, 0}, {"refused", 2, 1}, {"not in the list", 99, 1}, {"negative index", -4, 1}};
+    MakePresent(1);
+    Kit().refuse(2, 1);
+    Start();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CResFileLoader::State before = L().GetState();
+        EXPECT_EQ(0, L().RequestFile(row.index, 0));
+        ASSERT_TRUE(Idle());
+        int h = 0;
+        ASSERT_TRUE(L().FindRequest(row.index, &h));
+        EXPECT_EQ(-1, h);
+        EXPECT_EQ(1, L().RequestFile(row.index, 0));
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(row.component, Kit().requestCount(row.index));
+        CResFileLoader::State after = L().GetState();
+        EXPECT_EQ(0, after.urgent);
+        EXPECT_EQ(0, after.inFlight);
+        EXPECT_EQ(before.counter1 + row.component, after.counter1);  // counted when asked for
+        EXPECT_EQ(0, after.counter2);
+    }
+}
+
+TEST_F(ResLoaderTest, WithoutTheComponentTheQueueIsDrainedWithoutRequests) {
+    ASSERT_TRUE(L().Create());
+    EXPECT_EQ(0, L().RequestFile(1, 0));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(0, Kit().requestCount(-1));
+    EXPECT_EQ(0, Kit().calls(FETCHKIT_CALL_HASFILE));
+    EXPECT_EQ(0, L().GetState().counter1);
+    EXPECT_EQ(1, L().RequestFile(1, 0));
+}
+
+TEST_F(ResLoaderTest, CountersOfKindOneAndTwoOnly) {
+    L().AttachDownload(m_download, nullptr);
+    L().AddCounter(3, 5);
+    L().AddCounter(0, 5);
+    L().AddCounter(-1, 5);
+    EXPECT_EQ(0, Kit().calls(FETCHKIT_CALL_SETCOUNTER));
+    L().AddCounter(1, 2);
+    L().AddCounter(1, 3);
+    L().AddCounter(2, 4);
+    EXPECT_EQ(3, Kit().calls(FETCHKIT_CALL_SETCOUNTER));
+    EXPECT_EQ(5, Kit().counter(1));
+    EXPECT_EQ(4, Kit().counter(2));
+    CResFileLoader::State s = L().GetState();
+    EXPECT_EQ(5, s.counter1);
+    EXPECT_EQ(4, s.counter2);
+}
+
+// ---- the change-map request ------------------------------------------------------------------
+
+TEST_F(ResLoaderTest, TwoUrgentDownloadsGiveExactlyOneChangeMapMessage) {
+    Kit().setDelay(1000);
+    Start();
+    // The change step: both missing files asked for, the loader marked, the change kept.
+    ASSERT_EQ(0, L().RequestFile(6, 0));
+    L().SetPending(1);
+    ASSERT_EQ(0, L().RequestFile(7, 0));
+    L().SetPending(1);
+    L().StoreChangeMap(11, 204, 22, 33);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(2, L().GetState().urgent);
+    EXPECT_TRUE(Sent().empty());
+
+    // Not due yet.
+    PlatClockAdvance(999);
+    EXPECT_EQ(0, Kit().pump());
+    PlatClockAdvance(1);
+    EXPECT_EQ(2, Kit().pump());
+
+    int first = Kit().takeReport();
+    ASSERT_NE(-1, first);
+    L().OnUrgentDone();
+    L().OnRequestDone(first);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(1, L().IsPending());
+
+    EXPECT_EQ(1, DeliverReports());
+    ASSERT_EQ(1u, Sent().size());
+    EXPECT_EQ(ChangeMapBytes(11, 22, 33, 204), Sent()[0]);
+    EXPECT_EQ(22u, Sent()[0].size());
+    EXPECT_EQ(0, L().IsPending());
+    EXPECT_EQ(0, L().GetState().urgent);
+    std::string bytes;
+    EXPECT_TRUE(testsupport::ReadFileBytes("client\\data\\map\\f6.map", &bytes));
+    EXPECT_EQ("content 6", bytes);
+
+    // Nothing pending any more: answered 0, nothing sent.
+    EXPECT_EQ(FALSE, L().OnUrgentDone());
+    EXPECT_EQ(1u, Sent().size());
+}
+
+TEST_F(ResLoaderTest, UrgentDoneWithoutAChangeStillLowersTheCount) {
+    Start();
+    ASSERT_EQ(0, L().RequestFile(0, 0));
+    ASSERT_EQ(0, L().RequestFile(1, 0));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(2, L().GetState().urgent);
+    EXPECT_EQ(FALSE, L().OnUrgentDone());
+    EXPECT_EQ(1, L().GetState().urgent);
+    EXPECT_EQ(FALSE, L().OnUrgentDone());
+    EXPECT_EQ(FALSE, L().OnUrgentDone());
+    EXPECT_EQ(0, L().GetState().urgent);
+    EXPECT_TRUE(Sent().empty());
+}
+
+// A counted file that needs no download must not leave the request waiting for a report
+// that never comes.
+TEST_F(ResLoaderTest, AChangeWaitingForFilesThatNeedNoDownloadIsSentOnce) {
+    struct Row {
+        const char* what;
+        void (*prepare)(ResLoaderTest* t);
+    } rows[] = {
+        {"refused", [](ResLoaderTest*) { Kit().refuse(3, 1); }},
+        {"present by the time the worker looks", [](ResLoaderTest* t) { t->MakePresent(3); }},
+        {"refused earlier (already requested)",
+         [](ResLoaderTest* t) {
+             Kit().refuse(3, 1);
+             EXPECT_EQ(0, t->L().RequestFile(3, 0));
+             EXPECT_TRUE(t->Idle());
+         }},
+        {"in flight without urgency (already requested)",
+         [](ResLoaderTest* t) {
+             EXPECT_EQ(0, t->L().RequestFile(3, 4));
+             EXPECT_TRUE(t->Idle());
+         }},
+        {"queued without urgency (already requested)",
+         [](ResLoaderTest* t) { EXPECT_EQ(0, t->L().RequestFile(3, -1)); }},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Renew("client" + std::to_string(n++));
+        Start();
+        row.prepare(this);
+        // The change step with one missing file.
+        L().RequestFile(3, 0);
+        L().SetPending(1);
+        L().StoreChangeMap(9, 300, 1, 2);
+        ASSERT_TRUE(Idle());
+        ASSERT_TRUE(WaitFor([&] { return !Sent().empty(); }));
+        EXPECT_EQ(0, L().IsPending());
+        EXPECT_EQ(0, L().GetState().urgent);
+        // Whatever comes later does not send it again.
+        Kit().pump();
+        DeliverReports();
+        L().OnUrgentDone();
+        ASSERT_TRUE(Idle());
+        ASSERT_EQ(1u, Sent().size());
+        EXPECT_EQ(ChangeMapBytes(9, 1, 2, 300), Sent()[0]);
+    }
+}
+
+TEST_F(ResLoaderTest, AChangeWaitsForTheRealDownloadBesideARefusedOne) {
+    Kit().refuse(4, 1);
+    Start();
+    L().RequestFile(4, 0);
+    L().SetPending(1);
+    L().RequestFile(5, 0);
+    L().SetPending(1);
+    L().StoreChangeMap(3, 77, 0, 0);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(1, L().GetState().urgent);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(1, Kit().pump());
+    EXPECT_EQ(1, DeliverReports());
+    ASSERT_EQ(1u, Sent().size());
+    EXPECT_EQ(ChangeMapBytes(3, 0, 0, 77), Sent()[0]);
+}
+
+TEST_F(ResLoaderTest, TheChangeMapMessageNeedsAConnectionAndANonZeroA) {
+    L().StoreChangeMap(0, 10, 1, 1);
+    L().SendChangeMap();
+    EXPECT_TRUE(Sent().empty());
+    L().StoreChangeMap(1, 10, 2, 3);
+    m_connection = nullptr;
+    L().SendChangeMap();
+    m_connection = &m_recorder;
+    EXPECT_TRUE(Sent().empty());
+    // Keeping a change that nothing waits for sends nothing by itself.
+    EXPECT_EQ(0, L().IsPending());
+    L().SendChangeMap();
+    ASSERT_EQ(1u, Sent().size());
+    EXPECT_EQ(ChangeMapBytes(1, 2, 3, 10), Sent()[0]);
+    // Sending leaves the pending mark as it is.
+    L().SetPending(1);
+    L().SendChangeMap();
+    EXPECT_EQ(1, L().IsPending());
+}
+
+TEST_F(ResLoaderTest, ManyThreadsRequestWhileDownloadsAreReported) {
+    Start();
+    const int kThreads = 4;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this] {
+            for (int round = 0; round < 50; ++round)
+                for (int i = 0; i < kListed; ++i) L().RequestFile(i, (i + round) % 3 - 1);
+        });
+    }
+    for (int round = 0; round < 50; ++round) {
+        Kit().pump();
+        DeliverReports();
+    }
+    for (std::thread& t : threads) t.join();
+    ASSERT_TRUE(Idle());
+    Kit().pump();
+    DeliverReports();
+    CResFileLoader::State s = L().GetState();
+    EXPECT_EQ(0, s.queued);
+    EXPECT_EQ(0, s.inFlight);
+    EXPECT_EQ(0, s.urgent);
+    EXPECT_EQ(0, Kit().waitingCount());
+}
+
+// ---- the address form and shut-down ----------------------------------------------------------
+
+TEST_F(ResLoaderTest, TheServerAddressCanNameALocalFolder) {
+    Kit().reset();
+    std::string address = "http://" + m_dir->Path() + "\\src:8080";
+    m_download->SetServerAddress(address.c_str());
+    EXPECT_EQ(2, m_download->FindIndex("data\\map\\f2.map"));
+    EXPECT_EQ(2, m_download->FindIndex((m_dir->Path() + "\\DATA\\Map\\F2.MAP").c_str()));
+    EXPECT_EQ(-1, m_download->FindIndex("map\\f2.map"));
+    EXPECT_EQ(-1, m_download->FindIndex("xdata\\map\\f2.map"));
+    EXPECT_EQ(-1, m_download->FindIndex(""));
+    EXPECT_EQ(-1, m_download->FindIndex(nullptr));
+    // Not a folder: an empty list.
+    m_download->SetServerAddress("http://res.example.com:8080");
+    EXPECT_EQ(-1, m_download->FindIndex("data\\map\\f2.map"));
+    EXPECT_EQ(-1, m_download->RequestDownload(0, nullptr, 0, -1, 0));
+}
+
+// The registry stops the loader's worker before it lets the download component go.
+TEST(ResLoaderShutdown, TheWorkerStopsBeforeTheComponentIsReleased) {
+    Fetchkit& k = Kit();
+    ASSERT_NE(nullptr, k.module);
+    k.reset();
+    k.setManualPump(1);
+    StandInReset();
+    HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x5150));
+    ASSERT_TRUE(g_Global.m_ResMgrHelper.Create(nullptr, window));
+    IResourceManagerII* download = g_Global.m_ResMgrHelper.GetDownload();
+    ASSERT_NE(nullptr, download);
+    for (int i = 0; i < 16; ++i) k.addFile(("data\\f" + std::to_string(i)).c_str());
+
+    ASSERT_EQ(&g_ResFileLoader, static_cast<CResFileLoader*>(g_Global.GetResFileLoader()));
+    g_ResFileLoader.AttachDownload(download, window);
+    ASSERT_TRUE(g_ResFileLoader.Create());
+    // Plenty for the worker to be busy with while the registry shuts down.
+    for (int i = 0; i < 3000; ++i) g_ResFileLoader.RequestFile(i, i % 2);
+    g_Global.Release();
+
+    EXPECT_FALSE(g_ResFileLoader.GetState().running);
+    EXPECT_EQ(nullptr, g_Global.m_ResMgrHelper.GetDownload());
+    EXPECT_EQ(1, StandInCallCount("Fetchkit", "Shutdown"));
+    EXPECT_EQ(0, k.calls(FETCHKIT_CALL_AFTER_SHUTDOWN));
+    // Later requests queue but reach nobody.
+    int calls = k.calls(FETCHKIT_CALL_HASFILE);
+    g_ResFileLoader.RequestFile(5000, 0);
+    EXPECT_EQ(calls, k.calls(FETCHKIT_CALL_HASFILE));
+    EXPECT_EQ(0, StandInLiveCount("Fetchkit"));
+}
+
+}  // namespace
