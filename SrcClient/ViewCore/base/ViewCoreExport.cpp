@@ -61,8 +61,8 @@ BOOL StartViewCore(int version, IItemClassFactory** out, CGlobal* global) {
     // the tables (GlyphSprites.h).
 
     // 9-10. The two background loaders.
-    // PENDING(CAniLoader, CAniGroupLoader): create and start each; a failure answers 0
-    // without a log line.
+    // PENDING(CAniLoader, CAniGroupLoader): create and start each (ViewCoreStartLoaders);
+    // a failure answers 0 without a log line.
 
     // 11. The arc of the floating texts.
     // PENDING(BuildFlowArc): a false result answers 0.

@@ -116,7 +116,8 @@ void ViewCoreShutDown() {
     ViewCoreReleaseGlobalEffect();
 
     // 4. The background loaders (each stops its worker), pointers cleared.
-    // PENDING(CAniLoader, CAniGroupLoader): delete each, guarded, and clear its pointer.
+    // PENDING(CAniLoader, CAniGroupLoader): delete each, guarded, and clear its pointer
+    // (ViewCoreDeleteLoaders).
 
     // 5. The monster occupant table lets go of the host's script manager, which outlives
     //    this release and must not call back into an unloaded library.

@@ -59,8 +59,9 @@ void ViewCoreReleaseGlobalEffect();
 // is left as it is.
 void ViewCoreResetState();
 // Shuts the library's objects down in their order: the resource object, the glyph sprites,
-// the global effect, the two background loaders; then resets the state. Each step is
-// guarded and tolerates a start-up that stopped before building its object.
+// the global effect, the two background loaders, the monster occupant table's hold on the
+// script manager; then resets the state. Each step is guarded and tolerates a start-up that
+// stopped before building its object.
 void ViewCoreShutDown();
 
 // Guarded release of one item: a failure inside its Release is caught and ignored; the
