@@ -14,7 +14,27 @@ struct IFile;
 struct IItemClassFactory;
 struct ITrace;
 struct ITTFont;
-struct MapCell;
+
+// Cell flags (MapCell::flags).
+#define MAPCELL_SINGLE_ITEM 0x2      // items names the one item on the tile
+#define MAPCELL_STOPS_WALK 0x2010    // any of these bits ends a walked line
+#define MAPCELL_BLOCKS_MAGIC 0x4040  // any of these bits blocks magic
+
+// The items on a tile when it holds more than one: the count, then the items from the third
+// word on.
+struct MapCellItems {
+    UINT_PTR count;
+    UINT_PTR reserved;
+    CItemObj* items[1];
+};
+
+// One tile of the map, as IMapView::GetCell hands it out.
+struct MapCell {
+    UINT_PTR reserved;
+    UINT_PTR flags;
+    // the item itself when MAPCELL_SINGLE_ITEM is set, else a MapCellItems list (or null)
+    void* items;
+};
 
 struct IMapView {
     // slot 0: places an item on a tile (mode 0, or 2 to place without marking the cell);

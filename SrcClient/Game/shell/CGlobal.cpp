@@ -198,6 +198,8 @@ void CGlobal::Release() {
     g_SoundHelper.Release();
     g_GameModuleHelper.Release();
     g_ColdTimeHelper.Release();
+    // The world's things come from the thing factory's library: end them before it goes.
+    if (m_pClientWorld) m_pClientWorld->ReleaseThings();
     g_ThingFactoryHelper.Release();
     m_pThingFactory = nullptr;
     g_ItemFactoryHelper.Release();

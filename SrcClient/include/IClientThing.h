@@ -1,0 +1,41 @@
+// A thing of the client world (creature or object) made by the thing factory of EntityLink.dll.
+// Its 64-bit id travels as two 32-bit halves, low half first.
+#ifndef CLIENT_INCLUDE_ICLIENTTHING_H
+#define CLIENT_INCLUDE_ICLIENTTHING_H
+
+#include "win32.h"
+
+struct ThingId {
+    DWORD low;
+    DWORD high;
+};
+
+inline bool operator==(const ThingId& a, const ThingId& b) { return a.low == b.low && a.high == b.high; }
+inline bool operator!=(const ThingId& a, const ThingId& b) { return !(a == b); }
+
+struct IClientThing {
+    // slot 0: ends the thing
+    virtual void Release() = 0;
+    // slot 1
+    virtual int Reserved1() = 0;
+    // slot 2: the thing's id
+    virtual ThingId GetId() = 0;
+    // slots 3-6
+    virtual int Reserved3() = 0;
+    virtual int Reserved4() = 0;
+    virtual int Reserved5() = 0;
+    virtual int Reserved6() = 0;
+    // slot 7: new state from a synchronisation message
+    virtual void Update(const void* data, int length) = 0;
+    // slot 8
+    virtual int Reserved8() = 0;
+    // slot 9: the same from the extended synchronisation form
+    virtual void UpdateEx(const void* data, int length) = 0;
+    // slots 10-11
+    virtual int Reserved10() = 0;
+    virtual int Reserved11() = 0;
+    // slot 12: a message addressed to this thing
+    virtual void OnMessage(WORD messageId, const void* data, int length) = 0;
+};
+
+#endif
