@@ -385,6 +385,21 @@ PVOID WINAPI InterlockedExchangePointer(PVOID volatile* Target, PVOID Value);
 PVOID WINAPI InterlockedCompareExchangePointer(PVOID volatile* Destination, PVOID Exchange, PVOID Comperand);
 
 // ---------------------------------------------------------------------------------------
+// Memory status: physical memory from the system, the page file as swap, the virtual figures
+// of a 32-bit process's 2 GiB address space.
+typedef struct _MEMORYSTATUS {
+    DWORD dwLength;
+    DWORD dwMemoryLoad;
+    SIZE_T dwTotalPhys;
+    SIZE_T dwAvailPhys;
+    SIZE_T dwTotalPageFile;
+    SIZE_T dwAvailPageFile;
+    SIZE_T dwTotalVirtual;
+    SIZE_T dwAvailVirtual;
+} MEMORYSTATUS, *LPMEMORYSTATUS;
+void WINAPI GlobalMemoryStatus(LPMEMORYSTATUS lpBuffer);
+
+// ---------------------------------------------------------------------------------------
 // Time. All clocks follow the platform's manual clock while tests have it on.
 DWORD WINAPI GetTickCount(void);
 ULONGLONG WINAPI GetTickCount64(void);
