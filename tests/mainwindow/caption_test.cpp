@@ -1,0 +1,171 @@
+// The caption buttons: press, drag off and back, release on or off the button, and the
+// commands the real sink sends to the window.
+#include "HostWindowing.h"
+
+#if HOST_WINDOWING
+
+#include <gtest/gtest.h>
+
+#include "GameObjects.h"
+#include "MainWindow.h"
+#include "MainWindowHooks.h"
+#include "mainwindow_support.h"
+
+#include <string>
+#include <vector>
+
+using mwtest::Hooks;
+using mwtest::Pump;
+
+namespace {
+
+struct RecordingSink : CCaptionCommandSink {
+    std::vector<int> commands;
+    void OnCaptionCommand(int index) override { commands.push_back(index); }
+};
+
+// Three 16x14 buttons side by side, as the 800x600 window has them.
+void AddThree(CCaptionButtonBar& bar) {
+    for (int i = 0; i < 3; ++i) {
+        RECT rc = {770 + 20 * i, 20, 786 + 20 * i, 34};
+        bar.AddButton(rc, 237 - 2 * i, 238 - 2 * i);
+    }
+}
+
+TEST(CaptionButtons, HitTestFindsTheButtonUnderThePoint) {
+    CCaptionButtonBar bar;
+    AddThree(bar);
+    struct Case {
+        int x, y, hit;
+    };
+    const Case cases[] = {{770, 20, 0}, {785, 33, 0}, {786, 20, -1}, {790, 25, 1}, {825, 33, 2},
+                          {826, 25, -1}, {775, 19, -1}, {775, 34, -1}, {0, 0, -1}};
+    for (const Case& c : cases) EXPECT_EQ(bar.HitTest(POINT{c.x, c.y}), c.hit) << c.x << "," << c.y;
+}
+
+TEST(CaptionButtons, PressDragAndReleaseSequences) {
+    struct Step {
+        char kind;  // 'd' down, 'm' move, 'u' up
+        int x, y;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<int> commands;
+        std::vector<int> statesAfter;  // per button
+        std::vector<int> statesMidway; // after the step before the last ('x': not checked)
+    };
+    const POINT onMax = {795, 25}, onClose = {815, 25}, off = {700, 25};
+    const Case cases[] = {
+        {"click", {{'d', onMax.x, onMax.y}, {'u', onMax.x, onMax.y}}, {1}, {0, 0, 0}, {0, 1, 0}},
+        {"drag off and release elsewhere",
+         {{'d', onMax.x, onMax.y}, {'m', off.x, off.y}, {'u', off.x, off.y}}, {}, {0, 0, 0}, {0, 0, 0}},
+        {"drag off and back",
+         {{'d', onClose.x, onClose.y}, {'m', off.x, off.y}, {'m', onClose.x, onClose.y}, {'u', onClose.x, onClose.y}},
+         {2}, {0, 0, 0}, {0, 0, 1}},
+        {"release on another button",
+         {{'d', onMax.x, onMax.y}, {'m', onClose.x, onClose.y}, {'u', onClose.x, onClose.y}}, {}, {0, 0, 0},
+         {0, 1, 0}},
+        {"press outside, release on a button", {{'d', off.x, off.y}, {'u', onClose.x, onClose.y}}, {}, {0, 0, 0},
+         {0, 0, 0}},
+        {"moves without a press", {{'m', onMax.x, onMax.y}, {'m', off.x, off.y}}, {}, {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        CCaptionButtonBar bar;
+        AddThree(bar);
+        RecordingSink sink;
+        bar.Attach(nullptr, &sink, GetModuleHandleA(nullptr));
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& s = c.steps[i];
+            POINT pt = {s.x, s.y};
+            if (s.kind == 'd') bar.OnMouseDown(pt);
+            if (s.kind == 'm') bar.OnMouseMove(pt);
+            if (s.kind == 'u') bar.OnMouseUp(pt);
+            if (i + 2 == c.steps.size())
+                for (int b = 0; b < 3; ++b) EXPECT_EQ(bar.GetButton(b)->state, c.statesMidway[(size_t)b]) << c.name;
+        }
+        EXPECT_EQ(sink.commands, c.commands) << c.name;
+        for (int b = 0; b < 3; ++b) EXPECT_EQ(bar.GetButton(b)->state, c.statesAfter[(size_t)b]) << c.name;
+        EXPECT_EQ(bar.GetPressed(), -1) << c.name;
+        EXPECT_EQ(bar.IsPressing(), 0) << c.name;
+    }
+}
+
+class CaptionWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_savedType = g_Global.m_nClientType;
+        g_Global.m_nClientType = 1;
+        mwtest::InstallHooks();
+        PlatMessageBoxRecordOn();
+        PlatMessageBoxClear();
+        m_window = CreateMainWindow(GetModuleHandleA(nullptr));
+        ASSERT_NE(m_window, nullptr);
+        // Buttons of a known size whatever bitmaps the program carries.
+        CCaptionButtonBar& bar = GetCaptionButtonBar();
+        bar.Clear();
+        AddThree(bar);
+        bar.Attach(m_window, &GetCaptionCommandSink(), GetModuleHandleA(nullptr));
+        ShowWindow(m_window, SW_SHOWNOACTIVATE);
+        Pump();
+        Hooks() = mwtest::HookRecord();
+        g_nWndActive = 1;
+    }
+    void TearDown() override {
+        if (m_window && IsWindow(m_window)) DestroyWindow(m_window);
+        Pump();
+        GetCaptionButtonBar().Clear();
+        PlatMessageBoxSetAnswer(0);
+        mwtest::RemoveHooks();
+        g_Global.m_nClientType = m_savedType;
+        g_nWndActive = 0;
+    }
+    // A click at a point in window coordinates: the press arrives as a non-client message
+    // in screen coordinates, the release as a client message in client coordinates.
+    void Click(POINT windowPoint, POINT releasePoint) {
+        RECT wr;
+        GetWindowRect(m_window, &wr);
+        PostMessageA(m_window, WM_NCLBUTTONDOWN, HTNOWHERE, MAKELPARAM(wr.left + windowPoint.x, wr.top + windowPoint.y));
+        Pump();
+        POINT client = {wr.left + releasePoint.x, wr.top + releasePoint.y};
+        ScreenToClient(m_window, &client);
+        PostMessageA(m_window, WM_LBUTTONUP, 0, MAKELPARAM((WORD)(short)client.x, (WORD)(short)client.y));
+        Pump();
+    }
+    HWND m_window = nullptr;
+    int m_savedType = 0;
+};
+
+TEST_F(CaptionWindowTest, CloseButtonAsksAndNoKeepsTheWindow) {
+    PlatMessageBoxSetAnswer(IDNO);
+    Click(POINT{815, 25}, POINT{815, 25});
+    EXPECT_EQ(PlatMessageBoxCount(), 1);
+    EXPECT_TRUE(IsWindow(m_window));
+    EXPECT_EQ(GetCaptionButtonBar().GetButton(2)->state, 0);
+}
+
+TEST_F(CaptionWindowTest, ReleaseOffTheButtonRunsNothing) {
+    PlatMessageBoxSetAnswer(IDYES);
+    Click(POINT{815, 25}, POINT{600, 300});
+    EXPECT_EQ(PlatMessageBoxCount(), 0);
+    EXPECT_TRUE(IsWindow(m_window));
+    EXPECT_EQ(GetCaptionButtonBar().GetButton(2)->state, 0);
+}
+
+TEST_F(CaptionWindowTest, MaximiseButtonAsksForTheFullscreenToggle) {
+    Click(POINT{795, 25}, POINT{795, 25});
+    bool toggled = false;
+    for (int id : Hooks().commands) toggled = toggled || id == 1016;
+    EXPECT_TRUE(toggled);
+    EXPECT_TRUE(IsWindow(m_window));
+}
+
+TEST_F(CaptionWindowTest, MinimiseButtonMakesTheWindowInactive) {
+    Click(POINT{775, 25}, POINT{775, 25});
+    EXPECT_TRUE(IsIconic(m_window));
+    EXPECT_EQ(g_nWndActive, 0);
+}
+
+}  // namespace
+
+#endif  // HOST_WINDOWING
