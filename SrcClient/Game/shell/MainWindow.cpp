@@ -461,7 +461,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         }
         if (id == IDM_ABOUT) {
+#if defined(_WIN32)
             DialogBoxParamA(ResourceInstance(), MAKEINTRESOURCEA(IDD_ABOUT), window, AboutDlgProc, 0);
+#endif
             return 0;
         }
         return DefWindowProcA(window, message, wParam, lParam);
@@ -497,7 +499,11 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) return 1;
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+#if defined(_WIN32)
         EndDialog(dialog, LOWORD(wParam));
+#else
+        (void)dialog;  // the POSIX subset has no dialog boxes; the About box opens only on Windows
+#endif
         return 1;
     }
     return 0;
