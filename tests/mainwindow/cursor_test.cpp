@@ -1,0 +1,287 @@
+// The software cursor: its rectangle, the thread step's guards, the pixel-exact restore of
+// what it covered, and the thread's start and shut-down under the render lock.
+#include "HostWindowing.h"
+
+#if HOST_WINDOWING
+
+#include <gtest/gtest.h>
+
+#include "CImageLoader.h"
+#include "CursorDrawer.h"
+#include "GameObjects.h"
+#include "ICanvas.h"
+#include "MainWindowHooks.h"
+#include "RenderLock.h"
+#include "XCursor.h"
+#include "XDesktop.h"
+#include "mainwindow_support.h"
+
+#include <string.h>
+
+#include <vector>
+
+using mwtest::Pump;
+using mwtest::TestCanvas;
+
+namespace {
+
+LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+class CursorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_savedType = g_Global.m_nClientType;
+        m_savedWindow = g_Global.m_hWnd;
+        g_Global.m_nClientType = 1;
+        WNDCLASSA wc;
+        memset(&wc, 0, sizeof(wc));
+        wc.lpfnWndProc = PlainProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "MwCursorTestWindow";
+        RegisterClassA(&wc);
+        m_window = CreateWindowExA(0, "MwCursorTestWindow", "cursor", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600,
+                                   nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(m_window, nullptr);
+        Pump();
+        g_Global.m_hWnd = m_window;
+        g_nWndActive = 1;
+        g_nCursorThreadRunning = 1;
+        m_image = CImageLoader::CreateImage(20, 16);  // black, opaque
+        ASSERT_NE(m_image, nullptr);
+        m_cursor = new XCursor(m_image, 3, 2);
+        XDesktop::GetInstance()->SetCurrentCursor(m_cursor);
+        m_canvas = new TestCanvas(800, 600);
+        ASSERT_NE(m_canvas->Get(), nullptr);
+        m_canvas->FillPattern();
+        ASSERT_EQ(m_drawer.Create(), 1);
+        m_drawer.SetCanvas(m_canvas->Get());
+        m_drawer.SetFrameReady(1);
+    }
+    void TearDown() override {
+        m_drawer.Reset();
+        XDesktop::GetInstance()->SetCurrentCursor(nullptr);
+        delete m_cursor;
+        if (m_image) m_image->Release();
+        delete m_canvas;
+        if (m_window) DestroyWindow(m_window);
+        Pump();
+        g_Global.m_hWnd = m_savedWindow;
+        g_Global.m_nClientType = m_savedType;
+        g_nWndActive = 0;
+        g_nCursorThreadRunning = 1;
+        mwtest::RemoveHooks();
+    }
+    void MoveTo(int x, int y) {
+        POINT pt = {x, y};
+        ClientToScreen(m_window, &pt);
+        SetCursorPos(pt.x, pt.y);
+    }
+    std::vector<WORD> Pixels() {
+        std::vector<WORD> out;
+        IBitmap* s = m_canvas->Surface();
+        for (int y = 0; y < s->GetHeight(); ++y) out.insert(out.end(), s->GetRow(y), s->GetRow(y) + s->GetWidth());
+        return out;
+    }
+    // Every pixel is the pattern except the cursor's picture with its tip at (x, y).
+    void ExpectPatternWithCursorAt(int x, int y, const char* what) {
+        IBitmap* s = m_canvas->Surface();
+        int wrong = 0;
+        for (int py = 0; py < 600; ++py)
+            for (int px = 0; px < 800; ++px) {
+                bool inCursor = px >= x - 3 && px < x - 3 + 20 && py >= y - 2 && py < y - 2 + 16;
+                WORD expect = inCursor ? 0 : TestCanvas::Pattern(px, py);
+                if (s->GetPixel(px, py) != expect && ++wrong < 5)
+                    ADD_FAILURE() << what << ": pixel " << px << "," << py << " is " << s->GetPixel(px, py)
+                                  << " not " << expect;
+            }
+        EXPECT_EQ(wrong, 0) << what;
+    }
+
+    HWND m_window = nullptr;
+    HWND m_savedWindow = nullptr;
+    int m_savedType = 0;
+    XImage* m_image = nullptr;
+    XCursor* m_cursor = nullptr;
+    TestCanvas* m_canvas = nullptr;
+    CCursorDrawer m_drawer;
+};
+
+TEST_F(CursorTest, RectangleHoldsThePictureWithAMarginClampedToTheClientAndTheSaveUnder) {
+    struct Case {
+        int clientType, width, height, tipX, tipY, x, y;
+        RECT expect;
+    };
+    const Case cases[] = {
+        {1, 32, 32, 0, 0, 100, 100, {99, 99, 133, 133}},
+        {1, 32, 32, 16, 16, 100, 100, {83, 83, 117, 117}},
+        {1, 15, 9, 7, 4, 50, 50, {42, 45, 59, 56}},
+        {1, 20, 16, 3, 2, 0, 0, {0, 0, 18, 15}},
+        {1, 20, 16, 0, 0, 1, 1, {0, 0, 22, 18}},
+        {1, 32, 32, 0, 0, 790, 590, {789, 589, 800, 600}},
+        {2, 32, 32, 0, 0, 790, 590, {789, 589, 823, 623}},
+        {2, 32, 32, 0, 0, 1024, 768, {1023, 767, 1024, 768}},
+        {1, 150, 120, 0, 0, 200, 200, {199, 199, 299, 299}},  // cut to the 100x100 save-under
+        {1, 20, 16, 0, 0, 800, 600, {799, 599, 800, 600}},
+        {1, 20, 16, 40, 40, 0, 0, {0, 0, 0, 0}},               // picture wholly off the client: empty
+    };
+    for (const Case& c : cases) {
+        g_Global.m_nClientType = c.clientType;
+        XImage* image = CImageLoader::CreateImage(c.width, c.height);
+        ASSERT_NE(image, nullptr);
+        XCursor cursor(image, c.tipX, c.tipY);
+        RECT rc = CCursorDrawer::ComputeCursorRect(&cursor, c.x, c.y);
+        EXPECT_EQ(rc.left, c.expect.left) << c.width << "x" << c.height << " at " << c.x << "," << c.y;
+        EXPECT_EQ(rc.top, c.expect.top) << c.width << "x" << c.height << " at " << c.x << "," << c.y;
+        EXPECT_EQ(rc.right, c.expect.right) << c.width << "x" << c.height << " at " << c.x << "," << c.y;
+        EXPECT_EQ(rc.bottom, c.expect.bottom) << c.width << "x" << c.height << " at " << c.x << "," << c.y;
+        EXPECT_EQ(cursor.GetX(), c.x);
+        EXPECT_EQ(cursor.GetY(), c.y);
+        image->Release();
+    }
+    // Without a picture the rectangle is empty.
+    XCursor bare;
+    RECT rc = CCursorDrawer::ComputeCursorRect(&bare, 10, 10);
+    EXPECT_TRUE(rc.right <= rc.left || rc.bottom <= rc.top);
+}
+
+TEST_F(CursorTest, PositionIsClampedToTheClientArea) {
+    struct Case {
+        int windowX, windowY, screenX, screenY, x, y;
+    };
+    const Case cases[] = {
+        {100, 100, 150, 160, 50, 60}, {100, 100, 50, 40, 0, 0}, {100, 100, 100, 101, 0, 1},
+        {-500, -300, 400, 400, 800, 600},
+    };
+    for (const Case& c : cases) {
+        SetWindowPos(m_window, nullptr, c.windowX, c.windowY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetCursorPos(c.screenX, c.screenY);
+        POINT actual;
+        GetCursorPos(&actual);
+        if (actual.x != c.screenX || actual.y != c.screenY) continue;  // the screen is smaller
+        POINT pt = CCursorDrawer::GetClampedCursorPos();
+        EXPECT_EQ(pt.x, c.x) << c.screenX << "," << c.screenY;
+        EXPECT_EQ(pt.y, c.y) << c.screenX << "," << c.screenY;
+    }
+}
+
+TEST_F(CursorTest, ThreadStepRestoresWhatTheCursorCoveredExactly) {
+    MoveTo(100, 100);
+    m_drawer.DrawOnCanvas(m_canvas->Get());
+    ExpectPatternWithCursorAt(100, 100, "drawn into the frame");
+    RECT saved = m_drawer.GetSavedRect();
+    EXPECT_EQ(saved.left, 96);
+    EXPECT_EQ(saved.top, 97);
+    EXPECT_EQ(saved.right, 118);
+    EXPECT_EQ(saved.bottom, 115);
+
+    MoveTo(300, 200);
+    m_drawer.Update();
+    ExpectPatternWithCursorAt(300, 200, "moved once");
+    MoveTo(305, 203);  // overlapping the old place
+    m_drawer.Update();
+    ExpectPatternWithCursorAt(305, 203, "moved over itself");
+    MoveTo(0, 0);  // to the corner, partly outside the client area
+    m_drawer.Update();
+    IBitmap* s = m_canvas->Surface();
+    EXPECT_EQ(s->GetPixel(305, 203), TestCanvas::Pattern(305, 203));
+    EXPECT_EQ(s->GetPixel(0, 0), 0);
+    EXPECT_EQ(s->GetPixel(16, 13), 0);
+    EXPECT_EQ(s->GetPixel(17, 13), TestCanvas::Pattern(17, 13));
+
+    // Not moved: nothing is drawn again (a mark in the picture stays).
+    s->SetPixel(5, 5, 0x1234);
+    m_drawer.Update();
+    EXPECT_EQ(s->GetPixel(5, 5), 0x1234);
+}
+
+TEST_F(CursorTest, ThreadStepDrawsNothingUnlessEverythingIsReady) {
+    enum Guard { FrameNotReady, OutputOff, Inactive, NotRunning, Minimized, InIndependentChat, NoCanvas };
+    const Guard guards[] = {FrameNotReady, OutputOff, Inactive, NotRunning, Minimized, InIndependentChat, NoCanvas};
+    static int s_style, s_inChat;
+    for (Guard g : guards) {
+        m_canvas->FillPattern();
+        m_drawer.SetCanvas(m_canvas->Get());
+        MoveTo(100 + (int)g, 100);
+        m_drawer.DrawOnCanvas(m_canvas->Get());
+        std::vector<WORD> before = Pixels();
+        switch (g) {
+        case FrameNotReady: m_drawer.SetFrameReady(0); break;
+        case OutputOff: m_drawer.SetOutput(0); break;
+        case Inactive: g_nWndActive = 0; break;
+        case NotRunning: g_nCursorThreadRunning = 0; break;
+        case Minimized: ShowWindow(m_window, SW_MINIMIZE); break;
+        case InIndependentChat:
+            s_style = 1;
+            s_inChat = 1;
+            g_MainWindowHooks.getIndependentStyle = [] { return s_style; };
+            g_MainWindowHooks.isInIndependentChat = [] { return s_inChat; };
+            break;
+        case NoCanvas: m_drawer.Reset(); m_drawer.Create(); m_drawer.SetFrameReady(1); break;
+        }
+        Pump();
+        MoveTo(300, 200);
+        m_drawer.Update();
+        EXPECT_TRUE(Pixels() == before) << "guard " << (int)g;
+        // Back to ready.
+        m_drawer.SetFrameReady(1);
+        m_drawer.SetOutput(1);
+        g_nWndActive = 1;
+        g_nCursorThreadRunning = 1;
+        g_MainWindowHooks.getIndependentStyle = nullptr;
+        g_MainWindowHooks.isInIndependentChat = nullptr;
+        ShowWindow(m_window, SW_RESTORE);
+        Pump();
+    }
+}
+
+TEST_F(CursorTest, TheIndependentStyleAloneDoesNotStopTheStep) {
+    static int s_style = 1;
+    g_MainWindowHooks.getIndependentStyle = [] { return s_style; };
+    g_MainWindowHooks.isInIndependentChat = [] { return 0; };
+    MoveTo(100, 100);
+    m_drawer.DrawOnCanvas(m_canvas->Get());
+    MoveTo(300, 200);
+    m_drawer.Update();
+    ExpectPatternWithCursorAt(300, 200, "independent style, cursor outside the chat");
+}
+
+TEST_F(CursorTest, ShutDownStopsAStepWaitingForTheLockAndJoinsTheThread) {
+    MoveTo(100, 100);
+    m_drawer.DrawOnCanvas(m_canvas->Get());
+    std::vector<WORD> before = Pixels();
+    g_RenderLock.Enter();
+    ASSERT_EQ(StartCursorThread(&m_drawer), 1);
+    MoveTo(300, 200);
+    Sleep(20);  // the thread reaches the lock and waits there
+    g_nCursorThreadRunning = 0;
+    g_RenderLock.Leave();
+    StopCursorThread();
+    EXPECT_EQ(g_nCursorThreadRunning, 0);
+    EXPECT_TRUE(Pixels() == before);
+    // The drawer keeps no canvas handed over after shut-down.
+    m_drawer.SetCanvas(nullptr);
+    EXPECT_EQ(m_drawer.GetCanvas(), m_canvas->Get());
+    StopCursorThread();  // again: nothing left to join
+}
+
+TEST_F(CursorTest, ThreadRedrawsTheMovedCursorUntilShutDown) {
+    MoveTo(100, 100);
+    m_drawer.DrawOnCanvas(m_canvas->Get());
+    ASSERT_EQ(StartCursorThread(&m_drawer), 1);
+    MoveTo(300, 200);
+    bool moved = false;
+    for (int i = 0; i < 400 && !moved; ++i) {
+        g_RenderLock.Enter();
+        moved = m_canvas->Surface()->GetPixel(300, 200) == 0 &&
+                m_canvas->Surface()->GetPixel(100, 100) == TestCanvas::Pattern(100, 100);
+        g_RenderLock.Leave();
+        if (!moved) Sleep(5);
+    }
+    StopCursorThread();
+    EXPECT_TRUE(moved);
+    ExpectPatternWithCursorAt(300, 200, "drawn by the thread");
+}
+
+}  // namespace
+
+#endif  // HOST_WINDOWING
