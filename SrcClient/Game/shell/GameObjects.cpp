@@ -4,6 +4,7 @@
 #include "GameObjects.h"
 
 #include "CConfigManager.h"
+#include "CLaunchInfo.h"
 #include "CResFileLoader.h"
 #include "CrashReportSink.h"
 #include "LogFile.h"
@@ -12,7 +13,7 @@
 
 // Set by the owners of these objects (see GameObjects.h); constant-initialised.
 PFN_LoadAllConfig g_pfnLoadAllConfig = LoadAllConfigTables;
-ILaunchInfo* g_pLaunchInfo = nullptr;
+ILaunchInfo* g_pLaunchInfo = &g_LaunchInfo;
 IResFileLoader* g_pResFileLoader = &g_ResFileLoader;
 PFN_EnableSoftCursor g_pfnEnableSoftCursor = nullptr;
 
@@ -31,6 +32,9 @@ CGlobal g_Global;
 // line when the profiler is destroyed.
 CLogFile g_LogFile;
 CProfiler g_Profiler(&g_LogFile, "log\\Profile.txt");
+
+// The launch information, all zero until the entry point parses the command line.
+CLaunchInfo g_LaunchInfo;
 
 // 3. The configuration manager with its empty loaders.
 CConfigManager g_ConfigManager;
