@@ -40,7 +40,7 @@ TEST_F(ClientWorldTest, CreateRegistersFiveHandlersAndThreeSinksInOrder) {
 // ---- thing map ------------------------------------------------------------------------------
 
 // A thing of the test's own; its release may take other things out of the map.
-class LocalThing : public IClientThing {
+class LocalThing final : public IClientThing {
 public:
     LocalThing(DWORD low, DWORD high, std::vector<DWORD>* released, IThingMap* map = nullptr)
         : m_id{low, high}, m_released(released), m_map(map) {}

@@ -300,6 +300,18 @@ TEST_F(MapLoadTest, ReleaseClearsItemFactoryAndWorld) {
     EXPECT_EQ(g_MapViewHelper.Controller().Get(), nullptr);
 }
 
+TEST_F(MapLoadTest, CursorTileNeedsMapViewAndActiveGameWindow) {
+    POINT tile = {-1, -1};
+    EXPECT_FALSE(g_MapViewHelper.GetCursorTile(&tile));  // no map view
+    ASSERT_TRUE(g_MapViewHelper.EnterMap(9, 100, 50));
+    EXPECT_FALSE(g_MapViewHelper.GetCursorTile(nullptr));
+    g_Global.m_hWnd = nullptr;
+    EXPECT_FALSE(g_MapViewHelper.GetCursorTile(&tile));  // no game window, so it is not active
+    g_Global.m_hWnd = reinterpret_cast<HWND>(0x4321);
+    EXPECT_FALSE(g_MapViewHelper.GetCursorTile(&tile));  // not the active window
+    g_Global.m_hWnd = nullptr;
+}
+
 TEST_F(MapLoadTest, LoadBitmapFileRefusesMissingEmptyAndBadFiles) {
     ASSERT_TRUE(testsupport::WriteFileBytes("empty.bmp", ""));
     ASSERT_TRUE(testsupport::WriteFileBytes("bad.bmp", "not a bitmap"));

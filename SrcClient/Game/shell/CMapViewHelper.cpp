@@ -2,6 +2,7 @@
 
 #include "CGlobal.h"
 #include "GameObjects.h"
+#include "HostWindowing.h"
 #include "IConfigManager.h"
 #include "ILaunchInfo.h"
 #include "IResFileLoader.h"
@@ -14,7 +15,16 @@
 
 #include <vector>
 
-PFN_PostGameQuit g_pfnPostGameQuit = nullptr;
+void PostGameQuit(HWND window) {
+#if HOST_WINDOWING
+    PostMessageA(window, WM_QUIT, 0, 0);
+    PostQuitMessage(0);
+#else
+    (void)window;
+#endif
+}
+
+PFN_PostGameQuit g_pfnPostGameQuit = PostGameQuit;
 
 namespace {
 
@@ -311,6 +321,23 @@ void CMapViewHelper::OnDownloadTimeout() {
     if (g_pfnPostGameQuit) g_pfnPostGameQuit(g_Global.m_hWnd);
     if (IController* controller = m_ControllerHelper.Get()) controller->SetPumpState(1);
     m_bTimedOut = 1;
+}
+
+BOOL CMapViewHelper::GetCursorTile(POINT* tile) {
+    IMapView* view = g_Global.m_pMapView;
+    if (!view || !tile) return FALSE;
+#if HOST_WINDOWING
+    HWND window = g_Global.m_hWnd;
+    if (!window || GetActiveWindow() != window) return FALSE;
+    POINT p;
+    if (!GetCursorPos(&p) || !ScreenToClient(window, &p)) return FALSE;
+    RECT r = view->GetViewRect();
+    if (p.x < 0 || p.y < 0 || p.x >= r.right - r.left || p.y >= r.bottom - r.top) return FALSE;
+    view->ScreenToTile(&p, tile);
+    return view->IsTileValid(tile) ? TRUE : FALSE;
+#else
+    return FALSE;
+#endif
 }
 
 IBitmap* LoadBitmapFile(const char* path) {

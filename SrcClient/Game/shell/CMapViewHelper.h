@@ -20,9 +20,11 @@ struct MapInfo;
 #define MAP_DOWNLOAD_QUIT_DELAY_MS 10000
 
 // Ends the message loops of the game window and of the main thread (WM_QUIT to the window, a
-// quit message with code 0 to the thread). Set by the window's owner; null: nothing is posted.
+// quit message with code 0 to the thread); PostGameQuit by default (it posts nothing where the
+// platform has no windowing). Null: nothing is posted.
 typedef void (*PFN_PostGameQuit)(HWND window);
 extern PFN_PostGameQuit g_pfnPostGameQuit;
+void PostGameQuit(HWND window);
 
 // The map paths of one MapInfo under a root folder; Format answers FALSE when a path does not
 // fit (it is then not used).
@@ -70,6 +72,10 @@ public:
     // (when connected) and input switched off, a pause, the quit posted, the controller's pump
     // state set to 1, the time-out flag set. Each companion may be absent.
     void OnDownloadTimeout();
+    // The tile under the mouse: FALSE without a map view, when the game window is not the
+    // active one, when the cursor lies outside the view's area, or when the tile is not on
+    // the map.
+    BOOL GetCursorTile(POINT* tile);
 
     // The controller's dispatch of a server message is running (the (5,4) handler marks it):
     // a release of the controller meanwhile is deferred to ReleaseDeferred.
