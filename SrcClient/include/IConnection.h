@@ -7,9 +7,29 @@
 
 #include "win32.h"
 
+// The connection's link to the server.
+struct IConnectionLink {
+    // slots 0-5
+    virtual int Reserved0() = 0;
+    virtual int Reserved1() = 0;
+    virtual int Reserved2() = 0;
+    virtual int Reserved3() = 0;
+    virtual int Reserved4() = 0;
+    virtual int Reserved5() = 0;
+    // slot 6: nonzero while connected to the server
+    virtual int IsConnected() = 0;
+};
+
 struct IConnection {
     // Hands a message (header first, then its body) of length bytes to the connection.
     virtual BOOL Send(const void* data, int length) = 0;
+    // slots 1-4
+    virtual int Reserved1() = 0;
+    virtual int Reserved2() = 0;
+    virtual int Reserved3() = 0;
+    virtual int Reserved4() = 0;
+    // slot 5: the link to the server, or null
+    virtual IConnectionLink* GetLink() = 0;
 };
 
 #endif

@@ -42,6 +42,8 @@ void WorldTest::SetUp() {
     PlatClockSetManual(1, 5000);
     g_pLaunchInfo = &m_Launch;
     g_pResFileLoader = &m_Loader;
+    // The time-out's quit messages are not for the test's own thread.
+    g_pfnPostGameQuit = nullptr;
     ASSERT_TRUE(g_Global.m_TimerAxisHelper.Create());
     ASSERT_TRUE(g_MapViewHelper.Controller().Create(&g_Global));
     ASSERT_TRUE(g_ThingFactoryHelper.Create(&g_Global));
@@ -82,7 +84,7 @@ void WorldTest::TearDown() {
     g_pLaunchInfo = nullptr;
     g_pResFileLoader = nullptr;
     g_pfnAppCommand = nullptr;
-    g_pfnPostGameQuit = nullptr;
+    g_pfnPostGameQuit = PostGameQuit;
     PlatClockSetManual(0, 0);
 }
 

@@ -3,6 +3,9 @@
 #include "ClientWorldTestSupport.h"
 
 #include "CConfigManager.h"
+#include "DataArchive.h"
+#include "HostMessages.h"
+#include "IConnection.h"
 #include "ITimerAxis.h"
 #include "PackStoreTest.h"
 #include "platform_ext.h"
@@ -245,8 +248,61 @@ TEST_F(MapLoadTest, MicroClientTimesOutAfter30000Ms) {
 
 TEST_F(MapLoadTest, TimeOutWithoutCompanions) {
     g_MapViewHelper.Controller().Release();
+    g_Global.m_pConnection = nullptr;
     g_MapViewHelper.OnDownloadTimeout();  // no team client, no connection, no controller
     EXPECT_TRUE(g_MapViewHelper.IsTimedOut());
+    g_MapViewHelper.SetTimedOut(FALSE);
+}
+
+class FakeLink : public IConnectionLink {
+public:
+    int connected = 0;
+    int Reserved0() override { return 0; }
+    int Reserved1() override { return 0; }
+    int Reserved2() override { return 0; }
+    int Reserved3() override { return 0; }
+    int Reserved4() override { return 0; }
+    int Reserved5() override { return 0; }
+    int IsConnected() override { return connected; }
+};
+
+class FakeConnection : public IConnection {
+public:
+    FakeLink* link = nullptr;
+    std::vector<std::string> sent;
+    BOOL Send(const void* data, int length) override {
+        sent.emplace_back(static_cast<const char*>(data), size_t(length));
+        return TRUE;
+    }
+    int Reserved1() override { return 0; }
+    int Reserved2() override { return 0; }
+    int Reserved3() override { return 0; }
+    int Reserved4() override { return 0; }
+    IConnectionLink* GetLink() override { return link; }
+};
+
+TEST_F(MapLoadTest, TimeOutTellsTheServerOnlyWhenConnected) {
+    char expected[HOST_MSG_DOWNLOAD_TIMEOUT_BUFFER];
+    CDataArchive archive(expected, sizeof expected);
+    ASSERT_TRUE(WriteDownloadTimeoutMsg(&archive));
+    FakeLink link;
+    FakeConnection connection;
+    g_Global.m_pConnection = &connection;
+    g_MapViewHelper.OnDownloadTimeout();  // no link
+    connection.link = &link;
+    g_MapViewHelper.OnDownloadTimeout();  // not connected
+    EXPECT_TRUE(connection.sent.empty());
+    EXPECT_EQ(c.inputEnabled(), -1);
+    link.connected = 1;
+    DWORD start = GetTickCount();
+    g_MapViewHelper.OnDownloadTimeout();
+    EXPECT_EQ(GetTickCount() - start, 10000u);  // the pause before the quit
+    ASSERT_EQ(connection.sent.size(), 1u);
+    EXPECT_EQ(connection.sent[0], std::string(expected, size_t(archive.GetPosition())));
+    EXPECT_EQ(connection.sent[0].size(), 6u);
+    EXPECT_EQ(c.inputEnabled(), 0);
+    EXPECT_EQ(c.pumpState(), 1);
+    g_Global.m_pConnection = nullptr;
     g_MapViewHelper.SetTimedOut(FALSE);
 }
 

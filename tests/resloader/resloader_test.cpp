@@ -91,6 +91,11 @@ public:
         m_messages.emplace_back(static_cast<const char*>(data), static_cast<size_t>(length));
         return TRUE;
     }
+    int Reserved1() override { return 0; }
+    int Reserved2() override { return 0; }
+    int Reserved3() override { return 0; }
+    int Reserved4() override { return 0; }
+    IConnectionLink* GetLink() override { return nullptr; }
     void Clear() {
         std::lock_guard<std::mutex> g(m_lock);
         m_messages.clear();

@@ -2,7 +2,10 @@
 
 #include "CGlobal.h"
 #include "GameObjects.h"
+#include "HostMessages.h"
 #include "HostWindowing.h"
+#include "IConnection.h"
+#include "DataArchive.h"
 #include "IConfigManager.h"
 #include "ILaunchInfo.h"
 #include "IResFileLoader.h"
@@ -317,6 +320,14 @@ BOOL CMapViewHelper::ChangeMap(int a, int mapId, int b, int c) {
 
 void CMapViewHelper::OnDownloadTimeout() {
     if (ITeamClient* team = g_Global.GetTeamClient()) team->OnDownloadTimeout();
+    IConnection* connection = g_Global.m_pConnection;
+    IConnectionLink* link = connection ? connection->GetLink() : nullptr;
+    if (link && link->IsConnected()) {
+        char buffer[HOST_MSG_DOWNLOAD_TIMEOUT_BUFFER];
+        CDataArchive archive(buffer, sizeof buffer);
+        if (WriteDownloadTimeoutMsg(&archive)) connection->Send(buffer, archive.GetPosition());
+        if (IController* controller = m_ControllerHelper.Get()) controller->EnableInput(0);
+    }
     Sleep(MAP_DOWNLOAD_QUIT_DELAY_MS);
     if (g_pfnPostGameQuit) g_pfnPostGameQuit(g_Global.m_hWnd);
     if (IController* controller = m_ControllerHelper.Get()) controller->SetPumpState(1);
