@@ -91,6 +91,14 @@ PLAT_API int PlatMessageBoxGet(int i, char* text, int textCap, char* caption, in
                                void** owner);
 PLAT_API void PlatMessageBoxClear(void);
 
+#if !defined(_WIN32)
+// ---- registry (POSIX) -----------------------------------------------------------------
+// Seeds a REG_SZ value of HKEY_LOCAL_MACHINE (subKey and name matched without regard to
+// case); a null value removes it. Clear removes every seeded value.
+PLAT_API void PlatRegistrySetString(const char* subKey, const char* name, const char* value);
+PLAT_API void PlatRegistryClear(void);
+#endif
+
 #ifdef __cplusplus
 }
 #endif

@@ -83,9 +83,12 @@ std::string TrimBlanks(const char* name) {
     return s.substr(b);
 }
 
+// ADVAPI32.DLL is answered by the same built-in module: its registry functions are among
+// the exports below.
 bool IsKernel32(const std::string& name) {
     std::string base = BaseName(name);
-    return EqualsNoCase(base, "kernel32.dll") || EqualsNoCase(base, "kernel32");
+    return EqualsNoCase(base, "kernel32.dll") || EqualsNoCase(base, "kernel32") ||
+           EqualsNoCase(base, "advapi32.dll") || EqualsNoCase(base, "advapi32");
 }
 
 // The shared object's file name for a module's file name.
@@ -229,6 +232,9 @@ FARPROC KernelExport(const char* name) {
         {"GetProcAddress", AsProc(&GetProcAddress)},
         {"GetModuleHandleA", AsProc(&GetModuleHandleA)},
         {"GetModuleFileNameA", AsProc(&GetModuleFileNameA)},
+        {"RegOpenKeyExA", AsProc(&RegOpenKeyExA)},
+        {"RegQueryValueExA", AsProc(&RegQueryValueExA)},
+        {"RegCloseKey", AsProc(&RegCloseKey)},
     };
     for (const BuiltinExport& e : kExports)
         if (!strcmp(e.name, name)) return e.proc;
