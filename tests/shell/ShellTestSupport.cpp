@@ -2,6 +2,7 @@
 
 #include "GameObjects.h"
 #include "LogPrintf.h"
+#include "ViewData.h"
 
 #include <ctype.h>
 #include <stdio.h>
@@ -250,6 +251,54 @@ void ResetHost() {
     ClearDebugOutput();
     LogAttachTrace(&Trace());
     Trace().Clear();
+}
+
+// ---- a host ready for ViewCore's start-up ----------------------------------------------------
+
+void HostStartTest::SetUp() {
+    ResetHost();
+    m_scratch.reset(new testsupport::ScratchDir("host"));
+    m_root = m_scratch->Path();
+    ASSERT_LT(m_root.size(), sizeof g_Global.m_szRootDir - 16);
+    RewriteTree();
+    g_pLaunchInfo = &m_launch;
+    Trace().Clear();
+}
+
+void HostStartTest::TearDown() {
+    ResetHost();
+    memset(g_Global.m_szRootDir, 0, sizeof g_Global.m_szRootDir);
+    m_scratch.reset();
+}
+
+void HostStartTest::ResetForStart() {
+    ResetHost();
+    g_pLaunchInfo = &m_launch;
+}
+
+void HostStartTest::BindServices() {
+    memset(g_Global.m_szRootDir, 0, sizeof g_Global.m_szRootDir);
+    memcpy(g_Global.m_szRootDir, m_root.data(), m_root.size());
+    ASSERT_TRUE(g_Global.m_ResMgrHelper.Create(&Trace(), nullptr));
+    ASSERT_TRUE(g_ScriptUpdateManagerHelper.Create(g_Global.m_ResMgrHelper.GetResMgr(), &Trace()));
+    ASSERT_EQ(g_ScriptUpdateManagerHelper.Get(), g_Global.m_pScriptManager);
+    g_Global.m_TraceHelper.Attach(&Trace());
+    Trace().Clear();
+}
+
+void HostStartTest::RemoveFile(const char* relative) {
+    std::string path = m_root + "\\" + relative;
+    EXPECT_TRUE(testsupport::ReadFileBytes(path, &m_removed[relative])) << relative;
+    EXPECT_TRUE(DeleteFileA(path.c_str())) << relative;
+}
+
+void HostStartTest::RestoreFile(const char* relative) {
+    EXPECT_TRUE(testsupport::WriteFileBytes(m_root + "\\" + relative, m_removed[relative])) << relative;
+}
+
+void HostStartTest::RewriteTree() {
+    std::string error;
+    ASSERT_TRUE(demogen::WriteViewData(m_root, &error)) << error;
 }
 
 }  // namespace shelltest

@@ -1,15 +1,22 @@
 // Shared helpers of the shell suites: a recording trace, a loader that makes libraries and
 // exports go missing or hands out factories of the test's own, readers of the debugger output,
-// the message boxes and the stand-ins' journal, and the reset of the process-wide host objects.
+// the message boxes and the stand-ins' journal, the reset of the process-wide host objects, and
+// a host ready for a start-up that reaches ViewCore (a scratch root with the demo view data,
+// launch information).
 #ifndef TESTS_SHELL_SHELLTESTSUPPORT_H
 #define TESTS_SHELL_SHELLTESTSUPPORT_H
 
+#include "ILaunchInfo.h"
 #include "ITrace.h"
 #include "ModuleBinder.h"
 #include "StandInHub.h"
+#include "test_paths.h"
 #include "win32.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -117,6 +124,61 @@ void ResetHost();
 IConfigManager* TestLoadAllConfig();
 void SetConfigFails(bool fail);
 IConfigManager* TestConfigManager();
+
+// Launch information of a client started without the platform; a micro client when asked.
+class TestLaunchInfo : public ILaunchInfo {
+public:
+    explicit TestLaunchInfo(int micro = 0) : m_micro(micro) {}
+    int IsPlatformMode() override { return 0; }
+    int IsMicroClient() override { return m_micro; }
+    const char* GetAccountText() override { return ""; }
+    const char* GetSignTimeText() override { return ""; }
+    const unsigned char* GetGameSignature(int* length) override { return Empty(length); }
+    int GetReservedValue() override { return 0; }
+    const unsigned char* GetReservedBlock(int* length) override { return Empty(length); }
+    const unsigned char* GetNetbarInfo(int* length) override { return Empty(length); }
+    const char* GetSignOnText(int* length) override {
+        if (length) *length = 0;
+        return "";
+    }
+    const unsigned char* GetGameSignature2(int* length) override { return Empty(length); }
+
+private:
+    static const unsigned char* Empty(int* length) {
+        static const unsigned char none[1] = {0};
+        if (length) *length = 0;
+        return none;
+    }
+    int m_micro;
+};
+
+// The host reset, a scratch root (the current folder while the test runs) with the demo view
+// data written into it, and the launch information in place: what ViewCore's start-up needs.
+// BindServices puts the root into CGlobal and binds the resource manager and the script
+// manager, as CGlobal::Create does before ViewCore's step.
+class HostStartTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void BindServices();
+    // ResetHost, and the launch information in place again.
+    void ResetForStart();
+
+    const std::string& Root() const { return m_root; }
+    // Removes a file of the tree (path relative to the root), keeping its bytes for
+    // RestoreFile.
+    void RemoveFile(const char* relative);
+    void RestoreFile(const char* relative);
+    // Writes the demo tree again (only while no pack of it is held open).
+    void RewriteTree();
+
+    TestLaunchInfo m_launch;
+
+private:
+    std::unique_ptr<testsupport::ScratchDir> m_scratch;
+    std::string m_root;
+    std::map<std::string, std::string> m_removed;
+};
 
 }  // namespace shelltest
 

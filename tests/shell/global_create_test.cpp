@@ -2,7 +2,6 @@
 #include "CConfigManager.h"
 #include "DemoGen.h"
 #include "GameObjects.h"
-#include "ILaunchInfo.h"
 #include "IResFileLoader.h"
 #include "ShellTestSupport.h"
 #include "TablePatchTest.h"
@@ -19,8 +18,6 @@ using namespace shelltest;
 
 namespace {
 
-const char kRoot[] = "D:\\Game";
-
 ITTFont* FakeFont(int i) {
     static int fonts[2];
     return reinterpret_cast<ITTFont*>(&fonts[i]);
@@ -31,8 +28,46 @@ ICanvas* FakeCanvas() {
     return reinterpret_cast<ICanvas*>(&canvas);
 }
 
-int CreateGlobal(const char* root = kRoot) {
-    return g_Global.Create(nullptr, root, FakeWindow(), FakeCanvas(), FakeFont(0), FakeFont(1), &Trace());
+int CreateGlobal(const std::string& root) {
+    return g_Global.Create(nullptr, root.c_str(), FakeWindow(), FakeCanvas(), FakeFont(0), FakeFont(1), &Trace());
+}
+
+// ViewCore's step opens its view data through PackStore and AssetHub, and its release closes it
+// again. Each run of such entries counts as one entry "ViewCore.ViewData", so that the journal
+// shows the host's own calls in their order with ViewCore's at its place (what the data is, is
+// the ViewCore suites' subject). A run without PackStore (the resource manager's own release)
+// stays as it is.
+bool IsViewDataEntry(const JournalEntry& e) {
+    return e.module == "PackStore" || (e.module == "AssetHub" && (e.operation == "LoadRecordFile" ||
+                                                                  e.operation == "LoadDocument" ||
+                                                                  e.operation == "Release"));
+}
+
+std::vector<JournalEntry> HostJournal() {
+    std::vector<JournalEntry> all = Journal();
+    std::vector<JournalEntry> out;
+    size_t i = 0;
+    while (i < all.size()) {
+        size_t end = i;
+        bool packs = false;
+        while (end < all.size() && IsViewDataEntry(all[end])) packs |= all[end++].module == "PackStore";
+        if (end == i) {
+            out.push_back(all[i++]);
+        } else if (packs) {
+            out.push_back(JournalEntry{"ViewCore", "ViewData", ""});
+            i = end;
+        } else {
+            out.insert(out.end(), all.begin() + std::ptrdiff_t(i), all.begin() + std::ptrdiff_t(end));
+            i = end;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> HostJournalNames() {
+    std::vector<std::string> out;
+    for (const JournalEntry& e : HostJournal()) out.push_back(e.module + "." + e.operation);
+    return out;
 }
 
 // The trace lines of a whole successful start-up (the two in the middle come from ViewCore).
@@ -75,56 +110,57 @@ void ClearModuleSwitches() {
     if (auto fail = TablePatchControl<PFN_TablePatchTestSetFailCreate>("TablePatchTestSetFailCreate")) fail(0);
 }
 
-class GlobalTest : public ::testing::Test {
+// Every start-up runs over the fixture's scratch root (the current folder), which holds the
+// demo view data ViewCore opens at its step.
+class GlobalTest : public HostStartTest {
 protected:
-    void SetUp() override { ResetHost(); }
     void TearDown() override {
         ClearModuleSwitches();
-        ResetHost();
+        HostStartTest::TearDown();
     }
 };
 
 TEST_F(GlobalTest, CreateStartsEveryServiceInOrderWithItsLogPair) {
-    ASSERT_EQ(1, CreateGlobal());
+    ASSERT_EQ(1, CreateGlobal(Root()));
     EXPECT_EQ(kFullLog, Trace().Lines());
     EXPECT_TRUE(Boxes().empty());
 
     const std::vector<std::string> factories = {
         "AssetHub.CreateResMgr",        "SignalBus.CreateEventServer",
         "AbilityLink.CreateSkillManager", "ConfigManager.LoadAll",
-        "EntityLink.CreateClientThingFactory", "RechargeKit.CreateColdTimeSysObject",
+        "ViewCore.ViewData",            "EntityLink.CreateClientThingFactory", "RechargeKit.CreateColdTimeSysObject",
         "SoundKit.CreateSound",         "DuelLink.CreatePKSystem",
         "BuffLink.CreateStatusSysObject", "FxLink.CreateEffectFactory",
         "PotionLink.CreateMedicineClient", "CraftLink.CreateWorkSkillSystemObject",
         "Censor.CreateKeywordFilter",
     };
-    EXPECT_EQ(factories, JournalNames());
+    EXPECT_EQ(factories, HostJournalNames());
 
     // What each module was handed.
     std::string global = Ptr(&g_Global);
     std::string trace = Ptr(&Trace());
-    std::vector<JournalEntry> j = Journal();
+    std::vector<JournalEntry> j = HostJournal();
     ASSERT_EQ(factories.size(), j.size());
     EXPECT_EQ("version=5 trace=" + trace, j[0].detail);
     EXPECT_EQ("resmgr=" + Ptr(g_Global.m_ResMgrHelper.GetResMgr()) + " trace=" + trace +
-                  " path=D:\\Game\\Data\\Scp\\Event.res mode=1",
+                  " path=" + Root() + "\\Data\\Scp\\Event.res mode=1",
               j[1].detail);
     EXPECT_EQ("version=1 global=" + global, j[2].detail);
-    EXPECT_EQ("version=2 global=" + global, j[4].detail);
+    EXPECT_EQ("version=2 global=" + global, j[5].detail);
     EXPECT_EQ("trace=" + trace + " scripts=" + Ptr(g_Global.m_pScriptManager) + " path=data\\scp\\ColdTime.res global=" +
                   global,
-              j[5].detail);
-    EXPECT_EQ("global=" + global + " channels=16", j[6].detail);
-    EXPECT_EQ("global=" + global, j[7].detail);
-    EXPECT_EQ("global=" + global + " reserved=0", j[8].detail);
+              j[6].detail);
+    EXPECT_EQ("global=" + global + " channels=16", j[7].detail);
+    EXPECT_EQ("global=" + global, j[8].detail);
     EXPECT_EQ("global=" + global + " reserved=0", j[9].detail);
-    EXPECT_EQ("version=2 global=" + global, j[10].detail);
-    EXPECT_EQ("global=" + global + " reserved=0", j[11].detail);
+    EXPECT_EQ("global=" + global + " reserved=0", j[10].detail);
+    EXPECT_EQ("version=2 global=" + global, j[11].detail);
+    EXPECT_EQ("global=" + global + " reserved=0", j[12].detail);
 
     // Everything is reachable through the registry.
     EXPECT_EQ(FakeWindow(), g_Global.m_hWnd);
     EXPECT_EQ(FakeCanvas(), g_Global.m_pFrontCanvas);
-    EXPECT_STREQ(kRoot, g_Global.m_szRootDir);
+    EXPECT_STREQ(Root().c_str(), g_Global.m_szRootDir);
     EXPECT_EQ(&Trace(), g_Global.m_TraceHelper.GetTrace());
     EXPECT_TRUE(g_Global.m_TraceHelper.IsAdopted());
     EXPECT_NE(nullptr, g_Global.m_TimerAxisHelper.GetAxis());
@@ -239,12 +275,12 @@ TEST_F(GlobalTest, EachFailingStepShowsItsOwnTextAndKeepsWhatWasBound) {
     for (const StepFailure& row : rows) {
         SCOPED_TRACE(row.name);
         ClearModuleSwitches();
-        ResetHost();
+        ResetForStart();
         {
             LoaderScope loader;
             row.arm(loader);
             ClearDebugOutput();
-            EXPECT_EQ(0, CreateGlobal());
+            EXPECT_EQ(0, CreateGlobal(Root()));
         }
         // The step's start line is the last line; no finish line for it.
         std::vector<std::string> lines = Trace().Lines();
@@ -279,12 +315,12 @@ TEST_F(GlobalTest, EachFailingStepShowsItsOwnTextAndKeepsWhatWasBound) {
 }
 
 TEST_F(GlobalTest, NullFontStopsWithoutAMessage) {
-    EXPECT_EQ(0, g_Global.Create(nullptr, kRoot, FakeWindow(), FakeCanvas(), nullptr, FakeFont(1), &Trace()));
+    EXPECT_EQ(0, g_Global.Create(nullptr, Root().c_str(), FakeWindow(), FakeCanvas(), nullptr, FakeFont(1), &Trace()));
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ("Finish ScriptUpdateManagerHelper.Create", Trace().Lines().back());
     EXPECT_EQ(nullptr, g_Global.m_pEventServer);
     ResetHost();
-    EXPECT_EQ(0, g_Global.Create(nullptr, kRoot, FakeWindow(), FakeCanvas(), FakeFont(0), nullptr, &Trace()));
+    EXPECT_EQ(0, g_Global.Create(nullptr, Root().c_str(), FakeWindow(), FakeCanvas(), FakeFont(0), nullptr, &Trace()));
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -301,11 +337,11 @@ TEST_F(GlobalTest, FailingSoundIsLoggedAndStartUpGoesOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetHost();
+        ResetForStart();
         LoaderScope loader;
         c.arm(loader);
         ClearDebugOutput();
-        ASSERT_EQ(1, CreateGlobal());
+        ASSERT_EQ(1, CreateGlobal(Root()));
         EXPECT_EQ(nullptr, g_Global.GetSoundSystem());
         EXPECT_EQ(c.debugText, DebugOutput());
         EXPECT_TRUE(Boxes().empty());
@@ -343,52 +379,25 @@ TEST_F(GlobalTest, OverlongPathsAreRefusedNotCut) {
 }
 
 TEST_F(GlobalTest, ConfigurationTablesLoadForRealWhenTheirScriptsExist) {
-    testsupport::ScratchDir dir("realconfig");
     std::string error;
-    ASSERT_TRUE(demogen::WriteConfigScripts("", &error)) << error;
+    ASSERT_TRUE(demogen::WriteConfigScripts(Root(), &error)) << error;
     g_pfnLoadAllConfig = LoadAllConfigTables;
-    ASSERT_EQ(1, CreateGlobal());
+    ASSERT_EQ(1, CreateGlobal(Root()));
     EXPECT_EQ(static_cast<IConfigManager*>(&g_ConfigManager), g_Global.m_pConfigManager);
     EXPECT_EQ(3, g_Global.m_pConfigManager->GetMapInfoCount());
     EXPECT_EQ(kFullLog, Trace().Lines());
 
     // A missing table stops start-up at step 9.
-    ResetHost();
+    ResetForStart();
     DeleteFileA(demogen::kMonsterPath);
     g_pfnLoadAllConfig = LoadAllConfigTables;
-    EXPECT_EQ(0, CreateGlobal());
+    EXPECT_EQ(0, CreateGlobal(Root()));
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ("load all script failed!", Boxes().back().text);
     EXPECT_EQ(nullptr, g_Global.m_pItemFactory);
 }
 
 // ---- the micro client ------------------------------------------------------------------------
-
-class TestLaunchInfo : public ILaunchInfo {
-public:
-    explicit TestLaunchInfo(int micro) : m_micro(micro) {}
-    int IsPlatformMode() override { return 0; }
-    int IsMicroClient() override { return m_micro; }
-    const char* GetAccountText() override { return ""; }
-    const char* GetSignTimeText() override { return ""; }
-    const unsigned char* GetGameSignature(int* length) override { return Empty(length); }
-    int GetReservedValue() override { return 0; }
-    const unsigned char* GetReservedBlock(int* length) override { return Empty(length); }
-    const unsigned char* GetNetbarInfo(int* length) override { return Empty(length); }
-    const char* GetSignOnText(int* length) override {
-        if (length) *length = 0;
-        return "";
-    }
-    const unsigned char* GetGameSignature2(int* length) override { return Empty(length); }
-
-private:
-    static const unsigned char* Empty(int* length) {
-        static const unsigned char none[1] = {0};
-        if (length) *length = 0;
-        return none;
-    }
-    int m_micro;
-};
 
 class TestResFileLoader : public IResFileLoader {
 public:
@@ -412,7 +421,6 @@ private:
 };
 
 TEST_F(GlobalTest, MicroClientStartsTheLoaderAndTheDownloadComponent) {
-    testsupport::ScratchDir dir("micro");
     ASSERT_TRUE(testsupport::WriteFileBytes("config.ini", "[Option]\r\nResServer=res.example.com\r\nResPort=8080\r\n"));
     TestLaunchInfo micro(1);
     TestResFileLoader loader(TRUE);
@@ -420,7 +428,7 @@ TEST_F(GlobalTest, MicroClientStartsTheLoaderAndTheDownloadComponent) {
     g_pResFileLoader = &loader;
     LoaderScope scope;
 
-    ASSERT_EQ(1, CreateGlobal());
+    ASSERT_EQ(1, CreateGlobal(Root()));
     EXPECT_EQ(1, loader.creates);
     std::vector<std::string> expected = kFullLog;
     expected.insert(expected.begin() + 2, {"Start m_ResFileLoader.Create", "Finish g_ResFileLoader.Create"});
@@ -434,7 +442,9 @@ TEST_F(GlobalTest, MicroClientStartsTheLoaderAndTheDownloadComponent) {
     EXPECT_EQ("Fetchkit.SetServerAddress", j[3].module + "." + j[3].operation);
     EXPECT_EQ("address=http://res.example.com:8080", j[3].detail);
 
-    // Release: the manager and AssetHub, then the component and its library.
+    // Release: the manager and AssetHub, then the component and its library. ViewCore holds
+    // record files and documents of the manager: it goes first, as in CGlobal::Release.
+    g_ItemFactoryHelper.Release();
     StandInReset();
     g_Global.m_ResMgrHelper.Release();
     EXPECT_EQ((std::vector<std::string>{"AssetHub.Release", "Fetchkit.Shutdown", "Fetchkit.Release"}), JournalNames());
@@ -444,14 +454,13 @@ TEST_F(GlobalTest, MicroClientStartsTheLoaderAndTheDownloadComponent) {
 }
 
 TEST_F(GlobalTest, MicroClientFailures) {
-    testsupport::ScratchDir dir("microfail");
     TestLaunchInfo micro(1);
     g_pLaunchInfo = &micro;
 
     // The loader does not start.
     TestResFileLoader failing(FALSE);
     g_pResFileLoader = &failing;
-    EXPECT_EQ(0, CreateGlobal());
+    EXPECT_EQ(0, CreateGlobal(Root()));
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ("Create g_ResFileLoader Failed!", Boxes()[0].text);
     EXPECT_EQ("Start m_ResFileLoader.Create", Trace().Lines().back());
@@ -459,7 +468,7 @@ TEST_F(GlobalTest, MicroClientFailures) {
     // No loader object at all.
     ResetHost();
     g_pLaunchInfo = &micro;
-    EXPECT_EQ(0, CreateGlobal());
+    EXPECT_EQ(0, CreateGlobal(Root()));
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ("Create g_ResFileLoader Failed!", Boxes()[0].text);
 
@@ -473,7 +482,7 @@ TEST_F(GlobalTest, MicroClientFailures) {
     {
         LoaderScope scope;
         ClearDebugOutput();
-        EXPECT_EQ(0, CreateGlobal());
+        EXPECT_EQ(0, CreateGlobal(Root()));
     }
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ("Create resmgr Failed!", Boxes()[0].text);
@@ -491,7 +500,7 @@ TEST_F(GlobalTest, MicroClientFailures) {
     g_pResFileLoader = &loader;
     {
         LoaderScope scope;
-        EXPECT_EQ(1, CreateGlobal());
+        EXPECT_EQ(1, CreateGlobal(Root()));
     }
     EXPECT_EQ(1, StandInCallCount("Fetchkit", "SetServerAddress"));
 
@@ -503,7 +512,7 @@ TEST_F(GlobalTest, MicroClientFailures) {
         LoaderScope scope;
         scope.MissLibrary("fetchkit.dll");
         ClearDebugOutput();
-        EXPECT_EQ(0, CreateGlobal());
+        EXPECT_EQ(0, CreateGlobal(Root()));
     }
     EXPECT_EQ("Can not load fetchkit.dll\r\n", DebugOutput());
     ASSERT_EQ(1u, Boxes().size());
@@ -515,7 +524,7 @@ TEST_F(GlobalTest, MicroClientFailures) {
 // ---- release ---------------------------------------------------------------------------------
 
 TEST_F(GlobalTest, ReleaseTakesTheServicesDownInOrderAndOnlyOnce) {
-    ASSERT_EQ(1, CreateGlobal());
+    ASSERT_EQ(1, CreateGlobal(Root()));
     // What the application's start-up binds.
     ASSERT_TRUE(g_MapViewHelper.Controller().Create(&g_Global));
     ASSERT_TRUE(g_GameModuleHelper.Create(&g_Global));
@@ -544,10 +553,10 @@ TEST_F(GlobalTest, ReleaseTakesTheServicesDownInOrderAndOnlyOnce) {
     const std::vector<std::string> order = {
         "BarterLink.Release", "CraftLink.Release", "FxLink.Release",   "BuffLink.Release",
         "PartyLink.Release",  "DuelLink.Release",  "SoundKit.Release", "RechargeKit.Release",
-        "EntityLink.Release", "AbilityLink.Release", "TalkLink.Release", "GestureLink.Release",
+        "EntityLink.Release", "ViewCore.ViewData", "AbilityLink.Release", "TalkLink.Release", "GestureLink.Release",
         "Pilot.Release",      "TerrainPane.Release", "AssetHub.Release",
     };
-    EXPECT_EQ(order, JournalNames());
+    EXPECT_EQ(order, HostJournalNames());
     EXPECT_EQ(0, liveAxes());
     EXPECT_EQ(0, liveManagers());
 
@@ -595,11 +604,11 @@ TEST_F(GlobalTest, ReleaseTakesTheServicesDownInOrderAndOnlyOnce) {
 
     // A second release releases nothing.
     g_Global.Release();
-    EXPECT_EQ(order, JournalNames());
+    EXPECT_EQ(order, HostJournalNames());
 }
 
 TEST_F(GlobalTest, ItemFactoryPointerFollowsItsBinder) {
-    g_Global.m_TraceHelper.Attach(&Trace());
+    BindServices();
     ASSERT_TRUE(g_ItemFactoryHelper.Create(&g_Global));
     IItemClassFactory* first = g_Global.m_pItemFactory;
     ASSERT_NE(nullptr, first);

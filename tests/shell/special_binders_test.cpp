@@ -16,11 +16,9 @@ using namespace shelltest;
 
 namespace {
 
-class SpecialBindersTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetHost(); }
-    void TearDown() override { ResetHost(); }
-};
+// The host reset around each test, over a root with the demo view data (ViewCore's binder
+// starts the real ViewCore, which opens it).
+class SpecialBindersTest : public HostStartTest {};
 
 // ---- trace -----------------------------------------------------------------------------------
 
@@ -396,7 +394,7 @@ TEST_F(SpecialBindersTest, BindersStayClearedAfterTheirDestruction) {
     IItemClassFactory* mirror = nullptr;
     Storage<CItemFactoryHelper> view;
     new (view.bytes) CItemFactoryHelper(&mirror);
-    g_Global.m_TraceHelper.Attach(&Trace());
+    BindServices();
     ASSERT_TRUE(view.get()->Create(&g_Global));
     EXPECT_NE(nullptr, mirror);
     view.get()->~CItemFactoryHelper();

@@ -11,10 +11,11 @@ using namespace shelltest;
 
 namespace {
 
-class ViewCoreExportTest : public ::testing::Test {
+// ViewCore opens its view data at start-up: the tests run over a root holding the demo tree.
+class ViewCoreExportTest : public HostStartTest {
 protected:
     void SetUp() override {
-        ResetHost();
+        HostStartTest::SetUp();
         m_module = LoadLibraryA("ViewCore.dll");
         ASSERT_NE(nullptr, m_module);
         m_create = ExportAs<PFN_CreateItemClassFactory>(GetProcAddress(m_module, "CreateItemClassFactory"));
@@ -23,7 +24,7 @@ protected:
     }
     void TearDown() override {
         if (m_module) FreeLibrary(m_module);
-        ResetHost();
+        HostStartTest::TearDown();
     }
     HMODULE m_module = nullptr;
     PFN_CreateItemClassFactory m_create = nullptr;
@@ -48,6 +49,7 @@ TEST_F(ViewCoreExportTest, RefusesWithoutContextOrWithAnotherVersion) {
 }
 
 TEST_F(ViewCoreExportTest, FactoryAnswersPlainly) {
+    BindServices();
     IItemClassFactory* factory = nullptr;
     ASSERT_TRUE(m_create(3, &factory, &g_Global));
     ASSERT_NE(nullptr, factory);

@@ -1,57 +1,10 @@
 #include "ViewCoreTestSupport.h"
 
-#include "GameObjects.h"
 #include "ModuleBinder.h"
 #include "PackStoreTest.h"
-#include "ShellTestSupport.h"
 #include "StandInHub.h"
-#include "ViewData.h"
-
-#include <string.h>
 
 namespace viewcoretest {
-
-void ViewCoreHostTest::SetUp() {
-    shelltest::ResetHost();
-    m_scratch.reset(new testsupport::ScratchDir("viewcore"));
-    m_root = m_scratch->Path();
-    ASSERT_LT(m_root.size(), sizeof g_Global.m_szRootDir - 16);
-    RewriteTree();
-    g_pLaunchInfo = &m_launch;
-    shelltest::Trace().Clear();
-}
-
-void ViewCoreHostTest::TearDown() {
-    shelltest::ResetHost();
-    g_pLaunchInfo = nullptr;
-    memset(g_Global.m_szRootDir, 0, sizeof g_Global.m_szRootDir);
-    m_scratch.reset();
-}
-
-void ViewCoreHostTest::BindServices() {
-    memset(g_Global.m_szRootDir, 0, sizeof g_Global.m_szRootDir);
-    memcpy(g_Global.m_szRootDir, m_root.data(), m_root.size());
-    ASSERT_TRUE(g_Global.m_ResMgrHelper.Create(&shelltest::Trace(), nullptr));
-    ASSERT_TRUE(g_ScriptUpdateManagerHelper.Create(g_Global.m_ResMgrHelper.GetResMgr(), &shelltest::Trace()));
-    ASSERT_EQ(g_ScriptUpdateManagerHelper.Get(), g_Global.m_pScriptManager);
-    g_Global.m_TraceHelper.Attach(&shelltest::Trace());
-    shelltest::Trace().Clear();
-}
-
-void ViewCoreHostTest::RemoveFile(const char* relative) {
-    std::string path = m_root + "\\" + relative;
-    EXPECT_TRUE(testsupport::ReadFileBytes(path, &m_removed[relative])) << relative;
-    EXPECT_TRUE(DeleteFileA(path.c_str())) << relative;
-}
-
-void ViewCoreHostTest::RestoreFile(const char* relative) {
-    EXPECT_TRUE(testsupport::WriteFileBytes(m_root + "\\" + relative, m_removed[relative])) << relative;
-}
-
-void ViewCoreHostTest::RewriteTree() {
-    std::string error;
-    ASSERT_TRUE(demogen::WriteViewData(m_root, &error)) << error;
-}
 
 int LivePackFileSystems() {
     HMODULE module = GetModuleHandleA("PackStore.dll");

@@ -1,75 +1,28 @@
-// Helpers of the ViewCore suites: a host ready for ViewCore's start-up (a scratch root holding
-// the demo view data, launch information), a canvas of the canvas module (its invalidation
-// record is what the dirty-rectangle rules write), a map view of the map-view stand-in (64 x 32
-// tiles, no projection), a recording list of dirty rectangles, and rectangles that print.
+// Helpers of the ViewCore suites: a host ready for ViewCore's start-up (the shell suites'
+// HostStartTest), a canvas of the canvas module (its invalidation record is what the
+// dirty-rectangle rules write), a map view of the map-view stand-in (64 x 32 tiles, no
+// projection), a recording list of dirty rectangles, and rectangles that print.
 #ifndef TESTS_VIEWCORE_VIEWCORETESTSUPPORT_H
 #define TESTS_VIEWCORE_VIEWCORETESTSUPPORT_H
 
 #include "CViewObj.h"
 #include "ICanvas.h"
-#include "ILaunchInfo.h"
 #include "IMapView.h"
-#include "test_paths.h"
+#include "ShellTestSupport.h"
 #include "win32.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace viewcoretest {
 
-// Launch information of a client started without the platform.
-class TestLaunchInfo : public ILaunchInfo {
-public:
-    int IsPlatformMode() override { return 0; }
-    int IsMicroClient() override { return 0; }
-    const char* GetAccountText() override { return ""; }
-    const char* GetSignTimeText() override { return ""; }
-    const unsigned char* GetGameSignature(int* length) override { return Empty(length); }
-    int GetReservedValue() override { return 0; }
-    const unsigned char* GetReservedBlock(int* length) override { return Empty(length); }
-    const unsigned char* GetNetbarInfo(int* length) override { return Empty(length); }
-    const char* GetSignOnText(int* length) override {
-        if (length) *length = 0;
-        return "";
-    }
-    const unsigned char* GetGameSignature2(int* length) override { return Empty(length); }
-
-private:
-    static const unsigned char* Empty(int* length) {
-        if (length) *length = 0;
-        return nullptr;
-    }
-};
-
-// The host reset, a scratch root (the current folder) with the demo view data written into it,
-// and the launch information in place. BindServices puts the root into CGlobal and binds the
-// resource manager and the script manager, as CGlobal::Create does before ViewCore's step.
-class ViewCoreHostTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    void BindServices();
-
-    const std::string& Root() const { return m_root; }
-    // Removes a file of the tree (path relative to the root), keeping its bytes for
-    // RestoreFile.
-    void RemoveFile(const char* relative);
-    void RestoreFile(const char* relative);
-    // Writes the demo tree again (only while no pack of it is held open).
-    void RewriteTree();
-
-    TestLaunchInfo m_launch;
-
-private:
-    std::unique_ptr<testsupport::ScratchDir> m_scratch;
-    std::string m_root;
-    std::map<std::string, std::string> m_removed;
-};
+// The host ready for ViewCore's start-up is the shell suites' (a scratch root with the demo
+// view data, launch information, BindServices).
+using TestLaunchInfo = shelltest::TestLaunchInfo;
+class ViewCoreHostTest : public shelltest::HostStartTest {};
 
 // Objects of the modules alive now: PackStore's file systems, AssetHub's manager, record files
 // and documents.
