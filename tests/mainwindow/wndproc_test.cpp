@@ -221,6 +221,41 @@ TEST_F(MainWindowTest, ResultsOfTheMessageTable) {
     EXPECT_EQ(SendMessageA(m_window, WM_KEYUP, VK_F9, 0), 0);
 }
 
+TEST_F(MainWindowTest, SetCursorHidesTheSystemCursorOnlyOverTheClientArea) {
+    ShowWindow(m_window, SW_SHOWNOACTIVATE);
+    SetWindowPos(m_window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Pump();
+    POINT inside = {20, 20};
+    ClientToScreen(m_window, &inside);
+    SetCursorPos(inside.x, inside.y);
+    POINT at;
+    GetCursorPos(&at);
+    if (at.x == inside.x && at.y == inside.y && WindowFromPoint(at) == m_window) {
+        g_nWndActive = 0;
+        EXPECT_EQ(SendMessageA(m_window, WM_SETCURSOR, (WPARAM)m_window, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 1);
+        EXPECT_EQ(g_nWndActive, 1);
+        EXPECT_EQ(Hooks().setInChat, 0);
+    }
+    // For another window (a child's or a popup's cursor) the system cursor comes back and the
+    // independent chat hears that the mouse left it.
+    g_nWndActive = 0;
+    SendMessageA(m_window, WM_SETCURSOR, (WPARAM)GetDesktopWindow(), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(g_nWndActive, 1);
+    EXPECT_EQ(Hooks().setInChat, 1);
+    ShowCursor(FALSE);
+}
+
+TEST_F(MainWindowTest, PrintScreenWithoutCanvasOrChatDoesNothingHarmful) {
+    ShowWindow(m_window, SW_SHOWNOACTIVATE);
+    Pump();
+    g_nWndActive = 1;
+    ICanvas* saved = g_Global.m_pFrontCanvas;
+    g_Global.m_pFrontCanvas = nullptr;
+    EXPECT_EQ(SendMessageA(m_window, WM_KEYUP, VK_SNAPSHOT, 0), 0);
+    EXPECT_TRUE(Heard(WM_KEYUP));
+    g_Global.m_pFrontCanvas = saved;
+}
+
 TEST_F(MainWindowTest, CommandsGoToTheApplicationFirst) {
     Post(WM_COMMAND, MAKEWPARAM(1234, 0), 0);
     ASSERT_EQ(Hooks().commands.size(), 1u);
