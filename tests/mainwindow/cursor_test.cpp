@@ -45,7 +45,7 @@ protected:
         Pump();
         g_Global.m_hWnd = m_window;
         g_nWndActive = 1;
-        g_nCursorThreadRunning = 1;
+        SetCursorThreadRunning(1);
         m_image = CImageLoader::CreateImage(20, 16);  // black, opaque
         ASSERT_NE(m_image, nullptr);
         m_cursor = new XCursor(m_image, 3, 2);
@@ -68,7 +68,7 @@ protected:
         g_Global.m_hWnd = m_savedWindow;
         g_Global.m_nClientType = m_savedType;
         g_nWndActive = 0;
-        g_nCursorThreadRunning = 1;
+        SetCursorThreadRunning(1);
         mwtest::RemoveHooks();
     }
     void MoveTo(int x, int y) {
@@ -208,7 +208,7 @@ TEST_F(CursorTest, ThreadStepDrawsNothingUnlessEverythingIsReady) {
         case FrameNotReady: m_drawer.SetFrameReady(0); break;
         case OutputOff: m_drawer.SetOutput(0); break;
         case Inactive: g_nWndActive = 0; break;
-        case NotRunning: g_nCursorThreadRunning = 0; break;
+        case NotRunning: SetCursorThreadRunning(0); break;
         case Minimized: ShowWindow(m_window, SW_MINIMIZE); break;
         case InIndependentChat:
             s_style = 1;
@@ -226,7 +226,7 @@ TEST_F(CursorTest, ThreadStepDrawsNothingUnlessEverythingIsReady) {
         m_drawer.SetFrameReady(1);
         m_drawer.SetOutput(1);
         g_nWndActive = 1;
-        g_nCursorThreadRunning = 1;
+        SetCursorThreadRunning(1);
         g_MainWindowHooks.getIndependentStyle = nullptr;
         g_MainWindowHooks.isInIndependentChat = nullptr;
         ShowWindow(m_window, SW_RESTORE);
@@ -253,10 +253,10 @@ TEST_F(CursorTest, ShutDownStopsAStepWaitingForTheLockAndJoinsTheThread) {
     ASSERT_EQ(StartCursorThread(&m_drawer), 1);
     MoveTo(300, 200);
     Sleep(20);  // the thread reaches the lock and waits there
-    g_nCursorThreadRunning = 0;
+    SetCursorThreadRunning(0);
     g_RenderLock.Leave();
     StopCursorThread();
-    EXPECT_EQ(g_nCursorThreadRunning, 0);
+    EXPECT_EQ(CursorThreadRunning(), 0);
     EXPECT_TRUE(Pixels() == before);
     // The drawer keeps no canvas handed over after shut-down.
     m_drawer.SetCanvas(nullptr);

@@ -45,7 +45,7 @@ int CCursorDrawer::Create() {
 }
 
 void CCursorDrawer::SetCanvas(ICanvas* canvas) {
-    if (g_nCursorThreadRunning) m_pCanvas = canvas;
+    if (CursorThreadRunning()) m_pCanvas = canvas;
 }
 
 RECT CCursorDrawer::ComputeCursorRect(XCursor* cursor, int x, int y) {
@@ -95,7 +95,7 @@ POINT CCursorDrawer::GetClampedCursorPos() {
 }
 
 void CCursorDrawer::Update() {
-    if (!g_nCursorThreadRunning) return;
+    if (!CursorThreadRunning()) return;
     if (g_MainWindowHooks.getIndependentStyle && g_MainWindowHooks.isInIndependentChat &&
         g_MainWindowHooks.getIndependentStyle() && g_MainWindowHooks.isInIndependentChat())
         return;
@@ -152,7 +152,7 @@ void CCursorDrawer::DrawOnCanvas(ICanvas* frameCanvas) {
     if (!cursor) return;
     POINT pt = GetClampedCursorPos();
     cursor->MoveTo(pt.x, pt.y);
-    if (g_nCursorThreadRunning && frameCanvas) {
+    if (CursorThreadRunning() && frameCanvas) {
         m_rcSaved = ComputeCursorRect(cursor, pt.x, pt.y);
         IBitmap* surface = frameCanvas->GetSurface();
         if (m_pSaveUnder && surface && !RectEmpty(m_rcSaved))
@@ -186,7 +186,7 @@ void CCursorDrawer::Reset() {
 
 DWORD WINAPI CursorThreadProc(LPVOID param) {
     CCursorDrawer* drawer = static_cast<CCursorDrawer*>(param);
-    while (g_nCursorThreadRunning) {
+    while (CursorThreadRunning()) {
         g_RenderLock.Enter();
         try {
             if (drawer) drawer->Update();
@@ -200,11 +200,11 @@ DWORD WINAPI CursorThreadProc(LPVOID param) {
 
 int StartCursorThread(CCursorDrawer* drawer) {
     if (g_hCursorThread) return 1;
-    g_nCursorThreadRunning = 1;
+    SetCursorThreadRunning(1);
     DWORD id = 0;
     HANDLE thread = CreateThread(nullptr, 0, CursorThreadProc, drawer, 0, &id);
     if (!thread) {
-        g_nCursorThreadRunning = 0;
+        SetCursorThreadRunning(0);
         return 0;
     }
     SetThreadPriority(thread, THREAD_PRIORITY_TIME_CRITICAL);
@@ -214,7 +214,7 @@ int StartCursorThread(CCursorDrawer* drawer) {
 
 void StopCursorThread() {
     g_RenderLock.Enter();
-    g_nCursorThreadRunning = 0;
+    SetCursorThreadRunning(0);
     g_RenderLock.Leave();
     if (g_hCursorThread) {
         WaitForSingleObject(g_hCursorThread, INFINITE);

@@ -24,6 +24,10 @@ extern CRenderLock g_RenderLock;
 
 // The cursor thread's running flag: 1 from program start; cleared when the thread cannot be
 // created and, under the render lock, as the first step of shut-down.
+// Read and written through the two helpers, which the cursor thread and the main thread may
+// use at the same time.
 extern volatile LONG g_nCursorThreadRunning;
+inline int CursorThreadRunning() { return InterlockedCompareExchange(&g_nCursorThreadRunning, 0, 0) != 0; }
+inline void SetCursorThreadRunning(int on) { InterlockedExchange(&g_nCursorThreadRunning, on ? 1 : 0); }
 
 #endif
