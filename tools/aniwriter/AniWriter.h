@@ -1,4 +1,4 @@
-// Writer of the animation files the client reads (docs/animation-formats.md): .mfp (a flat
+// Writer of the animation files the client reads (docs/picture-formats.md): .mfp (a flat
 // list of frames: object and magic animations) and .msp (body-part animations: 23 actions x 8
 // directions of frame sequences). Frames are the canvas module's run-length blocks
 // (docs/rle-format.md, tools/rlewriter); static pictures (.sfp) are written by

@@ -1,5 +1,6 @@
 // demogen <root folder>: writes the demo world's game-data files under the folder.
 #include "DemoGen.h"
+#include "DemoPictures.h"
 #include "ViewData.h"
 
 #include <stdio.h>
@@ -10,7 +11,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string error;
-    if (!demogen::WriteConfigScripts(argv[1], &error) || !demogen::WriteViewData(argv[1], &error)) {
+    if (!demogen::WriteConfigScripts(argv[1], &error) || !demogen::WriteViewData(argv[1], &error) ||
+        !demogen::WritePicturePacks(argv[1], &error)) {
         fprintf(stderr, "demogen: %s\n", error.c_str());
         return 1;
     }

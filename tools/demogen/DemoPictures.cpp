@@ -1,0 +1,299 @@
+#include "DemoPictures.h"
+
+#include "AniWriter.h"
+#include "DemoGen.h"
+#include "PackWriter.h"
+#include "RleWriter.h"
+
+#include <math.h>
+#include <stdlib.h>
+
+namespace demogen {
+
+namespace {
+
+// ---- colours ------------------------------------------------------------------------------------
+
+uint16_t Rgb565(int r, int g, int b) {
+    auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+    return uint16_t(((clamp(r) >> 3) << 11) | ((clamp(g) >> 2) << 5) | (clamp(b) >> 3));
+}
+
+// A hue (0..359) at full saturation, as 8-bit components.
+void Hue(int hue, int* r, int* g, int* b) {
+    hue = ((hue % 360) + 360) % 360;
+    int x = 255 * (60 - abs(hue % 120 - 60)) / 60;
+    int sector = hue / 60;
+    int rr[] = {255, x, 0, 0, x, 255}, gg[] = {x, 255, 255, x, 0, 0}, bb[] = {0, 0, x, 255, 255, x};
+    *r = rr[sector];
+    *g = gg[sector];
+    *b = bb[sector];
+}
+
+// Index 0 is never drawn (the transparent key); 1..32 shade the id's hue from dark to light;
+// 33..64 a second hue; 65 black, 66 white.
+std::vector<uint16_t> PaletteFor(int id) {
+    std::vector<uint16_t> p(67, 0);
+    int r, g, b;
+    Hue(id * 47, &r, &g, &b);
+    for (int i = 1; i <= 32; ++i) {
+        int k = i * 8;  // 8..256
+        p[size_t(i)] = Rgb565(r * k / 256 + (k > 160 ? (k - 160) : 0), g * k / 256 + (k > 160 ? (k - 160) : 0),
+                              b * k / 256 + (k > 160 ? (k - 160) : 0));
+    }
+    Hue(id * 47 + 150, &r, &g, &b);
+    for (int i = 1; i <= 32; ++i) p[size_t(32 + i)] = Rgb565(r * i / 32, g * i / 32, b * i / 32);
+    p[65] = Rgb565(0, 0, 0);
+    p[66] = Rgb565(255, 255, 255);
+    return p;
+}
+
+// ---- drawing into palette pictures -------------------------------------------------------------
+
+struct Canvas {
+    rlewriter::IndexedPicture pic;
+    Canvas(int w, int h, bool withAlpha = false) {
+        pic.width = w;
+        pic.height = h;
+        pic.key = 0;
+        pic.indices.assign(size_t(w) * size_t(h), 0);
+        if (withAlpha) pic.alpha.assign(pic.indices.size(), 0);
+    }
+    void Put(int x, int y, int index, int alpha = 255) {
+        if (x < 0 || y < 0 || x >= pic.width || y >= pic.height) return;
+        size_t i = size_t(y) * size_t(pic.width) + size_t(x);
+        pic.indices[i] = uint8_t(index);
+        if (!pic.alpha.empty()) pic.alpha[i] = uint8_t(alpha);
+    }
+    void Rect(int x0, int y0, int x1, int y1, int index) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) Put(x, y, index);
+    }
+    // An ellipse shaded from its top-left (light) to its bottom-right (dark), shades base..base+31.
+    void Ellipse(double cx, double cy, double rx, double ry, int base) {
+        for (int y = int(cy - ry); y <= int(cy + ry) + 1; ++y)
+            for (int x = int(cx - rx); x <= int(cx + rx) + 1; ++x) {
+                double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+                double d = dx * dx + dy * dy;
+                if (d > 1.0) continue;
+                int shade = 31 - int((dx + dy + 2.0) * 6.0);
+                Put(x, y, base + (shade < 0 ? 0 : shade > 31 ? 31 : shade));
+            }
+    }
+    void Outline() {
+        std::vector<uint8_t> copy = pic.indices;
+        for (int y = 0; y < pic.height; ++y)
+            for (int x = 0; x < pic.width; ++x) {
+                if (copy[size_t(y) * size_t(pic.width) + size_t(x)]) continue;
+                bool edge = false;
+                for (int k = 0; k < 4 && !edge; ++k) {
+                    int nx = x + (k == 0) - (k == 1), ny = y + (k == 2) - (k == 3);
+                    if (nx >= 0 && ny >= 0 && nx < pic.width && ny < pic.height &&
+                        copy[size_t(ny) * size_t(pic.width) + size_t(nx)] && copy[size_t(ny) * size_t(pic.width) + size_t(nx)] != 65)
+                        edge = true;
+                }
+                if (edge) Put(x, y, 65);
+            }
+    }
+};
+
+aniwriter::Frame Frame(const Canvas& c, int x, int y) {
+    aniwriter::Frame f;
+    std::string error;
+    aniwriter::MakeFrame(c.pic, x, y, &f, &error);
+    return f;
+}
+
+// The seven segments of a digit, on a 12 x 16 glyph: a top, b upper right, c lower right,
+// d bottom, e lower left, f upper left, g middle.
+const char* const kSegments[10] = {"abcdef", "bc", "abged", "abgcd", "fgbc", "afgcd", "afgedc", "abc", "abcdefg", "abcdfg"};
+
+void Segment(Canvas& c, char s, int index) {
+    switch (s) {
+    case 'a': c.Rect(2, 1, 10, 3, index); break;
+    case 'b': c.Rect(9, 2, 11, 8, index); break;
+    case 'c': c.Rect(9, 8, 11, 14, index); break;
+    case 'd': c.Rect(2, 13, 10, 15, index); break;
+    case 'e': c.Rect(1, 8, 3, 14, index); break;
+    case 'f': c.Rect(1, 2, 3, 8, index); break;
+    case 'g': c.Rect(2, 7, 10, 9, index); break;
+    }
+}
+
+}  // namespace
+
+// ---- the files ----------------------------------------------------------------------------------
+
+std::vector<uint8_t> DemoStaticPicture(int id) {
+    const int w = 48 + (id % 4) * 8, h = 64 + (id % 3) * 8;
+    Canvas c(w, h);
+    // A shaded base stone.
+    c.Ellipse(w / 2.0, h - 7.0, w / 2.0 - 2, 6, 33);
+    if (id % 2) {
+        // A house: walls, a roof, a door and two windows.
+        c.Rect(6, h / 2, w - 6, h - 8, 20);
+        for (int y = h / 6; y < h / 2; ++y) {
+            int half = (y - h / 6) * (w / 2) / (h / 2 - h / 6);
+            c.Rect(w / 2 - half, y, w / 2 + half, y + 1, 8 + (y % 4));
+        }
+        c.Rect(w / 2 - 4, h - 20, w / 2 + 4, h - 8, 65);
+        c.Rect(10, h / 2 + 6, 16, h / 2 + 12, 66);
+        c.Rect(w - 16, h / 2 + 6, w - 10, h / 2 + 12, 66);
+    } else {
+        // A tree: a trunk and a round crown.
+        c.Rect(w / 2 - 3, h / 2, w / 2 + 3, h - 8, 40);
+        c.Ellipse(w / 2.0, h / 3.0, w / 2.0 - 4, h / 3.0 - 2, 1);
+    }
+    c.Outline();
+    std::vector<uint16_t> palette = PaletteFor(id);
+    std::vector<uint8_t> out;
+    std::string error;
+    rlewriter::BuildSfp(c.pic, palette.data(), int(palette.size()), &out, &error);
+    return out;
+}
+
+std::vector<uint8_t> DemoObjectAnimation(int id) {
+    // A lantern on a post whose flame flickers over six frames.
+    aniwriter::MfpSpec spec;
+    spec.type = aniwriter::kTypeMfpPalette;
+    spec.palette = PaletteFor(id);
+    for (int f = 0; f < 6; ++f) {
+        Canvas c(32, 56);
+        c.Rect(14, 24, 18, 56, 40);
+        c.Rect(8, 14, 24, 26, 50);
+        double flicker = 1.0 + 0.25 * sin(f * 1.05 + id);
+        c.Ellipse(16, 18, 4 * flicker, 6 * flicker, 1);
+        c.Outline();
+        spec.frames.push_back(Frame(c, 0, f % 2));
+    }
+    std::vector<uint8_t> out;
+    std::string error;
+    aniwriter::BuildMfp(spec, &out, &error);
+    return out;
+}
+
+std::vector<uint8_t> DemoMagicAnimation(int id) {
+    aniwriter::MfpSpec spec;
+    spec.type = aniwriter::kTypeMfpPalette;
+    spec.palette = PaletteFor(id);
+    std::string error;
+    if (id >= 10000 && id <= 10131) {
+        // Floating-text glyphs: glyph g (0-9 digits, 10 plus, 11 minus) of style s, sets A and B.
+        int g = (id - 10000) / 11, s = ((id - 10000) % 11) / 2;
+        int shade = 1 + 6 * s;
+        for (int f = 0; f < 3; ++f) {
+            Canvas c(12, 16);
+            if (g < 10) {
+                for (const char* p = kSegments[g]; *p; ++p) Segment(c, *p, shade + f * 2);
+            } else {
+                c.Rect(2, 7, 10, 9, shade + f * 2);
+                if (g == 10) c.Rect(5, 4, 7, 12, shade + f * 2);
+            }
+            c.Outline();
+            spec.frames.push_back(Frame(c, 0, 2 - f));
+        }
+    } else if ((id >= 10132 && id <= 10142) || id == 848 || id == 947 || id == 948) {
+        // Prefix sprites: a small badge.
+        for (int f = 0; f < 3; ++f) {
+            Canvas c(20, 16);
+            c.Ellipse(10, 8, 9 - f, 7, 1);
+            c.Rect(6, 7, 14, 9, 66);
+            spec.frames.push_back(Frame(c, 0, 0));
+        }
+    } else {
+        // An effect: a glowing ring that grows and fades, translucent towards its edge.
+        for (int f = 0; f < 8; ++f) {
+            Canvas c(64, 64, true);
+            double radius = 8 + f * 3;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    double d = sqrt((x - 31.5) * (x - 31.5) + (y - 31.5) * (y - 31.5));
+                    double t = fabs(d - radius);
+                    if (t > 5) continue;
+                    int alpha = int((1.0 - t / 5.0) * (255 - f * 24));
+                    if (alpha <= 0) continue;
+                    c.Put(x, y, 1 + int((1.0 - t / 5.0) * 31), alpha > 255 ? 255 : alpha);
+                }
+            spec.frames.push_back(Frame(c, 0, 0));
+        }
+    }
+    std::vector<uint8_t> out;
+    aniwriter::BuildMfp(spec, &out, &error);
+    return out;
+}
+
+std::vector<uint8_t> DemoBodyPartAnimation(int id, const uint8_t presence[11]) {
+    // The slot is the id's last digits for the creature parts (20000 + type x 100 + slot) and
+    // the part id for the bare parts (100000 + occupation x 1000 + part x 10 + 1..4).
+    int slot = id >= 100000 ? (id % 1000) / 10 : id % 100;
+    aniwriter::MspSpec spec;
+    spec.type = aniwriter::kTypeMspPalette;
+    spec.palette = PaletteFor(id);
+    spec.sequences.resize(11 * 8);
+    for (int action = 0; action < 11; ++action) {
+        if (!presence[action]) continue;
+        int frames = (action == 1 || action == 2) ? 2 : 1;  // walking and running step
+        for (int d = 0; d < 8; ++d) {
+            for (int f = 0; f < frames; ++f) {
+                Canvas c(16, 28);
+                int lean = (d >= 1 && d <= 3) ? 1 : (d >= 5 && d <= 7) ? -1 : 0;
+                int bob = frames == 2 ? f * 2 : 0;
+                switch (slot % 4) {
+                case 0: c.Rect(4 + lean, 8 + bob, 12 + lean, 22 + bob, 12 + action); break;  // body
+                case 1: c.Ellipse(8 + lean, 5 + bob / 2.0, 4, 4.5, 1); break;               // head
+                case 2:                                                                  // hands
+                    c.Ellipse(3 + lean, 16 + bob, 2, 2, 33);
+                    c.Ellipse(13 + lean, 16 - bob, 2, 2, 33);
+                    break;
+                default:  // feet
+                    c.Rect(4, 23 + (f ? 1 : 0), 7, 27, 40);
+                    c.Rect(9, 23 + (f ? 0 : 1), 12, 27, 40);
+                    break;
+                }
+                c.Outline();
+                spec.sequences[size_t(action * 8 + d)].push_back(Frame(c, 8, 26));
+            }
+        }
+    }
+    std::vector<uint8_t> out;
+    std::string error;
+    aniwriter::BuildMsp(spec, &out, &error);
+    return out;
+}
+
+int BodyPartPack(int id) { return id < 32982 ? 3 : id < 35000 ? 4 : 5; }
+
+bool WritePicturePacks(const std::string& root, const ViewDataDef& data, std::string* error) {
+    packwriter::CPackWriter packs[6];
+    auto add = [&](int pack, int id, const char* ending, const std::vector<uint8_t>& bytes) {
+        if (bytes.empty()) {
+            if (error) *error = "cannot build the picture " + std::to_string(id) + ending;
+            return false;
+        }
+        std::string name = std::to_string(id) + ending;
+        // A name given twice (the same id in two records) is written once.
+        packs[pack].Add(name, std::string(bytes.begin(), bytes.end()));
+        return true;
+    };
+    for (const StaticObjDef& s : data.statics)
+        if (!add(0, s.id, ".sfp", DemoStaticPicture(s.id))) return false;
+    for (const AniObjDef& a : data.anis)
+        if (!add(1, a.id, ".mfp", DemoObjectAnimation(a.id))) return false;
+    for (const KeyedDef& m : data.magics)
+        if (!add(2, m.row, ".mfp", DemoMagicAnimation(m.row))) return false;
+    for (const BodyPartDef& p : data.bodyParts)
+        if (!add(BodyPartPack(p.id), p.id, ".msp", DemoBodyPartAnimation(p.id, p.presence))) return false;
+    for (int i = 0; i < 6; ++i) {
+        std::string bytes;
+        if (!packs[i].Build(&bytes, error) ||
+            !scriptwriter::WriteScriptFile(JoinPath(root, kViewPackPaths[i]).c_str(), bytes, error))
+            return false;
+    }
+    return true;
+}
+
+bool WritePicturePacks(const std::string& root, std::string* error) {
+    return WritePicturePacks(root, DemoViewData(), error);
+}
+
+}  // namespace demogen

@@ -1,0 +1,43 @@
+// The pictures and animations of the demo world, drawn by code: shapes and colours that follow
+// their ids, written as the files the client reads (docs/picture-formats.md) into the six packs
+// under Data\res.
+//
+//   bmp pack        <id>.sfp for each static object     a house or a tree on a shaded base
+//   ani pack        <id>.mfp for each animated object   a lantern whose flame flickers
+//   magic pack      <id>.mfp for each magic record      floating-text glyphs (digits, + and -,
+//                                                       prefixes) and glowing rings for effects
+//   BodyPart packs  <id>.msp for each body part         a body, head, hands or feet for actions
+//                                                       0..10 in 8 directions, by the part's slot
+//
+// WriteViewData writes the six packs empty (the view data's tests need no pictures);
+// WritePicturePacks writes them again with these files.
+#ifndef TOOLS_DEMOGEN_DEMOPICTURES_H
+#define TOOLS_DEMOGEN_DEMOPICTURES_H
+
+#include "ViewData.h"
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace demogen {
+
+// The file of one static picture, animation or body part.
+std::vector<uint8_t> DemoStaticPicture(int id);
+std::vector<uint8_t> DemoObjectAnimation(int id);
+std::vector<uint8_t> DemoMagicAnimation(int id);
+// Actions whose presence byte is 0 have empty sequences.
+std::vector<uint8_t> DemoBodyPartAnimation(int id, const uint8_t presence[11]);
+
+// The pack (0..5, in kViewPackPaths order) a body part's id belongs to.
+int BodyPartPack(int id);
+
+// Writes the six packs with a file for every static object, animated object, magic record and
+// body part of data. False with *error set when a file cannot be built or written.
+bool WritePicturePacks(const std::string& root, const ViewDataDef& data, std::string* error);
+bool WritePicturePacks(const std::string& root, std::string* error);
+
+}  // namespace demogen
+
+#endif
