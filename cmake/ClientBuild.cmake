@@ -8,12 +8,19 @@ set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 
 # Narrow strings are code page 936 everywhere: sources are UTF-8, literals are GBK.
 set(CLIENT_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=GBK)
-add_compile_options(${CLIENT_CHARSET_FLAGS} -Wall -Wextra)
+# For the C and C++ compilers only: resource scripts (.rc) go to windres, which has its own.
+foreach(flag ${CLIENT_CHARSET_FLAGS} -Wall -Wextra)
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:${flag}>)
+endforeach()
 
 if(WIN32)
   # One self-contained binary per target: no runtime DLLs of the compiler beside it.
   add_link_options(-static -static-libgcc -static-libstdc++)
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  # Resource scripts (.rc: bitmaps, icons, string tables) are compiled by windres; their
+  # text is UTF-8. POSIX programs register the same resources through the platform instead.
+  enable_language(RC)
+  set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 else()
   set(CMAKE_BUILD_RPATH "$ORIGIN")
   set(CMAKE_INSTALL_RPATH "$ORIGIN")
@@ -35,6 +42,9 @@ endif()
 # Windows: <Name>.dll. POSIX: <Name>.so, which the platform's LoadLibraryA("<Name>.dll") maps to.
 function(client_module name)
   cmake_parse_arguments(M "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  if(NOT WIN32)
+    list(FILTER M_SOURCES EXCLUDE REGEX "\\.rc$")
+  endif()
   add_library(${name} MODULE ${M_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
   if(WIN32)
@@ -53,6 +63,9 @@ endfunction()
 # and run under ThreadSanitizer (the tsan preset).
 function(client_test name)
   cmake_parse_arguments(T "THREADED" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  if(NOT WIN32)
+    list(FILTER T_SOURCES EXCLUDE REGEX "\\.rc$")
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} platform client_gtest_main)
   if(T_DEPENDS)
@@ -64,6 +77,6 @@ function(client_test name)
   endif()
   if(NOT WIN32)
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CLIENT_BIN_DIR} DISCOVERY_MODE PRE_TEST
-                         DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+                         DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT PLAT_HEADLESS=1)
   endif()
 endfunction()

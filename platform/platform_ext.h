@@ -2,12 +2,14 @@
 //  - the export macro of module libraries;
 //  - the file-open helper that all client code uses for C-runtime style access;
 //  - the Windows runtime's random generator, the one generator of the client;
-//  - test controls: a manual clock, captured debugger output, recorded message boxes.
+//  - test controls: a manual clock, captured debugger output, recorded message boxes, input
+//    as if from the user, the list of display modes;
+//  - the module resources of POSIX programs (Windows builds compile a .rc instead).
 //
 // The controls live in the platform library, one copy per process, so a test that sets the
 // manual clock is seen by the client, by ViewCore and by every stand-in module alike.
-// On Windows the clock, Sleep, OutputDebugStringA and MessageBoxA are routed through these
-// controls by the macros at the end of this header.
+// On Windows the clock, Sleep, OutputDebugStringA, MessageBoxA and the display-mode functions
+// are routed through these controls by the macros at the end of this header.
 #ifndef CLIENT_PLATFORM_EXT_H
 #define CLIENT_PLATFORM_EXT_H
 
@@ -99,6 +101,55 @@ PLAT_API void PlatRegistrySetString(const char* subKey, const char* name, const 
 PLAT_API void PlatRegistryClear(void);
 #endif
 
+// ---- windows and presentation ---------------------------------------------------------
+// POSIX: with on = 1 no window is ever shown on a display (SDL), whatever the environment
+// (PLAT_HEADLESS=1 does the same); to be called before the first window is shown. Test mains
+// call it. Windows: nothing (windows are real).
+PLAT_API void PlatWindowsHeadless(int on);
+// 1 when windows are shown on a display (POSIX: through SDL; Windows: always).
+PLAT_API int PlatWindowsPresented(void);
+// Copies pixels of the window's surface (window coordinates, 0x00RRGGBB, top row first);
+// pixels outside it read 0. POSIX only: Windows answers 0.
+PLAT_API int PlatWindowReadPixels(HWND window, int x, int y, int width, int height, unsigned int* out);
+
+// ---- input as if from the user ----------------------------------------------------------
+// Moves the pointer to (screenX, screenY), then makes the button events given
+// (MOUSEEVENTF_LEFTDOWN, _LEFTUP, _RIGHTDOWN, _RIGHTUP, _MIDDLEDOWN, _MIDDLEUP) in that
+// order. The messages are made when the window's thread retrieves them. Windows: SendInput.
+PLAT_API int PlatInjectMouse(int screenX, int screenY, unsigned int buttonEvents);
+// A key pressed (down = 1) or released; hot keys see it first. Windows: SendInput.
+PLAT_API int PlatInjectKey(unsigned int virtualKey, int down);
+// The user activates the window (from the task bar); null: another application takes the
+// focus. Windows: SetForegroundWindow for a window; null is not offered (answers 0).
+PLAT_API int PlatInjectFocus(HWND window);
+// The user closes the window from its frame: WM_SYSCOMMAND SC_CLOSE is posted to it.
+PLAT_API int PlatInjectClose(HWND window);
+
+// ---- display modes ----------------------------------------------------------------------
+// Sets the display modes: count records of four ints (width, height, bits per pixel,
+// refresh rate); the mode at index current is in force and is the registry (desktop) mode.
+// count 0 brings back the platform's own list (Windows: the real display's). While a list
+// is set on Windows, EnumDisplaySettings(A), ChangeDisplaySettings(A) and the screen size of
+// GetSystemMetrics are served from it (the real display is never changed).
+PLAT_API int PlatDisplaySetModes(const int* modes, int count, int current);
+// While on, mode changes answer DISP_CHANGE_FAILED.
+PLAT_API void PlatDisplayRefuseChanges(int on);
+// Mode changes made since the list was set.
+PLAT_API int PlatDisplayChangeCount(void);
+
+// ---- module resources (POSIX) -----------------------------------------------------------
+// POSIX programs register the bitmaps, icons and strings that a Windows build compiles from
+// its .rc file; LoadBitmapA, LoadImageA, LoadIconA and LoadStringA find them. The module is
+// the instance handle the program passes (null: the executable); the name an id
+// (MAKEINTRESOURCE) or a text. Bitmaps and icon pictures are .bmp file images (copied).
+// Answer 1 when registered. Windows: nothing is registered (answer 0), the .rc serves.
+PLAT_API int PlatResourceAddBitmap(HINSTANCE module, LPCSTR name, const void* bmpFile, size_t size);
+PLAT_API int PlatResourceAddBitmapFile(HINSTANCE module, LPCSTR name, const char* path);
+// An icon from a .bmp picture (null: a blank one of the system's icon size).
+PLAT_API int PlatResourceAddIcon(HINSTANCE module, LPCSTR name, const void* bmpFile, size_t size);
+PLAT_API int PlatResourceAddString(HINSTANCE module, UINT id, const char* text);
+PLAT_API void PlatResourceClear(HINSTANCE module);
+
 #ifdef __cplusplus
 }
 #endif
@@ -116,6 +167,9 @@ PLAT_API void WINAPI PlatGetLocalTime(LPSYSTEMTIME time);
 PLAT_API void WINAPI PlatSleep(DWORD ms);
 PLAT_API void WINAPI PlatOutputDebugStringA(LPCSTR text);
 PLAT_API int WINAPI PlatMessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+PLAT_API BOOL WINAPI PlatEnumDisplaySettingsA(LPCSTR device, DWORD mode, DEVMODEA* devMode);
+PLAT_API LONG WINAPI PlatChangeDisplaySettingsA(DEVMODEA* devMode, DWORD flags);
+PLAT_API int WINAPI PlatGetSystemMetrics(int index);
 #ifdef __cplusplus
 }
 #endif
@@ -132,6 +186,13 @@ PLAT_API int WINAPI PlatMessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UIN
 #    undef MessageBox
 #    define MessageBoxA PlatMessageBoxA
 #    define MessageBox PlatMessageBoxA
+#    undef EnumDisplaySettings
+#    define EnumDisplaySettingsA PlatEnumDisplaySettingsA
+#    define EnumDisplaySettings PlatEnumDisplaySettingsA
+#    undef ChangeDisplaySettings
+#    define ChangeDisplaySettingsA PlatChangeDisplaySettingsA
+#    define ChangeDisplaySettings PlatChangeDisplaySettingsA
+#    define GetSystemMetrics PlatGetSystemMetrics
 #  endif
 #endif
 

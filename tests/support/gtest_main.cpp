@@ -9,6 +9,8 @@ int main(int argc, char** argv) {
 #endif
     // Message boxes are always recorded and answered in tests, never shown.
     PlatMessageBoxRecordOn();
+    // Windows stay off-screen in tests on POSIX, whatever the environment's display.
+    PlatWindowsHeadless(1);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

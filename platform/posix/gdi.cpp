@@ -1,0 +1,1101 @@
+// GDI objects, device contexts, bitmaps and the raster operations between them.
+//
+// Pixels travel as 0x00RRGGBB. Widening a 5- or 6-bit channel repeats its high bits (as
+// Windows does: 5-bit 0x11 becomes 0x8C), narrowing drops the low bits. Every drawing call
+// is clipped to the target's visible region: the bitmap's bounds for a memory DC; the window
+// (or its client area) with its window region, the DC's clip region and, inside
+// BeginPaint, the update region for a window DC.
+#include "window_internal.h"
+
+#include <algorithm>
+#include <stdlib.h>
+#include <string.h>
+#include <unordered_map>
+
+namespace plat {
+namespace win {
+
+BitmapObject::~BitmapObject() {
+    if (ownsBits) free(bits);
+}
+
+void Surface::Resize(int w, int h) {
+    if (w < 0) w = 0;
+    if (h < 0) h = 0;
+    if (w == width && h == height) return;
+    std::vector<uint32_t> next(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    int cw = std::min(w, width), ch = std::min(h, height);
+    for (int y = 0; y < ch; ++y)
+        memcpy(&next[static_cast<size_t>(y) * w], &px[static_cast<size_t>(y) * width], static_cast<size_t>(cw) * 4);
+    px.swap(next);
+    width = w;
+    height = h;
+    dirty = true;
+}
+
+namespace {
+
+std::unordered_map<void*, GdiObject*>& Objects() {
+    static auto* m = new std::unordered_map<void*, GdiObject*>;
+    return *m;
+}
+
+}  // namespace
+
+HGDIOBJ GdiAdd(GdiObject* obj) {
+    Hold g(WinLock());
+    Objects()[obj] = obj;
+    return static_cast<HGDIOBJ>(obj);
+}
+
+GdiObject* GdiGet(HGDIOBJ h) {
+    if (!h) return nullptr;
+    Hold g(WinLock());
+    auto it = Objects().find(h);
+    return it == Objects().end() ? nullptr : it->second;
+}
+
+void GdiDestroy(HGDIOBJ h) {
+    Hold g(WinLock());
+    auto it = Objects().find(h);
+    if (it == Objects().end() || it->second->stock) return;
+    GdiObject* obj = it->second;
+    Objects().erase(it);
+    delete obj;
+}
+
+namespace {
+
+// ---- stock objects -------------------------------------------------------------------
+struct Stock {
+    HGDIOBJ objects[20] = {};
+    HBITMAP defaultBitmap = nullptr;  // the 1x1 monochrome bitmap of a new memory DC
+};
+
+BitmapObject* NewBitmap(int width, int height, int bpp, PixelFormat fmt, bool dib, bool topDown);
+
+HGDIOBJ MakeBrush(COLORREF c, bool null) {
+    auto* b = new BrushObject;
+    b->color = c;
+    b->null = null;
+    b->stock = true;
+    return GdiAdd(b);
+}
+
+Stock& Stocks() {
+    static Stock* s = [] {
+        auto* st = new Stock;
+        st->objects[WHITE_BRUSH] = MakeBrush(RGB(255, 255, 255), false);
+        st->objects[LTGRAY_BRUSH] = MakeBrush(RGB(192, 192, 192), false);
+        st->objects[GRAY_BRUSH] = MakeBrush(RGB(128, 128, 128), false);
+        st->objects[DKGRAY_BRUSH] = MakeBrush(RGB(64, 64, 64), false);
+        st->objects[BLACK_BRUSH] = MakeBrush(RGB(0, 0, 0), false);
+        st->objects[NULL_BRUSH] = MakeBrush(0, true);
+        const int plain[] = {WHITE_PEN, BLACK_PEN, NULL_PEN, 10, 11, 12, SYSTEM_FONT, 14, DEFAULT_PALETTE, 16, DEFAULT_GUI_FONT};
+        for (int i : plain) {
+            GdiKind k = i <= NULL_PEN ? GdiKind::Pen : i == DEFAULT_PALETTE ? GdiKind::Palette : GdiKind::Font;
+            auto* o = new PlainObject(k);
+            o->stock = true;
+            st->objects[i] = GdiAdd(o);
+        }
+        BitmapObject* mono = NewBitmap(1, 1, 1, PixelFormat::Pal1, false, true);
+        mono->stock = true;
+        st->defaultBitmap = static_cast<HBITMAP>(GdiAdd(mono));
+        return st;
+    }();
+    return *s;
+}
+
+// ---- bitmaps ---------------------------------------------------------------------------
+int PitchOf(int width, int bpp, bool dib) {
+    int64_t bits = static_cast<int64_t>(width) * bpp;
+    // DIB rows end on a DWORD, device-dependent rows (as BITMAP reports them) on a WORD;
+    // both are stored DWORD aligned.
+    (void)dib;
+    return static_cast<int>((bits + 31) / 32 * 4);
+}
+
+BitmapObject* NewBitmap(int width, int height, int bpp, PixelFormat fmt, bool dib, bool topDown) {
+    auto* bm = new BitmapObject;
+    bm->width = width;
+    bm->height = height;
+    bm->bitsPerPixel = bpp;
+    bm->format = fmt;
+    bm->dib = dib;
+    bm->topDown = topDown;
+    bm->pitch = PitchOf(width, bpp, dib);
+    size_t bytes = static_cast<size_t>(bm->pitch) * static_cast<size_t>(height);
+    bm->bits = static_cast<uint8_t*>(calloc(bytes ? bytes : 1, 1));
+    if (fmt == PixelFormat::Pal1 && !dib) {
+        bm->colors.push_back(RGBQUAD{0, 0, 0, 0});
+        bm->colors.push_back(RGBQUAD{255, 255, 255, 0});
+    }
+    return bm;
+}
+
+bool SizeAllowed(int64_t width, int64_t height, int bpp) {
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return false;
+    int64_t bytes = (width * bpp + 31) / 32 * 4 * height;
+    return bytes <= (int64_t(1) << 30);
+}
+
+inline uint32_t Expand5(uint32_t v) { return (v << 3) | (v >> 2); }
+inline uint32_t Expand6(uint32_t v) { return (v << 2) | (v >> 4); }
+
+uint32_t PaletteColor(const std::vector<RGBQUAD>& pal, unsigned index) {
+    if (index >= pal.size()) return 0;
+    const RGBQUAD& q = pal[index];
+    return (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
+}
+
+unsigned NearestIndex(const std::vector<RGBQUAD>& pal, uint32_t rgb) {
+    int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    unsigned best = 0;
+    long bestD = -1;
+    for (unsigned i = 0; i < pal.size(); ++i) {
+        long dr = r - pal[i].rgbRed, dg = g - pal[i].rgbGreen, db = b - pal[i].rgbBlue;
+        long d = dr * dr + dg * dg + db * db;
+        if (bestD < 0 || d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// A drawing surface in its own coordinates.
+struct Target {
+    uint8_t* bits = nullptr;
+    int width = 0, height = 0;
+    int pitch = 0;
+    bool topDown = true;
+    PixelFormat format = PixelFormat::Rgb32;
+    const std::vector<RGBQUAD>* palette = nullptr;
+    int ox = 0, oy = 0;  // DC coordinates + (ox, oy) = surface coordinates
+    Region visible;      // surface coordinates
+    Window* window = nullptr;
+    bool screen = false;  // the screen: nothing is drawn, it reads black
+    bool valid = false;
+
+    uint8_t* Row(int y) const { return bits + static_cast<size_t>(topDown ? y : height - 1 - y) * pitch; }
+
+    uint32_t Read(int x, int y) const {
+        const uint8_t* row = Row(y);
+        switch (format) {
+            case PixelFormat::Pal1: return PaletteColor(*palette, (row[x >> 3] >> (7 - (x & 7))) & 1);
+            case PixelFormat::Pal4: return PaletteColor(*palette, (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
+            case PixelFormat::Pal8: return PaletteColor(*palette, row[x]);
+            case PixelFormat::Rgb555: {
+                uint32_t v = row[2 * x] | (uint32_t(row[2 * x + 1]) << 8);
+                return (Expand5((v >> 10) & 31) << 16) | (Expand5((v >> 5) & 31) << 8) | Expand5(v & 31);
+            }
+            case PixelFormat::Rgb565: {
+                uint32_t v = row[2 * x] | (uint32_t(row[2 * x + 1]) << 8);
+                return (Expand5((v >> 11) & 31) << 16) | (Expand6((v >> 5) & 63) << 8) | Expand5(v & 31);
+            }
+            case PixelFormat::Rgb24: {
+                const uint8_t* p = row + 3 * x;
+                return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+            }
+            case PixelFormat::Rgb32: {
+                uint32_t v;
+                memcpy(&v, row + 4 * x, 4);
+                return v & 0xFFFFFF;
+            }
+        }
+        return 0;
+    }
+
+    void Write(int x, int y, uint32_t rgb) const {
+        uint8_t* row = Row(y);
+        uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+        switch (format) {
+            case PixelFormat::Pal1: {
+                unsigned i = NearestIndex(*palette, rgb) & 1;
+                uint8_t bit = uint8_t(0x80 >> (x & 7));
+                row[x >> 3] = i ? uint8_t(row[x >> 3] | bit) : uint8_t(row[x >> 3] & ~bit);
+                break;
+            }
+            case PixelFormat::Pal4: {
+                unsigned i = NearestIndex(*palette, rgb) & 0xF;
+                uint8_t& cell = row[x >> 1];
+                cell = (x & 1) ? uint8_t((cell & 0xF0) | i) : uint8_t((cell & 0x0F) | (i << 4));
+                break;
+            }
+            case PixelFormat::Pal8: row[x] = uint8_t(NearestIndex(*palette, rgb)); break;
+            case PixelFormat::Rgb555: {
+                uint32_t v = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+                row[2 * x] = uint8_t(v);
+                row[2 * x + 1] = uint8_t(v >> 8);
+                break;
+            }
+            case PixelFormat::Rgb565: {
+                uint32_t v = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+                row[2 * x] = uint8_t(v);
+                row[2 * x + 1] = uint8_t(v >> 8);
+                break;
+            }
+            case PixelFormat::Rgb24: {
+                uint8_t* p = row + 3 * x;
+                p[0] = uint8_t(b);
+                p[1] = uint8_t(g);
+                p[2] = uint8_t(r);
+                break;
+            }
+            case PixelFormat::Rgb32: {
+                uint32_t v = rgb & 0xFFFFFF;
+                memcpy(row + 4 * x, &v, 4);
+                break;
+            }
+        }
+    }
+};
+
+int BytesPerPixel(PixelFormat f) {
+    switch (f) {
+        case PixelFormat::Rgb555:
+        case PixelFormat::Rgb565: return 2;
+        case PixelFormat::Rgb24: return 3;
+        case PixelFormat::Rgb32: return 4;
+        default: return 0;  // paletted: no byte copies
+    }
+}
+
+Target BitmapTarget(BitmapObject* bm) {
+    Target t;
+    t.bits = bm->bits;
+    t.width = bm->width;
+    t.height = bm->height;
+    t.pitch = bm->pitch;
+    t.topDown = bm->topDown;
+    t.format = bm->format;
+    t.palette = &bm->colors;
+    t.visible = Region::FromRect(0, 0, bm->width, bm->height);
+    t.valid = true;
+    return t;
+}
+
+DcObject* DcOf(HDC h) { return GdiGetAs<DcObject>(h, GdiKind::DC); }
+
+// The DC's drawing surface, under the lock. forRead: the source of a copy (clip regions do
+// not apply to sources).
+Target ResolveTarget(DcObject* dc, bool forRead) {
+    Target t;
+    if (dc->dcKind == DcKind::Screen) {
+        int w, h;
+        ScreenSize(&w, &h);
+        t.screen = true;
+        t.width = w;
+        t.height = h;
+        t.valid = true;
+        return t;
+    }
+    if (dc->dcKind == DcKind::Memory) {
+        BitmapObject* bm = GdiGetAs<BitmapObject>(dc->bitmap, GdiKind::Bitmap);
+        if (!bm) return t;
+        t = BitmapTarget(bm);
+        if (!forRead && dc->hasClip) t.visible = Region::Combine(t.visible, dc->clip, RGN_AND);
+        return t;
+    }
+    WindowRef w = FindWindowRef(dc->hwnd, true);
+    if (!w || w->destroyed) return t;
+    Surface& s = w->surface;
+    t.bits = reinterpret_cast<uint8_t*>(s.px.data());
+    t.width = s.width;
+    t.height = s.height;
+    t.pitch = s.width * 4;
+    t.topDown = true;
+    t.format = PixelFormat::Rgb32;
+    t.window = w.get();
+    t.valid = true;
+    RECT area;
+    if (dc->wholeWindow) {
+        t.ox = t.oy = 0;
+        area = RECT{0, 0, s.width, s.height};
+    } else {
+        t.ox = w->client.left - w->rect.left;
+        t.oy = w->client.top - w->rect.top;
+        area = RECT{t.ox, t.oy, t.ox + (w->client.right - w->client.left), t.oy + (w->client.bottom - w->client.top)};
+    }
+    if (w->minimized) area = RECT{0, 0, 0, 0};
+    t.visible = Region::FromRect(std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0),
+                                 std::min<LONG>(area.right, s.width), std::min<LONG>(area.bottom, s.height));
+    if (forRead) return t;
+    if (w->hasRegion) t.visible = Region::Combine(t.visible, w->region, RGN_AND);
+    if (dc->hasClip) {
+        Region c = dc->clip;
+        c.Offset(t.ox, t.oy);
+        t.visible = Region::Combine(t.visible, c, RGN_AND);
+    }
+    if (dc->painting) {
+        Region c = dc->paintClip;
+        c.Offset(t.ox, t.oy);
+        t.visible = Region::Combine(t.visible, c, RGN_AND);
+    }
+    return t;
+}
+
+// The full drawing area of a DC in DC coordinates (ExcludeClipRect and kin start from it).
+RECT DcBounds(DcObject* dc) {
+    if (dc->dcKind == DcKind::Memory) {
+        BitmapObject* bm = GdiGetAs<BitmapObject>(dc->bitmap, GdiKind::Bitmap);
+        return bm ? RECT{0, 0, bm->width, bm->height} : RECT{0, 0, 0, 0};
+    }
+    if (dc->dcKind == DcKind::Screen) {
+        int w, h;
+        ScreenSize(&w, &h);
+        return RECT{0, 0, w, h};
+    }
+    WindowRef w = FindWindowRef(dc->hwnd, true);
+    if (!w) return RECT{0, 0, 0, 0};
+    if (dc->wholeWindow) return RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    return RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+}
+
+inline uint32_t ToRgb(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+inline COLORREF ToColorRef(uint32_t rgb) { return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16); }
+
+// The ternary raster operation: bit i of the code is the result for pattern (bit 2 of i),
+// source (bit 1) and destination (bit 0).
+uint32_t Rop3(unsigned code, uint32_t p, uint32_t s, uint32_t d) {
+    uint32_t out = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+        if (!((code >> i) & 1)) continue;
+        uint32_t term = (i & 4 ? p : ~p) & (i & 2 ? s : ~s) & (i & 1 ? d : ~d);
+        out |= term;
+    }
+    return out & 0xFFFFFF;
+}
+inline bool RopUsesSource(unsigned code) { return (((code >> 2) ^ code) & 0x33) != 0; }
+inline bool RopUsesDest(unsigned code) { return (((code >> 1) ^ code) & 0x55) != 0; }
+
+uint32_t BrushRgb(DcObject* dc, bool* none) {
+    BrushObject* b = GdiGetAs<BrushObject>(dc->brush, GdiKind::Brush);
+    *none = !b || b->null;
+    return b ? ToRgb(b->color) : 0;
+}
+
+void MarkDrawn(const Target& t) {
+    if (t.window) AfterWindowDrawn(t.window);
+}
+
+// One raster operation from a source (or none) to the destination rectangle (DC coordinates
+// of dst). The mapping gives, for destination column/row offsets, source column/row (in the
+// source's own surface coordinates) or -1 where there is none.
+struct Mapping {
+    std::vector<int> cols, rows;
+};
+
+void RunRop(const Target& dst, int dx, int dy, int w, int h, const Target* src, const Mapping& map, unsigned code,
+            uint32_t pattern) {
+    if (!dst.valid || dst.screen || w <= 0 || h <= 0) return;
+    RECT area{dx + dst.ox, dy + dst.oy, dx + dst.ox + w, dy + dst.oy + h};
+    Region clip = dst.visible.Intersect(area);
+    if (clip.Empty()) return;
+    bool useSrc = RopUsesSource(code) && src;
+    bool useDst = RopUsesDest(code);
+    bool srcBlack = useSrc && src->screen;
+    // A plain copy between equal byte formats runs row by row.
+    bool bytes = code == 0xCC && useSrc && !srcBlack && src->format == dst.format && BytesPerPixel(dst.format) > 0;
+    int bpp = BytesPerPixel(dst.format);
+    for (const RECT& r : clip.Rects()) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            int oy = y - area.top;
+            int sy = useSrc ? map.rows[oy] : 0;
+            if (useSrc && !srcBlack && (sy < 0 || sy >= src->height)) continue;
+            if (bytes) {
+                uint8_t* drow = dst.Row(y);
+                const uint8_t* srow = src->Row(sy);
+                int x = r.left;
+                while (x < r.right) {
+                    int sx = map.cols[x - area.left];
+                    if (sx < 0 || sx >= src->width) {
+                        ++x;
+                        continue;
+                    }
+                    // A run of consecutive source columns is one move.
+                    int n = 1;
+                    while (x + n < r.right && map.cols[x + n - area.left] == sx + n && sx + n < src->width) ++n;
+                    memmove(drow + static_cast<size_t>(x) * bpp, srow + static_cast<size_t>(sx) * bpp,
+                            static_cast<size_t>(n) * bpp);
+                    x += n;
+                }
+                continue;
+            }
+            for (int x = r.left; x < r.right; ++x) {
+                uint32_t s = 0;
+                if (useSrc && !srcBlack) {
+                    int sx = map.cols[x - area.left];
+                    if (sx < 0 || sx >= src->width) continue;
+                    s = src->Read(sx, sy);
+                }
+                uint32_t d = useDst ? dst.Read(x, y) : 0;
+                uint32_t out = code == 0xCC ? s : Rop3(code, pattern, s, d);
+                dst.Write(x, y, out);
+            }
+        }
+    }
+    MarkDrawn(dst);
+}
+
+// Source offsets for a stretch: destination extent dw (sign: direction), source start and
+// extent (sign: direction). Covered pixels of a negative extent e at x are [x + e + 1, x + 1).
+std::vector<int> StretchMap(int dw, int sx, int sw, int* firstDest) {
+    int n = dw < 0 ? -dw : dw;
+    int m = sw < 0 ? -sw : sw;
+    *firstDest = 0;
+    std::vector<int> out(static_cast<size_t>(n), -1);
+    if (n == 0 || m == 0) return out;
+    for (int i = 0; i < n; ++i) {
+        int k = static_cast<int>(static_cast<int64_t>(i) * m / n);  // i-th destination step
+        int s = sw < 0 ? sx - k : sx + k;
+        int di = dw < 0 ? n - 1 - i : i;  // position from the left edge of the covered range
+        out[static_cast<size_t>(di)] = s;
+    }
+    return out;
+}
+
+bool DoStretch(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+               int hSrc, DWORD rop, bool stretch) {
+    Hold g(WinLock());
+    DcObject* d = DcOf(hdcDest);
+    if (!d) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    unsigned code = (rop >> 16) & 0xFF;
+    bool needSrc = RopUsesSource(code);
+    DcObject* s = needSrc ? DcOf(hdcSrc) : nullptr;
+    if (needSrc && !s) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (wDest == 0 || hDest == 0) return TRUE;
+    if (!stretch && (wDest < 0 || hDest < 0)) return TRUE;
+    Target dt = ResolveTarget(d, false);
+    if (!dt.valid) return FALSE;
+    Target st;
+    if (s) {
+        st = ResolveTarget(s, true);
+        if (!st.valid) return FALSE;
+    }
+    bool none = false;
+    uint32_t pattern = BrushRgb(d, &none);
+    int left = wDest < 0 ? xDest + wDest + 1 : xDest;
+    int top = hDest < 0 ? yDest + hDest + 1 : yDest;
+    int w = wDest < 0 ? -wDest : wDest, h = hDest < 0 ? -hDest : hDest;
+    Mapping map;
+    if (s) {
+        int first;
+        int sx = xSrc + st.ox;
+        int sy = ySrc + st.oy;
+        if (stretch) {
+            map.cols = StretchMap(wDest, sx, wSrc, &first);
+            map.rows = StretchMap(hDest, sy, hSrc, &first);
+        } else {
+            map.cols.resize(static_cast<size_t>(w));
+            map.rows.resize(static_cast<size_t>(h));
+            for (int i = 0; i < w; ++i) map.cols[static_cast<size_t>(i)] = sx + i;
+            for (int i = 0; i < h; ++i) map.rows[static_cast<size_t>(i)] = sy + i;
+        }
+        // When source and destination share pixels, copy through a snapshot.
+        if (st.bits && st.bits == dt.bits) {
+            auto* snap = new std::vector<uint8_t>(st.bits, st.bits + static_cast<size_t>(st.pitch) * st.height);
+            Target copy = st;
+            copy.bits = snap->data();
+            RunRop(dt, left, top, w, h, &copy, map, code, pattern);
+            delete snap;
+            return TRUE;
+        }
+    }
+    RunRop(dt, left, top, w, h, s ? &st : nullptr, map, code, pattern);
+    return TRUE;
+}
+
+// A DIB given by the caller (StretchDIBits, SetDIBitsToDevice) as a read-only target.
+bool DibSource(const void* bits, const BITMAPINFO* bmi, UINT usage, BitmapObject* out) {
+    if (!bits || !bmi || usage != DIB_RGB_COLORS) return false;
+    const BITMAPINFOHEADER& h = bmi->bmiHeader;
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biWidth <= 0 || h.biHeight == 0) return false;
+    int64_t height = h.biHeight < 0 ? -int64_t(h.biHeight) : h.biHeight;
+    if (!SizeAllowed(h.biWidth, height, h.biBitCount ? h.biBitCount : 1)) return false;
+    const uint8_t* after = reinterpret_cast<const uint8_t*>(bmi) + h.biSize;
+    PixelFormat fmt;
+    switch (h.biBitCount) {
+        case 1: fmt = PixelFormat::Pal1; break;
+        case 4: fmt = PixelFormat::Pal4; break;
+        case 8: fmt = PixelFormat::Pal8; break;
+        case 16: fmt = PixelFormat::Rgb555; break;
+        case 24: fmt = PixelFormat::Rgb24; break;
+        case 32: fmt = PixelFormat::Rgb32; break;
+        default: return false;
+    }
+    if (h.biCompression == BI_BITFIELDS) {
+        DWORD m[3];
+        memcpy(m, h.biSize >= 52 ? reinterpret_cast<const uint8_t*>(bmi) + 40 : after, sizeof m);
+        if (h.biBitCount == 16 && m[0] == 0xF800 && m[1] == 0x07E0 && m[2] == 0x001F)
+            fmt = PixelFormat::Rgb565;
+        else if (h.biBitCount == 16 && m[0] == 0x7C00 && m[1] == 0x03E0 && m[2] == 0x001F)
+            fmt = PixelFormat::Rgb555;
+        else if (!(h.biBitCount == 32 && m[0] == 0xFF0000 && m[1] == 0xFF00 && m[2] == 0xFF))
+            return false;
+    } else if (h.biCompression != BI_RGB) {
+        return false;
+    }
+    out->width = h.biWidth;
+    out->height = static_cast<int>(height);
+    out->bitsPerPixel = h.biBitCount;
+    out->format = fmt;
+    out->topDown = h.biHeight < 0;
+    out->pitch = PitchOf(h.biWidth, h.biBitCount, true);
+    out->bits = static_cast<uint8_t*>(const_cast<void*>(bits));
+    out->ownsBits = false;
+    if (h.biBitCount <= 8) {
+        size_t n = h.biClrUsed ? h.biClrUsed : (size_t(1) << h.biBitCount);
+        if (n > (size_t(1) << h.biBitCount)) n = size_t(1) << h.biBitCount;
+        const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(after);
+        out->colors.assign(table, table + n);
+    }
+    return true;
+}
+
+void Deselect(HGDIOBJ h) {
+    GdiObject* o = GdiGet(h);
+    if (!o) return;
+    if (o->selections > 0) --o->selections;
+    if (o->selections == 0 && o->deletePending) GdiDestroy(h);
+}
+
+void SelectInto(HGDIOBJ h) {
+    if (GdiObject* o = GdiGet(h)) ++o->selections;
+}
+
+HDC NewDc(DcKind kind, HWND hwnd, bool whole) {
+    auto* dc = new DcObject;
+    dc->dcKind = kind;
+    dc->hwnd = hwnd;
+    dc->wholeWindow = whole;
+    Stock& st = Stocks();
+    dc->brush = st.objects[WHITE_BRUSH];
+    dc->pen = st.objects[BLACK_PEN];
+    dc->font = st.objects[SYSTEM_FONT];
+    dc->palette = st.objects[DEFAULT_PALETTE];
+    if (kind == DcKind::Memory) {
+        dc->bitmap = st.defaultBitmap;
+        SelectInto(dc->bitmap);
+    }
+    return static_cast<HDC>(GdiAdd(dc));
+}
+
+void FreeDc(DcObject* dc, HDC h) {
+    if (dc->dcKind == DcKind::Memory) Deselect(dc->bitmap);
+    Deselect(dc->brush);
+    Deselect(dc->pen);
+    Deselect(dc->font);
+    Deselect(dc->palette);
+    GdiDestroy(h);
+}
+
+// A brush handle that may be a system colour index + 1 (COLOR_WINDOW + 1 and kin).
+bool BrushColor(HBRUSH hbr, uint32_t* rgb) {
+    UINT_PTR v = reinterpret_cast<UINT_PTR>(hbr);
+    if (v > 0 && v <= 31) {
+        static const uint32_t sys[31] = {0xC0C0C0, 0x000000, 0x0A246A, 0x808080, 0xD4D0C8, 0xFFFFFF, 0x000000,
+                                         0x000000, 0x000000, 0xFFFFFF, 0xD4D0C8, 0xD4D0C8, 0x808080, 0x0A246A,
+                                         0xFFFFFF, 0xD4D0C8, 0x808080, 0x808080, 0x000000, 0x000000, 0xFFFFFF,
+                                         0x404040, 0xD4D0C8, 0x000000, 0xFFFFE1, 0xB5B5B5, 0x0000FF, 0xA6CAF0,
+                                         0xC0C0C0, 0x316AC5, 0xECE9D8};
+        *rgb = sys[v - 1];
+        return true;
+    }
+    BrushObject* b = GdiGetAs<BrushObject>(hbr, GdiKind::Brush);
+    if (!b || b->null) return false;
+    *rgb = ToRgb(b->color);
+    return true;
+}
+
+void FillRegionDc(DcObject* dc, const Region& rgnDc, uint32_t rgb) {
+    Target t = ResolveTarget(dc, false);
+    if (!t.valid || t.screen) return;
+    Region r = rgnDc;
+    r.Offset(t.ox, t.oy);
+    r = Region::Combine(r, t.visible, RGN_AND);
+    for (const RECT& q : r.Rects())
+        for (int y = q.top; y < q.bottom; ++y)
+            for (int x = q.left; x < q.right; ++x) t.Write(x, y, rgb);
+    MarkDrawn(t);
+}
+
+}  // namespace
+
+BitmapObject* NewBitmapObject(int width, int height, int bpp, PixelFormat fmt, bool dib, bool topDown) {
+    return NewBitmap(width, height, bpp, fmt, dib, topDown);
+}
+
+std::vector<uint32_t> BitmapPixels(const BitmapObject* bm) {
+    std::vector<uint32_t> out;
+    if (!bm) return out;
+    Target t = BitmapTarget(const_cast<BitmapObject*>(bm));
+    out.resize(static_cast<size_t>(bm->width) * bm->height);
+    for (int y = 0; y < bm->height; ++y)
+        for (int x = 0; x < bm->width; ++x) out[static_cast<size_t>(y) * bm->width + x] = t.Read(x, y);
+    return out;
+}
+
+// Copies a window's surface out (for the presenter and the test control), under the lock.
+bool ReadSurface(HWND hwnd, int x, int y, int w, int h, uint32_t* out) {
+    WindowRef win = FindWindowRef(hwnd, true);
+    if (!win || !out || w <= 0 || h <= 0) return false;
+    const Surface& s = win->surface;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            int sx = x + c, sy = y + r;
+            bool in = sx >= 0 && sy >= 0 && sx < s.width && sy < s.height;
+            out[static_cast<size_t>(r) * w + c] = in ? s.px[static_cast<size_t>(sy) * s.width + sx] : 0;
+        }
+    return true;
+}
+
+}  // namespace win
+}  // namespace plat
+
+using namespace plat;
+using namespace plat::win;
+
+extern "C" {
+
+HGDIOBJ WINAPI GetStockObject(int i) {
+    if (i < 0 || i >= 20) return nullptr;
+    Hold g(WinLock());
+    return Stocks().objects[i];
+}
+
+BOOL WINAPI DeleteObject(HGDIOBJ ho) {
+    Hold g(WinLock());
+    GdiObject* o = GdiGet(ho);
+    if (!o || o->kind == GdiKind::DC || o->kind == GdiKind::Icon) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (o->stock) return TRUE;
+    if (o->selections > 0) {
+        o->deletePending = true;
+        return TRUE;
+    }
+    GdiDestroy(ho);
+    return TRUE;
+}
+
+DWORD WINAPI GetObjectType(HGDIOBJ h) {
+    Hold g(WinLock());
+    GdiObject* o = GdiGet(h);
+    if (!o) return 0;
+    switch (o->kind) {
+        case GdiKind::Bitmap: return OBJ_BITMAP;
+        case GdiKind::Region: return OBJ_REGION;
+        case GdiKind::Brush: return OBJ_BRUSH;
+        case GdiKind::Pen: return OBJ_PEN;
+        case GdiKind::Font: return OBJ_FONT;
+        case GdiKind::Palette: return OBJ_PAL;
+        case GdiKind::DC: return static_cast<DcObject*>(o)->dcKind == DcKind::Memory ? OBJ_MEMDC : OBJ_DC;
+        case GdiKind::Icon: return 0;
+    }
+    return 0;
+}
+
+HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
+    auto* b = new BrushObject;
+    b->color = color & 0xFFFFFF;
+    return static_cast<HBRUSH>(GdiAdd(b));
+}
+
+BOOL WINAPI GdiFlush(void) { return TRUE; }
+
+HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
+    Hold g(WinLock());
+    DcObject* dc = DcOf(static_cast<HDC>(hdc));
+    GdiObject* o = GdiGet(h);
+    if (!dc || !o) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HGDIOBJ* slot = nullptr;
+    switch (o->kind) {
+        case GdiKind::Region: {
+            // The region's copy becomes the clip region; the answer is its type.
+            dc->clip = static_cast<RegionObject*>(o)->rgn;
+            dc->hasClip = true;
+            return reinterpret_cast<HGDIOBJ>(static_cast<INT_PTR>(dc->clip.Type()));
+        }
+        case GdiKind::Bitmap: {
+            if (dc->dcKind != DcKind::Memory) return nullptr;
+            if (h == dc->bitmap) return h;
+            // A bitmap is selected into one memory DC at a time (the stock one anywhere).
+            if (o->selections > 0 && !o->stock) return nullptr;
+            slot = &dc->bitmap;
+            // Selecting a bitmap resets the clip region to the whole bitmap.
+            dc->hasClip = false;
+            dc->clip = Region();
+            break;
+        }
+        case GdiKind::Brush: slot = &dc->brush; break;
+        case GdiKind::Pen: slot = &dc->pen; break;
+        case GdiKind::Font: slot = &dc->font; break;
+        case GdiKind::Palette: slot = &dc->palette; break;
+        default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+    }
+    HGDIOBJ previous = *slot;
+    SelectInto(h);
+    *slot = h;
+    Deselect(previous);
+    return previous;
+}
+
+int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
+    Hold g(WinLock());
+    BitmapObject* bm = GdiGetAs<BitmapObject>(h, GdiKind::Bitmap);
+    if (!bm) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    BITMAP b;
+    b.bmType = 0;
+    b.bmWidth = bm->width;
+    b.bmHeight = bm->height;
+    b.bmWidthBytes = bm->dib ? bm->pitch : static_cast<LONG>((static_cast<int64_t>(bm->width) * bm->bitsPerPixel + 15) / 16 * 2);
+    b.bmPlanes = 1;
+    b.bmBitsPixel = static_cast<WORD>(bm->bitsPerPixel);
+    b.bmBits = bm->dib ? bm->bits : nullptr;
+    if (!pv) return sizeof(BITMAP);
+    if (bm->dib && c >= static_cast<int>(sizeof(DIBSECTION))) {
+        DIBSECTION ds;
+        memset(&ds, 0, sizeof ds);
+        ds.dsBm = b;
+        ds.dsBmih = bm->header;
+        if (ds.dsBmih.biHeight < 0) ds.dsBmih.biHeight = -ds.dsBmih.biHeight;
+        ds.dsBmih.biSizeImage = static_cast<DWORD>(bm->pitch) * static_cast<DWORD>(bm->height);
+        memcpy(ds.dsBitfields, bm->masks, sizeof ds.dsBitfields);
+        memcpy(pv, &ds, sizeof ds);
+        return sizeof(DIBSECTION);
+    }
+    if (c < static_cast<int>(sizeof(BITMAP))) return 0;
+    memcpy(pv, &b, sizeof b);
+    return sizeof(BITMAP);
+}
+
+HDC WINAPI GetDC(HWND hWnd) {
+    if (!hWnd) return NewDc(DcKind::Screen, nullptr, false);
+    Hold g(WinLock());
+    WindowRef w = FindWindowRef(hWnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if (hWnd == DesktopHandle()) return NewDc(DcKind::Screen, nullptr, false);
+    return NewDc(DcKind::Window, hWnd, false);
+}
+
+HDC WINAPI GetWindowDC(HWND hWnd) {
+    if (!hWnd) return NewDc(DcKind::Screen, nullptr, false);
+    Hold g(WinLock());
+    WindowRef w = FindWindowRef(hWnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if (hWnd == DesktopHandle()) return NewDc(DcKind::Screen, nullptr, false);
+    return NewDc(DcKind::Window, hWnd, true);
+}
+
+int WINAPI ReleaseDC(HWND hWnd, HDC hDC) {
+    (void)hWnd;
+    Hold g(WinLock());
+    DcObject* dc = DcOf(hDC);
+    if (!dc || dc->dcKind == DcKind::Memory) return 0;
+    FreeDc(dc, hDC);
+    return 1;
+}
+
+HDC WINAPI CreateCompatibleDC(HDC hdc) {
+    Hold g(WinLock());
+    if (hdc && !DcOf(hdc)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return NewDc(DcKind::Memory, nullptr, false);
+}
+
+BOOL WINAPI DeleteDC(HDC hdc) {
+    Hold g(WinLock());
+    DcObject* dc = DcOf(hdc);
+    if (!dc) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    FreeDc(dc, hdc);
+    return TRUE;
+}
+
+int WINAPI GetDeviceCaps(HDC hdc, int index) {
+    Hold g(WinLock());
+    DcObject* dc = DcOf(hdc);
+    if (!dc) return 0;
+    int w, h;
+    ScreenSize(&w, &h);
+    switch (index) {
+        case HORZRES: return w;
+        case VERTRES: return h;
+        case BITSPIXEL: {
+            if (dc->dcKind == DcKind::Memory) {
+                BitmapObject* bm = GdiGetAs<BitmapObject>(dc->bitmap, GdiKind::Bitmap);
+                if (bm && bm->bitsPerPixel == 1 && !bm->dib) return 1;
+            }
+            return ScreenBits();
+        }
+        case PLANES: return 1;
+        case LOGPIXELSX:
+        case LOGPIXELSY: return 96;
+        case VREFRESH: return Metric(-1);
+        default: return 0;
+    }
+}
+
+HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
+    Hold g(WinLock());
+    DcObject* dc = DcOf(hdc);
+    if (!dc || cx < 0 || cy < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    bool mono = false;
+    if (dc->dcKind == DcKind::Memory) {
+        BitmapObject* bm = GdiGetAs<BitmapObject>(dc->bitmap, GdiKind::Bitmap);
+        mono = bm && bm->bitsPerPixel == 1 && !bm->dib;
+    }
+    if (cx == 0 || cy == 0) {
+        cx = cy = 1;
+        mono = true;
+    }
+    if (!SizeAllowed(cx, cy, 32)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    BitmapObject* bm = mono ? NewBitmap(cx, cy, 1, PixelFormat::Pal1, false, true)
+                            : NewBitmap(cx, cy, 32, PixelFormat::Rgb32, false, true);
+    return static_cast<HBITMAP>(GdiAdd(bm));
+}
+
+HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection,
+                                DWORD offset) {
+    (void)hdc;
+    (void)offset;
+    if (ppvBits) *ppvBits = nullptr;
+    if (hSection) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
+    BitmapObject view;
+    // Any non-null pointer stands for the bits here; only the description is checked.
+    static const uint8_t probe = 0;
+    if (!DibSource(&probe, pbmi, usage, &view)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    BitmapObject* bm = NewBitmap(view.width, view.height, view.bitsPerPixel, view.format, true, view.topDown);
+    bm->colors = view.colors;
+    bm->header = pbmi->bmiHeader;
+    bm->header.biSize = sizeof(BITMAPINFOHEADER);
+    switch (view.format) {
+        case PixelFormat::Rgb565: bm->masks[0] = 0xF800, bm->masks[1] = 0x07E0, bm->masks[2] = 0x001F; break;
+        case PixelFormat::Rgb555: bm->masks[0] = 0x7C00, bm->masks[1] = 0x03E0, bm->masks[2] = 0x001F; break;
+        case PixelFormat::Rgb32: bm->masks[0] = 0xFF0000, bm->masks[1] = 0xFF00, bm->masks[2] = 0xFF; break;
+        default: break;
+    }
+    if (ppvBits) *ppvBits = bm->bits;
+    return static_cast<HBITMAP>(GdiAdd(bm));
+}
+
+BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
+    return DoStretch(hdc, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, rop, false);
+}
+
+BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
+                       int wSrc, int hSrc, DWORD rop) {
+    return DoStretch(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop, true);
+}
+
+int WINAPI SetStretchBltMode(HDC hdc, int mode) {
+    Hold g(WinLock());
+    DcObject* dc = DcOf(hdc);
+    if (!dc || mode < BLACKONWHITE || mode > HALFTONE) return 0;
+    int old = dc->stretchMode;
+    dc->stretchMode = mode;
+    return old;
+}
+
+int WINAPI GetStretchBltMode(HDC hdc) {
+    Hold g(WinLock());
+    DcObject* dc = DcOf(hdc);
+    return dc ? dc->stretchMode : 0;
+}
+
+int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
+                         int SrcWidth, int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage,
+                         DWORD rop) {
+    Hold g(WinLock());
+    DcObject* d = DcOf(hdc);
+    BitmapObject src;
+    if (!d || !DibSource(lpBits, lpbmi, iUsage, &src)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    Target dt = ResolveTarget(d, false);
+    if (!dt.valid) return 0;
+    Target st = BitmapTarget(&src);
+    // The source rectangle's origin is the picture's lower-left corner for a bottom-up DIB.
+    int srcTop = src.topDown ? ySrc : src.height - ySrc - (SrcHeight < 0 ? -SrcHeight : SrcHeight);
+    if (SrcHeight < 0 && !src.topDown) srcTop = src.height - ySrc - 1;
+    unsigned code = (rop >> 16) & 0xFF;
+    bool none;
+    uint32_t pattern = BrushRgb(d, &none);
+    if (DestWidth == 0 || DestHeight == 0) return 0;
+    int left = DestWidth < 0 ? xDest + DestWidth + 1 : xDest;
+    int top = DestHeight < 0 ? yDest + DestHeight + 1 : yDest;
+    Mapping map;
+    int first;
+    map.cols = StretchMap(DestWidth, xSrc, SrcWidth, &first);
+    map.rows = StretchMap(DestHeight, srcTop, SrcHeight < 0 ? SrcHeight : SrcHeight, &first);
+    RunRop(dt, left, top, DestWidth < 0 ? -DestWidth : DestWidth, DestHeight < 0 ? -DestHeight : DestHeight, &st, map,
+           code, pattern);
+    return SrcHeight < 0 ? -SrcHeight : SrcHeight;
+}
+
+int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc, UINT StartScan,
+                             UINT cLines, const void* lpvBits, const BITMAPINFO* lpbmi, UINT ColorUse) {
+    Hold g(WinLock());
+    DcObject* d = DcOf(hdc);
+    BitmapObject full;
+    if (!d || !DibSource(lpvBits, lpbmi, ColorUse, &full) || w > 32767 || h > 32767) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    // The bits hold cLines scan lines from StartScan on (scan 0 is the bottom row of a
+    // bottom-up DIB, the top row of a top-down one).
+    if (StartScan >= static_cast<UINT>(full.height)) return 0;
+    UINT lines = std::min<UINT>(cLines, static_cast<UINT>(full.height) - StartScan);
+    BitmapObject part = full;
+    part.ownsBits = false;
+    part.height = static_cast<int>(lines);
+    Target st = BitmapTarget(&part);
+    Target dt = ResolveTarget(d, false);
+    part.bits = nullptr;
+    full.bits = nullptr;
+    if (!dt.valid) return 0;
+    Mapping map;
+    map.cols.resize(w);
+    map.rows.resize(h);
+    for (DWORD i = 0; i < w; ++i) map.cols[i] = xSrc + static_cast<int>(i);
+    for (DWORD i = 0; i < h; ++i) {
+        // Source rows counted in the scan numbering of the whole picture.
+        int64_t scanFromOrigin = full.topDown ? int64_t(ySrc) + i : int64_t(ySrc) + (int64_t(h) - 1 - i);
+        int64_t local = scanFromOrigin - StartScan;  // within the lines given
+        int64_t row = full.topDown ? local : int64_t(lines) - 1 - local;
+        map.rows[i] = local < 0 || local >= lines ? -1 : static_cast<int>(row);
+    }
+    RunRop(dt, xDest, yDest, static_cast<int>(w), static_cast<int>(h), &st, map, 0xCC, 0);
+    return static_cast<int>(lines);
+}
+
+COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
+    Hold g(WinLock());
+    DcObject* dc = DcOf(hdc);
+    if (!dc) return CLR_INVALID;
+    Target t = ResolveTarget(dc, false);
+    if (!t.valid) return CLR_INVALID;
+    if (t.screen) return 0;
+    int sx = x + t.ox, sy = y + t.oy;
+    if (!t.visible.Contains(sx, sy)) return CLR_INVALID;
+    return ToColorRef(t.Read(sx, sy));
+}
+
+COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
+    Hold g(WinLock());
+    DcObject* dc = DcOf(hdc);
+    if (!dc) return CLR_INVALID;
+    Target t = ResolveTarget(dc, false);
+    if (!t.valid || t.screen) return CLR_INVALID;
+    int sx = x + t.ox, sy = y + t.oy;
+    if (!t.visible.Contains(sx, sy)) return CLR_INVALID;
+    t.Write(sx, sy, ToRgb(color));
+    MarkDrawn(t);
+    return ToColorRef(t.Read(sx, sy));
+}
+
+int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
+    Hold g(WinLock());
+    DcObject* dc = DcOf(hDC);
+    uint32_t rgb;
+    if (!dc || !lprc || !BrushColor(hbr, &rgb)) return 0;
+    FillRegionDc(dc, Region::FromRect(lprc->left, lprc->top, lprc->right, lprc->bottom), rgb);
+    return 1;
+}
+
+BOOL WINAPI FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr) {
+    Hold g(WinLock());
+    DcObject* dc = DcOf(hdc);
+    RegionObject* r = GdiGetAs<RegionObject>(hrgn, GdiKind::Region);
+    uint32_t rgb;
+    if (!dc || !r || !BrushColor(hbr, &rgb)) return FALSE;
+    FillRegionDc(dc, r->rgn, rgb);
+    return TRUE;
+}
+
+int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
+    Hold g(WinLock());
+    DcObject* dc = DcOf(hdc);
+    if (!dc) return ERROR;
+    if (!hrgn) {
+        dc->hasClip = false;
+        dc->clip = Region();
+        return SIMPLEREGION;
+    }
+    RegionObject* r = GdiGetAs<RegionObject>(hrgn, GdiKind::Region);
+    if (!r) return ERROR;
+    dc->clip = r->rgn;
+    dc->hasClip = true;
+    return dc->clip.Type();
+}
+
+int WINAPI ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
+    Hold g(WinLock());
+    DcObject* dc = DcOf(hdc);
+    if (!dc) return ERROR;
+    if (!dc->hasClip) dc->clip = Region::FromRect(DcBounds(dc));
+    dc->clip = Region::Combine(dc->clip, Region::FromRect(left, top, right, bottom), RGN_DIFF);
+    dc->hasClip = true;
+    return dc->clip.Type();
+}
+
+int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
+    Hold g(WinLock());
+    DcObject* dc = DcOf(hdc);
+    if (!dc) return ERROR;
+    if (!dc->hasClip) dc->clip = Region::FromRect(DcBounds(dc));
+    dc->clip = Region::Combine(dc->clip, Region::FromRect(left, top, right, bottom), RGN_AND);
+    dc->hasClip = true;
+    return dc->clip.Type();
+}
+
+int WINAPI GetClipBox(HDC hdc, LPRECT lprect) {
+    Hold g(WinLock());
+    DcObject* dc = DcOf(hdc);
+    if (!dc || !lprect) return ERROR;
+    Target t = ResolveTarget(dc, false);
+    if (!t.valid) return ERROR;
+    Region v = t.screen ? Region::FromRect(DcBounds(dc)) : t.visible;
+    v.Offset(-t.ox, -t.oy);
+    *lprect = v.Box();
+    return v.Type();
+}
+
+}  // extern "C"
