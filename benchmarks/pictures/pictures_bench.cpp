@@ -158,15 +158,15 @@ std::vector<WORD> Palette() {
 }
 
 std::vector<uint8_t> Mfp(int frames, int seed) {
-    aniwriter::MfpSpec spec;
+    aniwriter::MfpContent content;
     std::string error;
     for (int f = 0; f < frames; ++f) {
         aniwriter::Frame frame;
         aniwriter::MakeFrame(Sprite(kSpriteW, kSpriteH, seed + f), 0, 0, &frame, &error);
-        spec.frames.push_back(frame);
+        content.frames.push_back(frame);
     }
     std::vector<uint8_t> out;
-    aniwriter::BuildMfp(spec, &out, &error);
+    aniwriter::BuildMfp(content, &out, &error);
     return out;
 }
 

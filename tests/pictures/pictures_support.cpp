@@ -104,13 +104,13 @@ aniwriter::Frame FrameOf(const rlewriter::IndexedPicture& picture, int x, int y)
 
 std::vector<uint8_t> MfpBytes(const std::vector<rlewriter::IndexedPicture>& pictures, int type,
                               const std::vector<uint16_t>& palette, aniwriter::MfpLayout* layout, int x0, int y0) {
-    aniwriter::MfpSpec spec;
-    spec.type = type;
-    spec.palette = palette;
-    for (size_t i = 0; i < pictures.size(); ++i) spec.frames.push_back(FrameOf(pictures[i], x0 + int(i), y0 + 2 * int(i)));
+    aniwriter::MfpContent content;
+    content.type = type;
+    content.palette = palette;
+    for (size_t i = 0; i < pictures.size(); ++i) content.frames.push_back(FrameOf(pictures[i], x0 + int(i), y0 + 2 * int(i)));
     std::vector<uint8_t> out;
     std::string error;
-    EXPECT_TRUE(aniwriter::BuildMfp(spec, &out, &error, layout)) << error;
+    EXPECT_TRUE(aniwriter::BuildMfp(content, &out, &error, layout)) << error;
     return out;
 }
 
@@ -120,17 +120,17 @@ rlewriter::IndexedPicture MspFramePicture(int sequence, int frame) {
 
 std::vector<uint8_t> MspBytes(int actionCount, const std::function<int(int)>& framesPerSequence, int type,
                               const std::vector<uint16_t>& palette, aniwriter::MspLayout* layout) {
-    aniwriter::MspSpec spec;
-    spec.type = type;
-    spec.palette = palette;
-    spec.sequences.resize(size_t(actionCount) * 8);
+    aniwriter::MspContent content;
+    content.type = type;
+    content.palette = palette;
+    content.sequences.resize(size_t(actionCount) * 8);
     for (int s = 0; s < actionCount * 8; ++s) {
         int n = framesPerSequence(s);
-        for (int j = 0; j < n; ++j) spec.sequences[size_t(s)].push_back(FrameOf(MspFramePicture(s, j), 30 + s, 40 + j));
+        for (int j = 0; j < n; ++j) content.sequences[size_t(s)].push_back(FrameOf(MspFramePicture(s, j), 30 + s, 40 + j));
     }
     std::vector<uint8_t> out;
     std::string error;
-    EXPECT_TRUE(aniwriter::BuildMsp(spec, &out, &error, layout)) << error;
+    EXPECT_TRUE(aniwriter::BuildMsp(content, &out, &error, layout)) << error;
     return out;
 }
 

@@ -62,7 +62,7 @@ TEST(AniWriterTest, MspLayout) {
 TEST(AniWriterTest, RefusesWhatTheFormatCannotHold) {
     std::vector<uint8_t> out;
     std::string error;
-    aniwriter::MspSpec msp;
+    aniwriter::MspContent msp;
     msp.sequences.resize(12);
     EXPECT_FALSE(aniwriter::BuildMsp(msp, &out, &error));
     msp.sequences.resize(192);
@@ -72,7 +72,7 @@ TEST(AniWriterTest, RefusesWhatTheFormatCannotHold) {
     msp.type = 6;
     msp.palette.resize(257);
     EXPECT_FALSE(aniwriter::BuildMsp(msp, &out, &error));
-    aniwriter::MfpSpec mfp;
+    aniwriter::MfpContent mfp;
     mfp.type = 7;
     EXPECT_FALSE(aniwriter::BuildMfp(mfp, &out, &error));
     mfp.type = 0;

@@ -61,35 +61,35 @@ bool MakeFrame(const rlewriter::IndexedPicture& picture, int x, int y, Frame* ou
     return true;
 }
 
-bool BuildMfp(const MfpSpec& spec, std::vector<uint8_t>* out, std::string* error, MfpLayout* layout) {
-    if (spec.type < 0 || spec.type > 6) return Fail(error, "type must be 0..6");
-    bool hasPalette = spec.type == kTypeMfpPalette;
-    if (hasPalette && spec.palette.size() > 256) return Fail(error, "at most 256 palette entries");
-    uint64_t paletteCount = hasPalette ? spec.palette.size() : 0;
+bool BuildMfp(const MfpContent& content, std::vector<uint8_t>* out, std::string* error, MfpLayout* layout) {
+    if (content.type < 0 || content.type > 6) return Fail(error, "type must be 0..6");
+    bool hasPalette = content.type == kTypeMfpPalette;
+    if (hasPalette && content.palette.size() > 256) return Fail(error, "at most 256 palette entries");
+    uint64_t paletteCount = hasPalette ? content.palette.size() : 0;
     uint64_t tableOffset = kMfpCountsSize + 2 * paletteCount;
     uint64_t dataSize = 0;
-    for (const Frame& f : spec.frames) {
+    for (const Frame& f : content.frames) {
         if (!CheckFrame(f, error)) return false;
         dataSize += f.data.size();
     }
-    uint64_t total = kHeaderSize + tableOffset + uint64_t(kFrameRecordSize) * spec.frames.size() + dataSize;
+    uint64_t total = kHeaderSize + tableOffset + uint64_t(kFrameRecordSize) * content.frames.size() + dataSize;
     if (total > kMaxFileBytes) return Fail(error, "the animation is too large");
 
     std::vector<uint8_t> b;
     b.reserve(size_t(total));
-    PutCommonHeader(&b, uint32_t(kHeaderSize + tableOffset), spec.type);
+    PutCommonHeader(&b, uint32_t(kHeaderSize + tableOffset), content.type);
     PutU16(&b, uint32_t(tableOffset));
     PutU16(&b, uint32_t(paletteCount));
     PutU32(&b, uint32_t(dataSize));
-    PutU32(&b, uint32_t(spec.frames.size()));
-    for (uint64_t i = 0; i < paletteCount; ++i) PutU16(&b, spec.palette[size_t(i)]);
+    PutU32(&b, uint32_t(content.frames.size()));
+    for (uint64_t i = 0; i < paletteCount; ++i) PutU16(&b, content.palette[size_t(i)]);
     uint32_t offset = 0;
-    for (const Frame& f : spec.frames) {
+    for (const Frame& f : content.frames) {
         PutFrameRecord(&b, offset, f);
         offset += uint32_t(f.data.size());
     }
     size_t dataStart = b.size();
-    for (const Frame& f : spec.frames) b.insert(b.end(), f.data.begin(), f.data.end());
+    for (const Frame& f : content.frames) b.insert(b.end(), f.data.begin(), f.data.end());
     if (layout) {
         layout->tableOffset = int(tableOffset);
         layout->tableStart = int(kHeaderSize + tableOffset);
@@ -100,16 +100,16 @@ bool BuildMfp(const MfpSpec& spec, std::vector<uint8_t>* out, std::string* error
     return true;
 }
 
-bool BuildMsp(const MspSpec& spec, std::vector<uint8_t>* out, std::string* error, MspLayout* layout) {
-    if (spec.type < 0 || spec.type > 6) return Fail(error, "type must be 0..6");
-    size_t sequences = spec.sequences.size();
+bool BuildMsp(const MspContent& content, std::vector<uint8_t>* out, std::string* error, MspLayout* layout) {
+    if (content.type < 0 || content.type > 6) return Fail(error, "type must be 0..6");
+    size_t sequences = content.sequences.size();
     if (sequences % kDirections != 0 || sequences > size_t(kActions * kDirections))
         return Fail(error, "the sequence count must be a multiple of 8, at most 184");
-    bool hasPalette = spec.type == kTypeMspPalette;
-    if (hasPalette && spec.palette.size() > 256) return Fail(error, "at most 256 palette entries");
-    uint64_t paletteCount = hasPalette ? spec.palette.size() : 0;
+    bool hasPalette = content.type == kTypeMspPalette;
+    if (hasPalette && content.palette.size() > 256) return Fail(error, "at most 256 palette entries");
+    uint64_t paletteCount = hasPalette ? content.palette.size() : 0;
     uint64_t frames = 0, dataSize = 0;
-    for (const std::vector<Frame>& seq : spec.sequences) {
+    for (const std::vector<Frame>& seq : content.sequences) {
         for (const Frame& f : seq) {
             if (!CheckFrame(f, error)) return false;
             ++frames;
@@ -122,13 +122,13 @@ bool BuildMsp(const MspSpec& spec, std::vector<uint8_t>* out, std::string* error
 
     std::vector<uint8_t> b;
     b.reserve(size_t(headerLength + dataSize));
-    PutCommonHeader(&b, uint32_t(headerLength), spec.type);
+    PutCommonHeader(&b, uint32_t(headerLength), content.type);
     PutU16(&b, 0);
     PutU16(&b, uint32_t(paletteCount));
     PutU32(&b, 0);
     PutU32(&b, uint32_t(sequences));
     PutU32(&b, uint32_t(frames));
-    for (uint64_t i = 0; i < paletteCount; ++i) PutU16(&b, spec.palette[size_t(i)]);
+    for (uint64_t i = 0; i < paletteCount; ++i) PutU16(&b, content.palette[size_t(i)]);
 
     MspLayout l;
     l.headerLength = int(headerLength);
@@ -140,23 +140,23 @@ bool BuildMsp(const MspSpec& spec, std::vector<uint8_t>* out, std::string* error
             l.actionStart.push_back(int(headerLength + offset));
             l.actionSize.push_back(0);
         }
-        PutU32(&b, uint32_t(spec.sequences[s].size()));
+        PutU32(&b, uint32_t(content.sequences[s].size()));
         PutU32(&b, first);
         PutU32(&b, offset);
         uint32_t bytes = 0;
-        for (const Frame& f : spec.sequences[s]) bytes += uint32_t(f.data.size());
-        first += uint32_t(spec.sequences[s].size());
+        for (const Frame& f : content.sequences[s]) bytes += uint32_t(f.data.size());
+        first += uint32_t(content.sequences[s].size());
         offset += bytes;
         l.actionSize.back() += int(bytes);
     }
-    for (const std::vector<Frame>& seq : spec.sequences) {
+    for (const std::vector<Frame>& seq : content.sequences) {
         uint32_t within = 0;
         for (const Frame& f : seq) {
             PutFrameRecord(&b, within, f);
             within += uint32_t(f.data.size());
         }
     }
-    for (const std::vector<Frame>& seq : spec.sequences)
+    for (const std::vector<Frame>& seq : content.sequences)
         for (const Frame& f : seq) b.insert(b.end(), f.data.begin(), f.data.end());
     if (layout) *layout = l;
     *out = std::move(b);

@@ -39,7 +39,7 @@ struct Frame {
 bool MakeFrame(const rlewriter::IndexedPicture& picture, int x, int y, Frame* out, std::string* error);
 
 // ---- .mfp ----
-struct MfpSpec {
+struct MfpContent {
     int type = 0;                   // 0..6; type 4 carries the palette
     std::vector<uint16_t> palette;  // RGB565, at most 256 entries (written for type 4 only)
     std::vector<Frame> frames;
@@ -52,10 +52,10 @@ struct MfpLayout {
     int dataSize = 0;     // D
 };
 // Header, counts, palette (type 4), frame table, frame data (frames back to back).
-bool BuildMfp(const MfpSpec& spec, std::vector<uint8_t>* out, std::string* error, MfpLayout* layout = nullptr);
+bool BuildMfp(const MfpContent& content, std::vector<uint8_t>* out, std::string* error, MfpLayout* layout = nullptr);
 
 // ---- .msp ----
-struct MspSpec {
+struct MspContent {
     int type = 0;                   // 0..6; type 6 carries the palette
     std::vector<uint16_t> palette;  // written for type 6 only
     // action x 8 + direction; the count must be a multiple of 8, at most 184 (23 actions).
@@ -72,7 +72,7 @@ struct MspLayout {
 // order), then per action one data block holding its sequences' data in direction order.
 // A sequence's data offset is relative to H; a frame's to its sequence's data. An empty
 // sequence gets the offset where its data would begin.
-bool BuildMsp(const MspSpec& spec, std::vector<uint8_t>* out, std::string* error, MspLayout* layout = nullptr);
+bool BuildMsp(const MspContent& content, std::vector<uint8_t>* out, std::string* error, MspLayout* layout = nullptr);
 
 // ---- byte helpers for tests that change files by hand ----
 void SetU16(std::vector<uint8_t>* bytes, size_t offset, uint32_t value);

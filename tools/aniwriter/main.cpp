@@ -138,19 +138,19 @@ int main(int argc, char** argv) {
     const char* output = argv[i++];
     std::vector<uint8_t> bytes;
     if (command == "mfp") {
-        aniwriter::MfpSpec spec;
-        spec.type = type;
-        spec.palette = palette;
+        aniwriter::MfpContent content;
+        content.type = type;
+        content.palette = palette;
         for (; i < argc; ++i) {
             aniwriter::Frame f;
             if (!LoadFrame(argv[i], &f, &error)) break;
-            spec.frames.push_back(std::move(f));
+            content.frames.push_back(std::move(f));
         }
-        if (error.empty()) aniwriter::BuildMfp(spec, &bytes, &error);
+        if (error.empty()) aniwriter::BuildMfp(content, &bytes, &error);
     } else if (command == "msp") {
-        aniwriter::MspSpec spec;
-        spec.type = type;
-        spec.palette = palette;
+        aniwriter::MspContent content;
+        content.type = type;
+        content.palette = palette;
         for (; i < argc; ++i) {
             std::string argument = argv[i];
             size_t c1 = argument.find(':'), c2 = c1 == std::string::npos ? c1 : argument.find(':', c1 + 1);
@@ -163,10 +163,10 @@ int main(int argc, char** argv) {
             aniwriter::Frame f;
             if (!LoadFrame(argument.substr(c2 + 1), &f, &error)) break;
             size_t sequence = size_t(action) * 8 + size_t(direction);
-            if (spec.sequences.size() < (size_t(action) + 1) * 8) spec.sequences.resize((size_t(action) + 1) * 8);
-            spec.sequences[sequence].push_back(std::move(f));
+            if (content.sequences.size() < (size_t(action) + 1) * 8) content.sequences.resize((size_t(action) + 1) * 8);
+            content.sequences[sequence].push_back(std::move(f));
         }
-        if (error.empty()) aniwriter::BuildMsp(spec, &bytes, &error);
+        if (error.empty()) aniwriter::BuildMsp(content, &bytes, &error);
     } else {
         return Usage();
     }

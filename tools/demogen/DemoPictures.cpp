@@ -154,9 +154,9 @@ std::vector<uint8_t> DemoStaticPicture(int id) {
 
 std::vector<uint8_t> DemoObjectAnimation(int id) {
     // A lantern on a post whose flame flickers over six frames.
-    aniwriter::MfpSpec spec;
-    spec.type = aniwriter::kTypeMfpPalette;
-    spec.palette = PaletteFor(id);
+    aniwriter::MfpContent content;
+    content.type = aniwriter::kTypeMfpPalette;
+    content.palette = PaletteFor(id);
     for (int f = 0; f < 6; ++f) {
         Canvas c(32, 56);
         c.Rect(14, 24, 18, 56, 40);
@@ -164,18 +164,18 @@ std::vector<uint8_t> DemoObjectAnimation(int id) {
         double flicker = 1.0 + 0.25 * sin(f * 1.05 + id);
         c.Ellipse(16, 18, 4 * flicker, 6 * flicker, 1);
         c.Outline();
-        spec.frames.push_back(Frame(c, 0, f % 2));
+        content.frames.push_back(Frame(c, 0, f % 2));
     }
     std::vector<uint8_t> out;
     std::string error;
-    aniwriter::BuildMfp(spec, &out, &error);
+    aniwriter::BuildMfp(content, &out, &error);
     return out;
 }
 
 std::vector<uint8_t> DemoMagicAnimation(int id) {
-    aniwriter::MfpSpec spec;
-    spec.type = aniwriter::kTypeMfpPalette;
-    spec.palette = PaletteFor(id);
+    aniwriter::MfpContent content;
+    content.type = aniwriter::kTypeMfpPalette;
+    content.palette = PaletteFor(id);
     std::string error;
     if (id >= 10000 && id <= 10131) {
         // Floating-text glyphs: glyph g (0-9 digits, 10 plus, 11 minus) of style s, sets A and B.
@@ -190,7 +190,7 @@ std::vector<uint8_t> DemoMagicAnimation(int id) {
                 if (g == 10) c.Rect(5, 4, 7, 12, shade + f * 2);
             }
             c.Outline();
-            spec.frames.push_back(Frame(c, 0, 2 - f));
+            content.frames.push_back(Frame(c, 0, 2 - f));
         }
     } else if ((id >= 10132 && id <= 10142) || id == 848 || id == 947 || id == 948) {
         // Prefix sprites: a small badge.
@@ -198,7 +198,7 @@ std::vector<uint8_t> DemoMagicAnimation(int id) {
             Canvas c(20, 16);
             c.Ellipse(10, 8, 9 - f, 7, 1);
             c.Rect(6, 7, 14, 9, 66);
-            spec.frames.push_back(Frame(c, 0, 0));
+            content.frames.push_back(Frame(c, 0, 0));
         }
     } else {
         // An effect: a glowing ring that grows and fades, translucent towards its edge.
@@ -214,11 +214,11 @@ std::vector<uint8_t> DemoMagicAnimation(int id) {
                     if (alpha <= 0) continue;
                     c.Put(x, y, 1 + int((1.0 - t / 5.0) * 31), alpha > 255 ? 255 : alpha);
                 }
-            spec.frames.push_back(Frame(c, 0, 0));
+            content.frames.push_back(Frame(c, 0, 0));
         }
     }
     std::vector<uint8_t> out;
-    aniwriter::BuildMfp(spec, &out, &error);
+    aniwriter::BuildMfp(content, &out, &error);
     return out;
 }
 
@@ -226,10 +226,10 @@ std::vector<uint8_t> DemoBodyPartAnimation(int id, const uint8_t presence[11]) {
     // The slot is the id's last digits for the creature parts (20000 + type x 100 + slot) and
     // the part id for the bare parts (100000 + occupation x 1000 + part x 10 + 1..4).
     int slot = id >= 100000 ? (id % 1000) / 10 : id % 100;
-    aniwriter::MspSpec spec;
-    spec.type = aniwriter::kTypeMspPalette;
-    spec.palette = PaletteFor(id);
-    spec.sequences.resize(11 * 8);
+    aniwriter::MspContent content;
+    content.type = aniwriter::kTypeMspPalette;
+    content.palette = PaletteFor(id);
+    content.sequences.resize(11 * 8);
     for (int action = 0; action < 11; ++action) {
         if (!presence[action]) continue;
         int frames = (action == 1 || action == 2) ? 2 : 1;  // walking and running step
@@ -251,13 +251,13 @@ std::vector<uint8_t> DemoBodyPartAnimation(int id, const uint8_t presence[11]) {
                     break;
                 }
                 c.Outline();
-                spec.sequences[size_t(action * 8 + d)].push_back(Frame(c, 8, 26));
+                content.sequences[size_t(action * 8 + d)].push_back(Frame(c, 8, 26));
             }
         }
     }
     std::vector<uint8_t> out;
     std::string error;
-    aniwriter::BuildMsp(spec, &out, &error);
+    aniwriter::BuildMsp(content, &out, &error);
     return out;
 }
 
