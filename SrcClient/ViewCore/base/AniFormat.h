@@ -1,4 +1,4 @@
-// The records of the animation files (.mfp and .msp, docs/animation-formats.md), as the
+// The records of the animation files (.mfp and .msp, docs/picture-formats.md), as the
 // readers decode them from little-endian bytes.
 #ifndef CLIENT_VIEWCORE_BASE_ANIFORMAT_H
 #define CLIENT_VIEWCORE_BASE_ANIFORMAT_H

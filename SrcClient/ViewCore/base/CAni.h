@@ -1,4 +1,4 @@
-// CAni: an animation of the ani or magic pack, an .mfp file (docs/animation-formats.md): a flat
+// CAni: an animation of the ani or magic pack, an .mfp file (docs/picture-formats.md): a flat
 // list of frames. Open reads the header, the palette and the frame table on the host thread
 // and keeps the file open; the first time a frame is asked for, the animation is queued on
 // the animation loader (CAniLoader), which reads the frame data and decodes every frame on

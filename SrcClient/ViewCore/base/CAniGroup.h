@@ -1,5 +1,5 @@
 // CAniGroup: the body-part animation of a creature, an .msp file of a BodyPart pack
-// (docs/animation-formats.md): 23 actions x 8 directions of frame sequences, sequence index =
+// (docs/picture-formats.md): 23 actions x 8 directions of frame sequences, sequence index =
 // action x 8 + direction. Open reads the headers and tables on the host thread and keeps the
 // file open; the first time an action is asked for, it is queued on the group loader
 // (CAniGroupLoader), which reads that action's data block and decodes its frames on its
