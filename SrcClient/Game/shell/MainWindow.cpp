@@ -281,13 +281,14 @@ HWND CreateMainWindow(HINSTANCE instance) {
         GetBitmapSize(outline, &outlineWidth, &outlineHeight);
         HRGN region = BitmapToRegion(outline, RGB(255, 255, 255), RGB(16, 16, 16));
         if (region) {
-            // The window owns the region from here on; the DC takes a copy.
-            SetWindowRgn(window, region, TRUE);
+            // The DC takes a copy as its clip; then the window takes the region itself, which
+            // is not touched again once the window owns it.
             HDC dc = GetDC(window);
             if (dc) {
                 SelectClipRgn(dc, region);
                 ReleaseDC(window, dc);
             }
+            if (!SetWindowRgn(window, region, TRUE)) DeleteObject(region);
         }
     }
     int x = (GetSystemMetrics(SM_CXSCREEN) - outlineWidth) / 2;
