@@ -148,6 +148,8 @@ PLAT_API int PlatResourceAddBitmapFile(HINSTANCE module, LPCSTR name, const char
 // An icon from a .bmp picture (null: a blank one of the system's icon size).
 PLAT_API int PlatResourceAddIcon(HINSTANCE module, LPCSTR name, const void* bmpFile, size_t size);
 PLAT_API int PlatResourceAddString(HINSTANCE module, UINT id, const char* text);
+// A dialog template: caption and client size in pixels (its controls are the procedure's).
+PLAT_API int PlatResourceAddDialog(HINSTANCE module, LPCSTR name, const char* caption, int width, int height);
 PLAT_API void PlatResourceClear(HINSTANCE module);
 
 #ifdef __cplusplus

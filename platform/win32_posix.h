@@ -1707,6 +1707,19 @@ BOOL WINAPI DestroyIcon(HICON hIcon);
 BOOL WINAPI DestroyCursor(HCURSOR hCursor);
 int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
 
+// ---- modal dialogs -------------------------------------------------------------------
+// A dialog of the module's resources (on POSIX registered with PlatResourceAddDialog: a
+// caption and a size, no controls), owned by hWndParent, which is disabled meanwhile. The
+// dialog procedure gets WM_INITDIALOG, then the messages of the modal loop; Esc and Enter
+// become WM_COMMAND IDCANCEL and IDOK, WM_CLOSE IDCANCEL. The answer is EndDialog's result;
+// -1 when the dialog cannot be made. A WM_QUIT ends the loop and is posted again.
+#define DS_MODALFRAME 0x80L
+#define DWLP_MSGRESULT 0
+INT_PTR WINAPI DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
+                               LPARAM dwInitParam);
+#define DialogBoxA(i, t, p, f) DialogBoxParamA(i, t, p, f, 0)
+BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult);
+
 #ifdef __cplusplus
 }
 #endif

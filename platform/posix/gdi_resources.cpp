@@ -153,7 +153,7 @@ namespace {
 // "#123" is the id 123, as in Windows.
 struct ResKey {
     HINSTANCE module;
-    int type;  // 0 bitmap, 1 icon, 2 string
+    int type;  // 0 bitmap, 1 icon, 2 string, 3 dialog
     UINT id;
     std::string name;  // upper-cased; empty for an id
     bool operator<(const ResKey& o) const {
@@ -267,6 +267,16 @@ HBITMAP BitmapFromData(const std::string& data, bool asDib) {
 }  // namespace
 
 HINSTANCE NormalModule(HINSTANCE module) { return module ? module : GetModuleHandleA(nullptr); }
+
+bool FindDialogTemplate(HINSTANCE module, LPCSTR name, std::string* caption, int* width, int* height) {
+    Hold g(WinLock());
+    const std::string* data = Find(module, 3, name);
+    if (!data || data->size() < 2 * sizeof(int)) return false;
+    memcpy(width, data->data(), sizeof(int));
+    memcpy(height, data->data() + sizeof(int), sizeof(int));
+    *caption = data->substr(2 * sizeof(int));
+    return true;
+}
 
 }  // namespace win
 }  // namespace plat
@@ -433,6 +443,19 @@ PLAT_API int PlatResourceAddString(HINSTANCE module, UINT id, const char* text) 
     ResKey key;
     if (!MakeKey(module, 2, MAKEINTRESOURCEA(id), &key)) return 0;
     Table()[key] = text;
+    return 1;
+}
+
+PLAT_API int PlatResourceAddDialog(HINSTANCE module, LPCSTR name, const char* caption, int width, int height) {
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return 0;
+    Hold g(WinLock());
+    ResKey key;
+    if (!MakeKey(module, 3, name, &key)) return 0;
+    std::string data(2 * sizeof(int), '\0');
+    memcpy(&data[0], &width, sizeof(int));
+    memcpy(&data[sizeof(int)], &height, sizeof(int));
+    data += caption ? caption : "";
+    Table()[key] = data;
     return 1;
 }
 

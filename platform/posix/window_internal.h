@@ -322,6 +322,7 @@ int CursorSystemId(HCURSOR cursor);  // IDC_ number of a system cursor, else 0
 
 // Resources of a module (gdi_resources.cpp).
 HINSTANCE NormalModule(HINSTANCE module);
+bool FindDialogTemplate(HINSTANCE module, LPCSTR name, std::string* caption, int* width, int* height);
 
 }  // namespace win
 }  // namespace plat

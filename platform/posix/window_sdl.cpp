@@ -7,13 +7,19 @@
 // into the input of the platform and copy changed window surfaces to the screen. Windows
 // of other threads, and every window when no display is present or PlatWindowsHeadless(1)
 // was called (or PLAT_HEADLESS=1 is set), stay off-screen with the same messages.
+//
+// On a display without a window manager the display's stacking of several presented windows
+// may differ from the windows' own z-order (the active window is raised once, when it
+// becomes active); input and what each window shows are not affected.
 #include "window_internal.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <map>
 
 #if defined(PLATFORM_HAVE_SDL2)
@@ -47,7 +53,11 @@ namespace {
 struct Shown {
     SDL_Window* sdl = nullptr;
     bool decorated = false;
-    RECT placed{};  // where the SDL window was put, screen coordinates
+    RECT placed{};       // where the SDL window was put, screen coordinates
+    // Where the window is for the events being read: a move asked of the display holds for
+    // the events that come after those already queued when it was asked (event numbers).
+    POINT eventBase{};
+    std::deque<std::pair<uint64_t, POINT>> moves;
     bool visible = false;
     bool minimized = false;
     std::string title;
@@ -60,6 +70,15 @@ std::map<HWND, Shown>& ShownWindows() {
 }
 
 std::atomic<bool> g_cursorChanged{true};
+
+// PLAT_SDL_TRACE=1 writes what passes between the windows and SDL to standard error.
+bool Trace() {
+    static const bool on = [] {
+        const char* v = getenv("PLAT_SDL_TRACE");
+        return v && v[0] == '1';
+    }();
+    return on;
+}
 std::chrono::steady_clock::time_point g_lastPump;
 
 HWND WindowOfSdl(Uint32 id) {
@@ -127,11 +146,31 @@ UINT VkOfScancode(SDL_Scancode sc, bool* extended) {
     }
 }
 
-// The screen position of a point of an SDL window.
+uint64_t g_eventsRead = 0;  // events taken from SDL's queue so far
+
+// The screen position of a point of an SDL window, for the event being read: window
+// coordinates are of the place the window had when the display made the event.
 POINT ScreenOf(HWND h, int x, int y) {
     auto it = ShownWindows().find(h);
     if (it == ShownWindows().end()) return POINT{x, y};
-    return POINT{it->second.placed.left + x, it->second.placed.top + y};
+    Shown& s = it->second;
+    while (!s.moves.empty() && s.moves.front().first < g_eventsRead) {
+        s.eventBase = s.moves.front().second;
+        s.moves.pop_front();
+    }
+    return POINT{s.eventBase.x + x, s.eventBase.y + y};
+}
+
+// Asks the display to move the window; events already made keep the old place.
+void MoveShown(Shown& s, POINT to) {
+    SDL_PumpEvents();
+    int queued = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_SetWindowPosition(s.sdl, to.x, to.y);
+    s.moves.push_back({g_eventsRead + static_cast<uint64_t>(queued > 0 ? queued : 0), to});
+    if (s.moves.size() > 64) {
+        s.eventBase = s.moves.front().second;
+        s.moves.pop_front();
+    }
 }
 
 void CopyToScreen(HWND h, Shown& s) {
@@ -264,6 +303,7 @@ void PresenterUpdate(HWND h) {
         std::string title = GbkToUtf8(text.c_str());
         Uint32 flags = SDL_WINDOW_HIDDEN | (decorated ? 0 : SDL_WINDOW_BORDERLESS);
         s.sdl = SDL_CreateWindow(title.c_str(), place.left, place.top, pw, ph, flags);
+        if (Trace()) fprintf(stderr, "sdl window for %p: %s\n", static_cast<void*>(h), title.c_str());
         if (!s.sdl) {
             ShownWindows().erase(h);
             return;
@@ -271,6 +311,7 @@ void PresenterUpdate(HWND h) {
         s.title = text;
         s.decorated = decorated;
         s.placed = place;
+        s.eventBase = POINT{place.left, place.top};
     }
     if (decorated != s.decorated) {
         SDL_SetWindowBordered(s.sdl, decorated ? SDL_TRUE : SDL_FALSE);
@@ -287,11 +328,14 @@ void PresenterUpdate(HWND h) {
         if (s.minimized) SDL_RestoreWindow(s.sdl);
         s.minimized = false;
         if (pw > 0 && ph > 0) {
-            if (place.left != s.placed.left || place.top != s.placed.top) SDL_SetWindowPosition(s.sdl, place.left, place.top);
+            if (place.left != s.placed.left || place.top != s.placed.top) MoveShown(s, POINT{place.left, place.top});
             if (pw != s.placed.right - s.placed.left || ph != s.placed.bottom - s.placed.top) SDL_SetWindowSize(s.sdl, pw, ph);
             s.placed = place;
         }
     }
+    if (Trace())
+        fprintf(stderr, "sdl update %p visible %d/%d minimized %d place %d,%d %dx%d\n", static_cast<void*>(h), visible,
+                s.visible, minimized, static_cast<int>(place.left), static_cast<int>(place.top), pw, ph);
     if (visible != s.visible) {
         if (visible)
             SDL_ShowWindow(s.sdl);
@@ -316,11 +360,29 @@ void PresenterPump() {
     g_lastPump = now;
     SDL_Event ev;
     bool lost = false;
+    const bool trace = Trace();
     while (SDL_PollEvent(&ev)) {
+        ++g_eventsRead;
+        if (trace) {
+            if (ev.type == SDL_MOUSEMOTION)
+                fprintf(stderr, "sdl motion %d,%d\n", ev.motion.x, ev.motion.y);
+            else if (ev.type == SDL_WINDOWEVENT)
+                fprintf(stderr, "sdl window event %d (window %u) %d,%d\n", ev.window.event, ev.window.windowID,
+                        ev.window.data1, ev.window.data2);
+            else
+                fprintf(stderr, "sdl event %x\n", ev.type);
+        }
         switch (ev.type) {
             case SDL_MOUSEMOTION: {
+                // A move reports where the pointer is now, as WM_MOUSEMOVE does on Windows;
+                // the event's window coordinates go astray while the window itself moves.
                 HWND h = WindowOfSdl(ev.motion.windowID);
-                if (h) InjectMouseMove(ScreenOf(h, ev.motion.x, ev.motion.y), true);
+                if (!h) break;
+                POINT at = ScreenOf(h, ev.motion.x, ev.motion.y);
+                int gx, gy;
+                SDL_GetGlobalMouseState(&gx, &gy);
+                if (gx || gy) at = POINT{gx, gy};
+                InjectMouseMove(at, true);
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:
@@ -347,22 +409,25 @@ void PresenterPump() {
                 Shown& s = ShownWindows()[h];
                 switch (ev.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        // The display tells when the application gains or loses the focus;
+                        // which of its windows is active is the platform's own business (the
+                        // display's report of it may lag behind).
                         lost = false;
-                        if (ActiveWindow() != h) ActivateWindow(h, WA_ACTIVE);
+                        if (!ActiveWindow()) ActivateWindow(h, WA_ACTIVE);
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST: lost = true; break;
                     case SDL_WINDOWEVENT_CLOSE: PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0); break;
                     case SDL_WINDOWEVENT_MOVED: {
+                        // Moved by the window manager (its frame dragged): the window follows.
+                        // The display does not report the moves this layer asks for.
                         int x = ev.window.data1, y = ev.window.data2;
+                        s.moves.clear();
+                        s.eventBase = POINT{x, y};
                         if (s.minimized || (x == s.placed.left && y == s.placed.top)) break;
-                        RECT r, c;
-                        GetWindowRect(h, &r);
-                        POINT origin{0, 0};
-                        ClientToScreen(h, &origin);
-                        c.left = origin.x;
-                        c.top = origin.y;
-                        int dx = x - (s.decorated ? c.left : r.left), dy = y - (s.decorated ? c.top : r.top);
+                        int dx = x - s.placed.left, dy = y - s.placed.top;
                         OffsetRect(&s.placed, dx, dy);
+                        RECT r;
+                        GetWindowRect(h, &r);
                         SetWindowPos(h, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
                         break;
                     }
@@ -384,6 +449,19 @@ void PresenterPump() {
         }
     }
     if (lost && !SDL_GetKeyboardFocus()) DeactivateApplication();
+    // The active window is brought to the front of the display, once it is there.
+    static HWND raised = nullptr;
+    HWND active = ActiveWindow();
+    if (active != raised) {
+        auto it = ShownWindows().find(active);
+        if (it != ShownWindows().end() && it->second.sdl && it->second.visible && !it->second.minimized) {
+            if (trace) fprintf(stderr, "sdl raise %p\n", static_cast<void*>(active));
+            SDL_RaiseWindow(it->second.sdl);
+            raised = active;
+        } else if (!active) {
+            raised = nullptr;
+        }
+    }
     SDL_CaptureMouse(GetCapture() ? SDL_TRUE : SDL_FALSE);
     ApplyCursor();
     for (auto& kv : ShownWindows()) CopyToScreen(kv.first, kv.second);

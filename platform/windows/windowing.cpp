@@ -168,6 +168,7 @@ PLAT_API int PlatResourceAddBitmap(HINSTANCE, LPCSTR, const void*, size_t) { ret
 PLAT_API int PlatResourceAddBitmapFile(HINSTANCE, LPCSTR, const char*) { return 0; }
 PLAT_API int PlatResourceAddIcon(HINSTANCE, LPCSTR, const void*, size_t) { return 0; }
 PLAT_API int PlatResourceAddString(HINSTANCE, UINT, const char*) { return 0; }
+PLAT_API int PlatResourceAddDialog(HINSTANCE, LPCSTR, const char*, int, int) { return 0; }
 PLAT_API void PlatResourceClear(HINSTANCE) {}
 
 }  // extern "C"

@@ -268,18 +268,15 @@ TEST(SendAndPost, AcrossThreads) {
     Drain();
 }
 
+DWORD WINAPI PostToThread(LPVOID p) {
+    PostThreadMessageA(*static_cast<DWORD*>(p), kC, 77, 0);
+    return 0;
+}
+
 TEST(SendAndPost, GetMessageWakesForAPostFromAnotherThread) {
     ForgetQuit();
-    struct Args {
-        DWORD target;
-    } args{GetCurrentThreadId()};
-    HANDLE t = CreateThread(
-        nullptr, 0,
-        [](LPVOID p) -> DWORD {
-            PostThreadMessageA(static_cast<Args*>(p)->target, kC, 77, 0);
-            return 0;
-        },
-        &args, 0, nullptr);
+    DWORD target = GetCurrentThreadId();
+    HANDLE t = CreateThread(nullptr, 0, PostToThread, &target, 0, nullptr);
     ASSERT_NE(t, nullptr);
     MSG m;
     ASSERT_EQ(GetMessageA(&m, nullptr, 0, 0), TRUE);

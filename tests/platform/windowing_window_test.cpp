@@ -482,3 +482,77 @@ TEST(Destruction, OwnedWindowsGoFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- modal dialogs ---------------------------------------------------------------------
+struct DialogRecord {
+    int inits = 0;
+    LPARAM param = 0;
+    BOOL ownerEnabled = TRUE;
+    HWND owner = nullptr;
+    INT_PTR endWith = 0;  // ended at once when not 0
+};
+DialogRecord g_dialog;
+
+INT_PTR CALLBACK AboutProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_INITDIALOG) {
+        ++g_dialog.inits;
+        g_dialog.param = l;
+        g_dialog.ownerEnabled = IsWindowEnabled(g_dialog.owner);
+        if (g_dialog.endWith) EndDialog(h, g_dialog.endWith);
+        return TRUE;
+    }
+    if (m == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) {
+        g_dialog.ownerEnabled = IsWindowEnabled(g_dialog.owner);
+        EndDialog(h, LOWORD(w));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+class Dialogs : public testing::Test {
+protected:
+    void SetUp() override {
+#if !defined(_WIN32)
+        ASSERT_EQ(PlatResourceAddDialog(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(100), "About", 240, 90), 1);
+#endif
+        g_dialog = DialogRecord();
+    }
+    void TearDown() override {
+#if !defined(_WIN32)
+        PlatResourceClear(GetModuleHandleA(nullptr));
+#endif
+        Drain();
+    }
+};
+
+TEST_F(Dialogs, EndedFromItsInitialisation) {
+    TestWindow owner(WS_POPUP | WS_VISIBLE, 0, 100, 100, 300, 200);
+    g_dialog.owner = owner.hwnd;
+    g_dialog.endWith = 42;
+    EXPECT_EQ(DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(100), owner.hwnd, AboutProc, 7), 42);
+    EXPECT_EQ(g_dialog.inits, 1);
+    EXPECT_EQ(g_dialog.param, 7);
+    EXPECT_TRUE(IsWindowEnabled(owner.hwnd));
+}
+
+TEST_F(Dialogs, EscapeCancelsAndTheOwnerWaits) {
+    TestWindow owner(WS_POPUP | WS_VISIBLE, 0, 100, 100, 300, 200);
+    g_dialog.owner = owner.hwnd;
+    SetForegroundWindow(owner.hwnd);
+    Drain();
+    // The key is pressed before the dialog is there; it reaches the dialog's loop.
+    PlatInjectKey(VK_ESCAPE, 1);
+    PlatInjectKey(VK_ESCAPE, 0);
+    EXPECT_EQ(DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(100), owner.hwnd, AboutProc, 0), IDCANCEL);
+    EXPECT_FALSE(g_dialog.ownerEnabled);  // disabled while the dialog was up
+    EXPECT_TRUE(IsWindowEnabled(owner.hwnd));
+}
+
+TEST_F(Dialogs, MissingTemplate) {
+    EXPECT_EQ(DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101), nullptr, AboutProc, 0), -1);
+    EXPECT_EQ(g_dialog.inits, 0);
+}
+
+}  // namespace
