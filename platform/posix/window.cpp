@@ -382,6 +382,8 @@ struct ThreadWindows {
 };
 thread_local ThreadWindows t_windows;
 
+// A thread that ends takes its windows with it, without their procedures hearing of it (as
+// Windows does: the thread is no longer there to run them).
 void DestroyOnThreadExit() {
     // The process's own exit leaves its windows alone, as Windows does.
     if (IsMainThread()) return;
@@ -390,11 +392,30 @@ void DestroyOnThreadExit() {
         Hold g(WinLock());
         DWORD me = GetCurrentThreadId();
         for (auto& kv : S().windows)
-            if (kv.second->threadId == me && !kv.second->destroying) mine.push_back(kv.second);
+            if (kv.second->threadId == me) mine.push_back(kv.second);
     }
-    std::sort(mine.begin(), mine.end(), [](const WindowRef& a, const WindowRef& b) { return a->serial > b->serial; });
-    for (const WindowRef& w : mine)
-        if (!w->destroying) DestroyWindow(w->handle);
+    for (const WindowRef& w : mine) {
+        PresenterDestroy(w->handle);
+        Hold g(WinLock());
+        State& s = S();
+        if (s.active == w->handle) {
+            s.active = nullptr;
+            s.appActive = false;
+        }
+        if (s.lastActive == w->handle) s.lastActive = nullptr;
+        if (s.focus == w->handle) s.focus = nullptr;
+        w->destroying = w->destroyed = true;
+        --w->cls->windows;
+        ZRemove(w->handle);
+        s.windows.erase(w->handle);
+        DropWindowMessages(w->handle);
+        DropHotKeysOf(w->handle);
+        DropCaptureOf(w->handle);
+        if (w->regionHandle) DeleteObject(w->regionHandle);
+        w->regionHandle = nullptr;
+        for (auto& kv : s.windows)
+            if (kv.second->owner == w->handle) kv.second->owner = nullptr;
+    }
 }
 
 }  // namespace

@@ -327,3 +327,44 @@ TEST(TranslateMessage, CharacterKeysPostCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+std::atomic<int> g_lateDestroys{0};
+
+LRESULT CALLBACK CountDestroys(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_DESTROY) ++g_lateDestroys;
+    return DefWindowProcA(h, m, w, l);
+}
+
+DWORD WINAPI MakeWindowAndLeave(LPVOID out) {
+    WNDCLASSEXA wc;
+    memset(&wc, 0, sizeof wc);
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = CountDestroys;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "PlatWindowingLeftBehind";
+    RegisterClassExA(&wc);
+    *static_cast<HWND*>(out) = CreateWindowExA(0, "PlatWindowingLeftBehind", "", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                               nullptr, GetModuleHandleA(nullptr), nullptr);
+    PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0);  // left in the queue
+    return 0;
+}
+
+TEST(ThreadEnd, WindowsGoWithTheirThreadSilently) {
+    HWND left = nullptr;
+    DWORD id = 0;
+    HANDLE t = CreateThread(nullptr, 0, MakeWindowAndLeave, &left, 0, &id);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(WaitForSingleObject(t, 10000), WAIT_OBJECT_0);
+    CloseHandle(t);
+    ASSERT_NE(left, nullptr);
+    // The window is gone, and its procedure was not called for it.
+    for (int i = 0; i < 100 && IsWindow(left); ++i) Sleep(10);
+    EXPECT_FALSE(IsWindow(left));
+    EXPECT_EQ(g_lateDestroys.load(), 0);
+    EXPECT_FALSE(PostMessageA(left, WM_USER, 0, 0));
+    EXPECT_FALSE(PostThreadMessageA(id, WM_USER, 0, 0));  // nor its queue
+}
+
+}  // namespace
