@@ -238,6 +238,21 @@ TEST_F(ResourcesTest, CloseMakesTheScriptManagerForgetTheActionConfiguration) {
     EXPECT_EQ(0, g_Global.m_pScriptManager->ReloadScript("data\\Scp\\ActionConfig.cse"));
 }
 
+TEST_F(ResourcesTest, PicturesNeedTheOpenPacksAndCloseEmptiesTheCache) {
+    // Before Init no pack is open: every kind of picture is refused and nothing is cached.
+    CViewResources res;
+    EXPECT_EQ(nullptr, res.GetStaticPic(1));
+    EXPECT_EQ(nullptr, res.GetAniPic(1));
+    EXPECT_EQ(nullptr, res.GetMagicPic(1));
+    EXPECT_EQ(nullptr, res.GetBodyPartPic(1));
+    EXPECT_EQ(0, res.PicCache().GetInUseCount() + res.PicCache().GetIdleCount());
+    EXPECT_TRUE(res.ReleasePic(0));
+    res.AddUsedMemory(100);
+    EXPECT_EQ(100, res.PicCache().GetUsedMemory());
+    res.Close();
+    EXPECT_EQ(0, res.PicCache().GetInUseCount() + res.PicCache().GetIdleCount());
+}
+
 TEST_F(ResourcesTest, QueryResourceAnswersOne) {
     CViewResources res;
     EXPECT_EQ(1, res.QueryResource(0));

@@ -179,7 +179,7 @@ int CItemClassFactory::QueryResource(int value) {
 }
 
 void CItemClassFactory::TrimPicCache() {
-    // PENDING(CPicCache): release every idle picture of the cache.
+    g_ViewResources.PicCache().Trim();
 }
 
 int CItemClassFactory::ActPreviewIndex(int index) { return (index >= 0 && index < ACT_PREVIEW_COUNT) ? index : -1; }

@@ -3,6 +3,7 @@
 #include "CGlobal.h"
 #include "CParticleConfig.h"
 #include "IFileSystem.h"
+#include "IPicHost.h"
 #include "ILaunchInfo.h"
 #include "IResMgr.h"
 #include "IScriptManager.h"
@@ -112,6 +113,7 @@ CViewResources::CViewResources()
       m_nFrameSortTypes(0) {
     m_szDataDir[0] = '\0';
     for (IFileSystem*& pack : m_pPacks) pack = nullptr;
+    m_PicCache.SetHost(ViewCorePicHost());
     ClearCreatureTables();
 }
 
@@ -224,6 +226,7 @@ void CViewResources::Close() {
     // Creature.rcf; the picture cache's pictures hold files of the packs and is cleared here,
     // before the packs close.
     ClearCreatureTables();
+    m_PicCache.Clear();
     for (IFileSystem*& pack : m_pPacks) ReleaseGuarded(pack);
     ReleaseFiles();
     for (IRecordFile*& file : m_RetiredRecordFiles) ReleaseGuarded(file);

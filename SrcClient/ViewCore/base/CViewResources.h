@@ -22,6 +22,7 @@
 #include "win32.h"
 
 #include "CActionConfig.h"
+#include "CPicCache.h"
 #include "IResMgr.h"
 
 #include <vector>
@@ -182,6 +183,22 @@ public:
 
     CActionConfig& ActionConfig() { return m_ActionConfig; }
 
+    // ---- pictures (the picture cache, over the packs Init opened) ----
+    // A static picture of the bmp pack, an animation of the ani or magic pack, a body-part
+    // group of the three body-part packs; null when the pack is not open or the picture
+    // cannot be made. Each answer holds a reference of the cache, given back by ReleasePic.
+    CPic* GetStaticPic(int id) { return m_PicCache.GetStaticPic(m_pPacks[VIEW_PACK_BMP], id); }
+    CAni* GetAniPic(int id) { return m_PicCache.GetAniPic(m_pPacks[VIEW_PACK_ANI], id); }
+    CAni* GetMagicPic(int id) { return m_PicCache.GetMagicPic(m_pPacks[VIEW_PACK_MAGIC], id); }
+    CAniGroup* GetBodyPartPic(int id) {
+        IFileSystem* const packs[3] = {m_pPacks[VIEW_PACK_BODYPART], m_pPacks[VIEW_PACK_BODYPART2],
+                                       m_pPacks[VIEW_PACK_BODYPART3]};
+        return m_PicCache.GetBodyPartPic(packs, id);
+    }
+    BOOL ReleasePic(int key) { return m_PicCache.ReleasePic(key); }
+    void AddUsedMemory(int amount) { m_PicCache.AddUsedMemory(amount); }
+    CPicCache& PicCache() { return m_PicCache; }
+
 private:
     struct FrameSortType {
         BYTE actions, directions, frames, rowLength, rowCount;
@@ -231,6 +248,7 @@ private:
     std::vector<IRecordFile*> m_RetiredRecordFiles;
     std::vector<IScriptDocument*> m_RetiredDocuments;
     CActionConfig m_ActionConfig;
+    CPicCache m_PicCache;
 };
 
 // The library's resource object, defined with ViewCore's other process-wide objects.

@@ -6,6 +6,7 @@
 // start-up had built. A start-up that fails before the factory exists takes down what it
 // built itself, since no Release will follow.
 #include "CActionConfig.h"
+#include "CAniLoader.h"
 #include "CGlobal.h"
 #include "CItemClassFactory.h"
 #include "CViewResources.h"
@@ -61,8 +62,8 @@ BOOL StartViewCore(int version, IItemClassFactory** out, CGlobal* global) {
     // the tables (GlyphSprites.h).
 
     // 9-10. The two background loaders.
-    // PENDING(CAniLoader, CAniGroupLoader): create and start each (ViewCoreStartLoaders);
-    // a failure answers 0 without a log line.
+    // A failure answers 0 without a log line.
+    if (!ViewCoreStartLoaders()) return FALSE;
 
     // 11. The arc of the floating texts.
     // PENDING(BuildFlowArc): a false result answers 0.

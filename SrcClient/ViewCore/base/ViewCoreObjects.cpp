@@ -4,6 +4,7 @@
 #include "ViewCoreState.h"
 
 #include "CActionConfig.h"
+#include "CAniLoader.h"
 #include "CGlobal.h"
 #include "CItemObj.h"
 #include "CViewResources.h"
@@ -116,8 +117,10 @@ void ViewCoreShutDown() {
     ViewCoreReleaseGlobalEffect();
 
     // 4. The background loaders (each stops its worker), pointers cleared.
-    // PENDING(CAniLoader, CAniGroupLoader): delete each, guarded, and clear its pointer
-    // (ViewCoreDeleteLoaders).
+    try {
+        ViewCoreDeleteLoaders();
+    } catch (...) {
+    }
 
     // 5. The monster occupant table lets go of the host's script manager, which outlives
     //    this release and must not call back into an unloaded library.
