@@ -1,7 +1,5 @@
 // The network connection, placed in CGlobal member m_pConnection by a sibling module and only
-// read by the host. Declared so far with the one operation the host's message senders use;
-// the connection's other operations (its state, its link) join here in slot order when the
-// host first calls them.
+// read by the host. Declared with the operations the host calls, in slot order.
 #ifndef CLIENT_INCLUDE_ICONNECTION_H
 #define CLIENT_INCLUDE_ICONNECTION_H
 
@@ -30,6 +28,8 @@ struct IConnection {
     virtual int Reserved4() = 0;
     // slot 5: the link to the server, or null
     virtual IConnectionLink* GetLink() = 0;
+    // slot 6: the connection's state (4: in the game)
+    virtual int GetState() { return 0; }
 };
 
 #endif
