@@ -1,6 +1,7 @@
 // demogen <root folder>: writes the demo world's game-data files under the folder.
 #include "DemoGen.h"
 #include "DemoPictures.h"
+#include "HostFiles.h"
 #include "ViewData.h"
 
 #include <stdio.h>
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
     }
     std::string error;
     if (!demogen::WriteConfigScripts(argv[1], &error) || !demogen::WriteViewData(argv[1], &error) ||
-        !demogen::WritePicturePacks(argv[1], &error)) {
+        !demogen::WritePicturePacks(argv[1], &error) || !demogen::WriteHostFiles(argv[1], &error)) {
         fprintf(stderr, "demogen: %s\n", error.c_str());
         return 1;
     }
