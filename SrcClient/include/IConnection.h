@@ -29,7 +29,7 @@ struct IConnection {
     // slot 5: the link to the server, or null
     virtual IConnectionLink* GetLink() = 0;
     // slot 6: the connection's state (4: in the game)
-    virtual int GetState() { return 0; }
+    virtual int GetState() = 0;
 };
 
 #endif

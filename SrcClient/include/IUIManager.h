@@ -17,23 +17,17 @@ struct IUIManager {
     // slot 4: (window id, value)
     virtual int SetWindowValue(int windowId, int value) = 0;
     // slots 5-11
-    virtual int Reserved5() { return 0; }
-    virtual int Reserved6() { return 0; }
-    virtual int Reserved7() { return 0; }
-    virtual int Reserved8() { return 0; }
-    virtual int Reserved9() { return 0; }
-    virtual int Reserved10() { return 0; }
-    virtual int Reserved11() { return 0; }
+    virtual int Reserved5() = 0;
+    virtual int Reserved6() = 0;
+    virtual int Reserved7() = 0;
+    virtual int Reserved8() = 0;
+    virtual int Reserved9() = 0;
+    virtual int Reserved10() = 0;
+    virtual int Reserved11() = 0;
     // slot 12: a command to one of the user interface's windows (id, kind, two values)
-    virtual int SendWindowCommand(int id, int kind, intptr_t value, intptr_t extra) {
-        (void)id, (void)kind, (void)value, (void)extra;
-        return 0;
-    }
+    virtual int SendWindowCommand(int id, int kind, intptr_t value, intptr_t extra) = 0;
     // slot 13: a window message for the user interface; 0 when it consumed the message
-    virtual int OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-        (void)message, (void)wParam, (void)lParam;
-        return -1;
-    }
+    virtual int OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 };
 
 #endif

@@ -99,6 +99,22 @@ public:
         calls.push_back("4 " + std::to_string(id) + " " + std::to_string(value));
         return 0;
     }
+    int Reserved5() override { return 0; }
+    int Reserved6() override { return 0; }
+    int Reserved7() override { return 0; }
+    int Reserved8() override { return 0; }
+    int Reserved9() override { return 0; }
+    int Reserved10() override { return 0; }
+    int Reserved11() override { return 0; }
+    int SendWindowCommand(int id, int kind, intptr_t value, intptr_t extra) override {
+        calls.push_back("12 " + std::to_string(id) + " " + std::to_string(kind) + " " + std::to_string(value) + " " +
+                        std::to_string(extra));
+        return 0;
+    }
+    int OnWindowMessage(UINT message, WPARAM, LPARAM) override {
+        calls.push_back("13 " + std::to_string(message));
+        return -1;
+    }
 };
 
 // The host's world, with its companions bound, for every test of the suites.

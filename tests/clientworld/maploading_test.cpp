@@ -279,6 +279,7 @@ public:
     int Reserved3() override { return 0; }
     int Reserved4() override { return 0; }
     IConnectionLink* GetLink() override { return link; }
+    int GetState() override { return 0; }
 };
 
 TEST_F(MapLoadTest, TimeOutTellsTheServerOnlyWhenConnected) {

@@ -96,6 +96,7 @@ public:
     int Reserved3() override { return 0; }
     int Reserved4() override { return 0; }
     IConnectionLink* GetLink() override { return nullptr; }
+    int GetState() override { return 0; }
     void Clear() {
         std::lock_guard<std::mutex> g(m_lock);
         m_messages.clear();
