@@ -19,6 +19,23 @@ struct ITrace;
 #define CHAT_POPUP_DOCK_OFFSET 257
 // Posted to the popup when the game window moves: dock again.
 #define CHAT_MSG_DOCK 2036
+// The popup's resources: its icon and the bitmap its outline is cut from (white cut away).
+#define IDI_CHAT_POPUP 224
+#define IDB_CHAT_POPUP_OUTLINE 243
+// The user-interface windows the popup takes in the independent style: the normal chat, the
+// system messages and the loudspeaker messages, and the frame that carries them.
+#define CHAT_WND_NORMAL 451
+#define CHAT_WND_SYSTEM 474
+#define CHAT_WND_LOUDSPEAKER 501
+#define CHAT_WND_FRAME 472
+// Where the tooltip goes in the popup: its left edge, and its least distance from the bottom.
+#define CHAT_TOOLTIP_LEFT 20
+#define CHAT_TOOLTIP_BOTTOM_GAP 20
+
+// Reads up to four comma-separated integers ("left,top,right,bottom") into rect in that
+// order; fields that are missing, not a number or out of the int range (and every field
+// after one of those) keep rect's value. Answers how many fields were taken.
+int ParseChatRect(const char* text, RECT* rect);
 
 class CSysWindow {
 public:
@@ -57,6 +74,28 @@ public:
     void OnBossKey();
     HWND GetWindow();
 
+    // Registers the window with the chat client, takes the full-screen state and the style
+    // from the settings, loads the layout.
+    void Init();
+    // The chat windows' normal rectangles (where they are now) and independent rectangles
+    // (the settings), then ApplyLayout.
+    void LoadLayout();
+    // Moves the chat windows to the rectangles of the style in force, with their alphas, and
+    // gives the frame window the independent trait in the independent style.
+    void ApplyLayout();
+    // Stores the chat windows' rectangles now as their independent rectangles (settings too).
+    void SavePositions();
+    // The popup shown with the command, or hidden when the style is not independent or the
+    // game runs in full screen.
+    void ShowPopup(int command);
+    // Moves the popup to the game window's left edge, overlapping it.
+    void Dock();
+    // Draws the popup's next frame (only in the independent style with both canvases).
+    void Render();
+    // The popup's cursor onto the front canvas while the mouse is in the popup.
+    void DrawCursor();
+    static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
     struct Layout {
         RECT normal;
         RECT independent;
@@ -70,6 +109,7 @@ public:
     int m_nDisabled;
     unsigned char m_bHidden;
     std::map<int, Layout> m_Layout;
+    HWND m_hParent;  // the game window the popup docks to
 };
 
 CIndependentChatWnd* GetIndependentChatWnd();
