@@ -113,12 +113,12 @@ BOOL CSysWindow::RegisterClass(HINSTANCE instance, WNDPROC proc) {
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = proc;
     wc.hInstance = instance;
-    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_CHAT_POPUP));
+    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_MAIN_LARGE));
     wc.hCursor = nullptr;
     wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = m_szClassName;
-    wc.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(IDI_CHAT_POPUP));
+    wc.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(IDI_MAIN_LARGE));
     return RegisterClassExA(&wc) ? TRUE : FALSE;
 }
 
@@ -185,7 +185,7 @@ BOOL CIndependentChatWnd::Create(HINSTANCE instance, HWND parent) {
     HWND window = m_Window.m_hWnd;
     SetWindowLongA(window, GWL_STYLE, WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    HBITMAP outline = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_CHAT_POPUP_OUTLINE));
+    HBITMAP outline = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_CHAT_OUTLINE));
     if (outline) {
         HRGN region = BitmapToRegion(outline, RGB(255, 255, 255), RGB(16, 16, 16));
         if (region && !SetWindowRgn(window, region, TRUE)) DeleteObject(region);

@@ -6,6 +6,7 @@
 #define CLIENT_GAME_SHELL_INDEPENDENTCHATWND_H
 
 #include "IIndependentChatWnd.h"
+#include "MainWindowRes.h"
 #include "win32.h"
 
 #include <map>
@@ -19,9 +20,8 @@ struct ITrace;
 #define CHAT_POPUP_DOCK_OFFSET 257
 // Posted to the popup when the game window moves: dock again.
 #define CHAT_MSG_DOCK 2036
-// The popup's resources: its icon and the bitmap its outline is cut from (white cut away).
-#define IDI_CHAT_POPUP 224
-#define IDB_CHAT_POPUP_OUTLINE 243
+// The popup's resources (MainWindowRes.h): the icon IDI_MAIN_LARGE and the bitmap its
+// outline is cut from, IDB_CHAT_OUTLINE.
 // The user-interface windows the popup takes in the independent style: the normal chat, the
 // system messages and the loudspeaker messages, and the frame that carries them.
 #define CHAT_WND_NORMAL 451

@@ -1,4 +1,5 @@
-// Resource ids of the main window (also read by the resource script).
+// Resource ids of the main window and the independent chat popup (also read by the resource
+// script). The large icon serves both windows.
 #ifndef CLIENT_GAME_SHELL_MAINWINDOWRES_H
 #define CLIENT_GAME_SHELL_MAINWINDOWRES_H
 
@@ -21,6 +22,9 @@
 #define IDB_MINIMIZE_UP 237
 #define IDB_MINIMIZE_DOWN 238
 #define IDB_BUTTON_SIZE 239
+
+// The independent chat popup's outline (window region; white is cut away).
+#define IDB_CHAT_OUTLINE 243
 
 #define IDM_EXIT 32772
 #define IDM_ABOUT 32773

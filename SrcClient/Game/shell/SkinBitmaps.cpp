@@ -9,6 +9,7 @@
 const int kSkinBitmapIds[] = {IDB_SKIN_SMALL,    IDB_OUTLINE_SMALL, IDB_CLOSE_UP,      IDB_CLOSE_DOWN,
                               IDB_MAXIMIZE_UP,   IDB_MAXIMIZE_DOWN, IDB_MINIMIZE_UP,   IDB_MINIMIZE_DOWN,
                               IDB_BUTTON_SIZE,   IDB_OUTLINE_LARGE, IDB_SKIN_LARGE,    0};
+const int kChatSkinBitmapIds[] = {IDB_CHAT_OUTLINE, 0};
 
 namespace {
 
@@ -141,7 +142,65 @@ Picture Button(Glyph glyph, bool down) {
     return p;
 }
 
+// The icon: a gold-framed dark square with a white speech bubble.
+Picture Icon() {
+    const int size = 32;
+    Picture p = Blank(size, size, {0x202838, 0xC8A040, 0xFFFFFF});
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            bool frame = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
+            bool bubble = x >= 6 && x < 26 && y >= 7 && y < 21;
+            bool tail = y >= 21 && y < 26 && x >= 9 && x < 9 + (26 - y);
+            p.At(x, y) = frame ? 1 : (bubble || tail) ? 2 : 0;
+        }
+    return p;
+}
+
+uint32_t Get32(const std::string& s, size_t at) {
+    return (uint32_t)(uint8_t)s[at] | (uint32_t)(uint8_t)s[at + 1] << 8 | (uint32_t)(uint8_t)s[at + 2] << 16 |
+           (uint32_t)(uint8_t)s[at + 3] << 24;
+}
+
 }  // namespace
+
+bool MakeSkinIcon(std::string* bmpFile) {
+    *bmpFile = Encode(Icon());
+    return true;
+}
+
+bool IconFileFromBmp(const std::string& bmp, std::string* ico) {
+    // The file header (14 bytes) and the info header (40) of a bottom-up picture of at most
+    // 256 x 256 pixels, its pixel data inside the file.
+    if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M' || Get32(bmp, 14) != 40) return false;
+    uint32_t width = Get32(bmp, 18), height = Get32(bmp, 22), offset = Get32(bmp, 10);
+    unsigned bits = (uint8_t)bmp[28] | (unsigned)(uint8_t)bmp[29] << 8;
+    if (width == 0 || width > 256 || height == 0 || height > 256 || (bits != 1 && bits != 4)) return false;
+    size_t rowBytes = (((size_t)width * bits + 31) / 32) * 4;
+    if (offset < 54 || offset > bmp.size() || bmp.size() - offset < rowBytes * height) return false;
+    // The icon image: the info header with the height doubled (colour rows, then the mask),
+    // the palette and colour rows as they are, then an all-opaque mask.
+    std::string image = bmp.substr(14, (size_t)offset - 14 + rowBytes * height);
+    uint32_t doubled = height * 2;
+    for (int i = 0; i < 4; ++i) image[8 + (size_t)i] = (char)((doubled >> (8 * i)) & 0xFF);
+    size_t maskRow = (((size_t)width + 31) / 32) * 4;
+    image.append(maskRow * height, '\0');
+    unsigned colours = 1u << bits;
+    std::string s;
+    Put16(&s, 0);  // reserved
+    Put16(&s, 1);  // icon
+    Put16(&s, 1);  // one image
+    s.push_back((char)(width == 256 ? 0 : width));
+    s.push_back((char)(height == 256 ? 0 : height));
+    s.push_back((char)(colours >= 256 ? 0 : colours));
+    s.push_back(0);
+    Put16(&s, 1);     // planes
+    Put16(&s, bits);  // bits per pixel
+    Put32(&s, (uint32_t)image.size());
+    Put32(&s, 22);  // the image follows the directory
+    s += image;
+    *ico = s;
+    return true;
+}
 
 bool MakeSkinBitmap(int id, std::string* bmpFile) {
     switch (id) {
@@ -156,6 +215,7 @@ bool MakeSkinBitmap(int id, std::string* bmpFile) {
     case IDB_CLOSE_UP: *bmpFile = Encode(Button(GlyphClose, false)); return true;
     case IDB_CLOSE_DOWN: *bmpFile = Encode(Button(GlyphClose, true)); return true;
     case IDB_BUTTON_SIZE: *bmpFile = Encode(Button(GlyphNone, false)); return true;
+    case IDB_CHAT_OUTLINE: *bmpFile = Encode(Outline(290, 559)); return true;
     default: return false;
     }
 }
