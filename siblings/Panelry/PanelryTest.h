@@ -5,6 +5,8 @@
 //  - Font file: a test picks the font file of the fonts made from then on, or none (the
 //    built-in bitmap font).
 //  - Failure switch: font or picture creations fail, at once or after some more successes.
+//  - Chat windows: the four windows the independent chat popup moves, for a run without the
+//    user-interface module.
 //  - Records: counts and last values of the calls the host makes every frame (SetCanvas, the
 //    independent chat style and flag, cursor draws, texts through Raster's hook), fonts and
 //    pictures alive, and a journal of the desktop's window calls (attach, detach, traits,
@@ -50,6 +52,14 @@ PANELRY_API int PanelryTestJournalCount(void);
 // Entry i (0 = oldest kept), such as "AttachWnd 472" or "SetWndTraits 472 0x400 1"; 0 when
 // there is none.
 PANELRY_API int PanelryTestJournalGet(int i, char* out, int cap);
+// Empties the journal only (the records, the desktop and its windows stay).
+PANELRY_API void PanelryTestJournalClear(void);
+// The user interface's chat windows, for programs that run without the user-interface module:
+// the frame 472 and its children 451 (normal chat), 474 (system messages) and 501
+// (loudspeaker) at their places in the game window, visible, with dark backgrounds. Made on
+// the first call and attached (again, when they were detached); PanelryTestReset destroys
+// them. Answers how many of the four are attached.
+PANELRY_API int PanelryTestAddChatWindows(void);
 }
 
 #endif

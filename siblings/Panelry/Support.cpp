@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -158,10 +159,24 @@ bool FailCreate(int kind) {
 
 using namespace panelry;
 
+namespace {
+
+// The chat windows of PanelryTestAddChatWindows: 472, 501, 474, 451.
+struct ChatWindowSet {
+    std::unique_ptr<XWindow> w[4];
+};
+ChatWindowSet& ChatWindows() {
+    static auto* set = new ChatWindowSet;
+    return *set;
+}
+
+}  // namespace
+
 extern "C" {
 
 PANELRY_API void PanelryTestReset(void) {
     XDesktop::GetInstance()->Reset();
+    for (auto& w : ChatWindows().w) w.reset();
     CImageLoader::Clear();
     SetFontFileChoice(nullptr);
     Records& r = R();
@@ -217,6 +232,42 @@ PANELRY_API int PanelryTestJournalGet(int i, char* out, int cap) {
         out[n] = '\0';
     }
     return 1;
+}
+
+PANELRY_API void PanelryTestJournalClear(void) {
+    Records& r = R();
+    std::lock_guard<std::mutex> g(r.lock);
+    r.first = r.count = 0;
+}
+
+PANELRY_API int PanelryTestAddChatWindows(void) {
+    struct Spec {
+        int id;
+        RECT rect;
+        WORD colour;
+    };
+    // Frame first: its children are drawn after it.
+    static const Spec kSpecs[4] = {{472, {0, 250, 270, 560}, 0x0000},
+                                   {501, {10, 260, 260, 340}, 0x18E3},
+                                   {474, {10, 345, 260, 430}, 0x1082},
+                                   {451, {10, 435, 260, 555}, 0x2104}};
+    auto& windows = ChatWindows().w;
+    XDesktop* desktop = XDesktop::GetInstance();
+    int attached = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!windows[i]) {
+            windows[i].reset(new XWindow(kSpecs[i].id));
+            windows[i]->MoveWnd(&kSpecs[i].rect);
+            windows[i]->SetBackground(kSpecs[i].colour, TRUE);
+            windows[i]->Show(TRUE);
+            if (i > 0) windows[i]->SetParent(windows[0].get());
+        }
+        bool found = false;
+        for (int k = 0; k < desktop->GetWndCount(); ++k)
+            if (desktop->GetWndAt(k) == windows[i].get()) found = true;
+        if (found || desktop->AttachWnd(windows[i].get())) ++attached;
+    }
+    return attached;
 }
 
 }  // extern "C"
