@@ -5,6 +5,9 @@
 // a child's end is not announced through the wait lock. The child receives standard input,
 // output and error and no other descriptor of this process.
 //
+// The list names each process by its executable's file name, with ".exe" appended when the
+// file name has no extension, as Windows names its programs.
+//
 // Divergence from Windows: an exit code is the 8 bits POSIX keeps (ExitProcess(0x101) is
 // seen as 1), except for TerminateProcess, whose code is kept whole. A child killed by a
 // signal answers the Windows code of the matching fault (access violation, ...).
@@ -77,6 +80,15 @@ void CopyName(const std::string& name, char* out, size_t cap) {
     out[n] = '\0';
 }
 
+// The name a program file goes by in the process list: Windows programs carry ".exe", so a
+// file name without an extension ("VRDNGame") is listed with ".exe" appended; a name that
+// has one ("VRDNGame.exe", "python3.11") is listed as it stands.
+std::string WindowsProgramName(const std::string& name) {
+    size_t dot = name.rfind('.');
+    if (name.empty() || (dot != std::string::npos && dot > 0 && dot + 1 < name.size())) return name;
+    return name + ".exe";
+}
+
 bool ReadProcess(pid_t pid, PROCESSENTRY32* e) {
     std::string dir = "/proc/" + std::to_string(pid);
     std::string stat;
@@ -124,7 +136,7 @@ bool ReadProcess(pid_t pid, PROCESSENTRY32* e) {
             name = comm;
         }
     }
-    CopyName(name, e->szExeFile, sizeof e->szExeFile);
+    CopyName(WindowsProgramName(name), e->szExeFile, sizeof e->szExeFile);
     return true;
 }
 

@@ -221,6 +221,23 @@ TEST(Processes, RunningChildIsListedAndCanBeTerminated) {
     EXPECT_EQ(9u, WaitExitCode(&c));
 }
 
+// Programs are listed by their file name with the ".exe" Windows gives them: a program file
+// without an extension (the POSIX form of this test program) carries it appended.
+TEST(Processes, ListedNameCarriesExe) {
+    std::string own = ExeName();
+    const bool hasExtension = own.find('.') != std::string::npos;
+    const std::string expected = hasExtension ? own : own + ".exe";
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    ASSERT_NE(INVALID_HANDLE_VALUE, snap);
+    PROCESSENTRY32 pe;
+    pe.dwSize = sizeof pe;
+    std::string listed;
+    for (BOOL ok = Process32First(snap, &pe); ok; ok = Process32Next(snap, &pe))
+        if (pe.th32ProcessID == GetCurrentProcessId()) listed = pe.szExeFile;
+    EXPECT_TRUE(CloseHandle(snap));
+    EXPECT_TRUE(EqualNoCase(expected, listed)) << listed;
+}
+
 TEST(Processes, StartFailuresAreReported) {
     STARTUPINFOA si = {};
     si.cb = sizeof si;
