@@ -5,6 +5,8 @@
 
 #include "win32.h"
 
+class CItemObj;
+
 struct ThingId {
     DWORD low;
     DWORD high;
@@ -36,6 +38,18 @@ struct IClientThing {
     virtual int Reserved11() = 0;
     // slot 12: a message addressed to this thing
     virtual void OnMessage(WORD messageId, const void* data, int length) = 0;
+    // slots 13-20
+    virtual int Reserved13() = 0;
+    virtual int Reserved14() = 0;
+    virtual int Reserved15() = 0;
+    virtual int Reserved16() = 0;
+    virtual int Reserved17() = 0;
+    virtual int Reserved18() = 0;
+    virtual int Reserved19() = 0;
+    virtual int Reserved20() = 0;
+    // slot 21: the view item that shows the thing on the map (its slot 0 takes the view's
+    // commands), or null
+    virtual CItemObj* GetViewItem() = 0;
 };
 
 #endif

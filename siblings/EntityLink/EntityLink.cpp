@@ -36,6 +36,8 @@ public:
         Note("OnMessage", "id=%u:%u message=%u length=%d first=%d", unsigned(m_id.high), unsigned(m_id.low),
              unsigned(messageId), length, First(data, length));
     }
+    STANDIN_R(13) STANDIN_R(14) STANDIN_R(15) STANDIN_R(16) STANDIN_R(17) STANDIN_R(18) STANDIN_R(19) STANDIN_R(20)
+    CItemObj* GetViewItem() override { return nullptr; }
 
 private:
     static int First(const void* data, int length) {

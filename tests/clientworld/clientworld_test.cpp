@@ -61,6 +61,15 @@ public:
     int Reserved10() override { return 0; }
     int Reserved11() override { return 0; }
     void OnMessage(WORD, const void*, int) override {}
+    int Reserved13() override { return 0; }
+    int Reserved14() override { return 0; }
+    int Reserved15() override { return 0; }
+    int Reserved16() override { return 0; }
+    int Reserved17() override { return 0; }
+    int Reserved18() override { return 0; }
+    int Reserved19() override { return 0; }
+    int Reserved20() override { return 0; }
+    CItemObj* GetViewItem() override { return nullptr; }
 
     IClientThing* m_victim = nullptr;
 

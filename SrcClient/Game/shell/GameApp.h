@@ -14,6 +14,7 @@
 struct ICanvas;
 struct IBitmap;
 struct ITrace;
+struct ITTFont;
 
 // The window message record the application is handed.
 struct GameMessage {
@@ -106,7 +107,43 @@ public:
     char m_szRegionWorld[512];
     char m_szPlayTime[512];
     uint16_t m_wPlayTimeColor;
+
+    // Points the main window's hooks (its message routing, commands, the independent chat
+    // window's entries, the connection state and the UI manager's window command) and the
+    // software cursor's output switch at g_GameApp. InitGame does it; tests may call it.
+    static void InstallHooks();
+
+private:
+    void ToggleFullscreen();
+    void SetPlayTimeText(const char* text, intptr_t rgb);
+    void OnDownloadReport(WPARAM request);
+    void OnResourceReload();
+
+    // The fonts InitGame made (released by Close) and whether the independent chat window's
+    // canvases were made here.
+    ITTFont* m_pOwnFont;
+    ITTFont* m_pOwnBoldFont;
+    int m_bChatCanvases;
 };
+
+// The status line's phases and how long each is shown (ms).
+#define GAME_STATUS_PHASES 5
+extern const DWORD kStatusPhaseMs[GAME_STATUS_PHASES];
+// RGB565 (54, 186, 34): the status line's colour unless the play-time text has its own.
+#define GAME_STATUS_COLOUR 0x35C4
+
+// Rewrites the label of a play-time text as command 1115 does: with a "," the first label
+// becomes the free-time text and the first "," goes, else with a ";" the offer text and the
+// first ";" goes, else the top-up text; without the label the text stays. The result is cut on
+// a character boundary to fit cap bytes (terminated). Answers its length.
+int RewritePlayTimeText(const char* text, char* out, int cap);
+
+// Test only: the process-wide frame-clock state back to its start (interval 33, empty
+// accumulator, no first tick yet), with the frame-rate counter and the status line's phase.
+void GameAppResetFrameState();
+// The process-wide frame interval (mirrored in CGameApp::dwTick) and accumulator.
+uint32_t GameAppFrameInterval();
+uint32_t GameAppAccumulator();
 
 // Re-measures the timer axis once, 3 s after command 2528, when its timer fired late.
 class CTimerAxisTunner : public ITimerSink {

@@ -71,3 +71,6 @@ CAccountClientHelper g_AccountClientHelper;
 CCrashReportSink g_CrashReportSink;
 
 // 5. The application object.
+#include "GameApp.h"
+CGameApp g_GameApp;
+CTimerAxisTunner g_TimerAxisTunner;
