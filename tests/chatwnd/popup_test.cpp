@@ -37,7 +37,8 @@ TEST_F(PopupTest, MadeHiddenWithoutFrameDockedToTheGameWindowWithItsOutline) {
     GetWindowTextA(popup, text, sizeof text);
     EXPECT_STREQ(text, "IndepentChat");
     EXPECT_FALSE(PopupVisible());
-    EXPECT_EQ((DWORD)GetWindowLongA(popup, GWL_STYLE) & ~(DWORD)WS_VISIBLE,
+    // Windows keeps every top-level window clipping its siblings.
+    EXPECT_EQ((DWORD)GetWindowLongA(popup, GWL_STYLE) & ~(DWORD)(WS_VISIBLE | WS_CLIPSIBLINGS),
               (DWORD)(WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
 
     RECT game, rc, client;
