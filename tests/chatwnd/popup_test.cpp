@@ -37,6 +37,16 @@ TEST_F(PopupTest, MadeHiddenWithoutFrameDockedToTheGameWindowWithItsOutline) {
     GetWindowTextA(popup, text, sizeof text);
     EXPECT_STREQ(text, "IndepentChat");
     EXPECT_FALSE(PopupVisible());
+    // The class: the program's icon, no cursor of its own, a black background.
+    WNDCLASSEXA wc;
+    memset(&wc, 0, sizeof wc);
+    wc.cbSize = sizeof wc;
+    ASSERT_TRUE(GetClassInfoExA(GetModuleHandleA(nullptr), "IndepentChat", &wc));
+    EXPECT_NE(wc.hIcon, nullptr);
+    EXPECT_EQ(wc.hCursor, nullptr);
+    EXPECT_EQ(wc.hbrBackground, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(wc.style & (CS_HREDRAW | CS_VREDRAW), (UINT)(CS_HREDRAW | CS_VREDRAW));
+    EXPECT_EQ(wc.lpfnWndProc, &CIndependentChatWnd::WndProc);
     // Windows keeps every top-level window clipping its siblings.
     EXPECT_EQ((DWORD)GetWindowLongA(popup, GWL_STYLE) & ~(DWORD)(WS_VISIBLE | WS_CLIPSIBLINGS),
               (DWORD)(WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
