@@ -22,8 +22,10 @@ struct ITrace;
 #define CHAT_MSG_DOCK 2036
 // The popup's resources (MainWindowRes.h): the icon IDI_MAIN_LARGE and the bitmap its
 // outline is cut from, IDB_CHAT_OUTLINE.
+
 // The user-interface windows the popup takes in the independent style: the normal chat, the
-// system messages and the loudspeaker messages, and the frame that carries them.
+// system messages and the loudspeaker messages; and window 472, which carries the window
+// library's independent trait while that style is on.
 #define CHAT_WND_NORMAL 451
 #define CHAT_WND_SYSTEM 474
 #define CHAT_WND_LOUDSPEAKER 501
