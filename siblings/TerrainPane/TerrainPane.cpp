@@ -1,61 +1,573 @@
-// The map view: an empty map of the given view rectangle. Every tile inside 0..255 is valid;
-// conversions use 64 x 32 tiles without any projection; nothing is drawn.
+// The map view: an isometric map of 64 x 32 tiles read from the map files
+// (docs/map-format.md), its ground drawn from the ground pictures, the items placed on its
+// cells drawn in layer and depth order, and the conversions between tiles, map pixels and
+// view points.
+//
+// A view made without a map file is a bare view, for callers that need a view but no map:
+// 256 x 256 tiles without ground, tile (x, y) at map pixel (64 x, 32 y).
+//
+// Items placed on the map are drawable items (CViewObj); they belong to whoever made them.
 #include "StandIn.h"
 
-#include "IMapView.h"
+#include "BmpFormat.h"
+#include "CViewObj.h"
+#include "IFileSystem.h"
+#include "ITrace.h"
+#include "MapFormat.h"
+#include "TerrainPaneTest.h"
+#include "platform_ext.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
+const char kModule[] = "TerrainPane";
+const int kLoadVersion = 4;
+const int kBareSide = 256;
+const int kMaxViewSide = 8192;
+const DWORD kErrorColour = 0xFF0000;
+const long kMaxGroundPictureBytes = 4L << 20;
+// The bits of a cell that the debug displays show: walking stopped, magic blocked.
+const UINT_PTR kShownFlags = MAPCELL_STOPS_WALK | MAPCELL_BLOCKS_MAGIC;
+// Items reach this far beyond their tile's rectangle (pixel offsets while walking).
+const int kItemMargin = 64;
+
+void Trace(ITrace* trace, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (trace) {
+        try {
+            trace->TraceLine(text, kErrorColour, 0, 0, TRUE, TRUE);
+            return;
+        } catch (...) {
+        }
+    }
+    std::string line = std::string(text) + "\r\n";
+    OutputDebugStringA(line.c_str());
+}
+
+bool Intersect(const RECT& a, const RECT& b, RECT* out) {
+    RECT r = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (r.left >= r.right || r.top >= r.bottom) return false;
+    if (out) *out = r;
+    return true;
+}
+
+// Half and half of two RGB565 colours.
+WORD Blend(WORD a, WORD b) { return WORD(((a & 0xF7DE) >> 1) + ((b & 0xF7DE) >> 1)); }
+
+struct GroundPicture {
+    std::vector<WORD> pixels;  // 64 x 32, row 0 at the top
+};
+
+class CDirtyList : public IDirtyRectList {
+public:
+    explicit CDirtyList(std::vector<RECT>* rects) : m_rects(rects) {}
+    void AddDirtyRect(const RECT* rect) override {
+        if (rect) m_rects->push_back(*rect);
+    }
+
+private:
+    std::vector<RECT>* m_rects;
+};
+
+struct MapContents {
+    bool bare = true;
+    int width = kBareSide;
+    int height = kBareSide;
+    std::vector<uint16_t> ground;   // ground index per cell (empty for a bare view)
+    std::vector<uint16_t> terrain;  // terrain flags per cell (empty: none)
+    std::vector<GroundPicture> pictures;
+};
+
 class CMapView : public IMapView, public CStandInObject {
 public:
-    explicit CMapView(const RECT& view) : CStandInObject("TerrainPane"), m_view(view) {}
-    int AddItem(const POINT*, CItemObj*, int) override { return 1; }
-    int MoveItem(const POINT*, const POINT*, CItemObj*, int) override { return 1; }
-    int RemoveItem(const POINT*, CItemObj*, int) override { return 1; }
+    CMapView(MapContents&& contents, const RECT& view)
+        : CStandInObject(kModule), m_map(std::move(contents)), m_cells(size_t(m_map.width) * m_map.height) {
+        for (size_t i = 0; i < m_cells.size(); ++i) {
+            m_cells[i].reserved = 0;
+            m_cells[i].flags = m_map.terrain.empty() ? 0 : m_map.terrain[i];
+            m_cells[i].items = nullptr;
+        }
+        m_nViewWidth = view.right - view.left;
+        m_nViewHeight = view.bottom - view.top;
+        SetOrigin(view.left, view.top);
+    }
+
+    // ---- items -----------------------------------------------------------------------------
+
+    int AddItem(const POINT* tile, CItemObj* item, int mode) override {
+        if (Refused() || !tile || !item || !IsTileValid(tile) || m_placed.count(item)) return 0;
+        Placement p;
+        p.tile = *tile;
+        p.seq = ++m_nSeq;
+        p.marks = mode != 2;
+        p.flags = UINT_PTR(item->GetTileFlags()) & ~UINT_PTR(MAPCELL_SINGLE_ITEM);
+        m_placed[item] = p;
+        m_cellItems[CellIndex(*tile)].push_back(item);
+        UpdateCell(CellIndex(*tile));
+        AsView(item)->SetTilePos(tile, this);
+        return 1;
+    }
+
+    int MoveItem(const POINT* from, const POINT* to, CItemObj* item, int mode) override {
+        if (Refused() || !from || !to || !item || !IsTileValid(to)) return 0;
+        auto it = m_placed.find(item);
+        if (it == m_placed.end() || it->second.tile.x != from->x || it->second.tile.y != from->y) return 0;
+        Unlist(item, CellIndex(*from));
+        it->second.tile = *to;
+        it->second.marks = mode != 2;
+        m_cellItems[CellIndex(*to)].push_back(item);
+        UpdateCell(CellIndex(*from));
+        UpdateCell(CellIndex(*to));
+        AsView(item)->SetTilePos(to, this);
+        return 1;
+    }
+
+    int RemoveItem(const POINT* tile, CItemObj* item, int) override {
+        if (Refused() || !tile || !item) return 0;
+        auto it = m_placed.find(item);
+        if (it == m_placed.end() || it->second.tile.x != tile->x || it->second.tile.y != tile->y) return 0;
+        m_placed.erase(it);
+        Unlist(item, CellIndex(*tile));
+        UpdateCell(CellIndex(*tile));
+        return 1;
+    }
+
     STANDIN_R(3) STANDIN_R(4) STANDIN_R(5) STANDIN_R(6) STANDIN_R(7) STANDIN_R(8) STANDIN_R(9) STANDIN_R(10) STANDIN_R(11)
+
+    // ---- the view --------------------------------------------------------------------------
+
     int GetViewOriginX() override { return m_view.left; }
     int GetViewOriginY() override { return m_view.top; }
     RECT GetViewRect() override { return m_view; }
     STANDIN_R(15) STANDIN_R(16)
-    void ScrollToCenter(int, int) override {}
-    void Draw(ICanvas*, ITTFont*) override {}
+    void ScrollToCenter(int x, int y) override {
+        SetOrigin(int64_t(x) - m_nViewWidth / 2, int64_t(y) - m_nViewHeight / 2);
+    }
+
+    void Draw(ICanvas* canvas, ITTFont*) override {
+        if (!canvas) return;
+        RECT saved;
+        canvas->GetClipRect(&saved);
+        RECT viewArea = {0, 0, m_nViewWidth, m_nViewHeight}, area;
+        if (!Intersect(saved, viewArea, &area)) return;
+        canvas->SetClipRect(&area);
+        if (!m_map.bare) DrawGround(canvas, area);
+        DrawItems(canvas, area);
+        canvas->SetClipRect(&saved);
+    }
+
     STANDIN_R(19)
-    void ScreenToTile(const POINT* p, POINT* tile) override { Convert(p, tile, false); }
-    void TileToScreen(const POINT* tile, POINT* p) override { Convert(tile, p, true); }
-    void PixelToTile(const POINT* p, POINT* tile) override { Convert(p, tile, false); }
-    void TileToPixel(const POINT* tile, POINT* p) override { Convert(tile, p, true); }
-    MapCell* GetCell(const POINT*) override { return nullptr; }
+
+    // ---- conversions -----------------------------------------------------------------------
+
+    void ScreenToTile(const POINT* p, POINT* tile) override {
+        if (!p || !tile) return;
+        *tile = TileOf(int64_t(p->x) + m_view.left, int64_t(p->y) + m_view.top);
+    }
+    void TileToScreen(const POINT* tile, POINT* p) override {
+        if (!tile || !p) return;
+        mapformat::Point c = Centre(tile->x, tile->y);
+        p->x = mapformat::ClampToInt32(c.x - m_view.left);
+        p->y = mapformat::ClampToInt32(c.y - m_view.top);
+    }
+    void PixelToTile(const POINT* p, POINT* tile) override {
+        if (!p || !tile) return;
+        *tile = TileOf(p->x, p->y);
+    }
+    void TileToPixel(const POINT* tile, POINT* p) override {
+        if (!tile || !p) return;
+        mapformat::Point c = Centre(tile->x, tile->y);
+        p->x = mapformat::ClampToInt32(c.x);
+        p->y = mapformat::ClampToInt32(c.y);
+    }
+
+    MapCell* GetCell(const POINT* tile) override { return IsTileValid(tile) ? &m_cells[CellIndex(*tile)] : nullptr; }
     STANDIN_R(25)
     int IsTileValid(const POINT* tile) override {
-        return tile && tile->x >= 0 && tile->x < 256 && tile->y >= 0 && tile->y < 256;
+        return tile && tile->x >= 0 && tile->x < m_map.width && tile->y >= 0 && tile->y < m_map.height;
     }
-    void SetDisplayFlags(int setBits, int clearBits, IBitmap*) override { m_flags = (m_flags | setBits) & ~clearBits; }
-    int GetDisplayFlag(int bit) override { return m_flags & bit; }
+
+    // ---- display flags ---------------------------------------------------------------------
+
+    void SetDisplayFlags(int setBits, int clearBits, IBitmap* bitmap) override {
+        m_nDisplayFlags = (m_nDisplayFlags | setBits) & ~clearBits;
+        if (setBits & 2) m_pFlagsBitmap = bitmap;
+        if (!(m_nDisplayFlags & 2)) m_pFlagsBitmap = nullptr;
+    }
+    int GetDisplayFlag(int bit) override { return m_nDisplayFlags & bit; }
     void Release() override { Destroy(); }
     STANDIN_R(30) STANDIN_R(31) STANDIN_R(32) STANDIN_R(33) STANDIN_R(34) STANDIN_R(35) STANDIN_R(36) STANDIN_R(37)
-    void OnF9(int) override {}
-
-private:
-    static void Convert(const POINT* in, POINT* out, bool toPixels) {
-        if (!in || !out) return;
-        out->x = toPixels ? in->x * 64 : in->x / 64;
-        out->y = toPixels ? in->y * 32 : in->y / 32;
+    // F9 shows or hides the outlines of the tiles.
+    void OnF9(int pressed) override {
+        if (pressed) m_bGrid = !m_bGrid;
     }
 
-    RECT m_view;
-    int m_flags = 0;
+    // ---- test controls ---------------------------------------------------------------------
+
+    int DirtyRects(RECT* out, int cap) const {
+        for (int i = 0; out && i < cap && size_t(i) < m_dirty.size(); ++i) out[i] = m_dirty[size_t(i)];
+        return int(m_dirty.size());
+    }
+    int MapSize(int* width, int* height) const {
+        if (width) *width = m_map.width;
+        if (height) *height = m_map.height;
+        return m_map.bare ? 1 : 0;
+    }
+
+private:
+    struct Placement {
+        POINT tile;
+        unsigned seq;
+        bool marks;
+        UINT_PTR flags;
+    };
+
+    static bool Refused() { return StandInGetMode(kModule) == STANDIN_FAIL; }
+    // Everything placed on a map is a drawable item.
+    static CViewObj* AsView(CItemObj* item) { return static_cast<CViewObj*>(item); }
+
+    size_t CellIndex(POINT tile) const { return size_t(tile.y) * size_t(m_map.width) + size_t(tile.x); }
+
+    mapformat::Point Centre(int64_t tx, int64_t ty) const {
+        if (m_map.bare) return mapformat::Point{tx * mapformat::kTileWidth, ty * mapformat::kTileHeight};
+        return mapformat::TileCentre(tx, ty, m_map.height);
+    }
+    POINT TileOf(int64_t px, int64_t py) const {
+        mapformat::Point t;
+        if (m_map.bare) {
+            auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && (a < 0) ? 1 : 0); };
+            t = mapformat::Point{floorDiv(px, mapformat::kTileWidth), floorDiv(py, mapformat::kTileHeight)};
+        } else {
+            t = mapformat::PixelTile(px, py, m_map.height);
+        }
+        return POINT{mapformat::ClampToInt32(t.x), mapformat::ClampToInt32(t.y)};
+    }
+    mapformat::Point PixelSize() const {
+        if (m_map.bare) return mapformat::Point{int64_t(m_map.width) * 64, int64_t(m_map.height) * 32};
+        return mapformat::MapPixelSize(m_map.width, m_map.height);
+    }
+
+    // The view keeps within the map's pixels where the map is larger than the view.
+    void SetOrigin(int64_t left, int64_t top) {
+        mapformat::Point size = PixelSize();
+        int64_t maxLeft = std::max<int64_t>(0, size.x - m_nViewWidth), maxTop = std::max<int64_t>(0, size.y - m_nViewHeight);
+        int64_t l = std::min<int64_t>(std::max<int64_t>(left, 0), maxLeft);
+        int64_t t = std::min<int64_t>(std::max<int64_t>(top, 0), maxTop);
+        m_view.left = LONG(l);
+        m_view.top = LONG(t);
+        m_view.right = LONG(l + m_nViewWidth);
+        m_view.bottom = LONG(t + m_nViewHeight);
+    }
+
+    void Unlist(CItemObj* item, size_t cell) {
+        auto it = m_cellItems.find(cell);
+        if (it == m_cellItems.end()) return;
+        std::vector<CItemObj*>& items = it->second;
+        items.erase(std::remove(items.begin(), items.end(), item), items.end());
+    }
+
+    // The cell's flags (terrain, and the items that mark it) and its item word.
+    void UpdateCell(size_t index) {
+        MapCell& cell = m_cells[index];
+        UINT_PTR flags = m_map.terrain.empty() ? 0 : m_map.terrain[index];
+        auto it = m_cellItems.find(index);
+        size_t count = it == m_cellItems.end() ? 0 : it->second.size();
+        if (count) {
+            for (CItemObj* item : it->second) {
+                const Placement& p = m_placed[item];
+                if (p.marks) flags |= p.flags;
+            }
+        }
+        if (count == 0) {
+            cell.items = nullptr;
+            m_cellLists.erase(index);
+            if (it != m_cellItems.end()) m_cellItems.erase(it);
+        } else if (count == 1) {
+            flags |= MAPCELL_SINGLE_ITEM;
+            cell.items = it->second[0];
+            m_cellLists.erase(index);
+        } else {
+            std::vector<UINT_PTR>& list = m_cellLists[index];
+            list.assign(2 + count, 0);
+            list[0] = count;
+            for (size_t i = 0; i < count; ++i) list[2 + i] = reinterpret_cast<UINT_PTR>(it->second[i]);
+            cell.items = list.data();
+        }
+        cell.flags = flags;
+    }
+
+    // ---- drawing ---------------------------------------------------------------------------
+
+    void DrawGround(ICanvas* canvas, const RECT& area) {
+        canvas->FillRect(&area, 0, RASTER_FILL_COPY, 255);
+        // The tiles under the area's corners bound the tiles to draw.
+        int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
+        for (int64_t cx : {int64_t(area.left), int64_t(area.right - 1)}) {
+            for (int64_t cy : {int64_t(area.top), int64_t(area.bottom - 1)}) {
+                POINT t = TileOf(cx + m_view.left, cy + m_view.top);
+                minX = std::min<int64_t>(minX, t.x), maxX = std::max<int64_t>(maxX, t.x);
+                minY = std::min<int64_t>(minY, t.y), maxY = std::max<int64_t>(maxY, t.y);
+            }
+        }
+        minX = std::max<int64_t>(minX - 1, 0), maxX = std::min<int64_t>(maxX + 1, m_map.width - 1);
+        minY = std::max<int64_t>(minY - 1, 0), maxY = std::min<int64_t>(maxY + 1, m_map.height - 1);
+        for (int64_t ty = minY; ty <= maxY; ++ty) {
+            for (int64_t tx = minX; tx <= maxX; ++tx) DrawTile(canvas, area, int(tx), int(ty));
+        }
+    }
+
+    void DrawTile(ICanvas* canvas, const RECT& area, int tx, int ty) {
+        mapformat::Point c = Centre(tx, ty);
+        int64_t cx = c.x - m_view.left, cy = c.y - m_view.top;
+        if (cx + 32 <= area.left || cx - 32 >= area.right || cy + 16 <= area.top || cy - 16 >= area.bottom) return;
+        size_t index = size_t(ty) * size_t(m_map.width) + size_t(tx);
+        const std::vector<WORD>& pic = m_map.pictures[m_map.ground[index]].pixels;
+        UINT_PTR shown = m_cells[index].flags & kShownFlags;
+        bool tint = (m_nDisplayFlags & 1) && shown;
+        WORD tintColour = (shown & MAPCELL_STOPS_WALK) ? Rgb565FromRgb(255, 0, 0) : Rgb565FromRgb(0, 0, 255);
+        for (int dy = -15; dy <= 15; ++dy) {
+            int64_t y = cy + dy;
+            if (y < area.top || y >= area.bottom) continue;
+            int left, right;
+            if (!mapformat::TileRowSpan(dy, &left, &right)) continue;
+            WORD* row = canvas->GetRow(int(y));
+            if (!row) continue;
+            const WORD* src = &pic[size_t(dy + 16) * 64];
+            int64_t x0 = std::max<int64_t>(cx + left, area.left), x1 = std::min<int64_t>(cx + right, area.right);
+            for (int64_t x = x0; x < x1; ++x) {
+                WORD colour = src[x - cx + 32];
+                if (tint) colour = Blend(colour, tintColour);
+                if (m_bGrid && (x == cx + left || x == cx + right - 1)) colour = Rgb565FromRgb(160, 160, 160);
+                row[x] = colour;
+            }
+        }
+        if ((m_nDisplayFlags & 2) && m_pFlagsBitmap && shown) DrawMarker(canvas, area, cx, cy);
+    }
+
+    // The flags bitmap centred on a tile; its black pixels are left out.
+    void DrawMarker(ICanvas* canvas, const RECT& area, int64_t cx, int64_t cy) {
+        int w = m_pFlagsBitmap->GetWidth(), h = m_pFlagsBitmap->GetHeight();
+        int64_t left = cx - w / 2, top = cy - h / 2;
+        for (int j = 0; j < h; ++j) {
+            int64_t y = top + j;
+            if (y < area.top || y >= area.bottom) continue;
+            WORD* row = canvas->GetRow(int(y));
+            if (!row) continue;
+            for (int i = 0; i < w; ++i) {
+                int64_t x = left + i;
+                if (x < area.left || x >= area.right) continue;
+                WORD colour = m_pFlagsBitmap->GetPixel(i, j);
+                if (colour) row[x] = colour;
+            }
+        }
+    }
+
+    struct DrawEntry {
+        CItemObj* item;
+        unsigned seq;
+        int layer;
+        POINT pixel;
+    };
+
+    // Whether the item is still where the pass found it (callbacks may have taken it away).
+    bool StillPlaced(const DrawEntry& e) const {
+        auto it = m_placed.find(e.item);
+        return it != m_placed.end() && it->second.seq == e.seq;
+    }
+
+    void DrawItems(ICanvas* canvas, const RECT& area) {
+        RECT visible = {area.left + m_view.left - kItemMargin, area.top + m_view.top - kItemMargin,
+                        area.right + m_view.left + kItemMargin, area.bottom + m_view.top + kItemMargin};
+        std::vector<DrawEntry> entries;
+        entries.reserve(m_placed.size());
+        for (auto& kv : m_placed) {
+            DrawEntry e;
+            e.item = kv.first;
+            e.seq = kv.second.seq;
+            TileToPixel(&kv.second.tile, &e.pixel);
+            RECT r = AsView(kv.first)->GetRect();
+            RECT at = {r.left + e.pixel.x, r.top + e.pixel.y, r.right + e.pixel.x, r.bottom + e.pixel.y};
+            if (!Intersect(at, visible, nullptr)) continue;
+            e.layer = kv.first->GetDrawLayer();
+            entries.push_back(e);
+        }
+        // Lower layers first; within a layer, from the top of the screen down, then left to
+        // right, then in the order the items came.
+        std::sort(entries.begin(), entries.end(), [](const DrawEntry& a, const DrawEntry& b) {
+            if (a.layer != b.layer) return a.layer < b.layer;
+            if (a.pixel.y != b.pixel.y) return a.pixel.y < b.pixel.y;
+            if (a.pixel.x != b.pixel.x) return a.pixel.x < b.pixel.x;
+            return a.seq < b.seq;
+        });
+        POINT origin = {m_view.left, m_view.top};
+        // What the items flushed last frame is drawn again: the places they have left.
+        for (const RECT& r : m_dirty) {
+            RECT onCanvas = {r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+            canvas->Invalidate(&onCanvas);
+        }
+        for (const DrawEntry& e : entries) {
+            if (StillPlaced(e)) AsView(e.item)->UpdateDirtyRect(canvas, &origin);
+            if (StillPlaced(e)) AsView(e.item)->Draw(canvas, &origin, 0);
+            if (StillPlaced(e)) AsView(e.item)->Update(canvas, &origin, 0);
+        }
+        m_dirty.clear();
+        CDirtyList list(&m_dirty);
+        for (const DrawEntry& e : entries) {
+            if (StillPlaced(e)) AsView(e.item)->FlushDirtyRect(&list);
+        }
+    }
+
+    MapContents m_map;
+    std::vector<MapCell> m_cells;
+    std::unordered_map<size_t, std::vector<CItemObj*>> m_cellItems;  // the items of a cell, in order
+    std::unordered_map<size_t, std::vector<UINT_PTR>> m_cellLists;   // the item lists of cells with more
+    std::unordered_map<CItemObj*, Placement> m_placed;
+    unsigned m_nSeq = 0;
+    int m_nViewWidth = 0;
+    int m_nViewHeight = 0;
+    RECT m_view = {0, 0, 0, 0};
+    int m_nDisplayFlags = 0;
+    IBitmap* m_pFlagsBitmap = nullptr;  // the host's; shown while display bit 2 is set
+    bool m_bGrid = false;
+    std::vector<RECT> m_dirty;
 };
+
+// ---- loading -----------------------------------------------------------------------------
+
+// The whole of a file object; null on success, else why not.
+const char* ReadWhole(IFile* file, std::vector<uint8_t>* out) {
+    if (!file->Open("rb")) return "can not be opened";
+    int size = file->GetSize();
+    const char* why = nullptr;
+    if (size <= 0)
+        why = "is empty";
+    else if (uint32_t(size) > mapformat::kMaxFileBytes)
+        why = "is too large";
+    else {
+        out->resize(size_t(size));
+        if (!file->Read(out->data(), size)) why = "can not be read";
+    }
+    file->Close();
+    return why;
+}
+
+// A 64 x 32 ground picture (.bmp) of the ground folder; null on success, else why not.
+const char* LoadGroundPicture(const char* folder, const std::string& name, GroundPicture* out) {
+    std::string path = folder && *folder ? std::string(folder) + "\\" + name : name;
+    if (path.size() >= MAX_PATH) return "path too long";
+    FILE* file = PlatOpenFile(path.c_str(), "rb");
+    if (!file) return "can not be opened";
+    std::vector<uint8_t> bytes;
+    long size = -1;
+    if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
+    const char* why = nullptr;
+    if (size <= 0 || size > kMaxGroundPictureBytes || fseek(file, 0, SEEK_SET) != 0)
+        why = "has a bad size";
+    else {
+        bytes.resize(size_t(size));
+        if (fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) why = "can not be read";
+    }
+    fclose(file);
+    if (why) return why;
+    bmp::Picture565 picture;
+    if (const char* bad = bmp::Decode565(bytes.data(), bytes.size(), &picture)) return bad;
+    if (picture.width != mapformat::kTileWidth || picture.height != mapformat::kTileHeight) return "is not 64 x 32";
+    out->pixels.assign(picture.pixels.begin(), picture.pixels.end());
+    return nullptr;
+}
+
+// The map's contents from its files; false (with a trace line) when a file is refused.
+bool LoadContents(IFile* mapFile, IFile* maiFile, const char* groundFolder, const char* mapName, ITrace* trace,
+                  MapContents* out) {
+    const char* name = mapName ? mapName : "";
+    std::vector<uint8_t> bytes;
+    if (const char* why = ReadWhole(mapFile, &bytes)) {
+        Trace(trace, "TerrainPane: map %s: the map file %s", name, why);
+        return false;
+    }
+    mapformat::MapData map;
+    if (const char* why = mapformat::ReadMap(bytes.data(), bytes.size(), &map)) {
+        Trace(trace, "TerrainPane: map %s: bad map file: %s", name, why);
+        return false;
+    }
+    out->bare = false;
+    out->width = map.width;
+    out->height = map.height;
+    out->ground = std::move(map.cells);
+    if (maiFile) {
+        bytes.clear();
+        if (const char* why = ReadWhole(maiFile, &bytes)) {
+            Trace(trace, "TerrainPane: map %s: the mai file %s", name, why);
+            return false;
+        }
+        mapformat::MaiData mai;
+        if (const char* why = mapformat::ReadMai(bytes.data(), bytes.size(), map.width, map.height, &mai)) {
+            Trace(trace, "TerrainPane: map %s: bad mai file: %s", name, why);
+            return false;
+        }
+        out->terrain = std::move(mai.flags);
+    }
+    out->pictures.resize(map.grounds.size());
+    for (size_t i = 0; i < map.grounds.size(); ++i) {
+        if (const char* why = LoadGroundPicture(groundFolder, map.grounds[i], &out->pictures[i])) {
+            Trace(trace, "TerrainPane: map %s: ground picture %s %s", name, map.grounds[i].c_str(), why);
+            return false;
+        }
+    }
+    return true;
+}
+
+CMapView* Own(IMapView* view) { return static_cast<CMapView*>(view); }
 
 }  // namespace
 
-MODULE_EXPORT IMapView* dllLoadMapView(int version, IFile*, IFile*, IFile*, const char* groundFolder, const char* mapName,
-                                       const RECT* viewRect, const RECT*, const char*, int useDynamic, int miniMapRate,
-                                       IItemClassFactory* itemFactory, ITrace*, CGlobal* global) {
-    int mode = StandInFactory("TerrainPane", "dllLoadMapView", "version=%d ground=%s map=%s dynamic=%d rate=%d factory=0x%llx global=0x%llx",
-                              version, groundFolder ? groundFolder : "", mapName ? mapName : "", useDynamic, miniMapRate,
+MODULE_EXPORT IMapView* dllLoadMapView(int version, IFile* mapFile, IFile* maiFile, IFile*, const char* groundFolder,
+                                       const char* mapName, const RECT* viewRect, const RECT*, const char*,
+                                       int useDynamic, int miniMapRate, IItemClassFactory* itemFactory, ITrace* trace,
+                                       CGlobal* global) {
+    int mode = StandInFactory(kModule, "dllLoadMapView",
+                              "version=%d ground=%s map=%s dynamic=%d rate=%d factory=0x%llx global=0x%llx", version,
+                              groundFolder ? groundFolder : "", mapName ? mapName : "", useDynamic, miniMapRate,
                               StandInPtr(itemFactory), StandInPtr(global));
     if (mode == STANDIN_FAIL) return nullptr;
-    RECT view = {0, 0, 800, 600};
-    if (viewRect) view = *viewRect;
-    return new CMapView(view);
+    try {
+        if (version != kLoadVersion) {
+            Trace(trace, "TerrainPane: version %d is not %d", version, kLoadVersion);
+            return nullptr;
+        }
+        RECT view = {0, 0, 800, 600};
+        if (viewRect) view = *viewRect;
+        int64_t w = int64_t(view.right) - view.left, h = int64_t(view.bottom) - view.top;
+        if (w < 1 || h < 1 || w > kMaxViewSide || h > kMaxViewSide) {
+            Trace(trace, "TerrainPane: bad view rectangle (%ld, %ld, %ld, %ld)", long(view.left), long(view.top),
+                  long(view.right), long(view.bottom));
+            return nullptr;
+        }
+        MapContents contents;
+        if (mapFile && !LoadContents(mapFile, maiFile, groundFolder, mapName, trace, &contents)) return nullptr;
+        return new CMapView(std::move(contents), view);
+    } catch (...) {
+        Trace(trace, "TerrainPane: map %s: out of memory", mapName ? mapName : "");
+        return nullptr;
+    }
+}
+
+MODULE_EXPORT int TerrainPaneTestDirtyRects(IMapView* view, RECT* out, int cap) {
+    return view ? Own(view)->DirtyRects(out, cap) : 0;
+}
+
+MODULE_EXPORT int TerrainPaneTestMapSize(IMapView* view, int* width, int* height) {
+    return view ? Own(view)->MapSize(width, height) : 0;
 }

@@ -4,9 +4,11 @@
 
 #include "CConfigManager.h"
 #include "DataArchive.h"
+#include "HostFiles.h"
 #include "HostMessages.h"
 #include "IConnection.h"
 #include "ITimerAxis.h"
+#include "MapWriter.h"
 #include "PackStoreTest.h"
 #include "platform_ext.h"
 #include "test_paths.h"
@@ -63,9 +65,17 @@ protected:
         ASSERT_LT(root.size(), sizeof g_Global.m_szRootDir);
         strcpy(g_Global.m_szRootDir, root.c_str());
         for (const char* d : {"Data", "Data\\map", "Data\\res", "Data\\res\\grd"}) CreateDirectoryA(d, nullptr);
-        for (const char* f : {"Data\\map\\a.map", "Data\\map\\a.mai", "Data\\map\\w.map", "Data\\res\\grd\\w.map",
-                              "Data\\res\\grd\\mini.fsp", "data\\map\\a.map"})
+        for (const char* f : {"Data\\map\\w.map", "Data\\res\\grd\\w.map", "Data\\res\\grd\\mini.fsp"})
             ASSERT_TRUE(testsupport::WriteFileBytes(f, "bytes"));
+        // The map and mai files as the map view reads them: 4 x 4 tiles of one ground picture.
+        mapwriter::MapModel model = mapwriter::MakeModel(4, 4, {"g.bmp"});
+        std::vector<uint8_t> map, mai, ground = demogen::Bmp24(64, 32, std::vector<uint32_t>(64 * 32, 0x408030));
+        std::string error;
+        ASSERT_TRUE(mapwriter::BuildMap(model, &map, &error) && mapwriter::BuildMai(model, &mai, &error)) << error;
+        for (const char* f : {"Data\\map\\a.map", "data\\map\\a.map"})
+            ASSERT_TRUE(testsupport::WriteFileBytes(f, std::string(map.begin(), map.end())));
+        ASSERT_TRUE(testsupport::WriteFileBytes("Data\\map\\a.mai", std::string(mai.begin(), mai.end())));
+        ASSERT_TRUE(testsupport::WriteFileBytes("Data\\res\\grd\\g.bmp", std::string(ground.begin(), ground.end())));
         g_Global.m_pConfigManager = &m_Config;
     }
     void TearDown() override {

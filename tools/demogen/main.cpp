@@ -1,5 +1,6 @@
 // demogen <root folder>: writes the demo world's game-data files under the folder.
 #include "DemoGen.h"
+#include "DemoMaps.h"
 #include "DemoPictures.h"
 #include "HostFiles.h"
 #include "ViewData.h"
@@ -13,7 +14,8 @@ int main(int argc, char** argv) {
     }
     std::string error;
     if (!demogen::WriteConfigScripts(argv[1], &error) || !demogen::WriteViewData(argv[1], &error) ||
-        !demogen::WritePicturePacks(argv[1], &error) || !demogen::WriteHostFiles(argv[1], &error)) {
+        !demogen::WritePicturePacks(argv[1], &error) || !demogen::WriteHostFiles(argv[1], &error) ||
+        !demogen::WriteDemoMaps(argv[1], &error)) {
         fprintf(stderr, "demogen: %s\n", error.c_str());
         return 1;
     }

@@ -1,0 +1,154 @@
+// Shared pieces of the map view suites: the module's exports, a file object over bytes, a
+// canvas of the canvas module, a drawable test item that records what the map view does with
+// it, and small maps written with the map writer.
+#ifndef TESTS_TERRAINPANE_SUPPORT_H
+#define TESTS_TERRAINPANE_SUPPORT_H
+
+#include "CViewObj.h"
+#include "ICanvas.h"
+#include "IFileSystem.h"
+#include "IMapView.h"
+#include "MapWriter.h"
+#include "TerrainPaneTest.h"
+
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+#include <string.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace terraintest {
+
+struct Api {
+    PFN_dllLoadMapView load = nullptr;
+    PFN_TerrainPaneTestDirtyRects dirtyRects = nullptr;
+    PFN_TerrainPaneTestMapSize mapSize = nullptr;
+    PFN_CreateICanvas createCanvas = nullptr;
+    PFN_CreateIBitmap createBitmap = nullptr;
+};
+// The exports of TerrainPane.dll and Raster.dll (both stay loaded).
+const Api& Modules();
+
+// A file object over bytes, as the packed file system hands them out.
+class CMemFile : public IFile {
+public:
+    explicit CMemFile(std::vector<uint8_t> bytes, bool opens = true) : m_bytes(std::move(bytes)), m_opens(opens) {}
+    BOOL Open(const char*) override {
+        m_open = m_opens;
+        m_pos = 0;
+        return m_open;
+    }
+    BOOL IsKnown() override { return TRUE; }
+    int GetIndex() override { return -1; }
+    BOOL Read(void* buffer, int count) override {
+        if (!m_open || count < 0 || size_t(count) > m_bytes.size() - m_pos) return FALSE;
+        if (count) memcpy(buffer, m_bytes.data() + m_pos, size_t(count));
+        m_pos += size_t(count);
+        return TRUE;
+    }
+    int ReadPart(void*, int) override { return -1; }
+    int GetSize() override { return int(m_bytes.size()); }
+    int GetPosition() override { return m_open ? int(m_pos) : -1; }
+    BOOL Seek(LONG, int) override { return FALSE; }
+    void Rewind() override { m_pos = 0; }
+    void Close() override { m_open = false; }
+    BOOL IsOpen() override { return m_open; }
+    int GetExtraData(const void**) override { return 0; }
+    int Reserved12() override { return 0; }
+    int Reserved13() override { return 0; }
+    int Reserved14() override { return 0; }
+    int Reserved15() override { return 0; }
+    const char* GetName() override { return "memory"; }
+    int Reserved17() override { return 0; }
+    void Release() override {}
+
+private:
+    std::vector<uint8_t> m_bytes;
+    bool m_opens;
+    bool m_open = false;
+    size_t m_pos = 0;
+};
+
+// A canvas over its own surface of width x height.
+class Canvas {
+public:
+    Canvas(int width, int height);
+    ~Canvas();
+    ICanvas* operator->() const { return m_canvas; }
+    ICanvas* Get() const { return m_canvas; }
+
+private:
+    ICanvas* m_canvas = nullptr;
+    IBitmap* m_surface = nullptr;
+};
+
+// What the map view did with the test items, in order: "SetTilePos <name> x,y", "Update...",
+// "Draw <name>", "Over <name>" (CViewObj::Update), "Flush <name>".
+std::vector<std::string>& Log();
+
+class CTestItem : public CViewObj {
+public:
+    CTestItem(const char* name, int layer = 100, int tileFlags = 0x2000) : m_name(name), m_layer(layer), m_tileFlags(tileFlags) {}
+
+    int GetDrawLayer() override { return m_layer; }
+    int GetTileFlags() override { return m_tileFlags; }
+    POINT GetTilePos() override { return m_tile; }
+    RECT GetRect() override { return m_rect; }
+    void GetAnchor(int* x, int* y) override { *x = *y = 0; }
+    IBitmap* GetFrameBitmap() override { return nullptr; }
+    int LoadPicture(int) override { return 1; }
+    int GetResID() override { return 0; }
+    void SetTilePos(const POINT* tile, IMapView* map) override;
+    void Draw(ICanvas* canvas, const POINT* origin, int flags) override;
+    void Update(ICanvas*, const POINT*, int) override { Log().push_back("Over " + m_name); }
+    void UpdateDirtyRect(ICanvas* canvas, const POINT* origin) override {
+        UpdateDirtyRectOf(canvas, origin, m_map, false, 0, true);
+    }
+    void FlushDirtyRect(IDirtyRectList* list) override {
+        Log().push_back("Flush " + m_name);
+        FlushDirtyRectOf(list);
+    }
+
+    std::string m_name;
+    int m_layer;
+    int m_tileFlags;
+    POINT m_tile = {0, 0};
+    IMapView* m_map = nullptr;
+    RECT m_rect = {-8, -20, 8, 0};
+    WORD m_colour = 0xFFFF;
+    // Called from Draw (e.g. to take another item off the map meanwhile).
+    std::function<void()> m_onDraw;
+};
+
+// A small map: width x height tiles of the given grounds and cells (flags may be empty).
+struct SmallMap {
+    mapwriter::MapModel model;
+    std::vector<uint8_t> mapBytes, maiBytes;
+};
+SmallMap MakeSmallMap(int width, int height, const std::vector<std::string>& grounds, std::vector<uint16_t> cells = {},
+                      std::vector<uint16_t> flags = {});
+
+// Writes a 64 x 32 ground picture (.bmp) whose pixel (i, j) is the RGB565 colour colourOf(i, j).
+void WriteGroundPicture(const std::string& path, WORD (*colourOf)(int kind, int i, int j), int kind,
+                        int width = 64, int height = 32);
+
+// A view of the map files over the ground folder, view rectangle (0, 0, w, h).
+IMapView* LoadView(const SmallMap& map, const char* groundFolder, int viewWidth = 800, int viewHeight = 600,
+                   bool withMai = true);
+// A view without a map file.
+IMapView* LoadBareView(int viewWidth = 800, int viewHeight = 600);
+
+struct ViewDeleter {
+    void operator()(IMapView* v) const {
+        if (v) v->Release();
+    }
+};
+typedef std::unique_ptr<IMapView, ViewDeleter> ViewPtr;
+
+}  // namespace terraintest
+
+#endif
