@@ -1,0 +1,187 @@
+// Start-up of the application object over the stand-ins loaded by file name and the demo view
+// data: every step in order with its log lines, a failing module step with its own box and no
+// later step, and a raised text shown as a warning with everything closed again.
+#include "gameapp_support.h"
+
+#include "CursorDrawer.h"
+#include "GameObjects.h"
+#include "MainWindowHooks.h"
+#include "RenderLock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace shelltest;
+
+namespace {
+
+// The module steps' lines, in order, as a whole start-up writes them.
+const std::vector<std::string> kModuleLines = {
+    "Start game module Create",        "Finish game module Create",
+    "Start game world Create",         "Finish game world Create",
+    "Start chat module Create",        "Finish chat module Create",
+    "Start firend system Create",      "Finish firend system Create",
+    "Start team module Create",        "Finish team module Create",
+    "Start Interact Client Create",    "Finish Interact Client Create",
+    "Start Container Client Create",   "Finish Container Client Create",
+    "Start npc client system Create",  "Finish npc client system Create",
+    "Start clan client Create",        "Start zellaccount client Create",
+    "finish zellaccount client Create",
+};
+
+size_t IndexOf(const std::vector<std::string>& lines, const std::string& line) {
+    return size_t(std::find(lines.begin(), lines.end(), line) - lines.begin());
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) { return IndexOf(lines, line) < lines.size(); }
+
+class InitGameTest : public HostStartTest {
+protected:
+    void SetUp() override {
+        HostStartTest::SetUp();
+        GameAppResetFrameState();
+        m_savedType = g_Global.m_nClientType;
+        g_Global.m_nClientType = 1;
+    }
+    void TearDown() override {
+        g_GameApp.Close();
+        g_MainWindowHooks = MainWindowHooks{};
+        g_pfnEnableSoftCursor = nullptr;
+        SetCursorThreadRunning(1);
+        g_Global.m_nClientType = m_savedType;
+        HostStartTest::TearDown();
+    }
+    int Init() { return g_GameApp.InitGame(GetModuleHandleA(nullptr), nullptr, nullptr, &Trace()); }
+    void Restart() {
+        g_GameApp.Close();
+        ResetForStart();
+        Trace().Clear();
+    }
+    int m_savedType = 0;
+};
+
+TEST_F(InitGameTest, StartsEveryServiceAndModuleInOrder) {
+    ASSERT_EQ(1, Init());
+    EXPECT_TRUE(Boxes().empty());
+    std::vector<std::string> lines = Trace().Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("InitGameStart", lines[0]);
+    // The canvases and cursor drawer, the registry's services, the machine, then the modules.
+    size_t cursor = IndexOf(lines, "m_cd.Create(pTrace)");
+    size_t services = IndexOf(lines, "Start m_TimerAxisHelper.Create");
+    size_t machine = IndexOf(lines, "******END TRACE SYSTEM INFO******");
+    size_t modules = IndexOf(lines, kModuleLines[0]);
+    EXPECT_LT(cursor, services);
+    EXPECT_LT(services, machine);
+    EXPECT_LT(machine, modules);
+    ASSERT_LE(modules + kModuleLines.size(), lines.size());
+    EXPECT_EQ(kModuleLines, std::vector<std::string>(lines.begin() + std::ptrdiff_t(modules),
+                                                     lines.begin() + std::ptrdiff_t(modules + kModuleLines.size())));
+
+    EXPECT_EQ(&g_GameApp, g_Global.m_pGameApp);
+    ASSERT_NE(nullptr, g_GameApp.m_pDrawCanvas);
+    ASSERT_NE(nullptr, g_GameApp.m_pSpareCanvas);
+    EXPECT_EQ(800, g_GameApp.m_pDrawCanvas->GetWidth());
+    EXPECT_EQ(600, g_GameApp.m_pDrawCanvas->GetHeight());
+    EXPECT_EQ(g_GameApp.m_pDrawCanvas, g_Global.m_pFrontCanvas);
+    EXPECT_NE(nullptr, g_Global.m_pFont);
+    EXPECT_NE(nullptr, g_Global.m_pBoldFont);
+    EXPECT_NE(nullptr, g_MapViewHelper.Controller().Get());
+    EXPECT_TRUE(g_GameModuleHelper.IsCreated());
+    EXPECT_NE(nullptr, g_ChatClientHelper.Get());
+    EXPECT_NE(nullptr, g_AccountClientHelper.Get());
+    EXPECT_NE(nullptr, g_MainWindowHooks.onWindowMessage);
+    EXPECT_NE(nullptr, g_MainWindowHooks.onCommand);
+    EXPECT_TRUE(CursorThreadRunning());
+
+    // Close takes down what the application holds; a second close finds nothing.
+    g_GameApp.Close();
+    EXPECT_EQ(nullptr, g_GameApp.m_pDrawCanvas);
+    EXPECT_EQ(nullptr, g_GameApp.m_pSpareCanvas);
+    EXPECT_EQ(nullptr, g_GameApp.m_pFlagsBitmap);
+    EXPECT_EQ(nullptr, g_Global.m_pFrontCanvas);
+    EXPECT_EQ(nullptr, g_Global.m_pFont);
+    EXPECT_EQ(nullptr, g_SkillHelper.Get());
+    EXPECT_EQ(nullptr, g_ClanClientHelper.Get());
+    EXPECT_EQ(nullptr, g_MapViewHelper.Controller().Get());
+    EXPECT_EQ(nullptr, g_Global.m_pItemFactory);
+    EXPECT_FALSE(CursorThreadRunning());
+    g_GameApp.Close();
+}
+
+TEST_F(InitGameTest, FailingModuleStepShowsItsBoxAndEndsStartUp) {
+    struct Case {
+        const char* module;
+        const char* start;
+        const char* box;
+        const char* next;  // the step after it, which must not start
+    };
+    const Case cases[] = {
+        {"PlayCore", "Start game module Create", "Create game module Failed!", "Start game world Create"},
+        {"TalkLink", "Start chat module Create", "Create chat module Failed!", "Start firend system Create"},
+        {"BuddyLink", "Start firend system Create", "Create firend system Failed!", "Start team module Create"},
+        {"PartyLink", "Start team module Create", "Create team module Failed!", "Start Interact Client Create"},
+        {"GestureLink", "Start Interact Client Create", "Create Interact Client Failed!",
+         "Start Container Client Create"},
+        {"BagLink", "Start Container Client Create", "Create Container Client Failed!",
+         "Start npc client system Create"},
+        {"BarterLink", "Start npc client system Create", "Create npc client system Failed!",
+         "Start clan client Create"},
+        {"GuildLink", "Start clan client Create", "Start clan client Failed!", "Start zellaccount client Create"},
+        {"PassportLink", "Start zellaccount client Create", "Start zellaccount client Failed!", nullptr},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        StandInSetMode(c.module, STANDIN_FAIL);
+        EXPECT_EQ(0, Init()) << c.module;
+        std::vector<Box> boxes = Boxes();
+        ASSERT_FALSE(boxes.empty()) << c.module;
+        EXPECT_EQ(c.box, boxes.back().text) << c.module;
+        EXPECT_EQ("", boxes.back().caption) << c.module;
+        EXPECT_EQ(nullptr, boxes.back().owner) << c.module;
+        EXPECT_EQ(unsigned(MB_OK), boxes.back().type) << c.module;
+        std::vector<std::string> lines = Trace().Lines();
+        EXPECT_TRUE(Has(lines, c.start)) << c.module;
+        std::string finish = std::string(c.start).replace(0, 5, "Finish");
+        EXPECT_FALSE(Has(lines, finish)) << c.module;
+        if (c.next) EXPECT_FALSE(Has(lines, c.next)) << c.module;
+    }
+}
+
+TEST_F(InitGameTest, RaisedTextIsShownAsAWarningAndEverythingCloses) {
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"controller", "Input Event Create Failed!"},
+        {"registry", "g.Create() failed"},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        if (std::string(c.name) == "controller")
+            StandInSetMode("Pilot", STANDIN_FAIL);
+        else
+            SetConfigFails(true);
+        EXPECT_EQ(0, Init()) << c.name;
+        std::vector<Box> boxes = Boxes();
+        ASSERT_FALSE(boxes.empty()) << c.name;
+        EXPECT_EQ(c.text, boxes.back().text) << c.name;
+        EXPECT_EQ("Warning", boxes.back().caption) << c.name;
+        EXPECT_EQ(unsigned(MB_ICONWARNING), boxes.back().type & unsigned(MB_ICONWARNING)) << c.name;
+        std::vector<std::string> lines = Trace().Lines();
+        EXPECT_TRUE(Has(lines, std::string("Error : CGameApp::InitGame() : ") + c.text)) << c.name;
+        EXPECT_FALSE(Has(lines, kModuleLines[0])) << c.name;
+        // Close has run: the canvases, the fonts and the skill manager are gone.
+        EXPECT_EQ(nullptr, g_GameApp.m_pDrawCanvas) << c.name;
+        EXPECT_EQ(nullptr, g_GameApp.m_pSpareCanvas) << c.name;
+        EXPECT_EQ(nullptr, g_Global.m_pFrontCanvas) << c.name;
+        EXPECT_EQ(nullptr, g_SkillHelper.Get()) << c.name;
+        EXPECT_EQ(nullptr, g_MapViewHelper.Controller().Get()) << c.name;
+    }
+}
+
+}  // namespace
