@@ -1,5 +1,6 @@
 // The caption buttons: press, drag off and back, release on or off the button, and the
-// commands the real sink sends to the window.
+// commands the real sink sends to the window; with input as the user's, a press on a button
+// runs its command on release while a press elsewhere on the frame drags the window.
 #include "HostWindowing.h"
 
 #if HOST_WINDOWING
@@ -10,6 +11,8 @@
 #include "MainWindow.h"
 #include "MainWindowHooks.h"
 #include "mainwindow_support.h"
+
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -69,6 +72,8 @@ TEST(CaptionButtons, PressDragAndReleaseSequences) {
         {"press outside, release on a button", {{'d', off.x, off.y}, {'u', onClose.x, onClose.y}}, {}, {0, 0, 0},
          {0, 0, 0}},
         {"moves without a press", {{'m', onMax.x, onMax.y}, {'m', off.x, off.y}}, {}, {0, 0, 0}, {0, 0, 0}},
+        {"capture lost, then released on the button",
+         {{'d', onClose.x, onClose.y}, {'c', 0, 0}, {'u', onClose.x, onClose.y}}, {}, {0, 0, 0}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         CCaptionButtonBar bar;
@@ -81,8 +86,10 @@ TEST(CaptionButtons, PressDragAndReleaseSequences) {
             if (s.kind == 'd') bar.OnMouseDown(pt);
             if (s.kind == 'm') bar.OnMouseMove(pt);
             if (s.kind == 'u') bar.OnMouseUp(pt);
-            if (i + 2 == c.steps.size())
+            if (s.kind == 'c') bar.Cancel();
+            if (i + 2 == c.steps.size()) {
                 for (int b = 0; b < 3; ++b) EXPECT_EQ(bar.GetButton(b)->state, c.statesMidway[(size_t)b]) << c.name;
+            }
         }
         EXPECT_EQ(sink.commands, c.commands) << c.name;
         for (int b = 0; b < 3; ++b) EXPECT_EQ(bar.GetButton(b)->state, c.statesAfter[(size_t)b]) << c.name;
@@ -125,7 +132,7 @@ protected:
     void Click(POINT windowPoint, POINT releasePoint) {
         RECT wr;
         GetWindowRect(m_window, &wr);
-        PostMessageA(m_window, WM_NCLBUTTONDOWN, HTNOWHERE, MAKELPARAM(wr.left + windowPoint.x, wr.top + windowPoint.y));
+        PostMessageA(m_window, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(wr.left + windowPoint.x, wr.top + windowPoint.y));
         Pump();
         POINT client = {wr.left + releasePoint.x, wr.top + releasePoint.y};
         ScreenToClient(m_window, &client);
@@ -164,6 +171,140 @@ TEST_F(CaptionWindowTest, MinimiseButtonMakesTheWindowInactive) {
     Click(POINT{775, 25}, POINT{775, 25});
     EXPECT_TRUE(IsIconic(m_window));
     EXPECT_EQ(g_nWndActive, 0);
+}
+
+// A press on a button is the bar's (answered 0, the default handling and its move loop never
+// see it) and holds the capture; the release may come as a client message with the capture or
+// as a non-client one without it; a double click's second press is a press as well; losing
+// the capture ends the press without a command.
+TEST_F(CaptionWindowTest, PressOnAButtonIsConsumedAndEndsAtTheRelease) {
+    PlatMessageBoxSetAnswer(IDNO);
+    RECT wr;
+    GetWindowRect(m_window, &wr);
+    const LPARAM onClose = MAKELPARAM(wr.left + 815, wr.top + 25);
+    CCaptionButtonBar& bar = GetCaptionButtonBar();
+    struct Case {
+        const char* name;
+        UINT press;
+        LPARAM at;
+        UINT release;  // 0: the capture goes to another window instead
+        int boxes;
+    };
+    const Case cases[] = {
+        {"down, client release", WM_NCLBUTTONDOWN, onClose, WM_LBUTTONUP, 1},
+        {"down, non-client release", WM_NCLBUTTONDOWN, onClose, WM_NCLBUTTONUP, 1},
+        {"double click, client release", WM_NCLBUTTONDBLCLK, onClose, WM_LBUTTONUP, 1},
+        {"down, capture taken away", WM_NCLBUTTONDOWN, onClose, 0, 0},
+    };
+    WNDCLASSA wc;
+    memset(&wc, 0, sizeof(wc));
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "MwCaptionOtherWindow";
+    RegisterClassA(&wc);
+    HWND other = CreateWindowExA(0, "MwCaptionOtherWindow", "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    for (const Case& c : cases) {
+        PlatMessageBoxClear();
+        EXPECT_EQ(SendMessageA(m_window, c.press, HTCAPTION, c.at), 0) << c.name;
+        EXPECT_EQ(bar.GetPressed(), 2) << c.name;
+        EXPECT_EQ(bar.GetButton(2)->state, 1) << c.name;
+        EXPECT_EQ(GetCapture(), m_window) << c.name;
+        if (c.release == WM_LBUTTONUP) {
+            POINT client = {wr.left + 815, wr.top + 25};
+            ScreenToClient(m_window, &client);
+            SendMessageA(m_window, WM_LBUTTONUP, 0, MAKELPARAM((WORD)(short)client.x, (WORD)(short)client.y));
+        } else if (c.release == WM_NCLBUTTONUP) {
+            SendMessageA(m_window, WM_NCLBUTTONUP, HTCAPTION, c.at);
+        } else {
+            SetCapture(other);
+            ReleaseCapture();
+            POINT client = {wr.left + 815, wr.top + 25};
+            ScreenToClient(m_window, &client);
+            SendMessageA(m_window, WM_LBUTTONUP, 0, MAKELPARAM((WORD)(short)client.x, (WORD)(short)client.y));
+        }
+        Pump();
+        EXPECT_EQ(PlatMessageBoxCount(), c.boxes) << c.name;
+        EXPECT_EQ(bar.GetPressed(), -1) << c.name;
+        EXPECT_EQ(bar.GetButton(2)->state, 0) << c.name;
+        EXPECT_NE(GetCapture(), m_window) << c.name;
+        EXPECT_TRUE(IsWindow(m_window));
+    }
+    DestroyWindow(other);
+}
+
+// Input as the user's, through the system's queue: the window's hit test, the default
+// handling and its move loop are the real ones.
+class CaptionInputTest : public CaptionWindowTest {
+protected:
+    void SetUp() override {
+        CaptionWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The buttons and the frame left of them on screen, whatever its size.
+        int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+        m_origin.x = screenWidth >= 866 ? 0 : screenWidth - 866;
+        m_origin.y = 0;
+        PlaceWindow();
+        PlatInjectFocus(m_window);
+        Pump();
+        g_nWndActive = 1;
+    }
+    void PlaceWindow() {
+        SetWindowPos(m_window, HWND_TOPMOST, m_origin.x, m_origin.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+        Pump();
+    }
+    // Window point -> screen point.
+    POINT Screen(POINT windowPoint) const { return POINT{m_origin.x + windowPoint.x, m_origin.y + windowPoint.y}; }
+    POINT m_origin = {0, 0};
+};
+
+TEST_F(CaptionInputTest, ButtonsRunTheirCommandOnReleaseAndTheFrameDrags) {
+    PlatMessageBoxSetAnswer(IDNO);
+    const POINT onClose = {815, 25}, onFrame = {700, 25}, offFrame = {660, 55};
+    struct Case {
+        const char* name;
+        POINT press;
+        std::vector<POINT> moves;  // the release is at the last point
+        int boxes;                 // the close button's question
+        POINT moved;               // how far the window went
+    };
+    // The frame drag comes first, far from the presses after it, so that it is no double click.
+    const Case cases[] = {
+        {"drag the frame", onFrame, {offFrame}, 0, {-40, 30}},
+        {"click the close button", onClose, {onClose}, 1, {0, 0}},
+        {"off the button and released elsewhere", onClose, {onFrame}, 0, {0, 0}},
+        {"off the button and back", onClose, {onFrame, onClose}, 1, {0, 0}},
+    };
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(m_window, region) != ERROR) {
+        EXPECT_TRUE(PtInRegion(region, onFrame.x, onFrame.y));
+        EXPECT_TRUE(PtInRegion(region, onClose.x, onClose.y));
+    }
+    DeleteObject(region);
+    CCaptionButtonBar& bar = GetCaptionButtonBar();
+    for (const Case& c : cases) {
+        PlaceWindow();
+        PlatMessageBoxClear();
+        RECT before;
+        GetWindowRect(m_window, &before);
+        POINT p = Screen(c.press);
+        ASSERT_EQ(PlatInjectMouse(p.x, p.y, MOUSEEVENTF_LEFTDOWN), 1);
+        for (size_t i = 0; i < c.moves.size(); ++i) {
+            POINT m = Screen(c.moves[i]);
+            PlatInjectMouse(m.x, m.y, i + 1 == c.moves.size() ? MOUSEEVENTF_LEFTUP : 0);
+        }
+        for (int i = 0; i < 5; ++i) Pump();
+        RECT after;
+        GetWindowRect(m_window, &after);
+        EXPECT_EQ(after.left - before.left, c.moved.x) << c.name;
+        EXPECT_EQ(after.top - before.top, c.moved.y) << c.name;
+        EXPECT_EQ(PlatMessageBoxCount(), c.boxes) << c.name;
+        EXPECT_EQ(bar.GetPressed(), -1) << c.name;
+        for (int b = 0; b < 3; ++b) EXPECT_EQ(bar.GetButton(b)->state, 0) << c.name;
+        EXPECT_NE(GetCapture(), m_window) << c.name;
+        EXPECT_TRUE(IsWindow(m_window)) << c.name;
+    }
 }
 
 }  // namespace

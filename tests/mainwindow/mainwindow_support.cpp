@@ -40,11 +40,6 @@ int OnCommand(int id, intptr_t, intptr_t) {
 }
 void OnBossKey() { ++g_record.bossKeys; }
 void SetInChat(int) { ++g_record.setInChat; }
-int ConnectionState() { return g_record.connectionState; }
-int SendUi(int id, int kind, intptr_t value, intptr_t extra) {
-    g_record.uiCommands.push_back({id, kind, value, extra});
-    return 0;
-}
 
 }  // namespace
 
@@ -56,8 +51,6 @@ void InstallHooks() {
     g_MainWindowHooks.onCommand = OnCommand;
     g_MainWindowHooks.onBossKey = OnBossKey;
     g_MainWindowHooks.setInIndependentChat = SetInChat;
-    g_MainWindowHooks.getConnectionState = ConnectionState;
-    g_MainWindowHooks.sendUiWindowCommand = SendUi;
     g_MainWindowHooks.getIndependentStyle = nullptr;
     g_MainWindowHooks.isInIndependentChat = nullptr;
 }

@@ -5,6 +5,9 @@
 
 #include "win32.h"
 
+#include "IConnection.h"
+#include "IUIManager.h"
+
 #include <stdint.h>
 
 #include <string>
@@ -37,16 +40,50 @@ private:
 struct HookRecord {
     std::vector<UINT> messages;
     std::vector<int> commands;
-    std::vector<std::vector<intptr_t>> uiCommands;
     int bossKeys = 0;
     int setInChat = 0;
-    int connectionState = 0;
 };
 HookRecord& Hooks();
 // Installs the recording hooks and clears the record; RemoveHooks clears the hooks.
 void InstallHooks();
 void RemoveHooks();
 bool Heard(UINT message);
+
+// A connection in a given state.
+class FakeConnection : public IConnection {
+public:
+    int state = 0;
+    BOOL Send(const void*, int) override { return TRUE; }
+    int Reserved1() override { return 0; }
+    int Reserved2() override { return 0; }
+    int Reserved3() override { return 0; }
+    int Reserved4() override { return 0; }
+    IConnectionLink* GetLink() override { return nullptr; }
+    int GetState() override { return state; }
+};
+
+// A UI manager that keeps the window commands it is sent.
+class FakeUIManager : public IUIManager {
+public:
+    std::vector<std::vector<intptr_t>> windowCommands;
+    int OnWindow(int) override { return 0; }
+    int Reserved1() override { return 0; }
+    int Reserved2() override { return 0; }
+    int Reserved3() override { return 0; }
+    int SetWindowValue(int, int) override { return 0; }
+    int Reserved5() override { return 0; }
+    int Reserved6() override { return 0; }
+    int Reserved7() override { return 0; }
+    int Reserved8() override { return 0; }
+    int Reserved9() override { return 0; }
+    int Reserved10() override { return 0; }
+    int Reserved11() override { return 0; }
+    int SendWindowCommand(int id, int kind, intptr_t value, intptr_t extra) override {
+        windowCommands.push_back({id, kind, value, extra});
+        return 0;
+    }
+    int OnWindowMessage(UINT, WPARAM, LPARAM) override { return -1; }
+};
 
 // Dispatches every message waiting for this thread; answers whether WM_QUIT was seen.
 bool Pump();

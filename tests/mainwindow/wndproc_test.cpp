@@ -279,22 +279,39 @@ TEST_F(MainWindowTest, CloseAsksAndNoKeepsTheGame) {
     EXPECT_STREQ(caption, "提示");
     EXPECT_EQ(type, (unsigned)(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
 
-    // In the game the game's own dialog asks instead, through the UI manager.
-    int fakeConnection = 0, fakeUi = 0;
-    g_Global.m_pConnection = reinterpret_cast<IConnection*>(&fakeConnection);
-    g_Global.m_pUIManager = reinterpret_cast<IUIManager*>(&fakeUi);
-    Hooks().connectionState = 4;
-    PlatMessageBoxClear();
-    EXPECT_EQ(SendMessageA(m_window, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
-    EXPECT_EQ(PlatMessageBoxCount(), 0);
-    ASSERT_EQ(Hooks().uiCommands.size(), 1u);
-    EXPECT_EQ(Hooks().uiCommands[0], (std::vector<intptr_t>{106, 3, 0, 0}));
-    // In the game without a UI manager the host asks.
-    g_Global.m_pUIManager = nullptr;
-    EXPECT_EQ(SendMessageA(m_window, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
-    EXPECT_EQ(PlatMessageBoxCount(), 1);
-    EXPECT_EQ(Hooks().uiCommands.size(), 1u);
+    // In the game (connection state 4) the game's own dialog asks instead, through the UI
+    // manager; in any other state, or without a UI manager, the host asks.
+    mwtest::FakeConnection connection;
+    mwtest::FakeUIManager ui;
+    struct Case {
+        bool hasConnection;
+        int state;
+        bool hasUi;
+        bool uiAsks;
+    };
+    const Case cases[] = {
+        {true, 4, true, true},  {true, 3, true, false}, {true, 0, true, false},
+        {true, 4, false, false}, {false, 4, true, false},
+    };
+    for (const Case& c : cases) {
+        connection.state = c.state;
+        ui.windowCommands.clear();
+        g_Global.m_pConnection = c.hasConnection ? &connection : nullptr;
+        g_Global.m_pUIManager = c.hasUi ? &ui : nullptr;
+        PlatMessageBoxClear();
+        EXPECT_EQ(SendMessageA(m_window, WM_SYSCOMMAND, SC_CLOSE, 0), 0) << c.state;
+        EXPECT_TRUE(IsWindow(m_window));
+        if (c.uiAsks) {
+            EXPECT_EQ(PlatMessageBoxCount(), 0);
+            ASSERT_EQ(ui.windowCommands.size(), 1u);
+            EXPECT_EQ(ui.windowCommands[0], (std::vector<intptr_t>{106, 3, 0, 0}));
+        } else {
+            EXPECT_EQ(PlatMessageBoxCount(), 1) << c.hasConnection << " " << c.state << " " << c.hasUi;
+            EXPECT_TRUE(ui.windowCommands.empty());
+        }
+    }
     g_Global.m_pConnection = nullptr;
+    g_Global.m_pUIManager = nullptr;
 
     // Yes closes the window, which ends the main loop.
     PlatMessageBoxSetAnswer(IDYES);

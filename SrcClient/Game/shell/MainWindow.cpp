@@ -5,8 +5,10 @@
 #include "platform_ext.h"
 #include "GameObjects.h"
 #include "IChatClient.h"
+#include "IConnection.h"
 #include "IMapView.h"
 #include "ITimerAxis.h"
+#include "IUIManager.h"
 #include "LogPrintf.h"
 #include "MainWindowHooks.h"
 #include "Screenshot.h"
@@ -98,10 +100,10 @@ LRESULT OnSysCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (command == SC_KEYMENU) return 0;
     if (command == SC_CLOSE) {
         // In the game the game's own quit dialog asks; without a UI manager the host asks.
-        if (g_Global.m_pConnection && g_MainWindowHooks.getConnectionState &&
-            g_MainWindowHooks.getConnectionState() == 4 && g_Global.m_pUIManager &&
-            g_MainWindowHooks.sendUiWindowCommand) {
-            g_MainWindowHooks.sendUiWindowCommand(106, 3, 0, 0);
+        IConnection* connection = g_Global.m_pConnection;
+        IUIManager* ui = g_Global.m_pUIManager;
+        if (connection && connection->GetState() == 4 && ui) {
+            ui->SendWindowCommand(106, 3, 0, 0);
             return 0;
         }
         if (MessageBoxA(window, "确认要结束游戏吗?", "提示", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
@@ -432,7 +434,30 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         PaintFrame(window);
         return 0;
     case WM_NCLBUTTONDOWN:
-        GetCaptionButtonBar().OnMouseDown(ScreenToWindowPoint(window, PointFromLParam(lParam)));
+    case WM_NCLBUTTONDBLCLK: {
+        // The whole frame answers HTCAPTION, so the default handling of a press starts the
+        // window's move loop, which keeps the mouse until the button is released and swallows
+        // the release. A press on a caption button is therefore the bar's alone: the bar holds
+        // the capture and the release reaches it. A press elsewhere on the frame drags the
+        // window. The second press of a quick double click arrives as WM_NCLBUTTONDBLCLK
+        // (Windows sends those to every window); on a button it is a press like the first.
+        CCaptionButtonBar& bar = GetCaptionButtonBar();
+        POINT pt = ScreenToWindowPoint(window, PointFromLParam(lParam));
+        int hit = bar.HitTest(pt);
+        if (message == WM_NCLBUTTONDOWN || hit >= 0) bar.OnMouseDown(pt);
+        if (hit >= 0) return 0;
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    case WM_NCLBUTTONUP: {
+        // A release over the frame while a button is pressed and the capture is not held.
+        CCaptionButtonBar& bar = GetCaptionButtonBar();
+        if (bar.GetPressed() < 0) return DefWindowProcA(window, message, wParam, lParam);
+        bar.OnMouseUp(ScreenToWindowPoint(window, PointFromLParam(lParam)));
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        // The capture went elsewhere in the middle of a press: the release will not come.
+        if (reinterpret_cast<HWND>(lParam) != window) GetCaptionButtonBar().Cancel();
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_KEYDOWN:
         if (AltHeld() && (wParam == VK_F4 || wParam == VK_SPACE)) return 1;
@@ -609,14 +634,26 @@ void CCaptionButtonBar::OnMouseUp(POINT pt) {
     m_bPressing = 0;
     int pressed = m_nPressed;
     if (pressed < 0) return;
+    // The bar is done with this press before the capture goes (its loss cancels a press still
+    // open) and before the command runs (which may close the window).
+    m_nPressed = -1;
     if (m_buttons[(size_t)pressed]->state == 1) {
         m_buttons[(size_t)pressed]->state = 0;
         Draw(pressed);
     }
-    ReleaseCapture();
-    // The command may close the window; the bar is done with this press before it runs.
-    m_nPressed = -1;
+    if (m_hWnd && GetCapture() == m_hWnd) ReleaseCapture();
     if (HitTest(pt) == pressed && m_pSink) m_pSink->OnCaptionCommand(pressed);
+}
+
+void CCaptionButtonBar::Cancel() {
+    m_bPressing = 0;
+    int pressed = m_nPressed;
+    if (pressed < 0) return;
+    m_nPressed = -1;
+    if (m_buttons[(size_t)pressed]->state == 1) {
+        m_buttons[(size_t)pressed]->state = 0;
+        Draw(pressed);
+    }
 }
 
 CCaptionButtonBar& GetCaptionButtonBar() {

@@ -89,6 +89,9 @@ public:
     void OnMouseDown(POINT pt);
     void OnMouseMove(POINT pt);
     void OnMouseUp(POINT pt);
+    // Ends a press without a command (the mouse capture went elsewhere, so no release will
+    // come): the pressed button is drawn up.
+    void Cancel();
     int HitTest(POINT pt) const;
 
     int GetButtonCount() const { return (int)m_buttons.size(); }

@@ -1,6 +1,6 @@
 #include "MainWindowHooks.h"
 
-MainWindowHooks g_MainWindowHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+MainWindowHooks g_MainWindowHooks = {};
 
 volatile int g_nWndActive = 0;
 volatile int g_nWndHidden = 0;

@@ -21,10 +21,8 @@ struct MainWindowHooks {
     int (*isInIndependentChat)();
     void (*setInIndependentChat)(int in);
     void (*onBossKey)();
-    // The network connection's state (CGlobal member m_pConnection; 4: in the game) and the
-    // UI manager's window command (CGlobal member m_pUIManager). The connection and UI
-    // manager interfaces do not declare these operations yet; the caller tests the members
-    // for null before it calls.
+    // Not called: the window procedure asks CGlobal's m_pConnection (GetState) and
+    // m_pUIManager (SendWindowCommand) itself. Still here for the code that sets them.
     int (*getConnectionState)();
     int (*sendUiWindowCommand)(int id, int kind, intptr_t value, intptr_t extra);
 };
