@@ -207,6 +207,14 @@ protected:
         PlatDisplaySetModes(nullptr, 0, 0);
         AppTest::TearDown();
     }
+    // The UI manager's window commands of the display switch (183); the chat window may send
+    // its own when it leaves its independent style.
+    std::vector<std::vector<intptr_t>> DisplayCommands() const {
+        std::vector<std::vector<intptr_t>> out;
+        for (const std::vector<intptr_t>& c : m_ui.commands)
+            if (c[0] == 183) out.push_back(c);
+        return out;
+    }
     int Query() {
         int state = -1;
         m_app->OnCommand(GAME_CMD_TOGGLE_FULLSCREEN, 1, reinterpret_cast<intptr_t>(&state));
@@ -222,22 +230,22 @@ TEST_F(FullscreenCommandTest, ToggleQueryAndWantedStateReachTheUiAndTheChatWindo
 
     m_app->OnCommand(GAME_CMD_TOGGLE_FULLSCREEN, 0, 0);
     EXPECT_EQ(1, Query());
-    ASSERT_EQ(1u, m_ui.commands.size());
-    EXPECT_EQ((std::vector<intptr_t>{183, 4, 1, 0}), m_ui.commands[0]);
+    ASSERT_EQ(1u, DisplayCommands().size());
+    EXPECT_EQ((std::vector<intptr_t>{183, 4, 1, 0}), DisplayCommands()[0]);
     EXPECT_EQ(1, GetIndependentChatWnd()->IsDisabled());
 
     // Data 2 toggles only towards a state that differs from the current one.
     int changes = PlatDisplayChangeCount();
     m_app->OnCommand(GAME_CMD_TOGGLE_FULLSCREEN, 2, 1);
     EXPECT_EQ(changes, PlatDisplayChangeCount());
-    EXPECT_EQ(1u, m_ui.commands.size());
+    EXPECT_EQ(1u, DisplayCommands().size());
     m_app->OnCommand(GAME_CMD_TOGGLE_FULLSCREEN, 2, 0);
     EXPECT_EQ(0, Query());
-    ASSERT_EQ(2u, m_ui.commands.size());
-    EXPECT_EQ((std::vector<intptr_t>{183, 4, 0, 0}), m_ui.commands[1]);
+    ASSERT_EQ(2u, DisplayCommands().size());
+    EXPECT_EQ((std::vector<intptr_t>{183, 4, 0, 0}), DisplayCommands()[1]);
     EXPECT_EQ(0, GetIndependentChatWnd()->IsDisabled());
     m_app->OnCommand(GAME_CMD_TOGGLE_FULLSCREEN, 2, 0);
-    EXPECT_EQ(2u, m_ui.commands.size());
+    EXPECT_EQ(2u, DisplayCommands().size());
     m_app->OnCommand(GAME_CMD_TOGGLE_FULLSCREEN, 2, 1);
     EXPECT_EQ(1, Query());
     EXPECT_EQ(1, GetIndependentChatWnd()->IsDisabled());
@@ -247,8 +255,8 @@ TEST_F(FullscreenCommandTest, RefusedModeChangeReportsTheWindowedState) {
     PlatDisplayRefuseChanges(1);
     m_app->OnCommand(GAME_CMD_TOGGLE_FULLSCREEN, 0, 0);
     EXPECT_EQ(0, Query());
-    ASSERT_EQ(1u, m_ui.commands.size());
-    EXPECT_EQ((std::vector<intptr_t>{183, 4, 0, 0}), m_ui.commands[0]);
+    ASSERT_EQ(1u, DisplayCommands().size());
+    EXPECT_EQ((std::vector<intptr_t>{183, 4, 0, 0}), DisplayCommands()[0]);
     EXPECT_EQ(0, GetIndependentChatWnd()->IsDisabled());
 }
 

@@ -147,7 +147,9 @@ TEST_F(InitGameTest, FailingModuleStepShowsItsBoxAndEndsStartUp) {
         EXPECT_TRUE(Has(lines, c.start)) << c.module;
         std::string finish = std::string(c.start).replace(0, 5, "Finish");
         EXPECT_FALSE(Has(lines, finish)) << c.module;
-        if (c.next) EXPECT_FALSE(Has(lines, c.next)) << c.module;
+        if (c.next) {
+            EXPECT_FALSE(Has(lines, c.next)) << c.module;
+        }
     }
 }
 
@@ -162,10 +164,11 @@ TEST_F(InitGameTest, RaisedTextIsShownAsAWarningAndEverythingCloses) {
     };
     for (const Case& c : cases) {
         Restart();
-        if (std::string(c.name) == "controller")
+        if (std::string(c.name) == "controller") {
             StandInSetMode("Pilot", STANDIN_FAIL);
-        else
+        } else {
             SetConfigFails(true);
+        }
         EXPECT_EQ(0, Init()) << c.name;
         std::vector<Box> boxes = Boxes();
         ASSERT_FALSE(boxes.empty()) << c.name;
