@@ -178,11 +178,11 @@ TEST_F(MapDrawTest, DirtyRectanglesOfTheItemsDrawn) {
     ASSERT_NE(nullptr, view);
     view->ScrollToCenter(1280, 640);
     const POINT origin = {view->GetViewOriginX(), view->GetViewOriginY()};
-    CTestItem a("a"), b("b"), far("far");
+    CTestItem a("a"), b("b"), distant("distant");
     POINT ta = {20, 20}, tb = {21, 19}, tfar = {0, 0};
     ASSERT_EQ(1, view->AddItem(&ta, &a, 0));
     ASSERT_EQ(1, view->AddItem(&tb, &b, 0));
-    ASSERT_EQ(1, view->AddItem(&tfar, &far, 0));  // out of the view: not drawn
+    ASSERT_EQ(1, view->AddItem(&tfar, &distant, 0));  // out of the view: not drawn
     auto mapRect = [&](POINT t) {
         POINT p;
         view->TileToPixel(&t, &p);
@@ -201,7 +201,7 @@ TEST_F(MapDrawTest, DirtyRectanglesOfTheItemsDrawn) {
     RECT r;
     ASSERT_TRUE(canvas->GetInvalidRect(0, &r));
     EXPECT_TRUE(r == screenRect(ta));
-    for (const std::string& line : Log()) EXPECT_EQ(std::string::npos, line.find("far"));
+    for (const std::string& line : Log()) EXPECT_EQ(std::string::npos, line.find("distant"));
     // The item drawn shows on the canvas at its rectangle.
     EXPECT_EQ(0xFFFF, canvas->GetPixel(screenRect(ta).left + 1, screenRect(ta).bottom - 1));
 
