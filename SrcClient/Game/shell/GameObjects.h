@@ -1,6 +1,8 @@
 // The process-wide objects of Game, defined in GameObjects.cpp in their construction order
-// (destruction runs the other way): the service registry, the log files and profiler root,
-// the configuration manager, the module binders, the application object.
+// (destruction runs the other way): the render lock and the on-demand resource loader ahead,
+// then the service registry, the log files, the map view helper, the trace binder, the
+// application object and the timer-axis tunner, the module binders with the configuration
+// manager among them, the profiler root, the launch information and the crash-report sink.
 #ifndef CLIENT_GAME_SHELL_GAMEOBJECTS_H
 #define CLIENT_GAME_SHELL_GAMEOBJECTS_H
 

@@ -372,6 +372,12 @@ public:
     int OnCommand(int commandId, INT_PTR data, INT_PTR out) {
         return m_pInterface ? m_pInterface->OnCommand(commandId, data, out) : -1;
     }
+    // The main loop's pass marker (slot 18): -1 without a controller, else 0.
+    int SetPumpState(int state) {
+        if (!m_pInterface) return -1;
+        m_pInterface->SetPumpState(state);
+        return 0;
+    }
 };
 
 // TerrainPane.dll: a new map view per map; never raises, its two texts go to the debugger.
