@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 using namespace gatest;
 
 namespace {
@@ -156,6 +158,44 @@ TEST_F(FrameClockTest, FramesPerSecondOverEachSecond) {
     EXPECT_FLOAT_EQ(0.0f, m_app->fFps);  // nothing until a second has passed
     while (Axis().now < 2100) Step(1);
     EXPECT_NEAR(40.0f, m_app->fFps, 1.5f);
+}
+
+
+TEST_F(FrameClockTest, MinimizedWindowRunsTheTimersButDrawsNothing) {
+    WNDCLASSA wc;
+    memset(&wc, 0, sizeof wc);
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "GameAppMinimizedWindow";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, "GameAppMinimizedWindow", "tick", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, window);
+    g_Global.m_hWnd = window;
+    GiveCanvases();
+    FakeMapView view;
+    g_Global.m_pMapView = &view;
+    ShowWindow(window, SW_MINIMIZE);
+    WINDOWPLACEMENT placement;
+    memset(&placement, 0, sizeof placement);
+    placement.length = sizeof placement;
+    ASSERT_TRUE(GetWindowPlacement(window, &placement));
+    ASSERT_EQ(UINT(SW_SHOWMINIMIZED), placement.showCmd);
+
+    ICanvas* draw = m_app->m_pDrawCanvas;
+    RunFrames(3);
+    EXPECT_EQ(0, view.draws);
+    EXPECT_EQ(draw, m_app->m_pDrawCanvas);  // nothing presented, nothing swapped
+    EXPECT_EQ(3, Axis().checks);            // the timers still run
+
+    ShowWindow(window, SW_RESTORE);
+    RunFrames(1);
+    EXPECT_EQ(1, view.draws);
+    EXPECT_NE(draw, m_app->m_pDrawCanvas);
+    m_app->Close();
+    g_Global.m_pMapView = nullptr;
+    g_Global.m_hWnd = nullptr;
+    DestroyWindow(window);
 }
 
 }  // namespace
