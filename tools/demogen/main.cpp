@@ -2,6 +2,7 @@
 #include "DemoGen.h"
 #include "DemoMaps.h"
 #include "DemoPictures.h"
+#include "DemoSession.h"
 #include "HostFiles.h"
 #include "ViewData.h"
 
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!demogen::WriteConfigScripts(argv[1], &error) || !demogen::WriteViewData(argv[1], &error) ||
         !demogen::WritePicturePacks(argv[1], &error) || !demogen::WriteHostFiles(argv[1], &error) ||
-        !demogen::WriteDemoMaps(argv[1], &error)) {
+        !demogen::WriteDemoMaps(argv[1], &error) || !demogen::WriteDemoSession(argv[1], &error)) {
         fprintf(stderr, "demogen: %s\n", error.c_str());
         return 1;
     }
