@@ -104,7 +104,13 @@ protected:
                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name()));
         if (GetFileAttributesA(ClientProgram().c_str()) == INVALID_FILE_ATTRIBUTES)
             FAIL() << "the client program is missing: " << ClientProgram();
+        // Another client on this machine (someone's run of the game) would put the count off:
+        // wait a while for it to end, then give up.
         int running = CountHostProcesses(HOST_IMAGE_NAME);
+        for (int i = 0; running != 0 && i < 150; ++i) {
+            Sleep(200);
+            running = CountHostProcesses(HOST_IMAGE_NAME);
+        }
         if (running != 0) GTEST_SKIP() << running << " other client(s) run on this machine; the count would be off";
     }
     void TearDown() override {
@@ -153,15 +159,25 @@ protected:
     std::vector<std::unique_ptr<ClientProcess>> m_clients;
 };
 
-TEST_F(InstanceLimitTest, CountedByName) {
-    ClientProcess& one = Start("count");
-    ASSERT_TRUE(one.Started());
-    ASSERT_TRUE(one.WaitRunning(kStartTimeoutMs));
-    EXPECT_EQ(1, CountHostProcesses(HOST_IMAGE_NAME));
-    EXPECT_EQ(1, CountHostProcesses("vrdngame.exe"));
-    m_clients.clear();
-    EXPECT_EQ(0, CountHostProcesses(HOST_IMAGE_NAME));
-    FifthIsRefusedUntilOneEnds("count");
+// One test for both ways, so that no two runs of client processes overlap (the suite's tests
+// may run at the same time in separate processes).
+TEST_F(InstanceLimitTest, FifthClientIsRefused) {
+    {
+        SCOPED_TRACE("counted by name");
+        ClientProcess& one = Start("count");
+        ASSERT_TRUE(one.Started());
+        ASSERT_TRUE(one.WaitRunning(kStartTimeoutMs));
+        EXPECT_EQ(1, CountHostProcesses(HOST_IMAGE_NAME));
+        EXPECT_EQ(1, CountHostProcesses("vrdngame.exe"));
+        m_clients.clear();
+        EXPECT_EQ(0, CountHostProcesses(HOST_IMAGE_NAME));
+        FifthIsRefusedUntilOneEnds("count");
+        m_clients.clear();
+    }
+    if (HasFatalFailure()) return;
+    {
+        SCOPED_TRACE("by the semaphore, processes not listed");
+        FifthIsRefusedUntilOneEnds("nolist");
+        m_clients.clear();
+    }
 }
-
-TEST_F(InstanceLimitTest, SemaphoreWhenProcessesCannotBeListed) { FifthIsRefusedUntilOneEnds("nolist"); }

@@ -17,6 +17,11 @@
 #error "the start routine needs the platform's windowing"
 #endif
 
+static_assert(sizeof(HOST_INSTANCE_SEMAPHORE_NAME) == 36 + 1, "the semaphore's name is a GUID text of 36 characters");
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(PROCESSENTRY32) == 296, "a process entry of the 32-bit program is 296 bytes");
+#endif
+
 HINSTANCE g_hGameInstance = nullptr;
 
 namespace {
