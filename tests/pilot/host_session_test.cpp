@@ -106,4 +106,17 @@ TEST_F(HostSessionTest, FailedMapEntryReleasesTheControllerAfterTheDispatch) {
     EXPECT_EQ(StandInLiveCount("Pilot"), 0);
 }
 
+TEST_F(HostSessionTest, MessagesAfterAFailedEntryInTheSamePassFindNoWorld) {
+    // The host has let go of its world by the time the pass's next message comes: that one
+    // is refused and makes nothing.
+    ASSERT_EQ(Load({Msg(0, 4, U32s({1, 77, 3, 4})), Msg(0, 1, U32s({42, 0, 3}) + "body")}), 2);
+    Pass();
+    EXPECT_EQ(Journal("Pilot", "Answer"),
+              (std::vector<std::string>{"main=5 sub=4 answer=0", "main=5 sub=1 answer=0"}));
+    EXPECT_EQ(c.thingCount(), 0);
+    EXPECT_EQ(g_Global.GetController(), nullptr);
+    EXPECT_EQ(StandInCallCount("Pilot", "ReleasedInDispatch"), 0);
+    EXPECT_EQ(StandInLiveCount("Pilot"), 0);
+}
+
 }  // namespace
