@@ -73,8 +73,9 @@ TEST_F(GameWinMainTest, RefusedCommandLine) {
     EXPECT_EQ("请执行桌面或开始菜单的Varda运行游戏!", Boxes()[0].text);
 }
 
-// Platform mode waits 500 ms, then signs on; an error code is shown and the start refused.
-TEST_F(GameWinMainTest, SignOnErrorIsShownWithItsCode) {
+// Platform mode waits 500 ms, then signs on; an error code is shown and the start refused,
+// success goes on to the run.
+TEST_F(GameWinMainTest, PlatformModeSignsOnAfterAPause) {
     // The sign-on proxy is loaded from the current folder: the test program's.
     ASSERT_TRUE(SetCurrentDirectoryA(ExeFolder().c_str()));
     HMODULE keyhole = LoadLibraryA((ExeFolder() + "\\Keyhole.dll").c_str());
@@ -118,6 +119,23 @@ TEST_F(GameWinMainTest, SignOnErrorIsShownWithItsCode) {
         EXPECT_EQ(0, FakeProcessList::Snapshots());
         EXPECT_EQ(-1, SimulateFault());
     }
+    // A sign-on that succeeds (auto-login takes the defaults) goes on to the run, after the
+    // same pause.
+    reset();
+    PlatMessageBoxClear();
+    TestApp app;
+    ScopedGameMain scope(&app);
+    FakeProcessList list(Names(1));
+    app.onInit = [](HINSTANCE, HWND, ICanvas*, ITrace*) {
+        PostQuitMessage(3);
+        return 1;
+    };
+    DWORD before = GetTickCount();
+    EXPECT_EQ(3, RunEntry("-q ZellAutoLogin"));
+    EXPECT_EQ(DWORD(HOST_SIGNON_DELAY_MS), GetTickCount() - before);
+    EXPECT_EQ(1, app.inits);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_STREQ("9999", g_LaunchInfo.GetAccountText());
     reset();
     FreeLibrary(keyhole);
 }
