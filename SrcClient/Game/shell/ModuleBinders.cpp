@@ -1,5 +1,6 @@
 #include "ModuleBinders.h"
 
+#include "GameObjects.h"
 #include "LogPrintf.h"
 
 #include <stdio.h>
@@ -353,6 +354,10 @@ BOOL CItemFactoryHelper::Create(CGlobal* global) {
     return Bind<PFN_CreateItemClassFactory>([&](PFN_CreateItemClassFactory create) {
         return create(ITEM_CLASS_FACTORY_VERSION, &m_pInterface, global) != 0;
     });
+}
+
+CThingFactoryHelper::~CThingFactoryHelper() {
+    if (GetModule()) g_Global.m_ClientWorld.ReleaseThings();
 }
 
 BOOL CThingFactoryHelper::Create(CGlobal* global) {

@@ -201,6 +201,10 @@ class CThingFactoryHelper : public CModuleBinder<IClientThingFactory> {
 public:
     explicit CThingFactoryHelper(IClientThingFactory** mirror = nullptr)
         : CModuleBinder<IClientThingFactory>(kThingFactorySpec, mirror) {}
+    // The world's things are objects of this library: a binder that goes while it holds the
+    // library (at static destruction it goes before the registry and its world) has the world
+    // end them first, while their code is still there.
+    ~CThingFactoryHelper();
     BOOL Create(CGlobal* global);
 };
 
