@@ -147,7 +147,6 @@ std::string DemoConfigIni() {
            "ChatStyle=1\r\n"
            "BossKey=0\r\n"
            "IsMicro=0\r\n"
-           "[OPTION]\r\n"
            "REGION=演示区\r\n"
            "WORLD=演示世界\r\n";
 }
