@@ -144,6 +144,33 @@ TEST_F(MapDrawTest, CellFlagsShownByTheDisplayBits) {
     marker->Release();
 }
 
+TEST_F(MapDrawTest, F9ShowsAndHidesTheTileOutlines) {
+    SmallMap map = MakeSmallMap(2, 2, {"a.bmp"});
+    ViewPtr view(LoadView(map, m_scratch->Path().c_str(), 200, 100));
+    ASSERT_NE(nullptr, view);
+    const POINT tile = {0, 0};
+    auto pixelsAt = [&](std::vector<int> dxs) {
+        Canvas canvas(200, 100);
+        view->Draw(canvas.Get(), nullptr);
+        POINT p;
+        view->TileToScreen(&tile, &p);
+        std::vector<WORD> out;
+        for (int dx : dxs) out.push_back(canvas->GetPixel(p.x + dx, p.y));
+        return out;
+    };
+    const std::vector<WORD> plain = {Coded(0, 0, 16), Coded(0, 63, 16), Coded(0, 33, 16)};
+    EXPECT_EQ(plain, pixelsAt({-32, 31, 1}));
+    view->OnF9(1);
+    std::vector<WORD> outlined = pixelsAt({-32, 31, 1});
+    EXPECT_NE(plain[0], outlined[0]);  // the diamond's ends
+    EXPECT_NE(plain[1], outlined[1]);
+    EXPECT_EQ(plain[2], outlined[2]);  // inside it the ground
+    view->OnF9(0);                     // a release changes nothing
+    EXPECT_EQ(outlined, pixelsAt({-32, 31, 1}));
+    view->OnF9(1);
+    EXPECT_EQ(plain, pixelsAt({-32, 31, 1}));
+}
+
 TEST_F(MapDrawTest, ItemsInLayerAndDepthOrder) {
     SmallMap map = MakeSmallMap(10, 10, {"a.bmp"});
     ViewPtr view(LoadView(map, m_scratch->Path().c_str()));
