@@ -1,4 +1,4 @@
-// Shared pieces of the map view suites: the module's exports, a file object over bytes, a
+// What the map view suites share: the module's exports, a file object over bytes, a
 // canvas of the canvas module, a drawable test item that records what the map view does with
 // it, and small maps written with the map writer.
 #ifndef TESTS_TERRAINPANE_SUPPORT_H
