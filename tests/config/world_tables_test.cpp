@@ -72,9 +72,9 @@ TEST_F(MapInfoTable, ReadsEveryKeyOfARecord) {
     EXPECT_STREQ(m->chunnelcreater, "luoxia_chunnel.res");
     EXPECT_STREQ(m->boxcreater, "luoxia_box.res");
     EXPECT_EQ(m->backgroundmusic, 3003);
-    EXPECT_EQ(m->mapsizetile[0], 320);
-    EXPECT_EQ(m->mapsizetile[1], 192);
-    EXPECT_EQ(m->landfallpoint[1], 128);
+    EXPECT_EQ(m->mapsizetile[0], 80);
+    EXPECT_EQ(m->mapsizetile[1], 48);
+    EXPECT_EQ(m->landfallpoint[1], 24);
     EXPECT_EQ(m->banmappoint, 1);
     EXPECT_EQ(m_maps.GetMapInfo(99), nullptr);
 }

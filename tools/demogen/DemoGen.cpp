@@ -40,8 +40,8 @@ MapDef MakeMap(int mapid, const std::string& name, const std::string& fileStem) 
     m.chunnelcreater = fileStem + "_chunnel.res";
     m.boxcreater = fileStem + "_box.res";
     m.backgroundmusic = 3000 + mapid;
-    m.mapsizetile = {256, 256};
-    m.landfallpoint = {128, 128};
+    m.mapsizetile = {48, 48};  // the generated map files (DemoMaps.cpp) have these sizes
+    m.landfallpoint = {24, 24};
     m.banmappoint = 0;
     return m;
 }
@@ -53,7 +53,8 @@ std::vector<MapDef> DemoMaps() {
     MapDef valley = MakeMap(3, "落霞谷", "luoxia");
     valley.usedynamic = 0;
     valley.minimaprate = 16;
-    valley.mapsizetile = {320, 192};
+    valley.mapsizetile = {80, 48};
+    valley.landfallpoint = {40, 24};
     valley.banmappoint = 1;
     maps.push_back(valley);
     return maps;
