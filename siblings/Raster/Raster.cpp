@@ -714,7 +714,6 @@ void CCanvas::Present(HDC dc, int dx, int dy, int sx, int sy, int width, int hei
         } catch (...) {
         }
     }
-#if defined(_WIN32)
     if (dc) {
         // A top-down 16-bit DIB with 5-6-5 bit fields over rows t..b of the surface.
         struct {
@@ -734,7 +733,6 @@ void CCanvas::Present(HDC dc, int dx, int dy, int sx, int sy, int width, int hei
         StretchDIBits(dc, outX, outY, w, h, int(l), 0, w, h, first, reinterpret_cast<BITMAPINFO*>(&bmi),
                       DIB_RGB_COLORS, SRCCOPY);
     }
-#endif
 }
 
 // The stand-ins' common switch: STANDIN_FAIL refuses, STANDIN_THROW raises, STANDIN_PARTIAL
