@@ -38,6 +38,17 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PACKSTORE_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PACKSTORE_LSAN 1
+#endif
+#endif
+#if defined(PACKSTORE_LSAN) && !defined(_WIN32)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 constexpr DWORD kErrorColour = 0xFF0000;
@@ -125,10 +136,20 @@ struct Rule {
     int opens = 0;
 };
 
+template <typename T>
+T* KeepForProcess(T* object) {
+#if defined(PACKSTORE_LSAN) && !defined(_WIN32)
+    __lsan_ignore_object(object);
+#endif
+    return object;
+}
+
 class CControls {
 public:
     static CControls& Get() {
-        static CControls* controls = new CControls;  // never destroyed: worker threads may still read
+        // Never destroyed: worker threads may still read. It outlives the library when the
+        // library is unloaded, so the leak checker is told it is kept on purpose.
+        static CControls* controls = KeepForProcess(new CControls);
         return *controls;
     }
 
