@@ -38,12 +38,12 @@ pilotsession::Message PlayTime(uint32_t time, const char* text) {
 
 }  // namespace
 
-DemoStart DemoSessionStart() {
-    const MapDef first = DemoMaps().at(0);
+DemoStart DemoSessionStart(size_t mapIndex) {
+    const MapDef map = DemoMaps().at(mapIndex);
     int width = 0, height = 0;
-    DemoMapSize(first, &width, &height);
+    DemoMapSize(map, &width, &height);
     DemoStart start;
-    start.mapId = first.mapid;
+    start.mapId = map.mapid;
     start.tileX = width / 2;
     start.tileY = height / 2;
     mapformat::Point centre = mapformat::TileCentre(start.tileX, start.tileY, height);
@@ -52,17 +52,27 @@ DemoStart DemoSessionStart() {
     return start;
 }
 
-std::vector<pilotsession::Message> DemoSession() {
-    DemoStart start = DemoSessionStart();
-    // (5,4): kind 1 (enter), map id, the player's map pixel.
+namespace {
+
+// (5,4): kind 1 (enter), map id, the player's map pixel.
+pilotsession::Message Enter(uint32_t time, size_t mapIndex) {
+    DemoStart start = DemoSessionStart(mapIndex);
     std::vector<uint8_t> enter;
     PutU32(&enter, 1);
     PutU32(&enter, uint32_t(start.mapId));
     PutU32(&enter, uint32_t(start.x));
     PutU32(&enter, uint32_t(start.y));
+    return Server(time, 4, enter);
+}
+
+}  // namespace
+
+std::vector<pilotsession::Message> DemoSession() {
     return {
-        Server(0, 4, enter),
+        Enter(0, 0),
         PlayTime(1000, "本次在线时间：0分钟"),
+        Enter(20000, 1),  // to the second map, and back: the first is loaded again
+        Enter(40000, 0),
         PlayTime(60000, "本次在线时间：1分钟"),
         PlayTime(120000, "本次在线时间：2分钟"),
     };
@@ -70,7 +80,7 @@ std::vector<pilotsession::Message> DemoSession() {
 
 bool WriteDemoSession(const std::string& root, std::string* error) {
     std::string text = pilotsession::FormatScript(
-        DemoSession(), "The demo world's server: enter the first map, then the play time on the status line.");
+        DemoSession(), "The demo world's server: enter the first map, the second and the first again; the play time on the status line.");
     if (text.empty()) {
         if (error) *error = "the demo session is beyond the session file's limits";
         return false;
