@@ -300,6 +300,13 @@ TEST_F(ClientWorldTest, FailedEnterMapShowsBothTextsAndReleasesControllerAfterDi
     EXPECT_EQ(StandInCallCount("Pilot", "ReleasedInDispatch"), 0);
     EXPECT_TRUE(g_MapViewHelper.IsControllerReleasePending());
     ASSERT_NE(g_MapViewHelper.Controller().Get(), nullptr);
+
+    // A second entry the let-go controller still delivers in the same dispatch is refused
+    // without a try (no third box, nothing loaded without the item factory).
+    EXPECT_EQ(c.deliver(5, 4, p.data(), 20), 0);
+    EXPECT_EQ(MessageBoxes().size(), 2u);
+    EXPECT_EQ(g_Global.m_pMapView, nullptr);
+
     g_MapViewHelper.ReleaseDeferred();
     EXPECT_EQ(g_MapViewHelper.Controller().Get(), nullptr);
     EXPECT_FALSE(g_MapViewHelper.IsControllerReleasePending());

@@ -152,6 +152,9 @@ int CEnterMapHandler::OnMessage(const void* data, int length) {
     if (!data || length < 16) return 0;
     const BYTE* p = static_cast<const BYTE*>(data);
     if (ReadU32(p) != 1) return 1;
+    // A failed entry earlier in this dispatch let the controller go (its release waits for the
+    // dispatch to return): what it still delivers has no session to enter a map for.
+    if (g_MapViewHelper.IsControllerReleasePending()) return 0;
     int mapId = int(ReadU32(p + 4)), x = int(ReadU32(p + 8)), y = int(ReadU32(p + 12));
     DWORD start = GetTickCount();
     // This runs inside the controller's dispatch: a failed entry must not release the
