@@ -208,14 +208,6 @@ void CGameApp::InstallHooks() {
         GetIndependentChatWnd()->SetInIndependentChat(in ? 1 : 0);
     };
     g_MainWindowHooks.onBossKey = []() { GetIndependentChatWnd()->OnBossKey(); };
-    g_MainWindowHooks.getConnectionState = []() {
-        IConnection* connection = g_Global.m_pConnection;
-        return connection ? connection->GetState() : 0;
-    };
-    g_MainWindowHooks.sendUiWindowCommand = [](int id, int kind, intptr_t value, intptr_t extra) {
-        IUIManager* ui = g_Global.m_pUIManager;
-        return ui ? ui->SendWindowCommand(id, kind, value, extra) : 0;
-    };
     g_pfnEnableSoftCursor = [](int on) { g_GameApp.m_cd.SetOutput(on); };
 }
 

@@ -21,10 +21,6 @@ struct MainWindowHooks {
     int (*isInIndependentChat)();
     void (*setInIndependentChat)(int in);
     void (*onBossKey)();
-    // Not called: the window procedure asks CGlobal's m_pConnection (GetState) and
-    // m_pUIManager (SendWindowCommand) itself. Still here for the code that sets them.
-    int (*getConnectionState)();
-    int (*sendUiWindowCommand)(int id, int kind, intptr_t value, intptr_t extra);
 };
 
 extern MainWindowHooks g_MainWindowHooks;
