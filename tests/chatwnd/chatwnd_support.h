@@ -4,7 +4,7 @@
 #ifndef TESTS_CHATWND_SUPPORT_H
 #define TESTS_CHATWND_SUPPORT_H
 
-#include "IUIManager.h"
+#include "FakeUiManager.h"
 #include "IndependentChatWnd.h"
 #include "XWindow.h"
 #include "test_paths.h"
@@ -29,27 +29,7 @@ const RECT kNormalRect451 = {10, 400, 260, 560};
 const RECT kNormalRect474 = {10, 300, 260, 390};
 const RECT kNormalRect501 = {10, 200, 260, 290};
 
-class RecordingUi : public IUIManager {
-public:
-    int OnWindow(int) override { return 0; }
-    int Reserved1() override { return 0; }
-    int Reserved2() override { return 0; }
-    int Reserved3() override { return 0; }
-    int SetWindowValue(int, int) override { return 0; }
-    int Reserved5() override { return 0; }
-    int Reserved6() override { return 0; }
-    int Reserved7() override { return 0; }
-    int Reserved8() override { return 0; }
-    int Reserved9() override { return 0; }
-    int Reserved10() override { return 0; }
-    int Reserved11() override { return 0; }
-    int SendWindowCommand(int id, int kind, intptr_t value, intptr_t extra) override {
-        commands.push_back({id, kind, value, extra});
-        return 0;
-    }
-    int OnWindowMessage(UINT, WPARAM, LPARAM) override { return -1; }
-    std::vector<std::vector<intptr_t>> commands;
-};
+using RecordingUi = testsupport::FakeUiManager;
 
 bool operator==(const RECT& a, const RECT& b);
 std::string Str(const RECT& r);

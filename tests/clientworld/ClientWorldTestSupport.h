@@ -8,7 +8,7 @@
 #include "IConfigManager.h"
 #include "ILaunchInfo.h"
 #include "IResFileLoader.h"
-#include "IUIManager.h"
+#include "FakeUiManager.h"
 #include "StandInHub.h"
 
 #include <gtest/gtest.h>
@@ -85,37 +85,7 @@ public:
     void AddCounter(int, int) override {}
 };
 
-class FakeUIManager : public IUIManager {
-public:
-    std::vector<std::string> calls;
-    int OnWindow(int id) override {
-        calls.push_back("0 " + std::to_string(id));
-        return 0;
-    }
-    int Reserved1() override { return 0; }
-    int Reserved2() override { return 0; }
-    int Reserved3() override { return 0; }
-    int SetWindowValue(int id, int value) override {
-        calls.push_back("4 " + std::to_string(id) + " " + std::to_string(value));
-        return 0;
-    }
-    int Reserved5() override { return 0; }
-    int Reserved6() override { return 0; }
-    int Reserved7() override { return 0; }
-    int Reserved8() override { return 0; }
-    int Reserved9() override { return 0; }
-    int Reserved10() override { return 0; }
-    int Reserved11() override { return 0; }
-    int SendWindowCommand(int id, int kind, intptr_t value, intptr_t extra) override {
-        calls.push_back("12 " + std::to_string(id) + " " + std::to_string(kind) + " " + std::to_string(value) + " " +
-                        std::to_string(extra));
-        return 0;
-    }
-    int OnWindowMessage(UINT message, WPARAM, LPARAM) override {
-        calls.push_back("13 " + std::to_string(message));
-        return -1;
-    }
-};
+using FakeUIManager = testsupport::FakeUiManager;
 
 // The host's world, with its companions bound, for every test of the suites.
 class WorldTest : public ::testing::Test {

@@ -86,16 +86,6 @@ int CreateFakeController(CGlobal*, IController** out) {
 
 // ---- UI manager ------------------------------------------------------------------------------
 
-int FakeUi::SendWindowCommand(int id, int kind, intptr_t value, intptr_t extra) {
-    commands.push_back({id, kind, value, extra});
-    return 0;
-}
-
-int FakeUi::OnWindowMessage(UINT message, WPARAM, LPARAM) {
-    messages.push_back(message);
-    return messageAnswer;
-}
-
 // ---- map view, player ------------------------------------------------------------------------
 
 void FakeMapView::SetDisplayFlags(int setBits, int clearBits, IBitmap* bitmap) {

@@ -11,7 +11,7 @@
 #include "IController.h"
 #include "IMapView.h"
 #include "ITimerAxis.h"
-#include "IUIManager.h"
+#include "FakeUiManager.h"
 #include "RasterTest.h"
 #include "ShellTestSupport.h"
 #include "win32.h"
@@ -94,27 +94,7 @@ private:
 FakeController& Controller();
 int CreateFakeController(CGlobal* global, IController** out);
 
-class FakeUi final : public IUIManager {
-public:
-    int OnWindow(int) override { return 0; }
-    int Reserved1() override { return 0; }
-    int Reserved2() override { return 0; }
-    int Reserved3() override { return 0; }
-    int SetWindowValue(int, int) override { return 0; }
-    int Reserved5() override { return 0; }
-    int Reserved6() override { return 0; }
-    int Reserved7() override { return 0; }
-    int Reserved8() override { return 0; }
-    int Reserved9() override { return 0; }
-    int Reserved10() override { return 0; }
-    int Reserved11() override { return 0; }
-    int SendWindowCommand(int id, int kind, intptr_t value, intptr_t extra) override;
-    int OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-    int messageAnswer = -1;  // 0: consumed
-    std::vector<UINT> messages;
-    std::vector<std::vector<intptr_t>> commands;
-};
+using FakeUi = testsupport::FakeUiManager;
 
 class FakeMapView final : public IMapView {
 public:

@@ -6,7 +6,7 @@
 #include "win32.h"
 
 #include "IConnection.h"
-#include "IUIManager.h"
+#include "FakeUiManager.h"
 
 #include <stdint.h>
 
@@ -62,28 +62,7 @@ public:
     int GetState() override { return state; }
 };
 
-// A UI manager that keeps the window commands it is sent.
-class FakeUIManager : public IUIManager {
-public:
-    std::vector<std::vector<intptr_t>> windowCommands;
-    int OnWindow(int) override { return 0; }
-    int Reserved1() override { return 0; }
-    int Reserved2() override { return 0; }
-    int Reserved3() override { return 0; }
-    int SetWindowValue(int, int) override { return 0; }
-    int Reserved5() override { return 0; }
-    int Reserved6() override { return 0; }
-    int Reserved7() override { return 0; }
-    int Reserved8() override { return 0; }
-    int Reserved9() override { return 0; }
-    int Reserved10() override { return 0; }
-    int Reserved11() override { return 0; }
-    int SendWindowCommand(int id, int kind, intptr_t value, intptr_t extra) override {
-        windowCommands.push_back({id, kind, value, extra});
-        return 0;
-    }
-    int OnWindowMessage(UINT, WPARAM, LPARAM) override { return -1; }
-};
+using FakeUIManager = testsupport::FakeUiManager;
 
 // Dispatches every message waiting for this thread; answers whether WM_QUIT was seen.
 bool Pump();

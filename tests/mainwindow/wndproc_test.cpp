@@ -295,7 +295,7 @@ TEST_F(MainWindowTest, CloseAsksAndNoKeepsTheGame) {
     };
     for (const Case& c : cases) {
         connection.state = c.state;
-        ui.windowCommands.clear();
+        ui.commands.clear();
         g_Global.m_pConnection = c.hasConnection ? &connection : nullptr;
         g_Global.m_pUIManager = c.hasUi ? &ui : nullptr;
         PlatMessageBoxClear();
@@ -303,11 +303,11 @@ TEST_F(MainWindowTest, CloseAsksAndNoKeepsTheGame) {
         EXPECT_TRUE(IsWindow(m_window));
         if (c.uiAsks) {
             EXPECT_EQ(PlatMessageBoxCount(), 0);
-            ASSERT_EQ(ui.windowCommands.size(), 1u);
-            EXPECT_EQ(ui.windowCommands[0], (std::vector<intptr_t>{106, 3, 0, 0}));
+            ASSERT_EQ(ui.commands.size(), 1u);
+            EXPECT_EQ(ui.commands[0], (std::vector<intptr_t>{106, 3, 0, 0}));
         } else {
             EXPECT_EQ(PlatMessageBoxCount(), 1) << c.hasConnection << " " << c.state << " " << c.hasUi;
-            EXPECT_TRUE(ui.windowCommands.empty());
+            EXPECT_TRUE(ui.commands.empty());
         }
     }
     g_Global.m_pConnection = nullptr;
