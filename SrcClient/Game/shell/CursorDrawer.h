@@ -9,6 +9,8 @@
 
 #include "HostWindowing.h"
 
+#include <atomic>
+
 #if HOST_WINDOWING
 
 struct ICanvas;
@@ -61,8 +63,8 @@ private:
     IBitmap* m_pSaveUnder;
     RECT m_rcSaved;
     POINT m_ptLast;
-    volatile int m_nFrameReady;
-    volatile int m_nOutput;
+    std::atomic<int> m_nFrameReady;  // written by the main thread, read by the cursor thread
+    std::atomic<int> m_nOutput;
 };
 
 // The client area of the client type (800x600 for type 1, else 1024x768).

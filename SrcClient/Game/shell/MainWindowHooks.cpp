@@ -2,8 +2,8 @@
 
 MainWindowHooks g_MainWindowHooks = {};
 
-volatile int g_nWndActive = 0;
-volatile int g_nWndHidden = 0;
+std::atomic<int> g_nWndActive{0};
+std::atomic<int> g_nWndHidden{0};
 int g_nBossKeyRegistered = 0;
 
 void HostOnWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 struct MainWindowHooks {
     // CGameApp::OnWindowMessage(window, message, wParam, lParam); the result is not used.
     void (*onWindowMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -27,9 +29,9 @@ extern MainWindowHooks g_MainWindowHooks;
 
 // The main window's state, written on the main thread and read by the cursor thread.
 // Active flag: the game window is active (starts 0); input is refused while it is 0.
-extern volatile int g_nWndActive;
+extern std::atomic<int> g_nWndActive;
 // Hidden flag: the boss key has hidden the window.
-extern volatile int g_nWndHidden;
+extern std::atomic<int> g_nWndHidden;
 // The boss key's hot key is registered.
 extern int g_nBossKeyRegistered;
 
