@@ -474,29 +474,35 @@ void CGameApp::DrawFrame(int clear) {
         RECT area = {0, 435, 400, 600};
         canvas->FillRect(&area, Rgb565FromRgb(0, 0, 255), RASTER_FILL_BLEND, 128);
         const WORD green = Rgb565FromRgb(0, 255, 0);
+        // The frame clock's figures, one line each; the player state is a text.
+        const struct {
+            int y;
+            const char* format;
+            double value;
+            bool real;
+        } rows[] = {
+            {435, "dwTick = %d", double(dwTick), false},
+            {450, "dwTimes = %d", double(dwTimes), false},
+            {465, "dwError = %d", double(dwError), false},
+            {480, "dwRenderTime = %d", double(dwRenderTime), false},
+            {495, "dwRenderTimes = %d", double(dwRenderTimes), false},
+            {510, "fFps = %4.4f", double(fFps), true},
+            {525, "dwWholeFps = %d", double(dwWholeFps), false},
+            {540, "dwTime = %d", double(dwTime), false},
+            {550, "PlayerState = %s", 0.0, false},
+            {565, "dwOnCheckTime = %d", double(dwOnCheckTime), false},
+            {580, "fUpdateToScreenTime = %4.4f", double(fUpdateToScreenTime), true},
+        };
         char line[256];
-        FormatCut(line, sizeof line, nullptr, "dwTick = %d", int(dwTick));
-        canvas->DrawText(0, 435, line, green);
-        FormatCut(line, sizeof line, nullptr, "dwTimes = %d", int(dwTimes));
-        canvas->DrawText(0, 450, line, green);
-        FormatCut(line, sizeof line, nullptr, "dwError = %d", int(dwError));
-        canvas->DrawText(0, 465, line, green);
-        FormatCut(line, sizeof line, nullptr, "dwRenderTime = %d", int(dwRenderTime));
-        canvas->DrawText(0, 480, line, green);
-        FormatCut(line, sizeof line, nullptr, "dwRenderTimes = %d", int(dwRenderTimes));
-        canvas->DrawText(0, 495, line, green);
-        FormatCut(line, sizeof line, nullptr, "fFps = %4.4f", double(fFps));
-        canvas->DrawText(0, 510, line, green);
-        FormatCut(line, sizeof line, nullptr, "dwWholeFps = %d", int(dwWholeFps));
-        canvas->DrawText(0, 525, line, green);
-        FormatCut(line, sizeof line, nullptr, "dwTime = %d", int(dwTime));
-        canvas->DrawText(0, 540, line, green);
-        FormatCut(line, sizeof line, nullptr, "PlayerState = %s", PlayerState ? PlayerState : "");
-        canvas->DrawText(0, 550, line, green);
-        FormatCut(line, sizeof line, nullptr, "dwOnCheckTime = %d", int(dwOnCheckTime));
-        canvas->DrawText(0, 565, line, green);
-        FormatCut(line, sizeof line, nullptr, "fUpdateToScreenTime = %4.4f", double(fUpdateToScreenTime));
-        canvas->DrawText(0, 580, line, green);
+        for (const auto& row : rows) {
+            if (row.y == 550)
+                FormatCut(line, sizeof line, nullptr, row.format, PlayerState ? PlayerState : "");
+            else if (row.real)
+                FormatCut(line, sizeof line, nullptr, row.format, row.value);
+            else
+                FormatCut(line, sizeof line, nullptr, row.format, int(int64_t(row.value)));
+            canvas->DrawText(0, row.y, line, green);
+        }
     }
 
     m_cd.SetFrameReady(1);
