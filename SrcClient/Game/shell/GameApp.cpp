@@ -202,12 +202,7 @@ void CGameApp::InstallHooks() {
         g_GameApp.OnWindowMessage(&msg);
     };
     g_MainWindowHooks.onCommand = [](int id, intptr_t data, intptr_t out) { return g_GameApp.OnCommand(id, data, out); };
-    g_MainWindowHooks.getIndependentStyle = []() { return int(GetIndependentChatWnd()->GetIndependentStyle()); };
-    g_MainWindowHooks.isInIndependentChat = []() { return int(GetIndependentChatWnd()->IsInIndependentChat()); };
-    g_MainWindowHooks.setInIndependentChat = [](int in) {
-        GetIndependentChatWnd()->SetInIndependentChat(in ? 1 : 0);
-    };
-    g_MainWindowHooks.onBossKey = []() { GetIndependentChatWnd()->OnBossKey(); };
+    InstallChatWindowHooks();
     g_pfnEnableSoftCursor = [](int on) { g_GameApp.m_cd.SetOutput(on); };
 }
 

@@ -105,6 +105,13 @@ void HookBossKey() { GetIndependentChatWnd()->OnBossKey(); }
 
 }  // namespace
 
+void InstallChatWindowHooks() {
+    g_MainWindowHooks.getIndependentStyle = HookGetStyle;
+    g_MainWindowHooks.isInIndependentChat = HookIsInChat;
+    g_MainWindowHooks.setInIndependentChat = HookSetInChat;
+    g_MainWindowHooks.onBossKey = HookBossKey;
+}
+
 BOOL CSysWindow::RegisterClass(HINSTANCE instance, WNDPROC proc) {
     m_hInstance = instance;
     WNDCLASSEXA wc;
@@ -192,10 +199,7 @@ BOOL CIndependentChatWnd::Create(HINSTANCE instance, HWND parent) {
         DeleteObject(outline);
     }
     Dock();
-    g_MainWindowHooks.getIndependentStyle = HookGetStyle;
-    g_MainWindowHooks.isInIndependentChat = HookIsInChat;
-    g_MainWindowHooks.setInIndependentChat = HookSetInChat;
-    g_MainWindowHooks.onBossKey = HookBossKey;
+    InstallChatWindowHooks();
     Init();
     return TRUE;
 }

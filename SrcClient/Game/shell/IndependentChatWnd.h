@@ -116,4 +116,7 @@ public:
 
 CIndependentChatWnd* GetIndependentChatWnd();
 
+// Points the main window's chat-window hook entries at the process's chat window.
+void InstallChatWindowHooks();
+
 #endif
