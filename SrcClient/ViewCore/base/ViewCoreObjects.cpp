@@ -7,6 +7,7 @@
 #include "CAniLoader.h"
 #include "CGlobal.h"
 #include "CItemObj.h"
+#include "CPaletteVariantCache.h"
 #include "CViewResources.h"
 #include "GlyphSprites.h"
 #include "ITimerAxis.h"
@@ -38,7 +39,8 @@ GlyphSprites g_GlyphSprites = {};
 //  9. its property sub-table
 // 10. CViewResources, the resource object:
 CViewResources g_ViewResources;
-// 11. CPaletteVariantCache
+// 11. CPaletteVariantCache, the colour-variant palettes of the scene objects:
+CPaletteVariantCache g_PaletteVariantCache;
 // 12. the CAni file-read lock
 // 13. the CAniGroup file-read lock
 // 14. the worker-thread library's module holder (in the common code)
@@ -128,6 +130,9 @@ void ViewCoreShutDown() {
         CMonsterOccupantTable::Instance().Detach();
     } catch (...) {
     }
+
+    // 6. The colour-variant palettes.
+    g_PaletteVariantCache.Clear();
 
     ViewCoreResetState();
 }
