@@ -33,6 +33,7 @@
 #include "CItemObj.h"
 #include "ICanvas.h"
 #include "IMapView.h"
+#include "OccupantMask.h"
 
 // The frame a drawable item has drawn before its first invalidation.
 #define VIEW_NO_FRAME (-1)
@@ -145,6 +146,32 @@ protected:
         OffsetRectOf(&now, -origin->x, -origin->y);
         canvas->Invalidate(&now);
         m_bDirty = 1;
+    }
+    // Placement at a tile. With an occupancy mask of a nonempty footprint, the covered tiles
+    // are the footprint around the tile and the drawing bounds are the tile plus bounds (tile
+    // offsets: left, top, right, bottom; none: the tile); without one (or with an empty
+    // footprint) both are the tile alone. The corner pixels are the map pixels of the drawing
+    // bounds' first and second corner and of the tile.
+    void PlaceAtTile(const POINT& tile, const OccupantMask* mask, const RECT* bounds, IMapView* mapView) {
+        RECT draw = {tile.x, tile.y, tile.x, tile.y};
+        m_rcTiles = draw;
+        if (mask && mask->width > 0 && mask->height > 0) {
+            m_rcTiles.left = tile.x + mask->originX;
+            m_rcTiles.top = tile.y + mask->originY;
+            m_rcTiles.right = m_rcTiles.left + mask->width - 1;
+            m_rcTiles.bottom = m_rcTiles.top + mask->height - 1;
+            if (bounds) {
+                draw.left = tile.x + bounds->left;
+                draw.top = tile.y + bounds->top;
+                draw.right = tile.x + bounds->right;
+                draw.bottom = tile.y + bounds->bottom;
+            }
+        }
+        if (!mapView) return;
+        POINT first = {draw.left, draw.top}, second = {draw.right, draw.bottom}, own = tile;
+        mapView->TileToPixel(&first, &m_ptCorners[0]);
+        mapView->TileToPixel(&second, &m_ptCorners[1]);
+        mapView->TileToPixel(&own, &m_ptCorners[2]);
     }
     void FlushDirtyRectOf(IDirtyRectList* list) {
         if (!list || !m_bDirty) return;

@@ -1,6 +1,7 @@
 #include "CItemClassFactory.h"
 
 #include "CItemObj.h"
+#include "CMagic.h"
 #include "IArchive.h"
 #include "CViewResources.h"
 #include "LogPrintf.h"
@@ -22,7 +23,7 @@ const PFN_CreateItemObj CItemClassFactory::m_bufCreateFunctions[ITEM_CLASS_COUNT
     nullptr,  //  7 CStaticObj7
     nullptr,  //  8 CStaticObj8
     nullptr,  //  9 CStaticObjMultiOcc
-    nullptr,  // 10 CMagic
+    &CreateItemObj<CMagic>,  // 10 CMagic
     nullptr,  // 11 CMonsterView
     nullptr,  // 12 CActorView
     nullptr,  // 13 CAniObjDiscrete
