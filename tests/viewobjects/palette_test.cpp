@@ -3,6 +3,7 @@
 #include "CPaletteVariantCache.h"
 #include "CPartPalette.h"
 #include "ColorConvert.h"
+#include "ICanvas.h"
 
 #include <gtest/gtest.h>
 

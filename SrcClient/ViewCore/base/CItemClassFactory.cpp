@@ -1,5 +1,6 @@
 #include "CItemClassFactory.h"
 
+#include "CAniObj.h"
 #include "CItemObj.h"
 #include "CMagic.h"
 #include "IArchive.h"
@@ -16,8 +17,8 @@ const PFN_CreateItemObj CItemClassFactory::m_bufCreateFunctions[ITEM_CLASS_COUNT
     nullptr,  //  0
     nullptr,  //  1 CStaticObj1
     nullptr,  //  2 CStaticObjMultiOcc2
-    nullptr,  //  3 CAniObj
-    nullptr,  //  4 CAniObjMultiOcc
+    &CreateItemObj<CAniObj>,  //  3 CAniObj
+    &CreateItemObj<CAniObjMultiOcc>,  //  4 CAniObjMultiOcc
     nullptr,  //  5 CStaticObj
     nullptr,  //  6
     nullptr,  //  7 CStaticObj7
@@ -26,10 +27,10 @@ const PFN_CreateItemObj CItemClassFactory::m_bufCreateFunctions[ITEM_CLASS_COUNT
     &CreateItemObj<CMagic>,  // 10 CMagic
     nullptr,  // 11 CMonsterView
     nullptr,  // 12 CActorView
-    nullptr,  // 13 CAniObjDiscrete
+    &CreateItemObj<CAniObjDiscrete>,  // 13 CAniObjDiscrete
     nullptr,  // 14
     nullptr,  // 15
-    nullptr,  // 16 CAniObjMultiOccDiscrete
+    &CreateItemObj<CAniObjMultiOccDiscrete>,  // 16 CAniObjMultiOccDiscrete
     nullptr,  // 17 CStaticObj17
     nullptr,  // 18
     nullptr,  // 19 CStaticObjArticle
@@ -45,7 +46,7 @@ const PFN_CreateItemObj CItemClassFactory::m_bufCreateFunctions[ITEM_CLASS_COUNT
     nullptr,  // 29 CStaticObjMultiOcc29
     nullptr,  // 30
     nullptr,  // 31
-    nullptr,  // 32 CAniObjNamed
+    &CreateItemObj<CAniObjNamed>,  // 32 CAniObjNamed
     nullptr,  // 33 CStaticObjNamed
     nullptr,  // 34
     nullptr,  // 35

@@ -32,6 +32,7 @@
 
 #include "CViewObj.h"
 #include "FrameCounter.h"
+#include "IItemClassFactory.h"  // the item class ids
 #include "ITimerAxis.h"
 
 #include <stdint.h>
@@ -39,7 +40,6 @@
 class CAni;
 class CMagic;
 
-#define ITEM_CLASS_MAGIC 10
 #define MAGIC_TIMER_FRAME 0
 #define MAGIC_DEFAULT_DELAY 30
 #define MAGIC_LIFE_FOREVER (-1)

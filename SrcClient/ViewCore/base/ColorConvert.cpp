@@ -1,5 +1,7 @@
 #include "ColorConvert.h"
 
+#include "ICanvas.h"
+
 namespace {
 
 double HueToRgb(double p, double q, double t) {

@@ -1,21 +1,11 @@
-// Colour conversions of ViewCore: 24-bit RGB (0x00RRGGBB) and RGB565 (red in bits 15-11, green
-// in bits 10-5, blue in bits 4-0), and RGB to HSL and back with whole-number steps: hue in
-// degrees 0..360, saturation and lightness 0..255.
+// Colour conversions of ViewCore: 24-bit RGB (0x00RRGGBB) and RGB565 (Rgb565.h), and RGB to
+// HSL and back with whole-number steps: hue in degrees 0..360, saturation and lightness 0..255.
 #ifndef CLIENT_VIEWCORE_BASE_COLORCONVERT_H
 #define CLIENT_VIEWCORE_BASE_COLORCONVERT_H
 
 #include "win32.h"
 
-#include "ICanvas.h"
-
-// Packs 8-bit components into *target: the top 5, 6 and 5 bits of red, green and blue.
-inline void SetRgb565(WORD* target, int r, int g, int b) {
-    if (target) *target = Rgb565FromRgb(r, g, b);
-}
-// 0x00RRGGBB to RGB565.
-inline WORD Rgb888To565(DWORD rgb) { return Rgb565FromRgb888(rgb); }
-// RGB565 to 0x00RRGGBB, each field widened with its own low bits (0xFFFF gives 0xFFFFFF).
-inline DWORD Rgb565To888(WORD colour) { return Rgb565ToRgb888(colour); }
+#include "Rgb565.h"  // SetRgb565, Rgb888To565, Rgb565To888
 
 struct HslColor {
     int hue;         // degrees; RgbToHsl answers -60..360 (callers wrap it)

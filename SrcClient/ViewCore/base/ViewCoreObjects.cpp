@@ -4,6 +4,7 @@
 #include "ViewCoreState.h"
 
 #include "CActionConfig.h"
+#include "CAniObj.h"
 #include "CAniLoader.h"
 #include "CGlobal.h"
 #include "CItemObj.h"
@@ -35,8 +36,12 @@ GlyphSprites g_GlyphSprites = {};
 //  5. SkillKindTable
 //  6. SkillKindTableEx
 //  7. CFlowPicCache
-//  8. the CAniObj command table
-//  9. its property sub-table
+//  8. the CAniObj command table (0 not implemented, 1 set property, 2 get property):
+const CAniObj::CommandFn CAniObj::m_Commands[ANI_OBJ_COMMANDS] = {nullptr, &CAniObj::CmdSetProperty,
+                                                                  &CAniObj::CmdGetProperty};
+//  9. its property sub-table (the handlers are virtual: each class answers its own):
+const CAniObj::PropertyFn CAniObj::m_Properties[ANI_OBJ_PROPERTIES] = {nullptr, &CAniObj::Property1,
+                                                                       &CAniObj::Property2};
 // 10. CViewResources, the resource object:
 CViewResources g_ViewResources;
 // 11. CPaletteVariantCache, the colour-variant palettes of the scene objects:
