@@ -277,11 +277,7 @@ void CAniObjMultiOccDiscrete::Reset() {
 
 // ---- the mask classes ------------------------------------------------------------------------
 
-BOOL CAniObjMultiOcc::LoadMask() {
-    BYTE block[MASK_BLOCK_CAP];
-    int size = g_ViewResources.GetAniOccupantMask(m_nResID, block, MASK_BLOCK_CAP);
-    return LoadMaskBlock(block, size < 0 ? 0 : size) ? TRUE : FALSE;
-}
+BOOL CAniObjMultiOcc::LoadMask() { return LoadRecordMask(true, m_nResID, nullptr) ? TRUE : FALSE; }
 
 BOOL CAniObjMultiOcc::OnSerialize(int flag, IArchive* archive) {
     if (!CAniObj::OnSerialize(flag, archive)) return FALSE;

@@ -1,5 +1,6 @@
 #include "CPropBuffer.h"
 
+#include "CViewResources.h"
 #include "IArchive.h"
 
 #include <stdlib.h>
@@ -82,4 +83,13 @@ bool CPropBuffer::LoadMaskBlock(const BYTE* block, int size) {
     }
     record.push_back(0);  // a record without mask bytes still has its one-byte tail
     return Set(reinterpret_cast<const OccupantMask*>(record.data())) != FALSE;
+}
+
+bool CPropBuffer::LoadRecordMask(bool animated, int id, bool* found) {
+    BYTE block[MASK_BLOCK_CAP];
+    int size = animated ? g_ViewResources.GetAniOccupantMask(id, block, MASK_BLOCK_CAP)
+                        : g_ViewResources.GetStaticOccupantMask(id, block, MASK_BLOCK_CAP);
+    if (size < 0) size = 0;
+    if (found) *found = size > 0;
+    return LoadMaskBlock(block, size);
 }

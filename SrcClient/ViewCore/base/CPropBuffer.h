@@ -48,6 +48,10 @@ public:
 protected:
     // Decodes a block and keeps the record; false (nothing kept) for a refused block.
     bool LoadMaskBlock(const BYTE* block, int size);
+    // Loads the mask block of an object's record, bmp.rcf (static objects) or ani.rcf
+    // (animated ones), at most MASK_BLOCK_CAP bytes of it; *found (may be null) tells whether
+    // the record had one.
+    bool LoadRecordMask(bool animated, int id, bool* found);
 
 private:
     OccupantMask* m_pRecord;
