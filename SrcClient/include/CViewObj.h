@@ -44,6 +44,24 @@ struct IDirtyRectList {
     virtual void AddDirtyRect(const RECT* rect) = 0;
 };
 
+// Whether a rectangle, moved by (dx, dy) into the bitmap's pixels, meets a pixel of the bitmap
+// that is drawn (opaque or translucent): the hit test of the items that draw one picture. The
+// rectangle is cut to the bitmap first; right and bottom are outside.
+inline bool HitTestBitmap(IBitmap* bitmap, const RECT* rect, int dx, int dy) {
+    if (!bitmap || !rect) return false;
+    const long long w = bitmap->GetWidth(), h = bitmap->GetHeight();
+    long long left = (long long)rect->left + dx, top = (long long)rect->top + dy;
+    long long right = (long long)rect->right + dx, bottom = (long long)rect->bottom + dy;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    if (right > w) right = w;
+    if (bottom > h) bottom = h;
+    for (long long y = top; y < bottom; ++y)
+        for (long long x = left; x < right; ++x)
+            if (!bitmap->IsTransparentAt(int(x), int(y))) return true;
+    return false;
+}
+
 class CViewObj : public CItemObj {
 public:
     CViewObj() : m_dwFlags(0), m_nDrawnFrame(VIEW_NO_FRAME), m_bDirty(0) {

@@ -11,7 +11,6 @@
 #include "LogPrintf.h"
 #include "TextCut.h"
 #include "ViewCoreState.h"
-#include "ViewHelpers.h"
 
 #include <stdint.h>
 #include <string.h>

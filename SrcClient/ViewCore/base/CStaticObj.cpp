@@ -7,7 +7,6 @@
 #include "IArchive.h"
 #include "LogPrintf.h"
 #include "ViewCoreState.h"
-#include "ViewHelpers.h"
 
 #include <stdint.h>
 #include <string.h>

@@ -4,7 +4,6 @@
 #include "ViewCoreState.h"
 #include "IMapView.h"
 #include "ISoundSystem.h"
-#include "ICanvas.h"
 
 #include <limits.h>
 #include <math.h>
@@ -67,19 +66,4 @@ void StopSound(int* channel) {
     if (!sound) return;
     sound->StopSound(*channel);
     *channel = SOUND_NO_CHANNEL;
-}
-
-bool HitTestBitmap(IBitmap* bitmap, const RECT* rect, int dx, int dy) {
-    if (!bitmap || !rect) return false;
-    const long long w = bitmap->GetWidth(), h = bitmap->GetHeight();
-    long long left = (long long)rect->left + dx, top = (long long)rect->top + dy;
-    long long right = (long long)rect->right + dx, bottom = (long long)rect->bottom + dy;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    if (right > w) right = w;
-    if (bottom > h) bottom = h;
-    for (long long y = top; y < bottom; ++y)
-        for (long long x = left; x < right; ++x)
-            if (!bitmap->IsTransparentAt(int(x), int(y))) return true;
-    return false;
 }

@@ -11,8 +11,6 @@
 
 #define SOUND_NO_CHANNEL (-1)
 
-struct IBitmap;
-
 // The direction of a step between two tiles (signed 16-bit tile coordinates; tile x runs to
 // the lower right of the screen, tile y to the upper right), from the signs of the step. No
 // step at all answers 5. The POINT form takes the low 16 bits of each coordinate.
@@ -31,10 +29,5 @@ int PlaySound(POINT tile, int soundId, int loop);
 // Stops the sound on *channel and sets *channel to -1; nothing for a null pointer, a channel
 // below 0, or without a sound system.
 void StopSound(int* channel);
-
-// Whether a rectangle, moved by (dx, dy) into the bitmap's pixels, meets a pixel of the bitmap
-// that is drawn (opaque or translucent). The rectangle is cut to the bitmap first; right and
-// bottom are outside.
-bool HitTestBitmap(IBitmap* bitmap, const RECT* rect, int dx, int dy);
 
 #endif
