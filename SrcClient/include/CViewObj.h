@@ -49,13 +49,15 @@ struct IDirtyRectList {
 // rectangle is cut to the bitmap first; right and bottom are outside.
 inline bool HitTestBitmap(IBitmap* bitmap, const RECT* rect, int dx, int dy) {
     if (!bitmap || !rect) return false;
-    const long long w = bitmap->GetWidth(), h = bitmap->GetHeight();
+    // Only the pixels within the bounds of the drawn ones can hit.
+    RECT drawn = {0, 0, 0, 0};
+    if (!bitmap->GetOpaqueBounds(&drawn)) return false;
     long long left = (long long)rect->left + dx, top = (long long)rect->top + dy;
     long long right = (long long)rect->right + dx, bottom = (long long)rect->bottom + dy;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    if (right > w) right = w;
-    if (bottom > h) bottom = h;
+    if (left < drawn.left) left = drawn.left;
+    if (top < drawn.top) top = drawn.top;
+    if (right > drawn.right) right = drawn.right;
+    if (bottom > drawn.bottom) bottom = drawn.bottom;
     for (long long y = top; y < bottom; ++y)
         for (long long x = left; x < right; ++x)
             if (!bitmap->IsTransparentAt(int(x), int(y))) return true;

@@ -4,7 +4,8 @@
 //  - the colour-variant cache: a hit of a held key against a miss that builds a palette and
 //    evicts the least recently used of 101;
 //  - the hit test of a 256 x 256 run-length picture over its whole rectangle: opaque (the
-//    first pixel hits) against transparent (every pixel is asked).
+//    first pixel within the drawn bounds hits) against transparent (no drawn bounds: no pixel
+//    is asked).
 #include "win32.h"
 
 #include "CPaletteVariantCache.h"
@@ -106,7 +107,7 @@ void HitTest256(benchmark::State& state, bool opaque) {
     const RECT whole = {0, 0, 256, 256};
     for (auto _ : state) benchmark::DoNotOptimize(HitTestBitmap(bitmap, &whole, 0, 0));
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel(opaque ? "256 x 256 opaque: hit at the first pixel" : "256 x 256 transparent: 65536 pixels asked");
+    state.SetLabel(opaque ? "256 x 256 opaque: bounds, then the first pixel" : "256 x 256 transparent: no drawn bounds");
     bitmap->Release();
 }
 
