@@ -320,3 +320,45 @@ TEST_F(MagicTest, MagicLifeCountsTicksAndDestroysItself) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> SoundCalls() {
+    std::vector<std::string> calls;
+    for (const shelltest::JournalEntry& e : shelltest::Journal())
+        if (e.module == "SoundKit" && (e.operation == "PlaySound" || e.operation == "StopSound"))
+            calls.push_back(e.operation + " " + e.detail);
+    return calls;
+}
+
+TEST_F(MagicTest, ALoopingSoundStopsWhenTheSpriteLeavesTheMapAndAOneShotKeepsNoChannel) {
+    ASSERT_TRUE(g_SoundHelper.Create(16, &g_Global));
+    CMagicLife* looping = MakeLife(kSprite, 40, -1);
+    CMagicLife* once = MakeLife(kSprite, 40, -1);
+    MagicLifeRecord r;
+    memset(&r, 0, sizeof r);
+    r.magic.magicId = kSprite;
+    r.magic.delay = 40;
+    r.magic.soundId = 34;
+    r.magic.soundLoop = 1;
+    r.life = -1;
+    ASSERT_TRUE(looping->OnCreateItem(&r, int(sizeof r)));
+    r.magic.soundId = 33;
+    r.magic.soundLoop = 0;
+    ASSERT_TRUE(once->OnCreateItem(&r, int(sizeof r)));
+    POINT tile = {3, 5};
+    ASSERT_TRUE(looping->AddToMap(&tile));
+    ASSERT_TRUE(once->AddToMap(&tile));
+    EXPECT_GE(looping->GetSoundChannel(), 0);
+    EXPECT_EQ(-1, once->GetSoundChannel());
+    looping->Release();
+    once->Release();
+    const std::vector<std::string> calls = SoundCalls();
+    ASSERT_EQ(3u, calls.size());
+    EXPECT_EQ(0u, calls[0].find("PlaySound id=34 loop=1"));
+    EXPECT_EQ(0u, calls[1].find("PlaySound id=33 loop=0"));
+    EXPECT_EQ(0u, calls[2].find("StopSound channel="));
+    g_SoundHelper.Release();
+}
+
+}  // namespace
