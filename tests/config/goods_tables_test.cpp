@@ -376,7 +376,7 @@ TEST_P(GoodsFiles, TheFirstFailingFileIsReportedAndTheLaterOnesAreNotLoaded) {
     if (c.missing) {
         DeleteFileA(path);
     } else {
-        ASSERT_TRUE(testsupport::WriteFileBytes(path, "1\t\"abc\"x\r\n"));
+        ASSERT_TRUE(scriptwriter::WriteScriptFile(path, "1\t\"abc\"x\r\n", nullptr));
     }
     CConfigGoods goods;
     EXPECT_EQ(goods.Create(), 0) << c.name;
@@ -668,6 +668,48 @@ TEST_F(GoodsTables, TierValueIsTheTierBasePlusTheTierBonus) {
     } cases[] = {{0, sword, 5}, {1, sword, 5}, {2, sword, 15}, {3, sword, 20}, {4, sword, 5}, {0x102, sword, 15},
                  {-1, sword, 5}, {2, demogen::kDemoIronId, 0}, {2, 424242, 0}};
     for (const Case& c : cases) EXPECT_EQ(manager->GetEquipmentZLValue(c.tier, c.goods), c.value) << c.tier << " " << c.goods;
+}
+
+// ---- syntax errors in the small tables ------------------------------------------------------
+
+TEST_F(GoodsTables, ASyntaxErrorFailsEachSmallTableWithItsTraceLine) {
+    struct Case {
+        const char* path;
+        const char* text;
+        CConfigLoader* loader;
+    };
+    CConfigGoodsSound sounds;
+    CConfigSecret secrets;
+    CConfigSuitEquip suits;
+    CConfigEquipmentZL tiers;
+    CConfigEquipmentZLSuite suites;
+    const char* badTable = "1\t\"abc\"x\r\n";
+    const char* badDocument = "secrets {\r\n  secret {\r\n    secretid = 1\r\n";
+    Case cases[] = {{demogen::kGoodsSoundPath, badTable, &sounds},
+                    {demogen::kSecretPath, badDocument, &secrets},
+                    {demogen::kSuitEquipPath, badDocument, &suits},
+                    {demogen::kEquipmentZLPath, badTable, &tiers},
+                    {demogen::kEquipmentZLSuitePath, badTable, &suites}};
+    for (const Case& c : cases) {
+        m_trace.Clear();
+        ASSERT_TRUE(scriptwriter::WriteScriptFile(c.path, c.text, nullptr)) << c.path;
+        EXPECT_EQ(c.loader->Create(), 0) << c.path;
+        EXPECT_TRUE(m_trace.Contains(std::string("加载") + c.path + "脚本不成功！\r\n")) << c.path << m_trace.Text();
+        EXPECT_TRUE(m_trace.Contains(std::string("TablePatch: LoadScript(") + c.path + ") failed: line ")) << c.path;
+    }
+    EXPECT_EQ(secrets.Count(), 0);
+    EXPECT_EQ(suits.Count(), 0);
+}
+
+TEST_F(GoodsTables, ADocumentWithoutItsRecordNodeFailsRecipesAndSuits) {
+    scriptwriter::ResWriter doc;
+    doc.Root().Int("version", 1);
+    Save(demogen::kSecretPath, doc);
+    Save(demogen::kSuitEquipPath, doc);
+    CConfigSecret secrets;
+    CConfigSuitEquip suits;
+    EXPECT_EQ(secrets.Create(), 0);
+    EXPECT_EQ(suits.Create(), 0);
 }
 
 // ---- the check line of the loaders -------------------------------------------------------------

@@ -240,6 +240,20 @@ TEST_F(ShopTables, AnotherFileNameIsRefusedAndReloadReplacesTheType) {
     EXPECT_NE(m_mall.FindMallSale(6001, 6), nullptr);
 }
 
+TEST_F(ShopTables, ASyntaxErrorFailsAShopSilently) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(demogen::ShopPath(7), "1\t\"abc\"x\r\n"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(demogen::kWQTradePath, "1\t\"abc\"x\r\n"));
+    EXPECT_EQ(m_mall.Create(), 0);
+    EXPECT_EQ(m_trade.Create(), 0);
+    std::string trace = m_trace.Text();
+    EXPECT_NE(trace.find("TablePatch: LoadScript(Data\\Scp\\Sground_Low_Honour_Mall.cse) failed: line 1"), std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("TablePatch: LoadScript(Data\\Scp\\WQTrade.cse) failed: line 1"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("加载"), std::string::npos);
+    EXPECT_EQ(m_scope.LoadCount(demogen::ShopPath(8)), 0);
+    EXPECT_NE(m_mall.FindMallSale(6001, 6), nullptr);
+}
+
 // ---- the horse-racing shop -------------------------------------------------------------------
 
 TEST_F(ShopTables, HorseRacingTakesTheFileOfTheZone) {
