@@ -3,21 +3,17 @@
 namespace {
 const char* const kZLFiles[] = {"data\\scp\\EquipmentZL.cse"};
 
-LoaderSpec TierSpec(const char* const* files) {
-    LoaderSpec spec = MakeLoaderSpec(files, 1, ScriptKind::Table, LoadReport::Trace, ReloadRule::Reparse);
+LoaderSpec TierSpec() {
+    LoaderSpec spec = MakeLoaderSpec(kZLFiles, 1, ScriptKind::Table, LoadReport::Trace, ReloadRule::Reparse);
     spec.firstRow = 0;
     return spec;
 }
-
-unsigned char LowByte(CScriptValue& row, int column) {
-    return static_cast<unsigned char>(static_cast<unsigned int>(row.Element(column).ToInt()) & 0xFFu);
-}
 }  // namespace
 
-CConfigEquipmentZL::CConfigEquipmentZL() : CKeyedLoader<unsigned int, EquipmentZLValues>(TierSpec(kZLFiles)) {}
+CConfigEquipmentZL::CConfigEquipmentZL() : CKeyedLoader<unsigned int, EquipmentZLValues>(TierSpec()) {}
 
 Fill CConfigEquipmentZL::FillRow(CScriptValue& row, int, const char*, unsigned int* key, EquipmentZLValues* r) {
-    *key = Key(LowByte(row, 0), LowByte(row, 1), LowByte(row, 2));
+    *key = Key(CellLowByte(row, 0), CellLowByte(row, 1), CellLowByte(row, 2));
     for (int i = 0; i < 6; ++i) r->values[i] = row.Element(3 + i).ToInt();
     return Fill::Store;
 }

@@ -6,6 +6,11 @@
 
 #include "CConfigLoader.h"
 
+// The low byte of a cell: the tier tables key their rows by it.
+inline unsigned char CellLowByte(CScriptValue& row, int column) {
+    return static_cast<unsigned char>(static_cast<unsigned int>(row.Element(column).ToInt()) & 0xFFu);
+}
+
 struct EquipmentZLValues {
     int values[6];
 };

@@ -8,10 +8,6 @@ LoaderSpec SuiteSpec() {
     spec.firstRow = 0;
     return spec;
 }
-
-unsigned char LowByte(CScriptValue& row, int column) {
-    return static_cast<unsigned char>(static_cast<unsigned int>(row.Element(column).ToInt()) & 0xFFu);
-}
 }  // namespace
 
 CConfigEquipmentZLSuite::CConfigEquipmentZLSuite()
@@ -19,7 +15,7 @@ CConfigEquipmentZLSuite::CConfigEquipmentZLSuite()
 
 Fill CConfigEquipmentZLSuite::FillRow(CScriptValue& row, int, const char*, unsigned int* key,
                                       EquipmentZLSuiteValues* r) {
-    *key = Key(LowByte(row, 0), LowByte(row, 1));
+    *key = Key(CellLowByte(row, 0), CellLowByte(row, 1));
     r->values[0] = row.Element(3).ToInt();
     r->values[1] = row.Element(2).ToInt();
     return Fill::Store;

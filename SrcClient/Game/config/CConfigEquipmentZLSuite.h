@@ -4,7 +4,7 @@
 #ifndef CLIENT_GAME_CONFIG_CCONFIGEQUIPMENTZLSUITE_H
 #define CLIENT_GAME_CONFIG_CCONFIGEQUIPMENTZLSUITE_H
 
-#include "CConfigLoader.h"
+#include "CConfigEquipmentZL.h"
 
 struct EquipmentZLSuiteValues {
     int values[2];
