@@ -337,8 +337,9 @@ private:
         }
     }
 
-    // The cells under the item's occupancy mask take its nonzero bytes into their flags
-    // (not for an item placed without marking, nor its own cell, which its tile flags mark).
+    // The cells under the item's occupancy mask take its nonzero bytes into their flags, its
+    // own cell as well when the footprint holds it (nothing for an item placed without
+    // marking).
     void MarkMask(CItemObj* item) {
         auto it = m_placed.find(item);
         if (it == m_placed.end() || !it->second.marks) return;
@@ -357,7 +358,7 @@ private:
                 if (k >= used) break;
                 UINT_PTR bits = UINT_PTR(mask->bytes[k]) & ~UINT_PTR(MAPCELL_SINGLE_ITEM);
                 POINT t = {LONG(int64_t(p.tile.x) + mask->originX + i), LONG(int64_t(p.tile.y) + mask->originY + j)};
-                if (!bits || !IsTileValid(&t) || (t.x == p.tile.x && t.y == p.tile.y)) continue;
+                if (!bits || !IsTileValid(&t)) continue;
                 p.mask.push_back(MaskMark{CellIndex(t), bits});
             }
         }

@@ -179,7 +179,7 @@ public:
                 m->bytes[0] = 0x10;
                 m->bytes[1] = 0x00;  // a zero byte leaves its cell alone
                 m->bytes[2] = 0x42;  // bit 0x2 is the map view's own
-                m->bytes[3] = 0x01;  // the item's own tile: its tile flags mark it
+                m->bytes[3] = 0x01;  // the item's own tile
                 break;
             }
             default: return nullptr;
@@ -393,11 +393,12 @@ TEST_F(MapItemsTest, CellsUnderAnOccupancyMaskTakeItsBytes) {
         POINT t = {x, y};
         return view->GetCell(&t)->flags;
     };
-    // Footprint (4, 4)..(5, 5): bytes 0x10, 0, 0x42 (without the view's own bit), own tile.
+    // Footprint (4, 4)..(5, 5): bytes 0x10, 0, 0x42 (without the view's own bit), 0x01 on the
+    // item's own tile.
     EXPECT_EQ(UINT_PTR(0x10), flags(4, 4));
     EXPECT_EQ(UINT_PTR(0), flags(5, 4));
     EXPECT_EQ(UINT_PTR(0x40), flags(4, 5));
-    EXPECT_EQ(UINT_PTR(MAPCELL_SINGLE_ITEM), flags(5, 5));
+    EXPECT_EQ(UINT_PTR(MAPCELL_SINGLE_ITEM | 0x01), flags(5, 5));
     EXPECT_EQ(UINT_PTR(0), flags(3, 3));
 
     // Moved, the mask moves with it; placed without marking, it marks nothing.
@@ -417,6 +418,7 @@ TEST_F(MapItemsTest, CellsUnderAnOccupancyMaskTakeItsBytes) {
     POINT corner = {0, 0};
     ASSERT_EQ(1, view->MoveItem(&to, &corner, item, 0));
     EXPECT_EQ(UINT_PTR(0), flags(1, 1));
+    EXPECT_EQ(UINT_PTR(MAPCELL_SINGLE_ITEM | 0x01), flags(0, 0));
     ASSERT_EQ(1, view->RemoveItem(&corner, item, 0));
     EXPECT_EQ(UINT_PTR(0), flags(0, 0));
     EXPECT_EQ(UINT_PTR(0), flags(1, 1));
