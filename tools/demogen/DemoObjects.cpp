@@ -127,7 +127,7 @@ DemoShape DemoObjectShape(DemoObjectKind kind, int id) {
             return DemoShape{w, h, kDemoHouseWidth * 32, h - 17};
         }
         case kDemoTorch: return DemoShape{32, 56, 16, 55};
-        case kDemoFountain: return DemoShape{72, 80, 36, 75};
+        case kDemoFountain: return DemoShape{96, 104, 48, 96};
         default: return DemoShape{0, 0, 0, 0};
     }
 }
@@ -182,6 +182,10 @@ std::vector<mapwriter::MapItemModel> DemoMapItems(const MapDef& map, const mapwr
     for (int d = 4; d < 10; ++d) {
         if (g.Clear(cx + d, cy + d)) {
             place(kDemoFountainClass, cx + d, cy + d, kDemoFountainId);
+            // Nothing else close round it.
+            for (int j = -2; j <= 2; ++j)
+                for (int i = -2; i <= 2; ++i)
+                    if (g.Free(cx + d + i, cy + d + j)) g.Take(cx + d + i, cy + d + j);
             break;
         }
     }

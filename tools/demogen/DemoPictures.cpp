@@ -249,22 +249,23 @@ std::vector<uint8_t> FountainAnimation(int id) {
     aniwriter::MfpContent content;
     content.type = aniwriter::kTypeMfpPalette;
     content.palette = ShadesPalette(70, 140, 230, 160, 160, 155);
-    const int jets[8] = {6, 16, 28, 38, 42, 36, 24, 10};
+    const int jets[8] = {8, 20, 34, 46, 52, 44, 28, 12};
     for (int f = 0; f < 8; ++f) {
         Canvas c(s.width, s.height);
         // The basin: a stone ring with water inside, and the column in the middle.
-        c.Ellipse(s.footX, s.footY - 9, s.width / 2.0 - 2, 12, 33);
-        c.Ellipse(s.footX, s.footY - 12, s.width / 2.0 - 8, 8, 8);
-        c.Rect(s.footX - 3, s.footY - 28, s.footX + 3, s.footY - 12, 44);
+        c.Ellipse(s.footX, s.footY - 14, s.width / 2.0 - 2, 14, 33);
+        c.Ellipse(s.footX, s.footY - 18, s.width / 2.0 - 10, 9, 8);
+        c.Rect(s.footX - 4, s.footY - 36, s.footX + 4, s.footY - 16, 44);
+        c.Ellipse(s.footX, s.footY - 36, 10, 4, 36);
         // The jet and its falling drops.
-        int top = s.footY - 28 - jets[f];
-        for (int y = top; y < s.footY - 28; ++y) {
+        int top = s.footY - 36 - jets[f];
+        for (int y = top; y < s.footY - 36; ++y) {
             int spread = 1 + (y - top) / 10;
             c.Rect(s.footX - spread, y, s.footX + spread, y + 1, 20 + (y % 5));
         }
         for (int k = 0; k < 6; ++k) {
             double a = k * 1.05 + f * 0.4;
-            int dx = int(cos(a) * (8 + jets[f] / 3)), dy = int(fabs(sin(a)) * 6);
+            int dx = int(cos(a) * (10 + jets[f] / 2)), dy = int(fabs(sin(a)) * 6);
             c.Ellipse(s.footX + dx, top + 6 + dy + jets[f] / 2, 1.5, 2, 24);
         }
         c.Outline();
