@@ -564,8 +564,8 @@ private:
             RECT at = {r.left + pixel.x, r.top + pixel.y, r.right + pixel.x, r.bottom + pixel.y};
             return Intersect(at, view, nullptr);
         }
-        RECT near = {pixel.x - kLoadMargin, pixel.y - kLoadMargin, pixel.x + kLoadMargin, pixel.y + kLoadMargin};
-        return Intersect(near, view, nullptr);
+        RECT around = {pixel.x - kLoadMargin, pixel.y - kLoadMargin, pixel.x + kLoadMargin, pixel.y + kLoadMargin};
+        return Intersect(around, view, nullptr);
     }
 
     // Items coming into view load their pictures, items leaving it give them back; the items

@@ -329,8 +329,8 @@ TEST_F(MapItemsTest, PicturesLoadAsItemsComeIntoViewAndGoBackAsTheyLeave) {
     ViewPtr view(Load(map, &m_factory, 400, 300));
     ASSERT_NE(nullptr, view);
     Canvas canvas(400, 300);
-    POINT near = {1, 1}, far = {58, 58}, p;
-    view->TileToPixel(&near, &p);
+    POINT nearTile = {1, 1}, farTile = {58, 58}, p;
+    view->TileToPixel(&nearTile, &p);
     view->ScrollToCenter(p.x, p.y);
     Log().clear();
     view->Draw(canvas.Get(), nullptr);
@@ -340,7 +340,7 @@ TEST_F(MapItemsTest, PicturesLoadAsItemsComeIntoViewAndGoBackAsTheyLeave) {
     view->Draw(canvas.Get(), nullptr);
     EXPECT_TRUE(LinesStarting("Load ").empty());  // loaded once while in view
 
-    view->TileToPixel(&far, &p);
+    view->TileToPixel(&farTile, &p);
     view->ScrollToCenter(p.x, p.y);
     Log().clear();
     view->Draw(canvas.Get(), nullptr);
