@@ -82,7 +82,8 @@ public:
     POINT GetTilePos() override = 0;
     ~CViewObj() override {}
 
-    // 19: draws the item with the screen origin of the view (map pixel of its top-left).
+    // 19: draws the item at its screen point: the view point of its tile
+    // (IMapView::TileToScreen), where the map view has it stand.
     virtual void Draw(ICanvas* canvas, const POINT* origin, int flags) = 0;
     // 20: the item's rectangle, relative to its anchor point.
     virtual RECT GetRect() = 0;
@@ -112,7 +113,8 @@ public:
     virtual void SetFlags(DWORD bits) { m_dwFlags |= bits; }
     virtual void ClearFlags(DWORD bits) { m_dwFlags &= ~bits; }
     virtual DWORD GetFlags() { return m_dwFlags; }
-    // 30: draws what lies over the item (names, bars); the third value is not read.
+    // 30: draws what lies over the item (names, bars) at its screen point, as Draw; the
+    // third value is not read.
     virtual void Update(ICanvas* canvas, const POINT* origin, int unused) {
         (void)canvas;
         (void)origin;
@@ -122,7 +124,8 @@ public:
     virtual void SetTilePos(const POINT* tile, IMapView* mapView) = 0;
     // 32
     virtual int GetResID() = 0;
-    // 33-34: the dirty-rectangle passes of the map view (see above).
+    // 33-34: the dirty-rectangle passes of the map view (see above); UpdateDirtyRect gets the
+    // view origin (the map pixel at the view's top-left), not the item's screen point.
     virtual void UpdateDirtyRect(ICanvas* canvas, const POINT* origin) {
         (void)canvas;
         (void)origin;

@@ -12,6 +12,7 @@
 #include "CViewResources.h"
 #include "GlyphSprites.h"
 #include "ITimerAxis.h"
+#include "Particles.h"
 
 #include <string.h>
 
@@ -128,6 +129,9 @@ void ViewCoreShutDown() {
         ViewCoreDeleteLoaders();
     } catch (...) {
     }
+
+    // The particle side of body-part drawing goes with the library's objects.
+    ViewCoreRemoveParticles();
 
     // 5. The monster occupant table lets go of the host's script manager, which outlives
     //    this release and must not call back into an unloaded library.
