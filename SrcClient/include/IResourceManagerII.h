@@ -5,6 +5,9 @@
 
 #include "win32.h"
 
+// Bytes of one entry of the download list (slot 30).
+#define DOWNLOAD_ENTRY_SIZE 1064
+
 struct IResourceManagerII {
     // slot 0
     virtual int Reserved0() = 0;
@@ -52,7 +55,10 @@ struct IResourceManagerII {
     virtual int Reserved27() = 0;
     virtual int Reserved28() = 0;
     virtual int Reserved29() = 0;
-    virtual int Reserved30() = 0;
+    // slot 30: the downloads of a kind (3: files being fetched) into out, at most capacity
+    // entries of 1064 bytes each (+0 int32 bytes done, +4 int32 parts done, +8 int32 bytes in
+    // all, +12 int32 parts in all, then the entry's path); answers how many it wrote
+    virtual int GetDownloads(void* out, int capacity, int kind) = 0;
     virtual int Reserved31() = 0;
     virtual int Reserved32() = 0;
     virtual int Reserved33() = 0;

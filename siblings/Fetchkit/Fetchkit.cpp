@@ -48,6 +48,10 @@ struct CState {
     std::map<int, int> requestCounts;  // by index
     int calls[FETCHKIT_CALL_KINDS] = {};
     int counters[3] = {};
+    struct Download {
+        int values[4];  // bytes done, parts done, bytes in all, parts in all
+    };
+    std::vector<Download> downloads;  // the list of slot 30 (FetchkitTestSetDownload)
 };
 
 // Lives as long as the library is loaded.
@@ -259,7 +263,22 @@ public:
         Count(-1);
         return 1;
     }
-    STANDIN_R(27) STANDIN_R(28) STANDIN_R(29) STANDIN_R(30) STANDIN_R(31) STANDIN_R(32) STANDIN_R(33)
+    STANDIN_R(27) STANDIN_R(28) STANDIN_R(29)
+    int GetDownloads(void* out, int capacity, int kind) override {
+        CState& s = State();
+        std::lock_guard<std::mutex> g(s.lock);
+        Count(-1);
+        if (!out || capacity <= 0 || kind != FETCHKIT_DOWNLOAD_KIND) return 0;
+        const int n = int(s.downloads.size()) < capacity ? int(s.downloads.size()) : capacity;
+        BYTE* bytes = static_cast<BYTE*>(out);
+        for (int k = 0; k < n; ++k) {
+            BYTE* entry = bytes + size_t(k) * DOWNLOAD_ENTRY_SIZE;
+            memset(entry, 0, DOWNLOAD_ENTRY_SIZE);
+            memcpy(entry, s.downloads[size_t(k)].values, sizeof s.downloads[size_t(k)].values);
+        }
+        return n;
+    }
+    STANDIN_R(31) STANDIN_R(32) STANDIN_R(33)
     void SetCounter(int kind, int total) override {
         CState& s = State();
         std::lock_guard<std::mutex> g(s.lock);
@@ -317,6 +336,24 @@ MODULE_EXPORT void FetchkitTestReset(void) {
     s.requestCounts.clear();
     for (int& c : s.calls) c = 0;
     for (int& c : s.counters) c = 0;
+    s.downloads.clear();
+}
+
+MODULE_EXPORT int FetchkitTestSetDownload(int index, int done, int parts, int total, int totalParts) {
+    CState& s = State();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (index < 0) {
+        s.downloads.clear();
+        return 0;
+    }
+    if (index > int(s.downloads.size()) || index >= 4096) return -1;
+    if (index == int(s.downloads.size())) s.downloads.push_back({});
+    CState::Download& d = s.downloads[size_t(index)];
+    d.values[0] = done;
+    d.values[1] = parts;
+    d.values[2] = total;
+    d.values[3] = totalParts;
+    return int(s.downloads.size());
 }
 
 MODULE_EXPORT int FetchkitTestSetSource(const char* folder) {

@@ -37,6 +37,11 @@
 #define FETCHKIT_STATE_DONE 2
 #define FETCHKIT_STATE_FAILED 3
 
+// The download list of slot 30 (kind 3 only; other kinds are empty): entries set by
+// FetchkitTestSetDownload, each written as its four values (bytes done, parts done, bytes in
+// all, parts in all) and zeros to 1064 bytes. A download is finished when done equals all.
+#define FETCHKIT_DOWNLOAD_KIND 3
+
 // Calls the component counts (FetchkitTestCalls).
 #define FETCHKIT_CALL_HASFILE 0
 #define FETCHKIT_CALL_REQUEST 1
@@ -73,6 +78,9 @@ typedef int (*PFN_FetchkitTestRequestCount)(int index);
 typedef int (*PFN_FetchkitTestWaitingCount)(void);
 // How often the component was called that way (FETCHKIT_CALL_...).
 typedef int (*PFN_FetchkitTestCalls)(int kind);
+// Sets entry index of the download list (index = the count appends; index -1 empties the
+// list); answers the list's length, or -1 for an index beyond the end.
+typedef int (*PFN_FetchkitTestSetDownload)(int index, int done, int parts, int total, int totalParts);
 // The last total the component was told for a counter kind (slot 34), or 0.
 typedef int (*PFN_FetchkitTestCounter)(int kind);
 

@@ -68,7 +68,7 @@ public:
     int Reserved27() override { return 0; }
     int Reserved28() override { return 0; }
     int Reserved29() override { return 0; }
-    int Reserved30() override { return 0; }
+    int GetDownloads(void*, int, int) override { return 0; }
     int Reserved31() override { return 0; }
     int Reserved32() override { return 0; }
     int Reserved33() override { return 0; }

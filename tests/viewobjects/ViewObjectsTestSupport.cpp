@@ -5,6 +5,7 @@
 #include "CAniLoader.h"
 #include "CPaletteVariantCache.h"
 #include "CParticleConfig.h"
+#include "CPicCache.h"
 #include "CViewResources.h"
 #include "GameObjects.h"
 #include "ModuleBinder.h"
@@ -118,7 +119,7 @@ bool ObjectsTest::Open(const Layout& layout) {
         ADD_FAILURE() << error;
         return false;
     }
-    packwriter::CPackWriter packs[3];
+    packwriter::CPackWriter packs[6];
     for (const auto& kv : layout.statics) {
         std::vector<uint8_t> bytes;
         const std::vector<uint16_t> palette = kv.second.palette.empty() ? DefaultPalette() : kv.second.palette;
@@ -139,7 +140,16 @@ bool ObjectsTest::Open(const Layout& layout) {
             packs[1 + k].Add(std::to_string(kv.first) + ".mfp", bytes);
         }
     }
-    for (int i = 0; i < 3; ++i) {
+    for (const auto& kv : layout.bodyParts) {
+        std::vector<uint8_t> bytes;
+        if (!aniwriter::BuildMsp(kv.second, &bytes, &error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        const int pack = kv.first < PIC_BODYPART2_FIRST_ID ? 3 : (kv.first < PIC_BODYPART3_FIRST_ID ? 4 : 5);
+        packs[pack].Add(std::to_string(kv.first) + ".msp", std::string(bytes.begin(), bytes.end()));
+    }
+    for (int i = 0; i < 6; ++i) {
         if (!packs[i].WriteTo(m_root + "\\" + demogen::kViewPackPaths[i], &error)) {
             ADD_FAILURE() << error;
             return false;

@@ -11,6 +11,7 @@
 #include "ICanvas.h"
 #include "IMapView.h"
 #include "ITimerAxis.h"
+#include "AniWriter.h"
 #include "RleWriter.h"
 #include "ShellTestSupport.h"
 #include "TickLineTest.h"
@@ -52,6 +53,8 @@ struct Layout {
     std::map<int, StaticPicture> statics;  // bmp pack <id>.sfp
     std::map<int, Animation> anis;         // ani pack <id>.mfp
     std::map<int, Animation> magics;       // magic pack <id>.mfp
+    // Body-part groups: <id>.msp of the body-part pack the picture cache reads the id from.
+    std::map<int, aniwriter::MspContent> bodyParts;
 };
 
 // A magic.res record.

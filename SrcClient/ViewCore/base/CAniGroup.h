@@ -106,6 +106,8 @@ public:
     // code, after IsActionLoaded has answered nonzero for its action.
     IRleBitmap* GetFrameByIndex(int index) const;
     const WORD* GetPalette() const { return m_pPalette; }
+    // Colours of the file's palette (0 without one).
+    int GetPaletteCount() const { return m_pPalette ? int(m_wPaletteCount) : 0; }
     bool HasFile() const { return m_pFile != nullptr; }
 
     // Sample sets of the particle code, by (x step << 16) + y step.

@@ -584,11 +584,14 @@ BOOL CViewResources::GetCreatureRecord(int id, CreatureRecordCopy* out) const {
     return TRUE;
 }
 
-const BYTE* CViewResources::GetBodyPartRecord(int, int id) const {
+const BYTE* CViewResources::GetBodyPartRecord(int, int id, int* size) const {
+    if (size) *size = 0;
     if (!m_pBodyPartRcf) return nullptr;
     UINT_PTR record = m_pBodyPartRcf->Find(id);
     if (!record || m_pBodyPartRcf->GetSize(record) < BODYPART_RECORD_HEAD) return nullptr;
-    return static_cast<const BYTE*>(m_pBodyPartRcf->GetData(record));
+    const BYTE* data = static_cast<const BYTE*>(m_pBodyPartRcf->GetData(record));
+    if (data && size) *size = int(m_pBodyPartRcf->GetSize(record));
+    return data;
 }
 
 const BYTE* CViewResources::GetBodyPartEntry(int id, int index) const {

@@ -212,8 +212,9 @@ public:
     // Copies the fields of CreatureRecordCopy; FALSE (nothing written) when the id has no
     // record or the record is shorter than 40 bytes.
     BOOL GetCreatureRecord(int id, CreatureRecordCopy* out) const;
-    // The data of the BodyPart.rcf record (at least its 11 action-presence bytes), or null.
-    const BYTE* GetBodyPartRecord(int ignored, int id) const;
+    // The data of the BodyPart.rcf record (at least its 11 action-presence bytes), or null;
+    // *size (when size is not null) becomes the record's size in bytes, 0 without a record.
+    const BYTE* GetBodyPartRecord(int ignored, int id, int* size = nullptr) const;
     // The index-th 12-byte colour-variant entry of the BodyPart.rcf record, or null.
     const BYTE* GetBodyPartEntry(int id, int index) const;
     // The magic.res record of a magic id (1 and above) into out; FALSE when there is none.

@@ -6,6 +6,7 @@
 #include "CActionConfig.h"
 #include "CAniObj.h"
 #include "CAniLoader.h"
+#include "CCreatureView.h"
 #include "CGlobal.h"
 #include "CItemObj.h"
 #include "CPaletteVariantCache.h"
@@ -32,8 +33,33 @@ GlyphSprites g_GlyphSprites = {};
 // ---- the static initialisers, in this order ------------------------------------------------
 //  1. the title colour table
 //  2. the per-direction step table of the creature views
-//  3. the creature views' command table
-//  4. the creature views' property table
+//  3. the creature views' command table (entry n: command id n):
+const CCreatureView::CmdFn CCreatureView::ViewCmdTable[VIEW_CMD_COUNT] = {
+    nullptr,
+    &CCreatureView::cmdSetProperty,       &CCreatureView::cmdGetProperty,     &CCreatureView::cmdMove,
+    &CCreatureView::cmdBeHit,             &CCreatureView::cmdDie,             &CCreatureView::cmdReserved6,
+    &CCreatureView::cmdSetModule,         &CCreatureView::cmdSetModuleDefault, &CCreatureView::cmdRevive,
+    &CCreatureView::cmdPlayEffect,        &CCreatureView::cmdStand,           &CCreatureView::cmdSetStatus,
+    &CCreatureView::cmdSetHp,             &CCreatureView::cmdGetNamePlate,    &CCreatureView::cmdPlayEffectAt,
+    &CCreatureView::cmdSetModuleColor,    &CCreatureView::cmdSetModuleAlpha,  &CCreatureView::cmdSit,
+    &CCreatureView::cmdAddTitle,          &CCreatureView::cmdClearTitles,     &CCreatureView::cmdPreAttack,
+    &CCreatureView::cmdEndPreAttack,      &CCreatureView::cmdAttack,          &CCreatureView::cmdEndAttack,
+    &CCreatureView::cmdChangeLoc,         &CCreatureView::cmdGlobalEffect,    &CCreatureView::cmdSetMarkEffect,
+    &CCreatureView::cmdSetMarkEffect2,    &CCreatureView::cmdSetNameTag1,     &CCreatureView::cmdSetNameTag2,
+    &CCreatureView::cmdSetNameTag3,       &CCreatureView::cmdGetNameTag3,     &CCreatureView::cmdMonsterAddTitle,
+    &CCreatureView::cmdMonsterClearTitles, &CCreatureView::cmdFlowPicture,    &CCreatureView::cmdSetStarTag,
+    &CCreatureView::cmdSetReserved37,     &CCreatureView::cmdMountVehicle,    &CCreatureView::cmdDismountVehicle,
+    &CCreatureView::cmdPushShape,         &CCreatureView::cmdPopShape,        &CCreatureView::cmdIsShapeChanged,
+    &CCreatureView::cmdSetIconTitle,      &CCreatureView::cmdSetTopText};
+//  4. the creature views' property table (entry n: property id n):
+const CCreatureView::PropFn CCreatureView::ViewPropTable[VIEW_PROP_COUNT] = {
+    nullptr,
+    &CCreatureView::propMoveMode,       &CCreatureView::propPosition,     &CCreatureView::propName,
+    &CCreatureView::propShowName,       &CCreatureView::propNameColor,    &CCreatureView::propAbsolutePosition,
+    &CCreatureView::propAttackVariant,  &CCreatureView::propAttackSound,  &CCreatureView::propBeHitSound,
+    &CCreatureView::propIsMoving,       &CCreatureView::propState,        &CCreatureView::propDir,
+    &CCreatureView::propSpeedLevel,     &CCreatureView::propReserved14,   &CCreatureView::propTopIcon,
+    &CCreatureView::propBadge1,         &CCreatureView::propBadge2,       &CCreatureView::propNamePrefix};
 //  5. SkillKindTable
 //  6. SkillKindTableEx
 //  7. CFlowPicCache

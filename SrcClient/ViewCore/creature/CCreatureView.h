@@ -1,0 +1,386 @@
+// CCreatureView: the abstract base of every creature shown on the map (player characters,
+// monsters and NPCs, the part views of a mount). The item class factory makes the concrete
+// views; the map view places, moves and draws them; sibling modules drive them through
+// OnCommand.
+//
+// Commands (OnCommand, ids 1..44, taken unsigned) and properties (commands 1 and 2, ids
+// 1..18, taken unsigned) go through two process-wide tables of member-function pointers
+// (ViewCmdTable, ViewPropTable); each entry names a virtual operation, so an override of the
+// player or monster view is reached through the same entry. Entry 0 of each is empty. A
+// command of the other kind of view answers 0; a property of the player kind leaves the value
+// on other views and the command still answers 1.
+//
+// Body parts: up to 32 modules, each a body-part group of the picture cache (key picture id +
+// 400000), loaded lazily and given back by LoadPicture(0), by cmdSetModule and by destruction.
+// Each module gives back exactly the key it took (the micro client's placeholder 32811 too).
+// The drawing order of a frame is the creature type's FrameSort.Dat row (at most 16 entries,
+// a longer row is cut); each entry draws a module and the module after it.
+//
+// Watches: WatchView registers the address of a pointer to this view once; when the view is
+// destroyed every registered pointer is set to null. UnwatchView of an unknown address does
+// nothing.
+//
+// Destruction kills the view's timers, gives back its pictures, releases its overlays and
+// flow texts, stops the magic managers still listed (walking a copy of the list, so a manager
+// that removes itself or others in Stop is safe), clears the watchers and frees its emitters.
+//
+// Main thread only.
+#ifndef CLIENT_VIEWCORE_CREATURE_CCREATUREVIEW_H
+#define CLIENT_VIEWCORE_CREATURE_CCREATUREVIEW_H
+
+#include "win32.h"
+
+#include "CPartPalette.h"
+#include "CViewObj.h"
+#include "ITimerAxis.h"
+
+#include <vector>
+
+class CAniGroup;
+class CMagicMgr;
+class CParticleEmitter;
+class CCreatureView;
+
+#define VIEW_MODULES 32
+#define VIEW_STATES 23
+#define VIEW_DIRECTIONS 8
+#define VIEW_BOUNDS_FRAMES 30
+#define VIEW_CMD_COUNT 45
+#define VIEW_PROP_COUNT 19
+#define VIEW_NAME_CAP 36
+#define VIEW_ROW_CAP 16
+#define VIEW_PLACEHOLDER_PICTURE 32811
+#define VIEW_PLACEHOLDER_MODULE 28
+#define VIEW_PLACEHOLDER_TYPE 202
+#define VIEW_PLACEHOLDER_RECHECK_MS 10000
+#define VIEW_MAX_DOWNLOADS 99
+#define VIEW_DOWNLOAD_KIND 3
+#define VIEW_DOWNLOAD_ENTRY_SIZE 1064
+#define VIEW_MAX_COLOR_VARIANT 14
+#define VIEW_WHITE_565 0xFFFF
+#define VIEW_UI_COMMAND_ID 120
+#define VIEW_UI_COMMAND_KIND 14
+
+// Timer ids of a creature view's sink.
+#define VIEW_TIMER_FRAME 0
+#define VIEW_TIMER_STEP 1
+#define VIEW_TIMER_CORPSE 2
+#define VIEW_TIMER_FADE 3
+
+// Creature states (actions) the core reads.
+#define STATE_STAND 0
+#define STATE_WALK 1
+#define STATE_RUN 2
+#define STATE_RIDE 18
+#define STATE_DIE 11
+
+// The shown frame: creature type, frame count of the action, frame, state, direction.
+struct AnimKey {
+    int nCreatureType;
+    int nFrameCount;
+    int nFrame;
+    int nState;
+    int nDir;
+};
+static_assert(sizeof(AnimKey) == 20, "the animation key is five ints");
+
+// Told of each path segment (sibling modules hand it over in the creation buffer).
+struct IStepListener {
+    virtual void OnStep(const short* fromTile, const short* toTile) = 0;
+};
+
+class CCreatureView : public CViewObj, public ITimerSink {
+public:
+    typedef int (CCreatureView::*CmdFn)(INT_PTR a, INT_PTR b);
+    typedef void (CCreatureView::*PropFn)(int set, void* value);
+    // The command and property tables (filled once, before any view exists).
+    static const CmdFn ViewCmdTable[VIEW_CMD_COUNT];
+    static const PropFn ViewPropTable[VIEW_PROP_COUNT];
+
+    CCreatureView();
+    ~CCreatureView() override;
+
+    // ---- CItemObj (0-18) ----
+    int OnCommand(int commandId, INT_PTR a, INT_PTR b) override;
+    int GetClassID() override { return 0; }
+    int GetDrawLayer() override { return ITEM_DRAW_LAYER_DEFAULT; }
+    IClientThing* GetThing() override { return m_pThing; }
+    void SetThing(IClientThing* thing) override { m_pThing = thing; }
+    BOOL OnSerialize(int flag, IArchive* archive) override { return (void)flag, (void)archive, FALSE; }
+    BOOL OnCreateItem(const void* record, int length) override { return (void)record, (void)length, FALSE; }
+    int GetTileFlags() override { return ITEM_TILE_FLAGS_DEFAULT; }
+    POINT GetTilePos() override { return m_ptTile; }
+    void SetColor(DWORD rgb) override;
+    DWORD GetColor() override;
+    int GetUserValue() override { return 1; }
+
+    // ---- CViewObj (19-41) ----
+    void Draw(ICanvas* canvas, const POINT* point, int flags) override = 0;
+    RECT GetRect() override;
+    void GetAnchor(int* x, int* y) override;
+    IBitmap* GetFrameBitmap() override = 0;
+    int LoadPicture(int load) override;
+    BOOL HitTest(const RECT* rect) override;
+    int EnableColorVariant(int on, int apply) override { return (void)on, (void)apply, 1; }
+    int SetAttachedEffect(int value) override;
+    void SetTilePos(const POINT* tile, IMapView* mapView) override;
+    int GetResID() override { return m_nResID; }
+    int IsHidden() override { return m_bVisible ? 0 : 1; }
+    void SetVisible(int visible) override { m_bVisible = visible; }
+    void SetClientThing(IClientThing* thing) override { m_pClientThing = thing; }
+    void SetAnchor(const POINT* anchor) override;
+    void SetHeadHeight(int height) override { m_nHeadHeight = height; }
+    int GetHeadHeight() override { return m_nHeadHeight; }
+
+    // ---- CCreatureView (42-131) ----
+    virtual void ClearBoundsCache();
+    // 43-86: commands (arguments a, b as the command table says).
+    virtual int cmdSetProperty(INT_PTR a, INT_PTR b);
+    virtual int cmdGetProperty(INT_PTR a, INT_PTR b);
+    virtual int cmdMove(INT_PTR a, INT_PTR b);
+    virtual int cmdStand(INT_PTR a, INT_PTR b);
+    virtual int cmdSit(INT_PTR a, INT_PTR b);
+    virtual int cmdReserved6(INT_PTR a, INT_PTR b);
+    virtual int cmdRevive(INT_PTR a, INT_PTR b);
+    virtual int cmdPlayEffect(INT_PTR a, INT_PTR b);
+    virtual int cmdSetModule(INT_PTR a, INT_PTR b);
+    virtual int cmdSetModuleDefault(INT_PTR a, INT_PTR b);
+    virtual int cmdSetModuleColor(INT_PTR a, INT_PTR b);
+    virtual int cmdSetModuleAlpha(INT_PTR a, INT_PTR b);
+    virtual int cmdSetStatus(INT_PTR a, INT_PTR b);
+    virtual int cmdSetHp(INT_PTR a, INT_PTR b);
+    virtual int cmdAddTitle(INT_PTR a, INT_PTR b);
+    virtual int cmdClearTitles(INT_PTR a, INT_PTR b);
+    virtual int cmdGetNamePlate(INT_PTR a, INT_PTR b);
+    virtual int cmdPlayEffectAt(INT_PTR a, INT_PTR b);
+    virtual int cmdPreAttack(INT_PTR a, INT_PTR b);
+    virtual int cmdEndPreAttack(INT_PTR a, INT_PTR b);
+    virtual int cmdAttack(INT_PTR a, INT_PTR b);
+    virtual int cmdEndAttack(INT_PTR a, INT_PTR b);
+    virtual int cmdChangeLoc(INT_PTR a, INT_PTR b);
+    virtual int cmdGlobalEffect(INT_PTR a, INT_PTR b);
+    virtual int cmdBeHit(INT_PTR a, INT_PTR b);
+    virtual int cmdDie(INT_PTR a, INT_PTR b);
+    virtual int cmdSetMarkEffect(INT_PTR a, INT_PTR b);
+    virtual int cmdSetMarkEffect2(INT_PTR a, INT_PTR b);
+    virtual int cmdSetNameTag1(INT_PTR a, INT_PTR b);
+    virtual int cmdSetNameTag2(INT_PTR a, INT_PTR b);
+    virtual int cmdSetNameTag3(INT_PTR a, INT_PTR b);
+    virtual int cmdSetIconTitle(INT_PTR a, INT_PTR b);
+    virtual int cmdGetNameTag3(INT_PTR a, INT_PTR b);
+    virtual int cmdSetStarTag(INT_PTR a, INT_PTR b);
+    virtual int cmdSetReserved37(INT_PTR a, INT_PTR b);
+    virtual int cmdMonsterAddTitle(INT_PTR a, INT_PTR b);
+    virtual int cmdMonsterClearTitles(INT_PTR a, INT_PTR b);
+    virtual int cmdFlowPicture(INT_PTR a, INT_PTR b);
+    virtual int cmdMountVehicle(INT_PTR a, INT_PTR b);
+    virtual int cmdDismountVehicle(INT_PTR a, INT_PTR b);
+    virtual int cmdPushShape(INT_PTR a, INT_PTR b);
+    virtual int cmdPopShape(INT_PTR a, INT_PTR b);
+    virtual int cmdIsShapeChanged(INT_PTR a, INT_PTR b);
+    virtual int cmdSetTopText(INT_PTR a, INT_PTR b);
+    // 87-104: property p is (set flag, value pointer); a null value is never touched.
+    virtual void propMoveMode(int set, void* value);
+    virtual void propPosition(int set, void* value);
+    virtual void propName(int set, void* value);
+    virtual void propShowName(int set, void* value);
+    virtual void propNameColor(int set, void* value);
+    virtual void propAbsolutePosition(int set, void* value);
+    virtual void propAttackVariant(int set, void* value) { (void)set, (void)value; }
+    virtual void propAttackSound(int set, void* value) { (void)set, (void)value; }
+    virtual void propBeHitSound(int set, void* value) { (void)set, (void)value; }
+    virtual void propIsMoving(int set, void* value);
+    virtual void propState(int set, void* value);
+    virtual void propDir(int set, void* value);
+    virtual void propSpeedLevel(int set, void* value);
+    virtual void propReserved14(int set, void* value) { (void)set, (void)value; }
+    virtual void propTopIcon(int set, void* value) { (void)set, (void)value; }
+    virtual void propBadge1(int set, void* value) { (void)set, (void)value; }
+    virtual void propBadge2(int set, void* value) { (void)set, (void)value; }
+    virtual void propNamePrefix(int set, void* value) { (void)set, (void)value; }
+    // 105-131
+    virtual void SetState(int state) { (void)state; }
+    virtual void EndStateLoop(int state) { (void)state; }
+    virtual void RestartState() {}
+    virtual int GetAttackState() { return -1; }
+    virtual int GetPreAttackState() { return -1; }
+    virtual int GetSkillAttackState() { return -1; }
+    virtual void CalcFrameBounds();
+    virtual void SetWalkSpeed(float speed);
+    virtual void SetRunSpeed(float speed);
+    virtual void SetRideSpeed(float speed);
+    virtual int IsMoving();
+    virtual void SetMoveFrameDelays() {}
+    virtual void ReleaseAttachObjs();
+    virtual void ReleaseFlowTexts();
+    virtual void RemoveAttachObj(CViewObj* object);
+    virtual void RemoveFlowText(CViewObj* object) { (void)object; }
+    virtual void FinishAttachObj(CViewObj* object) { (void)object; }
+    virtual int GetAttackVariant() { return 0; }
+    virtual void SetStateMagicID(int id) { (void)id; }
+    virtual void EnableStateSound(int on) { (void)on; }
+    virtual void MarkPreAttackState(int state) { (void)state; }
+    virtual void SetStateOnce(int state) { (void)state; }
+    virtual void SetStateCtrl(void* ctrl) { (void)ctrl; }
+    virtual void DrawShadow(ICanvas* canvas, const POINT* point, int flags, const AnimKey* key, BYTE alpha);
+    virtual int RefreshShape() { return 0; }
+    virtual void DrawNameLine(ICanvas* canvas, const POINT* point) { (void)canvas, (void)point; }
+    virtual void DrawBadges(ICanvas* canvas, const POINT* point) { (void)canvas, (void)point; }
+
+    // ---- ITimerSink ----
+    void OnTimer(DWORD id) override { (void)id; }
+
+    // ---- watches, visibility, managers ----
+    void WatchView(CCreatureView** address);
+    void UnwatchView(CCreatureView** address);
+    int WatchCount() const { return int(m_Watchers.size()); }
+    void ApplyVisibility(int visible);
+    // The magic managers that act on this view (not owned).
+    void AddMagicMgr(CMagicMgr* manager);
+    void RemoveMagicMgr(CMagicMgr* manager);
+    int MagicMgrCount() const { return int(m_Managers.size()); }
+    // Overlays attached to this view (owned: released with the view).
+    void AddAttachObj(CViewObj* object);
+    int AttachCount() const { return int(m_AttachObjs.size()); }
+    CViewObj* GetAttachedEffect() const { return m_pAttachedEffect; }
+
+    // ---- plain accessors ----
+    void SetOccupyCell(int on) { m_bOccupyCell = on; }
+    int GetOccupyCell() const { return m_bOccupyCell; }
+    DWORD GetFlowTextTime() const { return m_dwNextFlowText; }
+    void SetFlowTextTime(DWORD ms) { m_dwNextFlowText = ms; }
+    int GetDir() const { return m_Key.nDir; }
+    void SetDir(int dir);
+    int GetState() const { return m_Key.nState; }
+    const AnimKey& GetAnimKey() const { return m_Key; }
+    void SetAnimKey(const AnimKey& key) { m_Key = key; }
+    POINT GetPixelOffset() const { return m_ptPixelOffset; }
+    void SetPixelOffset(POINT offset) { m_ptPixelOffset = offset; }
+    const char* GetName() const { return m_szName; }
+    int GetReserved() const { return m_nReserved; }
+    int IsVisibleMember() const { return m_bVisible; }
+    BYTE GetViewAlpha() const { return m_nViewAlpha; }
+    void SetViewAlpha(BYTE alpha) { m_nViewAlpha = alpha; }
+    int GetPendingDownload() const { return m_bPendingDownload; }
+    void SetPendingDownload(int on) { m_bPendingDownload = on; }
+    void SetCurrentTint(int tint) { m_nCurrentTint = tint; }
+    void SetActionRemap(const short* remap) { m_pActionRemap = remap; }
+    void SetEmitter(int module, CParticleEmitter* emitter);  // owned from now on
+
+    // ---- body-part modules ----
+    CAniGroup* GetModule(int module);
+    int GetAnimIndex(int module);
+    void RefreshFrameCount();
+    int NextFrame();
+    int AdvanceTo(int n);
+    void SetFrame(int frame) { m_Key.nFrame = frame; }
+    int GetFrame() const { return m_Key.nFrame; }
+    int GetFrameCount() const { return m_Key.nFrameCount; }
+    void CheckDownloads();
+    int GetModulePicture(int module) const;
+    int GetModuleVariant(int module) const;
+    int GetModuleAlpha(int module) const;
+    // The module pass: the frame's row, each entry and its companion, at (x0, y0) with a
+    // lift for the entry's own module. alpha < 0: the module and view alphas; emitters only
+    // when withEmitters. skipModule (>= 0) is a module the caller does not draw.
+    void DrawModules(ICanvas* canvas, int x0, int y0, int frame, int lift, int flags, int alpha, bool withEmitters,
+                     int skipModule);
+    // The bounds cache entry of a key (null outside 23 x 8 x 30).
+    struct BoundsEntry {
+        int computed;
+        RECT rect;
+    };
+    const BoundsEntry* BoundsOf(int state, int dir, int frame) const;
+
+protected:
+    // The state the module pass and the bounds use for a state (the player and monster views
+    // substitute their own); the base keeps it.
+    virtual int SubstituteState(int state) { return state; }
+    // Whether the state has a state object (the bounds of a state without one are empty).
+    virtual bool HasStateObject(int state) { return state >= 0 && state < VIEW_STATES; }
+    // "Is the local player": a thing, and it is CGlobal's local player.
+    bool IsLocalPlayer();
+    // Gives back module i's group under the key it took, and forgets it.
+    void DropModule(int module);
+    // Reads the frame sort row of the key (cut to VIEW_ROW_CAP); the row length or 0.
+    int ReadRow(const AnimKey& key, BYTE row[VIEW_ROW_CAP]);
+    void ReloadAnchor();
+    // The player view's module alpha (a command of the player kind).
+    int SetModuleAlphaOf(INT_PTR module, INT_PTR alpha);
+    // A module the afterimage pass leaves out (-1: none; the player view: the weapon while
+    // the mount hides it).
+    virtual int ShadowSkipModule() { return -1; }
+    // A bounds index outside 23 x 8 x 30 (the cache is left as it is).
+    virtual void OnBoundsIndexRefused(int state, int dir, int frame) { (void)state, (void)dir, (void)frame; }
+    // The dirty-rectangle passes of the player and monster views.
+    void UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin);
+    void FlushDirtyRectOfView(IDirtyRectList* list);
+
+    int m_nOwnCreatureType;
+    int m_nCreatureId;
+    CAniGroup* m_pModules[VIEW_MODULES];
+    int m_nModuleKeys[VIEW_MODULES];   // the picture id the loaded group was taken under
+    int m_nModulePics[VIEW_MODULES];
+    int m_nModuleDefaults[VIEW_MODULES];
+    BYTE m_nModuleVariants[VIEW_MODULES];
+    BYTE m_nModuleAlphas[VIEW_MODULES];
+    const BYTE* m_pActionTables[VIEW_MODULES];
+    int m_nActionTableSizes[VIEW_MODULES];
+    CPartPalette m_Palettes[VIEW_MODULES];
+    int m_nTintCounters[6];
+    int m_nCurrentTint;
+    BYTE m_nViewAlpha;
+    IClientThing* m_pThing;
+    int m_nResID;
+    int m_nAnchorX, m_nAnchorY;
+    AnimKey m_Key;
+    AnimKey m_LastKey;
+    char m_szName[VIEW_NAME_CAP];
+    int m_bShowName;
+    WORD m_wNameColor;
+    int m_nHpPercent;
+    WORD m_wColor;
+    void* m_pNamePlate;
+    int m_bVisible;
+    int m_nHeadHeight;
+    int m_bContinuousStep;
+    int m_nSpeedLevel;
+    float m_fWalkSpeed, m_fRunSpeed, m_fRideSpeed;
+    short* m_pPath;
+    int m_nPathCount, m_nPathCapacity, m_nPathIndex;
+    POINT* m_pSubSteps;
+    int m_nSubStepCapacity, m_nSubStepCount, m_nSubStepIndex;
+    int m_nMoveMode;
+    int m_nSegmentDir;
+    int m_bDead;
+    IStepListener* m_pStepListener;
+    POINT m_ptTile;
+    POINT m_ptPixelOffset;
+    int m_bOccupyCell;
+    int m_nAttackSound, m_nBeHitSound, m_nIdleSound, m_nHitSound, m_nDieSound;
+    int m_nAttackSoundChannel;
+    BoundsEntry m_Bounds[VIEW_STATES][VIEW_DIRECTIONS][VIEW_BOUNDS_FRAMES];
+    std::vector<CViewObj*> m_AttachObjs;
+    std::vector<CViewObj*> m_FlowTexts;
+    std::vector<CViewObj*> m_StateMagics;
+    CViewObj* m_pShadowMgr;
+    std::vector<CCreatureView**> m_Watchers;
+    std::vector<CMagicMgr*> m_Managers;
+    CViewObj* m_pAttachedEffect;
+    DWORD m_dwNextFlowText;
+    CParticleEmitter* m_pEmitters[VIEW_MODULES];
+    int m_nReserved;
+    int m_bVehiclePart;
+    int m_bShapeChanged;
+    const short* m_pActionRemap;
+    DWORD m_dwPlaceholderTime;
+    int m_bPendingDownload;
+    int m_nSavedType;
+    int m_bRequested[VIEW_MODULES];
+    IClientThing* m_pClientThing;
+    bool m_bDrawn;
+    RECT m_rcLastDrawn;
+    std::vector<RECT> m_PendingRects;  // map pixels, invalidated at the next pass
+};
+
+#endif

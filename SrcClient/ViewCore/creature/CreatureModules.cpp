@@ -1,0 +1,457 @@
+// The body-part modules of a creature view: loading (with the micro client's placeholder),
+// the animation sequence of a module, the frame counter, the module pass, hit testing, the
+// bounds cache, the dirty-rectangle passes and the afterimage drawing.
+#include "CCreatureView.h"
+
+#include "CAniGroup.h"
+#include "CGlobal.h"
+#include "CPicCache.h"
+#include "CViewResources.h"
+#include "IItemClassFactory.h"
+#include "IResourceManagerII.h"
+#include "ViewCoreState.h"
+
+#include <string.h>
+
+#include <vector>
+
+namespace {
+
+DWORD Now() {
+    ITimerAxis* axis = ViewCoreTimerAxis();
+    return axis ? axis->GetTime() : 0;
+}
+
+// The modules whose sequence gives the view's frame count, in the order asked.
+const int kFrameCountModules[4] = {0, 6, 2, 28};
+
+bool CountsFrames(int module) { return module == 0 || module == 2 || module == 6 || module == 28; }
+
+}  // namespace
+
+int CCreatureView::GetModulePicture(int module) const {
+    return unsigned(module) < VIEW_MODULES ? m_nModulePics[module] : 0;
+}
+int CCreatureView::GetModuleVariant(int module) const {
+    return unsigned(module) < VIEW_MODULES ? m_nModuleVariants[module] : 0;
+}
+int CCreatureView::GetModuleAlpha(int module) const {
+    return unsigned(module) < VIEW_MODULES ? m_nModuleAlphas[module] : 0;
+}
+
+void CCreatureView::DropModule(int module) {
+    if (unsigned(module) >= VIEW_MODULES) return;
+    CAniGroup* group = m_pModules[module];
+    const int key = m_nModuleKeys[module];
+    m_pModules[module] = nullptr;
+    m_nModuleKeys[module] = 0;
+    m_pActionTables[module] = nullptr;
+    m_nActionTableSizes[module] = 0;
+    // The key the group was taken under goes back, the placeholder's too.
+    if (group) g_ViewResources.ReleasePic(key + PIC_KEY_BODYPART);
+}
+
+void CCreatureView::ReloadAnchor() {
+    int anchor[2] = {0, 0};
+    g_ViewResources.GetCreatureAnchor(m_Key.nCreatureType, anchor);
+    m_nAnchorX = anchor[0];
+    m_nAnchorY = anchor[1];
+}
+
+CAniGroup* CCreatureView::GetModule(int i) {
+    if (unsigned(i) >= VIEW_MODULES) return nullptr;
+    if (m_pModules[i] && !m_bPendingDownload) return m_pModules[i];
+    if (m_bPendingDownload && m_dwPlaceholderTime) {
+        const DWORD now = Now();
+        if (now > m_dwPlaceholderTime && now - m_dwPlaceholderTime < VIEW_PLACEHOLDER_RECHECK_MS) return m_pModules[i];
+    }
+    if (m_bPendingDownload && i == VIEW_PLACEHOLDER_MODULE) {
+        CheckDownloads();
+        if (!m_bPendingDownload) {
+            // The downloads ended: the placeholder goes back under its own key.
+            DropModule(VIEW_PLACEHOLDER_MODULE);
+            if (m_nSavedType >= 0) m_Key.nCreatureType = m_nSavedType;
+            m_nSavedType = -1;
+            ReloadAnchor();
+            m_dwPlaceholderTime = 0;
+            ClearBoundsCache();
+        }
+    }
+    int picture = 0;
+    CAniGroup* group = nullptr;
+    if (m_bPendingDownload) {
+        if (i != VIEW_PLACEHOLDER_MODULE) return nullptr;
+        if (!m_pModules[i]) {
+            group = g_ViewResources.GetBodyPartPic(VIEW_PLACEHOLDER_PICTURE);
+            if (!group) return nullptr;
+            m_pModules[i] = group;
+            m_nModuleKeys[i] = VIEW_PLACEHOLDER_PICTURE;
+            if (m_nSavedType < 0) m_nSavedType = m_Key.nCreatureType;
+            m_Key.nCreatureType = VIEW_PLACEHOLDER_TYPE;
+            ReloadAnchor();
+            ClearBoundsCache();
+        }
+        m_dwPlaceholderTime = Now();
+        group = m_pModules[i];
+        picture = VIEW_PLACEHOLDER_PICTURE;
+    } else {
+        picture = m_nModulePics[i];
+        if (picture) {
+            group = g_ViewResources.GetBodyPartPic(picture);
+            if (group) {
+                m_pModules[i] = group;
+                m_nModuleKeys[i] = picture;
+            }
+        }
+        if (!picture || !group) {
+            if (!m_nModuleDefaults[i]) return nullptr;
+            group = g_ViewResources.GetBodyPartPic(m_nModuleDefaults[i]);
+            if (!group) return nullptr;
+            picture = m_nModuleDefaults[i];
+            m_pModules[i] = group;
+            m_nModuleKeys[i] = picture;
+            m_nModulePics[i] = picture;
+        }
+    }
+    m_Palettes[i].SetSource(group->GetPalette(), group->GetPaletteCount());
+    if (m_nModuleVariants[i]) {
+        const BYTE* entry = g_ViewResources.GetBodyPartEntry(picture, m_nModuleVariants[i]);
+        if (!entry) return nullptr;
+        int shift[3];
+        memcpy(shift, entry, sizeof shift);
+        m_Palettes[i].ShiftHsl(shift[0], shift[1], shift[2]);
+    }
+    int size = 0;
+    const BYTE* table = g_ViewResources.GetBodyPartRecord(0, picture, &size);
+    m_pActionTables[i] = table;
+    m_nActionTableSizes[i] = table ? size : 0;
+    if (!table) return nullptr;
+    if (CountsFrames(i)) {
+        const int sequence = GetAnimIndex(i);
+        if (sequence < 0) return nullptr;
+        m_Key.nFrameCount = group->GetFrameCount(sequence);
+    }
+    return group;
+}
+
+void CCreatureView::CheckDownloads() {
+    if (!m_bPendingDownload) return;
+    CGlobal* global = ViewCoreGlobal();
+    IResourceManagerII* download = global ? global->m_ResMgrHelper.GetDownload() : nullptr;
+    if (download) {
+        std::vector<BYTE> list(size_t(VIEW_MAX_DOWNLOADS) * VIEW_DOWNLOAD_ENTRY_SIZE, 0);
+        int count = download->GetDownloads(list.data(), VIEW_MAX_DOWNLOADS, VIEW_DOWNLOAD_KIND);
+        if (count < 0) count = 0;
+        if (count > VIEW_MAX_DOWNLOADS) count = VIEW_MAX_DOWNLOADS;
+        m_bPendingDownload = 0;
+        for (int k = 0; k < count && !m_bPendingDownload; ++k) {
+            int values[4];
+            memcpy(values, list.data() + size_t(k) * VIEW_DOWNLOAD_ENTRY_SIZE, sizeof values);
+            if (values[0] != values[2] || values[1] != values[3]) m_bPendingDownload = 1;
+        }
+        if (!m_bPendingDownload) return;
+    }
+    for (int i = 0; i < VIEW_MODULES; ++i) {
+        if (!m_nModulePics[i] || m_bRequested[i]) continue;
+        CAniGroup* group = g_ViewResources.GetBodyPartPic(m_nModulePics[i]);
+        if (!group) return;
+        m_bRequested[i] = 1;
+        g_ViewResources.ReleasePic(m_nModulePics[i] + PIC_KEY_BODYPART);
+    }
+    m_bPendingDownload = 0;
+}
+
+int CCreatureView::GetAnimIndex(int i) {
+    if (unsigned(i) >= VIEW_MODULES || !m_pActionTables[i]) return -1;
+    int a = m_Key.nState;
+    if (a < 0 || a >= VIEW_STATES) return -1;
+    if (m_pActionRemap) a = m_pActionRemap[a];
+    // Per-action data has 23 entries; a remapped action beyond them, or beyond the record's
+    // presence bytes, is absent.
+    const BYTE* table = m_pActionTables[i];
+    const int size = m_nActionTableSizes[i];
+    auto present = [&](int action) { return action >= 0 && action < VIEW_STATES && action < size && table[action] == 1; };
+    if (a < 0 || a >= VIEW_STATES) return -1;
+    if (!present(a)) {
+        if (a != STATE_DIE) return -1;
+        if (present(9))
+            a = 9;
+        else if (present(10))
+            a = 10;
+        else if (present(2))
+            a = 2;
+        else
+            return -1;
+    }
+    int rank = -1;
+    for (int k = 0; k <= a; ++k)
+        if (present(k)) ++rank;
+    const int dir = m_Key.nDir;
+    if (dir < 0 || dir >= VIEW_DIRECTIONS) return -1;
+    return rank * VIEW_DIRECTIONS + dir;
+}
+
+void CCreatureView::RefreshFrameCount() {
+    for (int module : kFrameCountModules) {
+        if (!m_pModules[module]) continue;
+        m_Key.nFrameCount = m_pModules[module]->GetFrameCount(GetAnimIndex(module));
+        return;
+    }
+}
+
+int CCreatureView::NextFrame() { return ++m_Key.nFrame >= m_Key.nFrameCount ? 1 : 0; }
+int CCreatureView::AdvanceTo(int n) { return ++m_Key.nFrame >= n + 1 ? 1 : 0; }
+
+// ---- module commands ---------------------------------------------------------------------------
+
+int CCreatureView::cmdSetModule(INT_PTR a, INT_PTR b) {
+    const UINT_PTR i = UINT_PTR(a);
+    if (i >= VIEW_MODULES) return 0;
+    const int id = int(b);
+    if (id != m_nModulePics[i]) ClearBoundsCache();
+    DropModule(int(i));
+    m_nModulePics[i] = id;
+    return GetModule(int(i)) ? 1 : 0;
+}
+
+int CCreatureView::cmdSetModuleDefault(INT_PTR a, INT_PTR b) {
+    const UINT_PTR i = UINT_PTR(a);
+    if (i >= VIEW_MODULES) return 0;
+    m_nModuleDefaults[i] = int(b);
+    return 1;
+}
+
+int CCreatureView::cmdSetModuleColor(INT_PTR a, INT_PTR b) {
+    const UINT_PTR i = UINT_PTR(a);
+    if (i >= VIEW_MODULES || UINT_PTR(b) > VIEW_MAX_COLOR_VARIANT) return 0;
+    m_nModuleVariants[i] = BYTE(b);
+    return 1;
+}
+
+// The module alpha is a command of the player kind: the player view answers it (SetModuleAlphaOf).
+int CCreatureView::cmdSetModuleAlpha(INT_PTR, INT_PTR) { return 0; }
+
+int CCreatureView::SetModuleAlphaOf(INT_PTR a, INT_PTR b) {
+    const UINT_PTR i = UINT_PTR(a);
+    if (i >= VIEW_MODULES || UINT_PTR(b) > 255) return 0;
+    m_nModuleAlphas[i] = BYTE(b);
+    return 1;
+}
+
+int CCreatureView::LoadPicture(int load) {
+    if (load) {
+        for (int i = 0; i < VIEW_MODULES; ++i) GetModule(i);
+        return 1;
+    }
+    ReleaseAttachObjs();
+    for (int i = 0; i < VIEW_MODULES; ++i) {
+        if (!m_pModules[i]) continue;
+        const bool placeholder = m_nModuleKeys[i] == VIEW_PLACEHOLDER_PICTURE && i == VIEW_PLACEHOLDER_MODULE &&
+                                 m_nSavedType >= 0;
+        DropModule(i);
+        if (placeholder) {
+            m_Key.nCreatureType = m_nSavedType;
+            m_nSavedType = -1;
+            m_dwPlaceholderTime = 0;
+            ReloadAnchor();
+            ClearBoundsCache();
+            RefreshFrameCount();
+        }
+    }
+    return 1;
+}
+
+// ---- the module pass ---------------------------------------------------------------------------
+
+int CCreatureView::ReadRow(const AnimKey& key, BYTE row[VIEW_ROW_CAP]) {
+    // A longer row is cut to the row buffer.
+    const int n = g_ViewResources.GetFrameSortRow(row, VIEW_ROW_CAP, key.nCreatureType, key.nFrameCount, key.nFrame,
+                                                  key.nState, key.nDir);
+    return n < 0 ? 0 : (n > VIEW_ROW_CAP ? VIEW_ROW_CAP : n);
+}
+
+void CCreatureView::DrawModules(ICanvas* canvas, int x0, int y0, int frame, int lift, int flags, int alpha,
+                                bool withEmitters, int skipModule) {
+    if (!canvas) return;
+    BYTE row[VIEW_ROW_CAP];
+    const int n = ReadRow(m_Key, row);
+    auto alphaOf = [&](int m) -> BYTE {
+        if (alpha >= 0) return BYTE(alpha);
+        return (m_nModuleAlphas[m] && !m_nViewAlpha) ? m_nModuleAlphas[m] : m_nViewAlpha;
+    };
+    for (int k = 0; k < n; ++k) {
+        const int m = row[k];
+        if (m >= VIEW_MODULES) continue;
+        CAniGroup* g = GetModule(m);
+        if (m == skipModule) continue;
+        if (g) {
+            const int s = GetAnimIndex(m);
+            if (s < 0) continue;  // its companion is not drawn either
+            int ox = 0, oy = 0;
+            g->GetFrameOffset(s, frame, &ox, &oy);
+            g->Draw(canvas, x0 + ox - m_nAnchorX, y0 + oy - m_nAnchorY - lift, s, frame, flags, alphaOf(m),
+                    m_Palettes[m].GetPalette(m_nCurrentTint), withEmitters ? m_pEmitters[m] : nullptr);
+        }
+        const int m2 = m + 1;
+        if (m2 >= VIEW_MODULES || m2 == skipModule) continue;
+        CAniGroup* g2 = GetModule(m2);
+        if (!g2) continue;
+        const int s2 = GetAnimIndex(m2);
+        if (s2 < 0) continue;
+        int ox2 = 0, oy2 = 0;
+        g2->GetFrameOffset(s2, frame, &ox2, &oy2);
+        g2->Draw(canvas, x0 + ox2 - m_nAnchorX, y0 + oy2 - m_nAnchorY, s2, frame, flags, alphaOf(m2),
+                 m_Palettes[m2].GetPalette(m_nCurrentTint), nullptr);
+    }
+}
+
+void CCreatureView::DrawShadow(ICanvas* canvas, const POINT* point, int flags, const AnimKey* key, BYTE alpha) {
+    if (!canvas || !point || !key || IsHidden() || m_nViewAlpha) return;
+    const AnimKey saved = m_Key;
+    m_Key = *key;
+    m_Key.nState = SubstituteState(m_Key.nState);
+    DrawModules(canvas, int(point->x), int(point->y), m_Key.nFrame, 0, flags, alpha, false, ShadowSkipModule());
+    m_Key = saved;
+}
+
+// ---- hit test and bounds -----------------------------------------------------------------------
+
+BOOL CCreatureView::HitTest(const RECT* rect) {
+    if (!rect) return FALSE;
+    if (IsHidden() && !IsLocalPlayer()) return FALSE;
+    if (m_bDead && GetClassID() == ITEM_CLASS_MONSTER_VIEW) return FALSE;
+    if (!m_pModules[0] && !m_pModules[2] && !m_pModules[4] && !m_pModules[6] && !m_pModules[28]) return FALSE;
+    const RECT bounds = GetRect();
+    if (rect->left >= bounds.right || rect->right <= bounds.left || rect->top >= bounds.bottom ||
+        rect->bottom <= bounds.top)
+        return FALSE;
+    for (int m = 0; m < VIEW_MODULES; ++m) {
+        CAniGroup* g = m_pModules[m];
+        if (!g) continue;
+        const int s = GetAnimIndex(m);
+        IRleBitmap* bitmap = g->GetFrameBitmap(s, m_Key.nFrame);
+        if (!bitmap) continue;
+        int ox = 0, oy = 0;
+        g->GetFrameOffset(s, m_Key.nFrame, &ox, &oy);
+        if (HitTestBitmap(bitmap, rect, int(m_nAnchorX - ox - m_ptPixelOffset.x),
+                          int(m_nAnchorY - oy - m_ptPixelOffset.y)))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+void CCreatureView::ClearBoundsCache() { memset(m_Bounds, 0, sizeof m_Bounds); }
+
+const CCreatureView::BoundsEntry* CCreatureView::BoundsOf(int state, int dir, int frame) const {
+    if (unsigned(state) >= VIEW_STATES || unsigned(dir) >= VIEW_DIRECTIONS || unsigned(frame) >= VIEW_BOUNDS_FRAMES)
+        return nullptr;
+    return &m_Bounds[state][dir][frame];
+}
+
+void CCreatureView::CalcFrameBounds() {
+    const int state = m_Key.nState, dir = m_Key.nDir, frame = m_Key.nFrame;
+    if (!BoundsOf(state, dir, frame)) {
+        OnBoundsIndexRefused(state, dir, frame);
+        return;
+    }
+    BoundsEntry& entry = m_Bounds[state][dir][frame];
+    if (entry.computed) return;
+    entry.computed = 1;
+    if (!HasStateObject(state)) {
+        SetRectEmptyOf(&entry.rect);
+        return;
+    }
+    const AnimKey saved = m_Key;
+    m_Key.nState = SubstituteState(state);
+    CGlobal* global = ViewCoreGlobal();
+    RECT r = {1024, 768, -1024, -768};
+    if (global && global->GetClientType() == 1) r = RECT{800, 600, -800, -600};
+    BYTE row[VIEW_ROW_CAP];
+    const int n = ReadRow(m_Key, row);
+    auto widen = [&](int m) -> bool {
+        CAniGroup* g = GetModule(m);
+        if (!g) return false;
+        const int s = GetAnimIndex(m);
+        if (s < 0) return false;
+        int ox = 0, oy = 0;
+        g->GetFrameOffset(s, frame, &ox, &oy);
+        const int w = g->GetFrameWidth(s, frame), h = g->GetFrameHeight(s, frame);
+        if (ox == 0 && oy == 0 && w <= 1 && h <= 1) return true;
+        const LONG left = ox - m_nAnchorX, top = oy - m_nAnchorY;
+        if (left < r.left) r.left = left;
+        if (top < r.top) r.top = top;
+        if (left + w > r.right) r.right = left + w;
+        if (top + h > r.bottom) r.bottom = top + h;
+        return true;
+    };
+    for (int k = 0; k < n; ++k) {
+        const int m = row[k];
+        if (m >= VIEW_MODULES) continue;
+        if (m_pModules[m] || GetModule(m)) {
+            if (!widen(m)) continue;
+        }
+        if (m + 1 < VIEW_MODULES) widen(m + 1);
+    }
+    m_Key = saved;
+    entry.rect = r;
+}
+
+RECT CCreatureView::GetRect() {
+    CalcFrameBounds();
+    RECT r = {0, 0, 0, 0};
+    const BoundsEntry* entry = BoundsOf(m_Key.nState, m_Key.nDir, m_Key.nFrame);
+    if (!entry) return r;
+    r = entry->rect;
+    OffsetRectOf(&r, m_ptPixelOffset.x, m_ptPixelOffset.y);
+    return r;
+}
+
+// ---- dirty rectangles --------------------------------------------------------------------------
+
+void CCreatureView::UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin) {
+    if (!canvas || !origin) return;
+    for (const RECT& pending : m_PendingRects) {
+        RECT r = pending;
+        OffsetRectOf(&r, -origin->x, -origin->y);
+        canvas->Invalidate(&r);
+    }
+    m_PendingRects.clear();
+    IMapView* map = ViewCoreMapView();
+    if (!IsHidden()) {
+        if (!map) return;
+        // PENDING(CCreatureView overlays): each attached overlay updates its own rectangles.
+        POINT tile = m_ptTile, pixel = {0, 0};
+        map->TileToPixel(&tile, &pixel);
+        RECT r = GetRect();
+        OffsetRectOf(&r, pixel.x, pixel.y);
+        if (m_bDrawn) {
+            if (memcmp(&m_Key, &m_LastKey, sizeof m_Key) != 0)
+                m_LastKey = m_Key;
+            else if (SameRect(r, m_rcLastDrawn))
+                return;
+            RECT old = m_rcLastDrawn;
+            OffsetRectOf(&old, -origin->x, -origin->y);
+            canvas->Invalidate(&old);
+        }
+        m_rcLastDrawn = r;
+        RECT now = r;
+        OffsetRectOf(&now, -origin->x, -origin->y);
+        canvas->Invalidate(&now);
+        m_bDrawn = true;
+        return;
+    }
+    if (!m_bDrawn) return;
+    RECT old = m_rcLastDrawn;
+    m_bDrawn = false;
+    OffsetRectOf(&old, -origin->x, -origin->y);
+    canvas->Invalidate(&old);
+}
+
+void CCreatureView::FlushDirtyRectOfView(IDirtyRectList* list) {
+    if (!list || !m_bDrawn) return;
+    m_bDrawn = false;
+    list->AddDirtyRect(&m_rcLastDrawn);
+    for (const RECT& pending : m_PendingRects) list->AddDirtyRect(&pending);
+    m_PendingRects.clear();
+    // PENDING(CCreatureView overlays): each overlay sub-sprite adds its rectangles.
+}

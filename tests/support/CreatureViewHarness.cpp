@@ -1,0 +1,146 @@
+#include "CreatureViewHarness.h"
+
+#include "CAniGroup.h"
+#include "CAniLoader.h"
+#include "CGlobal.h"
+#include "CPicCache.h"
+#include "CViewResources.h"
+#include "FrameSortWriter.h"
+#include "GameObjects.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+namespace creaturetest {
+
+aniwriter::MspContent PartGroup(const PartSpec& spec) {
+    aniwriter::MspContent content;
+    content.type = aniwriter::kTypeMspPalette;
+    content.palette = spec.palette;
+    if (content.palette.empty())
+        for (int i = 0; i < 8; ++i) content.palette.push_back(uint16_t(0x0841 * (i + 1)));
+    std::vector<int> actions = spec.actions;
+    std::sort(actions.begin(), actions.end());
+    for (int a : actions) {
+        (void)a;
+        for (int d = 0; d < 8; ++d) {
+            std::vector<aniwriter::Frame> frames;
+            for (int f = 0; f < spec.frames; ++f) {
+                aniwriter::Frame frame;
+                std::string error;
+                aniwriter::MakeFrame(objtest::Solid(spec.width, spec.height, spec.index, spec.transparentEvery), spec.x,
+                                     spec.y, &frame, &error);
+                frames.push_back(frame);
+            }
+            content.sequences.push_back(frames);
+        }
+    }
+    if (content.sequences.empty()) content.sequences.resize(8);
+    return content;
+}
+
+demogen::BodyPartDef PartRecord(const PartSpec& spec) {
+    // 23 presence bytes: the 11-byte head and the 12 bytes after it (colour entry 0).
+    uint8_t presence[23] = {};
+    for (int a : spec.actions)
+        if (a >= 0 && a < 23) presence[a] = 1;
+    demogen::BodyPartDef def;
+    def.id = spec.id;
+    memcpy(def.presence, presence, 11);
+    if (spec.presenceBytes > 11) {
+        int entry0[3] = {0, 0, 0};
+        memcpy(entry0, presence + 11, 12);
+        def.variants.push_back({entry0[0], entry0[1], entry0[2]});
+    }
+    for (const std::vector<int>& v : spec.variants) def.variants.push_back(v);
+    return def;
+}
+
+void CreatureViewTest::SetUp() {
+    objtest::ObjectsTest::SetUp();
+    if (HasFatalFailure()) return;
+    m_layout = objtest::Layout();
+    m_layout.data.types.clear();
+    m_layout.data.frameSort.clear();
+    m_layout.data.bodyParts.clear();
+    for (int t = 0; t < kPlaceholderTypes; ++t) {
+        m_layout.data.types.push_back(demogen::MakeCreatureType(t));
+        m_layout.data.frameSort.push_back(framesort::MakeType(1, 1, 1, 1, 1));
+    }
+    m_rows.clear();
+    SetRow(1, {0, 2, 4, 6, 28});
+    SetRow(VIEW_PLACEHOLDER_TYPE, {28});
+    PartSpec placeholder;
+    placeholder.id = VIEW_PLACEHOLDER_PICTURE;
+    placeholder.actions = {0};
+    placeholder.width = placeholder.height = 4;
+    AddPart(placeholder);
+    m_rec.reset(new testsupport::RecordingCanvas(m_canvas));
+    m_localThing = reinterpret_cast<IClientThing*>(&m_things[0]);
+    m_otherThing = reinterpret_cast<IClientThing*>(&m_things[1]);
+    g_Global.m_pLocalPlayer = m_localThing;
+    g_Global.m_pUIManager = &m_ui;
+    g_pLaunchInfo = &m_plainLaunch;
+    m_views.clear();
+}
+
+void CreatureViewTest::TearDown() {
+    for (TestView* view : m_views)
+        if (view) view->Release();
+    m_views.clear();
+    g_Global.m_pLocalPlayer = nullptr;
+    g_Global.m_pUIManager = nullptr;
+    m_rec.reset();
+    objtest::ObjectsTest::TearDown();
+}
+
+void CreatureViewTest::AddPart(const PartSpec& spec) {
+    m_layout.bodyParts[spec.id] = PartGroup(spec);
+    for (auto it = m_layout.data.bodyParts.begin(); it != m_layout.data.bodyParts.end(); ++it)
+        if (it->id == spec.id) {
+            m_layout.data.bodyParts.erase(it);
+            break;
+        }
+    m_layout.data.bodyParts.push_back(PartRecord(spec));
+}
+
+void CreatureViewTest::SetRow(int type, const std::vector<uint8_t>& row) {
+    if (type < 0 || type >= kPlaceholderTypes) return;
+    m_rows[type] = row;
+    framesort::FrameSortType t;
+    t.actions = 23;
+    t.directions = 8;
+    t.frames = kFrames;
+    t.rowCount = 1;
+    t.rowLength = uint8_t(row.size() < 16 ? 16 : row.size());
+    t.rows.assign(t.rowLength, 0xFF);
+    for (size_t i = 0; i < row.size(); ++i) t.rows[i] = row[i];
+    t.index.assign(size_t(23) * 8 * kFrames, 0);
+    m_layout.data.frameSort[size_t(type)] = t;
+}
+
+bool CreatureViewTest::OpenParts() { return Open(m_layout); }
+
+TestView* CreatureViewTest::NewView(int type, POINT tile) {
+    TestView* view = new TestView();
+    view->SetType(type);
+    view->SetTilePos(&tile, m_map);
+    m_views.push_back(view);
+    return view;
+}
+
+void CreatureViewTest::DecodeModules(TestView* view) {
+    for (int i = 0; i < VIEW_MODULES; ++i) {
+        CAniGroup* group = view->LoadedModule(i);
+        if (!group) continue;
+        for (int a = 0; a < group->GetActionCount(); ++a)
+            if (group->GetActionState(a) == 0) CAniGroupLoader::LoadAction(group, a);
+    }
+}
+
+int CreatureViewTest::Refs(int id) { return g_ViewResources.PicCache().GetRefCount(id + PIC_KEY_BODYPART); }
+
+void CreatureViewTest::SetMicro(bool on) { g_pLaunchInfo = on ? &m_microLaunch : &m_plainLaunch; }
+
+}  // namespace creaturetest

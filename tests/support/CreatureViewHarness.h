@@ -1,0 +1,142 @@
+// The creature-view harness: the scene-object suites' host (the real timer axis on the manual
+// clock, a map view of the map-view stand-in over a generated map, a canvas of the canvas
+// module, ViewCore's resource object) with body-part fixtures laid out for it:
+//
+//   - creature types 0..202 (202 is the micro client's placeholder type), each with a
+//     FrameSort.Dat type of 23 actions x 8 directions x kFrames frames whose rows the test
+//     sets (default: modules 0, 2, 4, 6, 28 in that order, padded with 0xFF);
+//   - body-part pictures the test describes (PartSpec): the group's sequences packed by rank
+//     (present actions only, 8 directions each), the BodyPart.rcf record with 23 presence
+//     bytes and colour entries 1..;
+//   - the placeholder picture 32811 (one action, a 4 x 4 frame).
+//
+// It adds a recording canvas over the module's canvas, a user-interface manager in CGlobal,
+// a local-player thing, launch information with the micro-client switch, a concrete test view
+// whose Draw runs the module pass, and a magic manager that may delete itself in Stop.
+#ifndef CLIENT_TESTS_SUPPORT_CREATUREVIEWHARNESS_H
+#define CLIENT_TESTS_SUPPORT_CREATUREVIEWHARNESS_H
+
+#include "AniWriter.h"
+#include "CCreatureView.h"
+#include "CMagicMgr.h"
+#include "FakeUiManager.h"
+#include "RecordingCanvas.h"
+#include "ViewObjectsTestSupport.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace creaturetest {
+
+const int kFrames = 8;           // frames of each FrameSort.Dat type
+const int kPlaceholderTypes = 203;
+
+// A body-part picture.
+struct PartSpec {
+    int id = 0;
+    std::vector<int> actions = {0};  // present actions (0..22)
+    int frames = 2;                  // frames of each present action's sequences
+    int width = 8, height = 12;      // frame size
+    int x = 0, y = 0;                // frame offset
+    int index = 1;                   // palette index of the pixels (0 = transparent)
+    int transparentEvery = 0;        // transparent columns (see objtest::Solid)
+    std::vector<std::vector<int>> variants;  // colour entries 1.. (three ints each)
+    std::vector<uint16_t> palette;           // empty: 8 greys
+    int presenceBytes = 23;          // the record's presence bytes (11..23)
+};
+aniwriter::MspContent PartGroup(const PartSpec& spec);
+demogen::BodyPartDef PartRecord(const PartSpec& spec);
+
+// The creature view the tests drive: Draw runs the module pass at the point, the module alpha
+// command answers as the player view's does, the dirty-rectangle passes are the views'.
+class TestView : public CCreatureView {
+public:
+    int drawCalls = 0;
+    int classId = 0;
+    void Draw(ICanvas* canvas, const POINT* point, int flags) override {
+        ++drawCalls;
+        if (!canvas || !point || IsHidden()) return;
+        DrawModules(canvas, int(point->x), int(point->y), m_Key.nFrame, lift, flags, -1, true, -1);
+    }
+    IBitmap* GetFrameBitmap() override { return nullptr; }
+    int GetClassID() override { return classId; }
+    int cmdSetModuleAlpha(INT_PTR a, INT_PTR b) override { return SetModuleAlphaOf(a, b); }
+    void UpdateDirtyRect(ICanvas* canvas, const POINT* origin) override { UpdateDirtyRectOfView(canvas, origin); }
+    void FlushDirtyRect(IDirtyRectList* list) override { FlushDirtyRectOfView(list); }
+    void SetState(int state) override { m_Key.nState = state; }
+    // Test access.
+    void SetType(int type) {
+        m_Key.nCreatureType = type;
+        ReloadAnchor();
+    }
+    void SetDead(int dead) { m_bDead = dead; }
+    int lift = 0;
+    CAniGroup* LoadedModule(int i) const { return unsigned(i) < VIEW_MODULES ? m_pModules[i] : nullptr; }
+    int SavedType() const { return m_nSavedType; }
+};
+
+// A magic manager that counts what the view asks of it and may delete itself in Stop.
+class TestManager : public CMagicMgr {
+public:
+    explicit TestManager(int* stops = nullptr) : m_stops(stops) {}
+    BOOL needStop = TRUE;
+    bool deleteInStop = false;
+    TestManager* alsoDelete = nullptr;  // deleted in Stop as well
+    int owners = 0;
+    BOOL NeedStop() override { return needStop; }
+    void Stop() override {
+        if (m_stops) ++*m_stops;
+        if (alsoDelete) {
+            TestManager* other = alsoDelete;
+            alsoDelete = nullptr;
+            delete other;
+        }
+        if (deleteInStop) delete this;
+    }
+    void SetOwner(CCreatureView* owner) override {
+        ++owners;
+        CMagicMgr::SetOwner(owner);
+    }
+
+private:
+    int* m_stops;
+};
+
+class CreatureViewTest : public objtest::ObjectsTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Adds a picture to the layout (and its record).
+    void AddPart(const PartSpec& spec);
+    // The row every frame of the type draws (at most 32 entries; padded with 0xFF).
+    void SetRow(int type, const std::vector<uint8_t>& row);
+    // Writes the layout and opens the resource object.
+    bool OpenParts();
+    // A new test view of a creature type (anchor of the type), at a tile.
+    TestView* NewView(int type = 1, POINT tile = POINT{10, 10});
+    // Decodes every action of the view's loaded modules now, as the group loader would.
+    static void DecodeModules(TestView* view);
+    // References of the picture cache under a body-part picture id.
+    static int Refs(int id);
+    // Micro-client launch information from now on (new views take it at construction).
+    void SetMicro(bool on);
+
+    objtest::Layout m_layout;
+    std::unique_ptr<testsupport::RecordingCanvas> m_rec;
+    testsupport::FakeUiManager m_ui;
+    IClientThing* m_localThing = nullptr;   // what CGlobal holds as the local player
+    IClientThing* m_otherThing = nullptr;   // another thing
+    std::vector<TestView*> m_views;          // released at TearDown unless released before
+
+private:
+    std::map<int, std::vector<uint8_t>> m_rows;
+    char m_things[2];
+    shelltest::TestLaunchInfo m_plainLaunch{0};
+    shelltest::TestLaunchInfo m_microLaunch{1};
+};
+
+}  // namespace creaturetest
+
+#endif
