@@ -3,6 +3,7 @@
 #include "CreatureViewHarness.h"
 
 #include "CGlobal.h"
+#include "CStaticObj.h"
 #include "GameObjects.h"
 #include "ShellTestSupport.h"
 #include "ViewCoreState.h"
@@ -211,6 +212,22 @@ TEST_F(CreatureViewCore, ApplyVisibility) {
         EXPECT_TRUE(m_ui.commands.empty()) << "no attached effect: no call";
         view->ApplyVisibility(1);
         EXPECT_EQ(1, view->IsVisibleMember());
+        // With an attached effect: hiding drops it and tells the user-interface manager.
+        view->SetViewAlpha(0);
+        view->HoldAttachedEffect(new CStaticObj());
+        EXPECT_EQ(1, view->AttachCount());
+        view->ApplyVisibility(0);
+        if (c.visible) {
+            EXPECT_NE(nullptr, view->GetAttachedEffect());
+            EXPECT_TRUE(m_ui.commands.empty());
+        } else {
+            EXPECT_EQ(nullptr, view->GetAttachedEffect());
+            EXPECT_EQ(0, view->AttachCount());
+            if (c.ui)
+                EXPECT_EQ((std::vector<std::vector<intptr_t>>{{120, 14, 0, 0}}), m_ui.commands);
+            else
+                EXPECT_TRUE(m_ui.commands.empty());
+        }
     }
     g_Global.m_pUIManager = &m_ui;
 }

@@ -72,6 +72,7 @@ public:
     }
     void SetDead(int dead) { m_bDead = dead; }
     int lift = 0;
+    using CCreatureView::HoldAttachedEffect;
     CAniGroup* LoadedModule(int i) const { return unsigned(i) < VIEW_MODULES ? m_pModules[i] : nullptr; }
     int SavedType() const { return m_nSavedType; }
 };

@@ -305,6 +305,11 @@ protected:
     // Reads the frame sort row of the key (cut to VIEW_ROW_CAP); the row length or 0.
     int ReadRow(const AnimKey& key, BYTE row[VIEW_ROW_CAP]);
     void ReloadAnchor();
+    // Attaches an overlay as the view's attached effect (owned from now on).
+    void HoldAttachedEffect(CViewObj* effect) {
+        AddAttachObj(effect);
+        m_pAttachedEffect = effect;
+    }
     // The player view's module alpha (a command of the player kind).
     int SetModuleAlphaOf(INT_PTR module, INT_PTR alpha);
     // A module the afterimage pass leaves out (-1: none; the player view: the weapon while
