@@ -5,7 +5,10 @@
 #include "CGlobal.h"
 #include "CPicCache.h"
 #include "CViewResources.h"
+#include "FetchkitTest.h"
 #include "FrameSortWriter.h"
+#include "ModuleBinder.h"
+#include "ShellTestSupport.h"
 #include "GameObjects.h"
 
 #include <string.h>
@@ -91,6 +94,11 @@ void CreatureViewTest::TearDown() {
     m_views.clear();
     g_Global.m_pLocalPlayer = nullptr;
     g_Global.m_pUIManager = nullptr;
+    if (HMODULE fetchkit = g_Global.m_ResMgrHelper.GetFetchkitModule()) {
+        if (PFN_FetchkitTestSetDownload set =
+                ExportAs<PFN_FetchkitTestSetDownload>(GetProcAddress(fetchkit, "FetchkitTestSetDownload")))
+            set(-1, 0, 0, 0, 0);
+    }
     m_rec.reset();
     objtest::ObjectsTest::TearDown();
 }
@@ -140,6 +148,20 @@ void CreatureViewTest::DecodeModules(TestView* view) {
 }
 
 int CreatureViewTest::Refs(int id) { return g_ViewResources.PicCache().GetRefCount(id + PIC_KEY_BODYPART); }
+
+bool CreatureViewTest::SetDownloads(const std::vector<std::vector<int>>& entries) {
+    if (!g_Global.m_ResMgrHelper.GetDownload()) return false;
+    HMODULE fetchkit = g_Global.m_ResMgrHelper.GetFetchkitModule();
+    PFN_FetchkitTestSetDownload set =
+        fetchkit ? ExportAs<PFN_FetchkitTestSetDownload>(GetProcAddress(fetchkit, "FetchkitTestSetDownload")) : nullptr;
+    if (!set) return false;
+    set(-1, 0, 0, 0, 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::vector<int>& e = entries[i];
+        if (e.size() != 4 || set(int(i), e[0], e[1], e[2], e[3]) < 0) return false;
+    }
+    return true;
+}
 
 void CreatureViewTest::SetMicro(bool on) { g_pLaunchInfo = on ? &m_microLaunch : &m_plainLaunch; }
 

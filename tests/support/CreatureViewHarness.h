@@ -123,6 +123,9 @@ protected:
     static int Refs(int id);
     // Micro-client launch information from now on (new views take it at construction).
     void SetMicro(bool on);
+    // The download component's list, each entry {done, parts, total, total parts}; false
+    // without the component (the host makes it only for the micro client's window).
+    bool SetDownloads(const std::vector<std::vector<int>>& entries);
 
     objtest::Layout m_layout;
     std::unique_ptr<testsupport::RecordingCanvas> m_rec;

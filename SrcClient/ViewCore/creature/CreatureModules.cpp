@@ -433,6 +433,8 @@ void CCreatureView::UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin) 
             OffsetRectOf(&old, -origin->x, -origin->y);
             canvas->Invalidate(&old);
         }
+        // The key of this pass is the one the next pass compares with (the first pass too).
+        m_LastKey = m_Key;
         m_rcLastDrawn = r;
         RECT now = r;
         OffsetRectOf(&now, -origin->x, -origin->y);
