@@ -277,6 +277,32 @@ TEST_F(CreatureViewCore, DestructionStopsManagersAndLeavesNoTimerOrReference) {
     delete quiet;
 }
 
+// The overlays a view holds go with it: none outlives its view.
+class CountedObject : public CStaticObj {
+public:
+    explicit CountedObject(int* gone) : m_gone(gone) {}
+    ~CountedObject() override { ++*m_gone; }
+
+private:
+    int* m_gone;
+};
+
+TEST_F(CreatureViewCore, DestructionReleasesTheOverlays) {
+    ASSERT_TRUE(OpenParts());
+    TestView* view = NewView();
+    int gone = 0;
+    view->AddAttachObj(new CountedObject(&gone));
+    view->HoldAttachedEffect(new CountedObject(&gone));
+    view->AddAttachObj(nullptr);
+    EXPECT_EQ(2, view->AttachCount());
+    EXPECT_EQ(1, view->SetAttachedEffect(0)) << "drops the attached effect only";
+    EXPECT_EQ(1, gone);
+    EXPECT_EQ(1, view->AttachCount());
+    m_views.clear();
+    view->Release();
+    EXPECT_EQ(2, gone);
+}
+
 // A manager dying before its view takes itself off the view's list.
 TEST_F(CreatureViewCore, ManagerDestroyedFirstLeavesTheList) {
     ASSERT_TRUE(OpenParts());

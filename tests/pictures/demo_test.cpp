@@ -53,7 +53,9 @@ TEST_F(DemoPicturesTest, EveryGeneratedFileOpensDecodesAndDraws) {
         for (const demogen::BodyPartDef& p : data.bodyParts) {
             CAniGroup* g = cache.GetBodyPartPic(parts, p.id);
             ASSERT_NE(g, nullptr) << p.id;
-            EXPECT_EQ(g->GetActionCount(), 11) << p.id;
+            int present = 0;
+            for (uint8_t b : p.presence) present += b == 1 ? 1 : 0;
+            EXPECT_EQ(g->GetActionCount(), present) << p.id;
             g->IsActionLoaded(0);
             groups.push_back(g);
         }

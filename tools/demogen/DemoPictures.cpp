@@ -394,9 +394,12 @@ std::vector<uint8_t> DemoBodyPartAnimation(int id, const uint8_t presence[11]) {
     aniwriter::MspContent content;
     content.type = aniwriter::kTypeMspPalette;
     content.palette = PaletteFor(id);
-    content.sequences.resize(11 * 8);
+    // Sequences are packed by rank: the present actions only, in order, 8 directions each
+    // (the views find action a at rank x 8 + direction).
+    int rank = 0;
     for (int action = 0; action < 11; ++action) {
-        if (!presence[action]) continue;
+        if (presence[action] != 1) continue;
+        content.sequences.resize(size_t(rank + 1) * 8);
         int frames = (action == 1 || action == 2) ? 2 : 1;  // walking and running step
         for (int d = 0; d < 8; ++d) {
             for (int f = 0; f < frames; ++f) {
@@ -416,10 +419,12 @@ std::vector<uint8_t> DemoBodyPartAnimation(int id, const uint8_t presence[11]) {
                     break;
                 }
                 c.Outline();
-                content.sequences[size_t(action * 8 + d)].push_back(Frame(c, 8, 26));
+                content.sequences[size_t(rank * 8 + d)].push_back(Frame(c, 8, 26));
             }
         }
+        ++rank;
     }
+    if (content.sequences.empty()) content.sequences.resize(8);
     std::vector<uint8_t> out;
     std::string error;
     aniwriter::BuildMsp(content, &out, &error);

@@ -9,8 +9,9 @@
 //                                                       map objects a torch and a fountain
 //   magic pack      <id>.mfp for each magic record      floating-text glyphs (digits, + and -,
 //                                                       prefixes) and glowing rings for effects
-//   BodyPart packs  <id>.msp for each body part         a body, head, hands or feet for actions
-//                                                       0..10 in 8 directions, by the part's slot
+//   BodyPart packs  <id>.msp for each body part         a body, head, hands or feet for its
+//                                                       present actions in 8 directions (packed
+//                                                       by rank), by the part's slot
 //
 // WriteViewData writes the six packs empty (the view data's tests need no pictures);
 // WritePicturePacks writes them again with these files.
@@ -30,7 +31,7 @@ namespace demogen {
 std::vector<uint8_t> DemoStaticPicture(int id);
 std::vector<uint8_t> DemoObjectAnimation(int id);
 std::vector<uint8_t> DemoMagicAnimation(int id);
-// Actions whose presence byte is 0 have empty sequences.
+// Sequences packed by rank: the actions whose presence byte is 1, in order, 8 directions each.
 std::vector<uint8_t> DemoBodyPartAnimation(int id, const uint8_t presence[11]);
 
 // The pack (0..5, in kViewPackPaths order) a body part's id belongs to.
