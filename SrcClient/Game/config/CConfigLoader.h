@@ -72,6 +72,9 @@ struct LoaderSpec {
 LoaderSpec MakeLoaderSpec(const char* const* paths, int pathCount, ScriptKind kind, LoadReport report,
                           ReloadRule reload);
 
+// A single table file read from firstRow, with the other defaults of MakeLoaderSpec.
+LoaderSpec MakeTableSpec(const char* const* path, LoadReport report, ReloadRule reload, int firstRow);
+
 class CConfigLoader : public IScriptSink {
 public:
     virtual ~CConfigLoader();
@@ -140,6 +143,24 @@ int ForEachChild(IScriptNode* node, Fn&& fill) {
     return 1;
 }
 
+// ---- table cells ---------------------------------------------------------------------------
+// Column c read with ToInt.
+inline int RowInt(const CScriptValue& row, int column) { return row.Element(column).ToInt(); }
+// Columns first .. first + count - 1 read with ToInt into values[0 .. count - 1].
+inline void RowInts(const CScriptValue& row, int first, int* values, int count) {
+    for (int i = 0; i < count; ++i) values[i] = row.Element(first + i).ToInt();
+}
+template <size_t N>
+inline void RowInts(const CScriptValue& row, int first, int (&values)[N]) {
+    RowInts(row, first, values, static_cast<int>(N));
+}
+// Column c read with ToString into a fixed field, kept to keep bytes (at most N - 1) cut on a
+// character boundary; the field is terminated and what follows the text is left as it was.
+template <size_t N>
+inline void RowText(const CScriptValue& row, int column, char (&field)[N], size_t keep = N - 1) {
+    CopyConfigText(field, (keep < N ? keep : N - 1) + 1, row.Element(column).ToString());
+}
+
 // ---- document keys ------------------------------------------------------------------------
 // GetInt (key, default) as a value; the answer of GetInt is dropped.
 inline int NodeInt(IScriptNode* node, const char* key, int def) {
@@ -149,8 +170,15 @@ inline int NodeInt(IScriptNode* node, const char* key, int def) {
 }
 // GetString (key) copied into a fixed field (a missing key copies as "").
 template <size_t N>
-inline void NodeText(IScriptNode* node, const char* key, char (&field)[N]) {
-    CopyConfigText(field, N, node->GetString(key));
+inline void NodeText(IScriptNode* node, const char* key, char (&field)[N], size_t keep = N - 1) {
+    CopyConfigText(field, (keep < N ? keep : N - 1) + 1, node->GetString(key));
+}
+// A key that must hold one integer: false when it is absent or holds anything else.
+inline bool NodeRequiredInt(IScriptNode* node, const char* key, int* value) {
+    int v = 0;
+    if (!node->GetString(key) || !node->GetInt(key, &v, 0)) return false;
+    *value = v;
+    return true;
 }
 // GetIntArray (key) into a fixed array: never more integers than the array holds.
 template <size_t N>
@@ -315,6 +343,41 @@ protected:
             if (f == Fill::Store) m_records.emplace(key, record);
             return true;
         });
+    }
+
+    Map m_records;
+};
+
+// ---- keyed tables whose rows accumulate ---------------------------------------------------
+// One record per key, built up by several rows: each row's fill writes into its key's stored
+// record (a value-initialised one the first time the key is named). A row the fill refuses
+// before it asks for the record leaves no record behind.
+template <class Key, class Record>
+class CAccumulatingLoader : public CConfigLoader {
+public:
+    typedef std::map<Key, Record> Map;
+
+    const Record* Find(const Key& key) const {
+        typename Map::const_iterator it = m_records.find(key);
+        return it == m_records.end() ? nullptr : &it->second;
+    }
+    const Map& Records() const { return m_records; }
+    int Count() const { return static_cast<int>(m_records.size()); }
+
+protected:
+    explicit CAccumulatingLoader(const LoaderSpec& spec) : CConfigLoader(spec) {}
+
+    // The stored record of key, started value-initialised when the key is new.
+    Record& Stored(const Key& key) { return m_records[key]; }
+
+    // Reads one row: validates it, then writes into Stored (its key). Skip drops the row, Fail
+    // ends the parse (the rows before it stay).
+    virtual Fill FillRow(CScriptValue& row, int rowIndex, const char* fileName) = 0;
+
+    int ParseScript(IScriptTable* table, IScriptDocument* /*document*/, const char* fileName) override {
+        if (m_spec.clearOnParse) m_records.clear();
+        return ForEachRow(table, m_spec.firstRow,
+                          [&](CScriptValue& row, int index) { return FillRow(row, index, fileName) != Fill::Fail; });
     }
 
     Map m_records;

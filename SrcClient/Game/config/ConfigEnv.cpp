@@ -9,6 +9,8 @@
 
 IScriptManager* ConfigScriptManager() { return g_Global.m_pScriptManager; }
 
+int ConfigClientType() { return g_Global.GetClientType(); }
+
 void ConfigTrace(const char* format, ...) {
     char line[LOG_LINE_CAPACITY];
     va_list args;

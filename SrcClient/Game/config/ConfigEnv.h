@@ -9,6 +9,9 @@ struct IScriptManager;
 // CGlobal::m_pScriptManager (null before the host's start-up created it).
 IScriptManager* ConfigScriptManager();
 
+// The client type (IGlobal::GetClientType: 1 is the 800x600 client, else 1024x768).
+int ConfigClientType();
+
 // A trace line through the host's LogPrintf.
 void ConfigTrace(const char* format, ...)
 #if defined(__GNUC__)
