@@ -11,15 +11,47 @@
 
 #include "CConfigManager.h"
 #include "ConfigTestSupport.h"
+#include "DemoCharacterTables.h"
 #include "DemoGen.h"
 #include "test_paths.h"
 
 namespace {
 
-// The scripts of the tables this build loads, in load order.
+// The scripts of the tables this build loads, in load order (the step number beside each).
 const char* const kLoadedScripts[] = {
-    demogen::kMapInfoPath, demogen::kCreatureNudePath, demogen::kMonsterPath,
-    demogen::kSkillAreaPath, demogen::kServerListPath, demogen::kFreshMonsSkillPath,
+    demogen::kMapInfoPath,              // 1
+    demogen::kCreatureNudePath,         // 2
+    demogen::kMonsterPath,              // 3
+    demogen::kActorExpPath,             // 5
+    demogen::kActorHeadResPath,         // 6
+    demogen::kExpDegressionPath,        // 9
+    demogen::kHorsePath,                // 10
+    demogen::kCastellanGownPath,        // 12
+    demogen::kTrainAddPropPath,         // 14
+    demogen::kPetBasePropPath,          // 15
+    demogen::kPetAddPropPath,           // 16
+    demogen::kPetBasePropExPath,        // 17
+    demogen::kPetTitlePath,             // 18
+    demogen::kAIPetSkillPath,           // 19
+    demogen::kAvatarTransferPath,       // 20
+    demogen::kHorseAvatarPath,          // 21
+    demogen::kQichengTablePath,         // 25
+    demogen::kUpdateActorExpPath,       // 26
+    demogen::kSamsaraLightEffectPath,   // 27
+    demogen::kSkillAreaPath,            // 29
+    demogen::kClanPosPath,              // 31
+    demogen::kServerListPath,           // 35
+    demogen::kPetDirectionPath,         // 39
+    demogen::kPetOccpExpPath,           // 40
+    demogen::kBaseInfoPath,             // 41
+    demogen::kNeiDanBasePath,           // 42
+    demogen::kOccpPetBookIntervalPath,  // 45
+    demogen::kPetEquipCuiLianPath,      // 49
+    demogen::kAutoRevivePath,           // 52
+    demogen::kChopSkillItemMergePath,   // 53
+    demogen::kFreshMonsSkillPath,       // 54
+    demogen::kHelperSkillPath,          // 55
+    demogen::kQichengMergeSkillPath,    // 56
 };
 const int kLoadedCount = static_cast<int>(sizeof kLoadedScripts / sizeof kLoadedScripts[0]);
 
@@ -48,6 +80,9 @@ TEST_F(ConfigManagerCreate, LoadsEveryTableOnceAndAnswersFromThem) {
     EXPECT_EQ(m_manager->GetNudePartResId(2, 1, 1), demogen::DemoNudeResId(2, 1, 0));
     EXPECT_NE(m_manager->GetServerDescription("白虎"), nullptr);
     EXPECT_EQ(m_manager->GetFreshMonsSkillCount(100100), 1);
+    EXPECT_EQ(m_manager->GetActorExp(2), 400);
+    EXPECT_NE(m_manager->GetPetBaseProp(1, 0), nullptr);
+    EXPECT_NE(m_manager->GetQichengMergeSkill(4, 0), nullptr);
 }
 
 TEST_F(ConfigManagerCreate, WithoutAScriptManagerNothingLoads) {
@@ -61,15 +96,24 @@ enum class Spoil { Missing, Malformed, BadData };
 
 struct FailCase {
     const char* name;
-    int script;          // index into kLoadedScripts
+    const char* script;  // one of kLoadedScripts
     Spoil spoil;
     int expected;        // Create's answer
     bool traceLine;      // whether "加载%s脚本不成功！" is written for the script
+    const char* text = nullptr;  // BadData: the script's text (null: a body-part script with a bad part id)
+    const char* line = nullptr;  // a line of the table's own that the trace shows as well, or null
 };
+
+int ScriptIndex(const char* path) {
+    for (int i = 0; i < kLoadedCount; ++i) {
+        if (strcmp(kLoadedScripts[i], path) == 0) return i;
+    }
+    return -1;
+}
 
 class ConfigManagerFailure : public ConfigManagerCreate, public ::testing::WithParamInterface<FailCase> {};
 
-void SpoilScript(const char* path, Spoil spoil) {
+void SpoilScript(const char* path, Spoil spoil, const char* badText) {
     std::string text;
     bool document = strstr(path, ".cse") == nullptr;
     switch (spoil) {
@@ -80,8 +124,8 @@ void SpoilScript(const char* path, Spoil spoil) {
         text = document ? "maps {\r\n  map {\r\n    mapid = 1\r\n" : "1\t\"abc\"x\r\n";
         break;
     case Spoil::BadData:
-        // A body part outside 0..32 makes the body-part table refuse its script.
-        text = "occupation {\r\n  occupation = 0\r\n  part {\r\n    partid = 40\r\n  }\r\n}\r\n";
+        // By default a body part outside 0..32, which makes the body-part table refuse its script.
+        text = badText ? badText : "occupation {\r\n  occupation = 0\r\n  part {\r\n    partid = 40\r\n  }\r\n}\r\n";
         break;
     }
     ASSERT_TRUE(testsupport::WriteFileBytes(path, text));
@@ -89,34 +133,77 @@ void SpoilScript(const char* path, Spoil spoil) {
 
 TEST_P(ConfigManagerFailure, StopsAtTheFailingStep) {
     const FailCase& c = GetParam();
-    const char* path = kLoadedScripts[c.script];
-    SpoilScript(path, c.spoil);
+    const char* path = c.script;
+    int script = ScriptIndex(path);
+    ASSERT_GE(script, 0) << c.name;
+    SpoilScript(path, c.spoil, c.text);
     EXPECT_EQ(m_manager->Create(), c.expected) << c.name;
     std::string line = std::string("加载") + path + "脚本不成功！\r\n";
     EXPECT_EQ(m_trace.Contains(line), c.traceLine) << c.name << "\n" << m_trace.Text();
+    if (c.line) {
+        EXPECT_TRUE(m_trace.Contains(c.line)) << c.name << "\n" << m_trace.Text();
+    }
     // Only the failing script may have a report of its own.
     for (int i = 0; i < kLoadedCount; ++i) {
-        if (i == c.script) continue;
+        if (i == script) continue;
         EXPECT_FALSE(m_trace.Contains(std::string("加载") + kLoadedScripts[i])) << c.name << " " << kLoadedScripts[i];
     }
     for (int i = 0; i < kLoadedCount; ++i) {
-        int expectedLoads = (i <= c.script || c.expected == 1) ? 1 : 0;
+        int expectedLoads = (i <= script || c.expected == 1) ? 1 : 0;
         EXPECT_EQ(m_scope.LoadCount(kLoadedScripts[i]), expectedLoads) << c.name << " " << kLoadedScripts[i];
     }
 }
 
+namespace dg = demogen;
+
 INSTANTIATE_TEST_SUITE_P(
     Steps, ConfigManagerFailure,
-    ::testing::Values(FailCase{"map records missing", 0, Spoil::Missing, 0, true},
-                      FailCase{"map records malformed", 0, Spoil::Malformed, 0, true},
-                      FailCase{"body parts malformed", 1, Spoil::Malformed, 0, true},
-                      FailCase{"body parts with a bad part id", 1, Spoil::BadData, 0, true},
-                      FailCase{"monsters missing", 2, Spoil::Missing, 0, true},
-                      FailCase{"monsters malformed", 2, Spoil::Malformed, 0, true},
-                      FailCase{"skill areas missing (silent)", 3, Spoil::Missing, 0, false},
-                      FailCase{"server list missing (never fails)", 4, Spoil::Missing, 1, false},
-                      FailCase{"server list malformed (never fails)", 4, Spoil::Malformed, 1, false},
-                      FailCase{"fresh-monster skills missing", 5, Spoil::Missing, 0, true}));
+    ::testing::Values(
+        FailCase{"map records missing", dg::kMapInfoPath, Spoil::Missing, 0, true},
+        FailCase{"map records malformed", dg::kMapInfoPath, Spoil::Malformed, 0, true},
+        FailCase{"body parts malformed", dg::kCreatureNudePath, Spoil::Malformed, 0, true},
+        FailCase{"body parts with a bad part id", dg::kCreatureNudePath, Spoil::BadData, 0, true},
+        FailCase{"monsters missing", dg::kMonsterPath, Spoil::Missing, 0, true},
+        FailCase{"monsters malformed", dg::kMonsterPath, Spoil::Malformed, 0, true},
+        FailCase{"skill areas missing (silent)", dg::kSkillAreaPath, Spoil::Missing, 0, false},
+        FailCase{"server list missing (never fails)", dg::kServerListPath, Spoil::Missing, 1, false},
+        FailCase{"server list malformed (never fails)", dg::kServerListPath, Spoil::Malformed, 1, false},
+        FailCase{"fresh-monster skills missing", dg::kFreshMonsSkillPath, Spoil::Missing, 0, true},
+        // pet, character and mount tables
+        FailCase{"actor experience missing", dg::kActorExpPath, Spoil::Missing, 0, true},
+        FailCase{"head resources malformed", dg::kActorHeadResPath, Spoil::Malformed, 0, true},
+        FailCase{"degression missing", dg::kExpDegressionPath, Spoil::Missing, 0, true},
+        FailCase{"horses missing", dg::kHorsePath, Spoil::Missing, 0, true},
+        FailCase{"castellan gowns missing", dg::kCastellanGownPath, Spoil::Missing, 0, true},
+        FailCase{"training bonuses malformed", dg::kTrainAddPropPath, Spoil::Malformed, 0, true},
+        FailCase{"pet base properties missing", dg::kPetBasePropPath, Spoil::Missing, 0, true},
+        FailCase{"pet added properties missing", dg::kPetAddPropPath, Spoil::Missing, 0, true},
+        FailCase{"pet constants malformed", dg::kPetBasePropExPath, Spoil::Malformed, 0, true},
+        FailCase{"pet titles missing", dg::kPetTitlePath, Spoil::Missing, 0, true},
+        FailCase{"AI pet skills missing (silent)", dg::kAIPetSkillPath, Spoil::Missing, 0, false},
+        FailCase{"AI pet skills malformed (silent)", dg::kAIPetSkillPath, Spoil::Malformed, 0, false},
+        FailCase{"avatar transfers missing", dg::kAvatarTransferPath, Spoil::Missing, 0, true},
+        FailCase{"horse avatars missing", dg::kHorseAvatarPath, Spoil::Missing, 0, true},
+        FailCase{"qicheng records missing", dg::kQichengTablePath, Spoil::Missing, 0, true},
+        FailCase{"update experience missing", dg::kUpdateActorExpPath, Spoil::Missing, 0, true},
+        FailCase{"samsara light effects missing", dg::kSamsaraLightEffectPath, Spoil::Missing, 0, true},
+        FailCase{"clan positions missing", dg::kClanPosPath, Spoil::Missing, 0, true},
+        FailCase{"clan positions with a repeated pair", dg::kClanPosPath, Spoil::BadData, 0, true, "1\t2\t0\r\n1\t2\t1\r\n",
+                 "配置文件 Data\\Scp\\ClanPosCfg.cse 等级 =1 职位= 2重复"},
+        FailCase{"pet directions missing", dg::kPetDirectionPath, Spoil::Missing, 0, true},
+        FailCase{"pet experience missing", dg::kPetOccpExpPath, Spoil::Missing, 0, true},
+        FailCase{"base information missing", dg::kBaseInfoPath, Spoil::Missing, 0, true},
+        FailCase{"neidan records missing", dg::kNeiDanBasePath, Spoil::Missing, 0, true},
+        FailCase{"neidan records without rows", dg::kNeiDanBasePath, Spoil::BadData, 0, true, ""},
+        FailCase{"book intervals missing (silent)", dg::kOccpPetBookIntervalPath, Spoil::Missing, 0, false},
+        FailCase{"pet refining missing (silent)", dg::kPetEquipCuiLianPath, Spoil::Missing, 0, false},
+        FailCase{"pet refining without rows (silent)", dg::kPetEquipCuiLianPath, Spoil::BadData, 0, false, ""},
+        FailCase{"automatic revives missing", dg::kAutoRevivePath, Spoil::Missing, 0, true},
+        FailCase{"item merges missing", dg::kChopSkillItemMergePath, Spoil::Missing, 0, true},
+        FailCase{"helper skills missing", dg::kHelperSkillPath, Spoil::Missing, 0, true},
+        FailCase{"helper skills without a HelperType", dg::kHelperSkillPath, Spoil::BadData, 0, true,
+                 "type {\r\n  kind = 1\r\n}\r\n", "读取HelperType失败"},
+        FailCase{"qicheng merge skills malformed", dg::kQichengMergeSkillPath, Spoil::Malformed, 0, true}));
 
 TEST_F(ConfigManagerCreate, TheFailingStepLeavesTheEarlierTablesLoadedAndTheLaterEmpty) {
     DeleteFileA(demogen::kMonsterPath);
@@ -138,6 +225,10 @@ TEST(ConfigManagerSteps, SixtyTwoStepsInTheFixedOrder) {
     } steps[] = {
         {1, "CConfigMapInfo", true},          {2, "CConfigCreatureNude", true},
         {3, "CConfigMonster", true},          {4, "CConfigGoods", false},
+        {5, "CConfigActorExp", true},         {10, "CConfigHorse", true},
+        {15, "CConfigPetBaseProp", true},     {19, "CConfigAIPetSkill", true},
+        {42, "CConfigNeiDanBase", true},      {55, "CConfigHelperSkill", true},
+        {56, "CConfigQichengMergeSkill", true},
         {28, "CConfigMall", false},           {29, "CConfigSkillAreaManage", true},
         {32, "CConfigEquipDiamond", false},   {34, "CConfigMSQuadrant", false},
         {35, "CConfigServerList", true},      {36, "CConfigMSRevertGoodsNum", false},
