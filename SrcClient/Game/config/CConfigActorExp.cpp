@@ -5,10 +5,4 @@ const char* const kActorExpFiles[] = {"Data\\Scp\\actorexp.cse"};
 }
 
 CConfigActorExp::CConfigActorExp()
-    : CKeyedLoader<int, int>(MakeTableSpec(kActorExpFiles, LoadReport::Trace, ReloadRule::Reparse, 1)) {}
-
-Fill CConfigActorExp::FillRow(CScriptValue& row, int, const char*, int* key, int* value) {
-    *key = RowInt(row, 1);
-    *value = RowInt(row, 2);
-    return Fill::Store;
-}
+    : CIntByKeyLoader(MakeTableSpec(kActorExpFiles, LoadReport::Trace, ReloadRule::Reparse, 1), 1, 2) {}

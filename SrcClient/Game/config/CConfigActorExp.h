@@ -5,18 +5,12 @@
 
 #include "CConfigLoader.h"
 
-class CConfigActorExp : public CKeyedLoader<int, int> {
+class CConfigActorExp : public CIntByKeyLoader {
 public:
     CConfigActorExp();
 
     // The experience of a level, or 0.
-    int GetActorExp(int level) const {
-        const int* v = Find(level);
-        return v ? *v : 0;
-    }
-
-protected:
-    Fill FillRow(CScriptValue& row, int rowIndex, const char* fileName, int* key, int* value) override;
+    int GetActorExp(int level) const { return Value(level); }
 };
 
 #endif

@@ -189,8 +189,9 @@ inline int NodeIntArray(IScriptNode* node, const char* key, int (&values)[N]) {
 // ---- keyed tables -------------------------------------------------------------------------
 // Records by key in an ordered map. The fill function (FillRow for tables, FillNode for
 // documents) receives a value-initialised record and sets its key.
+// The store of one record per key, in an ordered map (shared by the keyed forms below).
 template <class Key, class Record>
-class CKeyedLoader : public CConfigLoader {
+class CMapLoader : public CConfigLoader {
 public:
     typedef std::map<Key, Record> Map;
 
@@ -202,7 +203,21 @@ public:
     int Count() const { return static_cast<int>(m_records.size()); }
 
 protected:
-    explicit CKeyedLoader(const LoaderSpec& spec) : CConfigLoader(spec) {}
+    explicit CMapLoader(const LoaderSpec& spec) : CConfigLoader(spec) {}
+
+    Map m_records;
+};
+
+template <class Key, class Record>
+class CKeyedLoader : public CMapLoader<Key, Record> {
+public:
+    typedef typename CMapLoader<Key, Record>::Map Map;
+
+protected:
+    explicit CKeyedLoader(const LoaderSpec& spec) : CMapLoader<Key, Record>(spec) {}
+    using CMapLoader<Key, Record>::m_records;
+    using CConfigLoader::m_spec;
+    using CConfigLoader::RecordNode;
 
     virtual Fill FillRow(CScriptValue& /*row*/, int /*rowIndex*/, const char* /*fileName*/, Key* /*key*/,
                          Record* /*record*/) {
@@ -237,8 +252,6 @@ protected:
             return Put(f, key, record, index++, fileName);
         });
     }
-
-    Map m_records;
 
 private:
     bool Put(Fill f, const Key& key, Record& record, int index, const char* fileName) {
@@ -353,19 +366,11 @@ protected:
 // record (a value-initialised one the first time the key is named). A row the fill refuses
 // before it asks for the record leaves no record behind.
 template <class Key, class Record>
-class CAccumulatingLoader : public CConfigLoader {
-public:
-    typedef std::map<Key, Record> Map;
-
-    const Record* Find(const Key& key) const {
-        typename Map::const_iterator it = m_records.find(key);
-        return it == m_records.end() ? nullptr : &it->second;
-    }
-    const Map& Records() const { return m_records; }
-    int Count() const { return static_cast<int>(m_records.size()); }
-
+class CAccumulatingLoader : public CMapLoader<Key, Record> {
 protected:
-    explicit CAccumulatingLoader(const LoaderSpec& spec) : CConfigLoader(spec) {}
+    explicit CAccumulatingLoader(const LoaderSpec& spec) : CMapLoader<Key, Record>(spec) {}
+    using CMapLoader<Key, Record>::m_records;
+    using CConfigLoader::m_spec;
 
     // The stored record of key, started value-initialised when the key is new.
     Record& Stored(const Key& key) { return m_records[key]; }
@@ -379,8 +384,34 @@ protected:
         return ForEachRow(table, m_spec.firstRow,
                           [&](CScriptValue& row, int index) { return FillRow(row, index, fileName) != Fill::Fail; });
     }
+};
 
-    Map m_records;
+// ---- one int per key ------------------------------------------------------------------------
+// A table of one int value per key: the key and the value are read from two columns of each
+// row (ToInt); a later row with the same key replaces the value.
+class CIntByKeyLoader : public CMapLoader<int, int> {
+public:
+    // The value of key, or 0.
+    int Value(int key) const {
+        const int* v = Find(key);
+        return v ? *v : 0;
+    }
+
+protected:
+    CIntByKeyLoader(const LoaderSpec& spec, int keyColumn, int valueColumn)
+        : CMapLoader<int, int>(spec), m_keyColumn(keyColumn), m_valueColumn(valueColumn) {}
+
+    int ParseScript(IScriptTable* table, IScriptDocument* /*document*/, const char* /*fileName*/) override {
+        if (m_spec.clearOnParse) m_records.clear();
+        return ForEachRow(table, m_spec.firstRow, [&](CScriptValue& row, int) {
+            m_records[RowInt(row, m_keyColumn)] = RowInt(row, m_valueColumn);
+            return true;
+        });
+    }
+
+private:
+    int m_keyColumn;
+    int m_valueColumn;
 };
 
 #endif

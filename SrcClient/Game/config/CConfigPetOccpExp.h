@@ -5,18 +5,12 @@
 
 #include "CConfigLoader.h"
 
-class CConfigPetOccpExp : public CKeyedLoader<int, int> {
+class CConfigPetOccpExp : public CIntByKeyLoader {
 public:
     CConfigPetOccpExp();
 
     // The value, or 0.
-    int GetPetOccpExp(int key) const {
-        const int* v = Find(key);
-        return v ? *v : 0;
-    }
-
-protected:
-    Fill FillRow(CScriptValue& row, int rowIndex, const char* fileName, int* key, int* value) override;
+    int GetPetOccpExp(int key) const { return Value(key); }
 };
 
 #endif
