@@ -467,7 +467,8 @@ struct IConfigManager {
     virtual const PetTitleRecord* GetPetTitle(int titleId) = 0;
     // slot 33
     virtual const AIPetSkillRecord* GetAIPetSkill(int petSkillId) = 0;
-    // slot 34: value 1..5 of an avatar transfer, its extra value into *extra; 0 when absent
+    // slot 34: value 1..5 of an avatar transfer, its extra value into *extra (when not null);
+    // 0 when absent
     virtual int GetAvatarTransfer(int key, int index, int* extra) = 0;
     // slot 35: the value of the first pair whose match equals the argument, or 0
     virtual int GetHorseAvatar(int key, int match) = 0;
@@ -537,9 +538,11 @@ struct IConfigManager {
     virtual int GetPetOccpExp(int key) = 0;
     // slot 68
     virtual const BaseInfoRecord* GetBaseInfo(int id) = 0;
-    // slot 69
+    // slot 69: of the find key's group, the record with the smallest non-zero level key whose
+    // threshold is at least threshold (unsigned); copied into *out unless out is null, or null
     virtual const NeiDanBaseRecord* FindNeiDanBase(int findKey, int threshold, NeiDanBaseRecord* out) = 0;
-    // slot 70
+    // slot 70: the record of a group and level key, copied into *out unless out is null, or
+    // null with *out untouched; the fourth argument is not used
     virtual const NeiDanBaseRecord* GetNeiDanBase(int group, int levelKey, NeiDanBaseRecord* out, int unused) = 0;
     // slot 71: six ints, or null
     virtual const int* GetEquipmentZL(unsigned char a, unsigned char b, unsigned char c) = 0;

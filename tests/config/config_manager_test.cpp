@@ -74,7 +74,7 @@ protected:
 TEST_F(ConfigManagerCreate, LoadsEveryTableOnceAndAnswersFromThem) {
     ASSERT_EQ(m_manager->Create(), 1);
     for (const char* path : kLoadedScripts) EXPECT_EQ(m_scope.LoadCount(path), 1) << path;
-    EXPECT_FALSE(m_trace.Contains("加载"));
+    EXPECT_EQ(m_trace.Text(), "");  // no warning or error line of any table
     EXPECT_EQ(m_manager->GetMapInfoCount(), 3);
     EXPECT_STREQ(m_manager->GetMonsterInfo(1002)->name, "山贼");
     EXPECT_EQ(m_manager->GetNudePartResId(2, 1, 1), demogen::DemoNudeResId(2, 1, 0));

@@ -10,8 +10,10 @@
 //   - the first data row of a table, what a duplicate key does, whether Reload reads the
 //     script again or keeps the first load, and whether Parse empties the table first.
 // The templates below hold the records and run the row or node walk; a loader then is a
-// declaration plus one fill function. Irregular loaders derive from CConfigLoader and write
-// ParseScript themselves.
+// declaration plus one fill function. The forms: one record per key (CKeyedLoader), records in
+// file order (CListLoader), several records per key (CMultiKeyedLoader), one record per key
+// built up by several rows (CAccumulatingLoader) and one int per key (CIntByKeyLoader).
+// Irregular loaders derive from CConfigLoader and write ParseScript themselves.
 //
 // Records live in node-based or frozen storage: a record handed out by pointer stays where it
 // is until the table's next Parse empties it.
