@@ -1,6 +1,7 @@
 #include "DemoGen.h"
 
 #include "DemoCharacterTables.h"
+#include "DemoGoods.h"
 
 #include <string.h>
 
@@ -244,6 +245,7 @@ bool WriteConfigScripts(const std::string& root, std::string* error) {
            SaveScript(root, kSkillAreaPath, SkillAreaScript(DemoSkillAreas()), error) &&
            SaveScript(root, kServerListPath, ServerListScript(DemoServers()), error) &&
            SaveScript(root, kFreshMonsSkillPath, FreshMonsSkillScript(DemoFreshMonsSkills()), error) &&
+           WriteGoodsScripts(root, error) && WriteShopScripts(root, error) &&
            WriteCharacterTableScripts(root, error);
 }
 

@@ -6,6 +6,14 @@
 
 #include "CConfigCreatureNude.h"
 #include "CConfigCreatureProp.h"
+#include "CConfigEquipmentZL.h"
+#include "CConfigEquipmentZLSuite.h"
+#include "CConfigGoods.h"
+#include "CConfigGoodsSound.h"
+#include "CConfigMall.h"
+#include "CConfigSecret.h"
+#include "CConfigSuitEquip.h"
+#include "CConfigWQTrade.h"
 #include "CConfigMapInfo.h"
 #include "CConfigMonster.h"
 #include "CConfigPluginFreshMonsSkill.h"
@@ -174,6 +182,15 @@ public:
     CConfigServerList m_ConfigServerList;
     CConfigPluginFreshMonsSkill m_ConfigPluginFreshMonsSkill;
 
+    // Goods and shop tables (the shops hold the goods table).
+    CConfigGoods m_ConfigGoods;
+    CConfigGoodsSound m_ConfigGoodsSound;
+    CConfigSecret m_ConfigSecret;
+    CConfigSuitEquip m_ConfigSuitEquip;
+    CConfigWQTrade m_ConfigWQTrade;
+    CConfigMall m_ConfigMall;
+    CConfigEquipmentZL m_ConfigEquipmentZL;
+    CConfigEquipmentZLSuite m_ConfigEquipmentZLSuite;
     // pet tables
     CConfigPetBaseProp m_ConfigPetBaseProp;
     CConfigPetAddProp m_ConfigPetAddProp;
