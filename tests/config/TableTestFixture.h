@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CConfigManager.h"
 #include "ConfigTestSupport.h"
 #include "DemoCharacterTables.h"
 #include "DemoGen.h"
@@ -54,6 +56,19 @@ protected:
             if (field[i]) return false;
         }
         return true;
+    }
+
+    // Writes the demo tree here and loads every table into a fresh manager; null (with the
+    // failure reported) when that does not succeed.
+    std::unique_ptr<CConfigManager> LoadDemoTree() {
+        std::string error;
+        std::unique_ptr<CConfigManager> manager(new CConfigManager);
+        bool written = demogen::WriteConfigScripts("", &error);
+        EXPECT_TRUE(written) << error;
+        bool loaded = written && manager->Create() == 1;
+        EXPECT_TRUE(loaded) << m_trace.Text();
+        if (!loaded) manager.reset();
+        return manager;
     }
 
     // Writes a file the script syntax refuses at path: the load fails, with the trace

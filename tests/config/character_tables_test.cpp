@@ -260,10 +260,8 @@ TEST_F(CharacterTables, MalformedScriptsAreRefused) {
 }
 
 TEST_F(CharacterTables, TheManagerAnswersTheCharacterSlotsFromTheDemo) {
-    std::string error;
-    ASSERT_TRUE(demogen::WriteConfigScripts("", &error)) << error;
-    std::unique_ptr<CConfigManager> manager(new CConfigManager);
-    ASSERT_EQ(manager->Create(), 1);
+    std::unique_ptr<CConfigManager> manager = LoadDemoTree();
+    ASSERT_NE(manager, nullptr);
     IConfigManager* config = manager.get();
     EXPECT_EQ(config->GetActorExp(3), 900);
     EXPECT_EQ(config->GetActorHeadRes(12, 1), 1201);

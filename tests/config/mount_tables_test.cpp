@@ -381,10 +381,8 @@ TEST_F(MountTables, MalformedScriptsAreRefused) {
 // ---- through the manager -------------------------------------------------------------------------
 
 TEST_F(MountTables, TheManagerAnswersTheMountSlotsFromTheDemo) {
-    std::string error;
-    ASSERT_TRUE(demogen::WriteConfigScripts("", &error)) << error;
-    std::unique_ptr<CConfigManager> manager(new CConfigManager);
-    ASSERT_EQ(manager->Create(), 1);
+    std::unique_ptr<CConfigManager> manager = LoadDemoTree();
+    ASSERT_NE(manager, nullptr);
     IConfigManager* config = manager.get();
     ASSERT_NE(config->GetHorse(1), nullptr);
     EXPECT_STREQ(config->GetHorse(1)->name, "赤兔");

@@ -330,10 +330,8 @@ TEST_F(PetTables, MalformedScriptsAreRefused) {
 // ---- through the manager -------------------------------------------------------------------------
 
 TEST_F(PetTables, TheManagerAnswersThePetSlotsFromTheDemo) {
-    std::string error;
-    ASSERT_TRUE(demogen::WriteConfigScripts("", &error)) << error;
-    std::unique_ptr<CConfigManager> manager(new CConfigManager);
-    ASSERT_EQ(manager->Create(), 1);
+    std::unique_ptr<CConfigManager> manager = LoadDemoTree();
+    ASSERT_NE(manager, nullptr);
     IConfigManager* config = manager.get();
     ASSERT_NE(config->GetPetBaseProp(1, 3), nullptr);
     EXPECT_STREQ(config->GetPetBaseProp(1, 3)->name, "小白狐·变异");
