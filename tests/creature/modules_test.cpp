@@ -5,6 +5,7 @@
 
 #include "CAniGroup.h"
 #include "CGlobal.h"
+#include "CParticleConfig.h"
 #include "GameObjects.h"
 
 #include <vector>
@@ -204,6 +205,36 @@ TEST_F(Modules, AlphaRuleAndTints) {
     view->SetCurrentTint(-1);
     DrawnWidths(view);
     EXPECT_EQ(plain, m_rec->draws[0].palette[1]);
+}
+
+// The particle side of drawing with an emitter: a fixed part alpha, draws counted.
+class CountingParticles : public IAniGroupParticles {
+public:
+    int draws = 0;
+    int PartAlpha(CParticleEmitter*) override { return 77; }
+    void DrawParticles(CAniGroup*, CParticleEmitter*, int, const WORD*, ICanvas*, int, int) override { ++draws; }
+};
+
+TEST_F(Modules, EmittersGoWithTheEntrysOwnModuleOnly) {
+    CountingParticles particles;
+    IAniGroupParticles* before = CAniGroup::GetParticles();
+    CAniGroup::SetParticles(&particles);
+    TestView* view = Dressed();
+    view->SetEmitter(4, new CParticleEmitter());
+    view->SetEmitter(5, new CParticleEmitter());  // a companion: never drawn with it
+    view->SetEmitter(32, new CParticleEmitter());  // refused (and freed)
+    std::vector<int> widths = DrawnWidths(view);
+    ASSERT_EQ((std::vector<int>{10, 12, 14, 15, 16}), widths);
+    EXPECT_EQ(77, m_rec->draws[2].alpha) << "module 4 with its emitter";
+    EXPECT_NE(77, m_rec->draws[3].alpha) << "module 5, the companion, without";
+    EXPECT_EQ(1, particles.draws);
+    POINT at = {100, 100};
+    const AnimKey key = view->GetAnimKey();
+    m_rec->Forget();
+    view->DrawShadow(m_rec.get(), &at, 7, &key, 30);
+    EXPECT_EQ(1, particles.draws) << "no emitters in the afterimage pass";
+    for (const auto& d : m_rec->draws) EXPECT_EQ(30, d.alpha);
+    CAniGroup::SetParticles(before);
 }
 
 TEST_F(Modules, HitTest) {
