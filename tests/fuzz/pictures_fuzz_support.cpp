@@ -149,7 +149,7 @@ public:
     int Reserved27() override { return 0; }
     void Release() override { delete this; }
     int Reserved29() override { return 0; }
-    int GetDownloads(void*, int, int) override { return 0; }
+    int Reserved30() override { return 0; }
     int Reserved31() override { return 0; }
     BOOL DrawText(ITTFont*, int, int, const char*, WORD, int) override { return FALSE; }
     BOOL IsTransparentAt(int, int) override { return TRUE; }

@@ -128,7 +128,7 @@ public:
     void SetDisplayFlags(int setBits, int clearBits, IBitmap* bitmap) override;
     int GetDisplayFlag(int bit) override { return flags & bit; }
     void Release() override {}
-    int GetDownloads(void*, int, int) override { return 0; }
+    int Reserved30() override { return 0; }
     int Reserved31() override { return 0; }
     int Reserved32() override { return 0; }
     int Reserved33() override { return 0; }
