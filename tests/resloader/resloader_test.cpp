@@ -591,3 +591,35 @@ TEST(ResLoaderShutdown, TheWorkerStopsBeforeTheComponentIsReleased) {
 }
 
 }  // namespace
+
+// The download list of slot 30: the entries the test sets, kind 3 only, cut to the capacity,
+// each 1064 bytes with its four values first.
+TEST(FetchkitDownloads, ListOfKindThreeCutToTheCapacity) {
+    Fetchkit& k = Kit();
+    ASSERT_NE(nullptr, k.module);
+    k.reset();
+    PFN_FetchkitTestSetDownload set = Export<PFN_FetchkitTestSetDownload>(k.module, "FetchkitTestSetDownload");
+    ASSERT_NE(nullptr, set);
+    IResourceManagerII* download = k.get();
+    ASSERT_NE(nullptr, download);
+    EXPECT_EQ(1, set(0, 10, 1, 20, 2));
+    EXPECT_EQ(2, set(1, 5, 5, 5, 5));
+    EXPECT_EQ(-1, set(5, 0, 0, 0, 0)) << "beyond the end";
+    std::vector<BYTE> list(3 * DOWNLOAD_ENTRY_SIZE, 0xCC);
+    EXPECT_EQ(2, download->GetDownloads(list.data(), 3, FETCHKIT_DOWNLOAD_KIND));
+    int values[4];
+    memcpy(values, list.data(), sizeof values);
+    EXPECT_EQ(10, values[0]);
+    EXPECT_EQ(2, values[3]);
+    memcpy(values, list.data() + DOWNLOAD_ENTRY_SIZE, sizeof values);
+    EXPECT_EQ(5, values[2]);
+    EXPECT_EQ(0, list[DOWNLOAD_ENTRY_SIZE + 16]) << "the rest of an entry is zeroed";
+    EXPECT_EQ(0xCC, list[2 * DOWNLOAD_ENTRY_SIZE]) << "nothing beyond the entries written";
+    EXPECT_EQ(1, download->GetDownloads(list.data(), 1, FETCHKIT_DOWNLOAD_KIND));
+    EXPECT_EQ(0, download->GetDownloads(list.data(), 3, 1)) << "another kind";
+    EXPECT_EQ(0, download->GetDownloads(nullptr, 3, FETCHKIT_DOWNLOAD_KIND));
+    EXPECT_EQ(0, download->GetDownloads(list.data(), 0, FETCHKIT_DOWNLOAD_KIND));
+    k.reset();
+    EXPECT_EQ(0, download->GetDownloads(list.data(), 3, FETCHKIT_DOWNLOAD_KIND));
+    k.release(download);
+}

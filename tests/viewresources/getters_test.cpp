@@ -306,6 +306,11 @@ TEST_F(GettersTest, BodyPartRecordsAndTheirColourVariants) {
     });
     const BYTE* record = m_res->GetBodyPartRecord(0, 500);
     ASSERT_NE(nullptr, record);
+    int size = -1;
+    EXPECT_EQ(record, m_res->GetBodyPartRecord(0, 500, &size));
+    EXPECT_EQ(11 + 2 * 12, size) << "the presence bytes and the two colour entries";
+    EXPECT_EQ(nullptr, m_res->GetBodyPartRecord(0, 501, &size));
+    EXPECT_EQ(0, size);
     EXPECT_EQ(0, record[0]);
     EXPECT_EQ(1, record[1]);
     EXPECT_EQ(0, record[10]);
