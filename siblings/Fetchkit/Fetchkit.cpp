@@ -265,9 +265,9 @@ public:
     }
     STANDIN_R(27) STANDIN_R(28) STANDIN_R(29)
     int GetDownloads(void* out, int capacity, int kind) override {
+        Count(-1);
         CState& s = State();
         std::lock_guard<std::mutex> g(s.lock);
-        Count(-1);
         if (!out || capacity <= 0 || kind != FETCHKIT_DOWNLOAD_KIND) return 0;
         const int n = int(s.downloads.size()) < capacity ? int(s.downloads.size()) : capacity;
         BYTE* bytes = static_cast<BYTE*>(out);
