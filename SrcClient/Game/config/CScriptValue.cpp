@@ -1,5 +1,7 @@
 #include "CScriptValue.h"
 
+#include "ConfigText.h"
+
 #include <limits.h>
 #include <cmath>
 #include <stdlib.h>
@@ -9,22 +11,6 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// "%d": leading white space, an optional sign, decimal digits. Saturates at the int range.
-int ReadInt(const char* text) {
-    if (!text) return 0;
-    while (IsSpace(*text)) ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-') negative = (*text++ == '-');
-    long long value = 0;
-    for (; IsDigit(*text); ++text) {
-        value = value * 10 + (*text - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) value = INT_MAX;
-    return static_cast<int>(value);
-}
 
 // "%f" into a float: white space, sign, digits with an optional point, an optional exponent.
 // Only this decimal form is read, the same on every runtime.
@@ -134,7 +120,7 @@ int CScriptValue::ToInt() {
         return v;
     }
     case SCRIPT_CELL_STRING: {
-        int v = ReadInt(c->pszValue);
+        int v = ConfigAtoi(c->pszValue);  // "%d", 0 when nothing reads
         c->nType = SCRIPT_CELL_INT;
         c->nValue = v;
         return v;

@@ -26,3 +26,12 @@ void ConfigSysLog(const char* format, ...) {
     va_end(args);
     SysLogSave("%s", line);
 }
+
+bool ConfigCheck(bool ok, const char* condition, const char* file, int line) {
+    if (ok) return true;
+    const char* name = file ? file : "";
+    for (const char* p = name; *p; ++p)
+        if (*p == '/' || *p == '\\') name = p + 1;
+    ConfigSysLog("ERROR!!! CHK_COND_LOG_RET, %s, at(%s,%d)", condition ? condition : "", name, line);
+    return false;
+}

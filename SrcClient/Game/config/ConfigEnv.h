@@ -23,4 +23,10 @@ void ConfigSysLog(const char* format, ...)
 #endif
     ;
 
+// A check that does not stop the caller: when ok is false, writes the system-log line
+// "ERROR!!! CHK_COND_LOG_RET, <condition>, at(<file>,<line>)" with the source file's name
+// without its folders. Answers ok.
+bool ConfigCheck(bool ok, const char* condition, const char* file, int line);
+#define CONFIG_CHECK(condition) ConfigCheck((condition), #condition, __FILE__, __LINE__)
+
 #endif
