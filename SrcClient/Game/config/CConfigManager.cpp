@@ -62,7 +62,8 @@ const CConfigManager::Step* CConfigManager::Steps() {
         {"CConfigSkillAreaManage", [](CConfigManager& m) { return m.m_ConfigSkillAreaManage.Create(); }, nullptr},  // 29
         {"CConfigFragmentExchange", [](CConfigManager& m) { return m.m_ConfigFragmentExchange.Create(); }, nullptr},  // 30
         {"CConfigClanPos", nullptr, nullptr},                                                                     // 31
-        {"CConfigEquipDiamond", [](CConfigManager& m) { return m.m_ConfigEquipDiamond.Create(); }, "新宝石系统 创建配置失败"},  // 32
+        {"CConfigEquipDiamond", [](CConfigManager& m) { return m.m_ConfigEquipDiamond.Create(); },
+         "新宝石系统 创建配置失败"},                                                                              // 32
         {"CConfigNewDemon", nullptr, nullptr},                                                                    // 33
         {"CConfigMSQuadrant", nullptr, "m_ConfigMSQuadrant"},                                                     // 34
         {"CConfigServerList", [](CConfigManager& m) { return m.m_ConfigServerList.Create(); }, nullptr},          // 35
@@ -90,7 +91,8 @@ const CConfigManager::Step* CConfigManager::Steps() {
         {"CConfigQichengMergeSkill", nullptr, nullptr},                                                           // 56
         {"CConfigBloodLine", [](CConfigManager& m) { return m.m_ConfigBloodLine.Create(); }, nullptr},  // 57
         {"CConfigBloodAppearance", [](CConfigManager& m) { return m.m_ConfigBloodAppearance.Create(); }, nullptr},  // 58
-        {"CConfigBloodConflictStateLight", [](CConfigManager& m) { return m.m_ConfigBloodConflictStateLight.Create(); }, nullptr},  // 59
+        {"CConfigBloodConflictStateLight", [](CConfigManager& m) { return m.m_ConfigBloodConflictStateLight.Create(); },
+         nullptr},                                                                                                // 59
         {"CConfigEquipCraveLuck", [](CConfigManager& m) { return m.m_ConfigEquipCraveLuck.Create(); }, nullptr},  // 60
         {"CConfigShanhaiCombine", [](CConfigManager& m) { return m.m_ConfigShanhaiCombine.Create(); }, nullptr},  // 61
         {"CConfigShanhaiCardInfo", [](CConfigManager& m) { return m.m_ConfigShanhaiCardInfo.Create(); }, nullptr},  // 62
