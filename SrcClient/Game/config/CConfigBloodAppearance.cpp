@@ -13,9 +13,8 @@ LoaderSpec BloodAppearanceSpec() {
 
 CConfigBloodAppearance::CConfigBloodAppearance() : CKeyedLoader<int, BloodAppearanceRecord>(BloodAppearanceSpec()) {}
 
-int CConfigBloodAppearance::ParseScript(IScriptTable* table, IScriptDocument* document, const char* fileName) {
+void CConfigBloodAppearance::OnEmptied() {
     m_idByKey.clear();
-    return CKeyedLoader<int, BloodAppearanceRecord>::ParseScript(table, document, fileName);
 }
 
 Fill CConfigBloodAppearance::FillRow(CScriptValue& row, int, const char*, int* key, BloodAppearanceRecord* r) {

@@ -19,7 +19,7 @@ public:
 
 protected:
     Fill FillRow(CScriptValue& row, int rowIndex, const char* fileName, int* key, BloodAppearanceRecord* record) override;
-    int ParseScript(IScriptTable* table, IScriptDocument* document, const char* fileName) override;
+    void OnEmptied() override;
 
 private:
     std::map<int, int> m_idByKey;

@@ -22,9 +22,8 @@ int Wrap(unsigned int value) { return static_cast<int>(value); }
 
 CConfigBloodLine::CConfigBloodLine() : CKeyedLoader<int, BloodLineRecord>(BloodLineSpec()) {}
 
-int CConfigBloodLine::ParseScript(IScriptTable* table, IScriptDocument* document, const char* fileName) {
+void CConfigBloodLine::OnEmptied() {
     m_groups.clear();
-    return CKeyedLoader<int, BloodLineRecord>::ParseScript(table, document, fileName);
 }
 
 bool CConfigBloodLine::ReadRect(const char* text, ConfigRect* rect) {

@@ -29,7 +29,7 @@ public:
 
 protected:
     Fill FillRow(CScriptValue& row, int rowIndex, const char* fileName, int* key, BloodLineRecord* record) override;
-    int ParseScript(IScriptTable* table, IScriptDocument* document, const char* fileName) override;
+    void OnEmptied() override;
 
 private:
     std::map<int, std::vector<int>> m_groups;

@@ -18,20 +18,17 @@ CConfigChopEquipXiangQian::CConfigChopEquipXiangQian()
 Fill CConfigChopEquipXiangQian::FillRow(CScriptValue& row, int, const char*, ChopEquipXiangQianRecord* r) {
     for (int c = 0; c < 7; ++c) r->values[c] = row.Element(c).ToInt();
     CopyConfigText(r->text, row.Element(7).ToString());
+    for (int k = 0; k < 3; ++k) m_byColumn[k].emplace(r->values[kKeyColumns[k]], *r);
     return Fill::Store;
 }
 
-int CConfigChopEquipXiangQian::ParseScript(IScriptTable* table, IScriptDocument* document, const char* fileName) {
-    for (std::map<int, size_t>& m : m_byColumn) m.clear();
-    int ok = CListLoader<ChopEquipXiangQianRecord>::ParseScript(table, document, fileName);
-    for (size_t i = 0; i < m_records.size(); ++i)
-        for (int k = 0; k < 3; ++k) m_byColumn[k].emplace(m_records[i].values[kKeyColumns[k]], i);
-    return ok;
+void CConfigChopEquipXiangQian::OnEmptied() {
+    for (std::map<int, ChopEquipXiangQianRecord>& m : m_byColumn) m.clear();
 }
 
 const ChopEquipXiangQianRecord* CConfigChopEquipXiangQian::GetChopEquipXiangQian(int kind, int value) const {
     int k = kind == 1 ? 0 : kind == 2 ? 1 : kind == 4 ? 2 : -1;
     if (k < 0 || value == 0) return nullptr;
-    std::map<int, size_t>::const_iterator it = m_byColumn[k].find(value);
-    return it == m_byColumn[k].end() ? nullptr : &m_records[it->second];
+    std::map<int, ChopEquipXiangQianRecord>::const_iterator it = m_byColumn[k].find(value);
+    return it == m_byColumn[k].end() ? nullptr : &it->second;
 }

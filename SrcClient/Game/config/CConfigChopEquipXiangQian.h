@@ -18,10 +18,10 @@ public:
 
 protected:
     Fill FillRow(CScriptValue& row, int rowIndex, const char* fileName, ChopEquipXiangQianRecord* record) override;
-    int ParseScript(IScriptTable* table, IScriptDocument* document, const char* fileName) override;
+    void OnEmptied() override;
 
 private:
-    std::map<int, size_t> m_byColumn[3];  // columns 0, 1 and 3: the index of the first row
+    std::map<int, ChopEquipXiangQianRecord> m_byColumn[3];  // by columns 0, 1 and 3: the first row
 };
 
 #endif

@@ -24,10 +24,9 @@ const int CConfigShanhaiCombine::kAttributeTypes[kValueCount] = {
 
 CConfigShanhaiCombine::CConfigShanhaiCombine() : CKeyedLoader<int, ShanhaiCombineRecord>(ShanhaiCombineSpec()) {}
 
-int CConfigShanhaiCombine::ParseScript(IScriptTable* table, IScriptDocument* document, const char* fileName) {
+void CConfigShanhaiCombine::OnEmptied() {
     m_byCard.clear();
     m_bySecondKey.clear();
-    return CKeyedLoader<int, ShanhaiCombineRecord>::ParseScript(table, document, fileName);
 }
 
 Fill CConfigShanhaiCombine::FillRow(CScriptValue& row, int, const char*, int* key, ShanhaiCombineRecord* r) {

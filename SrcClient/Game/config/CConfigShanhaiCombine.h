@@ -28,7 +28,7 @@ public:
 
 protected:
     Fill FillRow(CScriptValue& row, int rowIndex, const char* fileName, int* key, ShanhaiCombineRecord* record) override;
-    int ParseScript(IScriptTable* table, IScriptDocument* document, const char* fileName) override;
+    void OnEmptied() override;
 
 private:
     std::map<int, std::vector<int>> m_byCard;
