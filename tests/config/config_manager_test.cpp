@@ -13,6 +13,8 @@
 #include "ConfigTestSupport.h"
 #include "DemoEquipWork.h"
 #include "DemoGen.h"
+#include "DemoGoods.h"
+#include "GameObjects.h"
 #include "test_paths.h"
 
 namespace {
@@ -20,18 +22,51 @@ namespace {
 // The scripts of the tables this build loads, in load order.
 const char* const kLoadedScripts[] = {
     demogen::kMapInfoPath, demogen::kCreatureNudePath, demogen::kMonsterPath,
-    demogen::kWeaponSoulDevPath, demogen::kWeaponSoulExpPath, demogen::kSaintWeaponSoulPath,  // step 13
+    // goods and shop tables
+    demogen::kEquipmentPath, demogen::kMedicamentPath, demogen::kWarrantPath, demogen::kValuablesPath,
+    demogen::kXiuyanDutiesPath, demogen::kGoodsSoundPath, demogen::kSecretPath, demogen::kSuitEquipPath,
+    // equipment work tables (step 13)
+    demogen::kWeaponSoulDevPath, demogen::kWeaponSoulExpPath, demogen::kSaintWeaponSoulPath,
+    // shop tables
+    demogen::kWQTradePath,
+    "Data\\Scp\\AnnualMall.cse", "Data\\Scp\\CrossSvrMall.cse", "Data\\Scp\\DuihuanMall.cse",
+    "Data\\Scp\\XmasMall.cse", "Data\\Scp\\honourtradeitem.cse", "Data\\Scp\\DDGB_Mall.cse",
+    "Data\\Scp\\Sground_Low_Honour_Mall.cse", "Data\\Scp\\Sground_High_Honour_Mall.cse", "Data\\Scp\\StarMall.cse",
+    "Data\\Scp\\OfficialMall.cse", "Data\\Scp\\DiscountMall.cse", "Data\\Scp\\ClanMall.cse",
+    "Data\\Scp\\BigWorldHuijiMall.cse",
+    // world tables
     demogen::kSkillAreaPath,
-    demogen::kFragmentExchangePath,  // step 30
-    demogen::kEquipDiamondPath,      // step 32
+    // equipment work tables (steps 30, 32)
+    demogen::kFragmentExchangePath, demogen::kEquipDiamondPath,
+    // world tables
     demogen::kServerListPath,
-    demogen::kChopSmetAttrPath, demogen::kChopEquipXiangQianPath, demogen::kChopEquipJingLianPath,  // steps 46-48
-    demogen::kChopRepairPath, demogen::kPoweSysInfoPath,                                          // steps 50, 51
+    // goods tables
+    demogen::kEquipmentZLPath, demogen::kEquipmentZLSuitePath,
+    // equipment work tables (steps 46 to 48, 50, 51)
+    demogen::kChopSmetAttrPath, demogen::kChopEquipXiangQianPath, demogen::kChopEquipJingLianPath,
+    demogen::kChopRepairPath, demogen::kPoweSysInfoPath,
+    // world tables
     demogen::kFreshMonsSkillPath,
-    demogen::kBloodLinePath, demogen::kBloodAppearancePath, demogen::kBloodConflictLightPath,  // steps 57-59
-    demogen::kEquipCraveLuckPath, demogen::kShanhaiCombinePath, demogen::kShanhaiCardPath,     // steps 60-62
+    // blood line tables (steps 57 to 59), carving luck (60), card combination tables (61, 62)
+    demogen::kBloodLinePath, demogen::kBloodAppearancePath, demogen::kBloodConflictLightPath,
+    demogen::kEquipCraveLuckPath, demogen::kShanhaiCombinePath, demogen::kShanhaiCardPath,
 };
 const int kLoadedCount = static_cast<int>(sizeof kLoadedScripts / sizeof kLoadedScripts[0]);
+
+// The steps this build loads.
+const int kBuiltSteps[] = {1,  2,  3,  4,  7,  8,  11, 13, 24, 28, 29, 30, 32, 35,
+                           43, 44, 46, 47, 48, 50, 51, 54, 57, 58, 59, 60, 61, 62};
+
+int ScriptIndex(const char* path) {
+    for (int i = 0; i < kLoadedCount; ++i) {
+        if (strcmp(kLoadedScripts[i], path) == 0) return i;
+    }
+    return -1;
+}
+
+std::string RefusalLine(const char* path) {
+    return std::string("TablePatch: LoadScript(") + path + ") failed: the script was refused by its loader";
+}
 
 class ConfigManagerCreate : public ::testing::Test {
 protected:
@@ -40,8 +75,14 @@ protected:
         std::string error;
         ASSERT_TRUE(demogen::WriteConfigScripts("", &error)) << error;
         ASSERT_NE(m_scope.Manager(), nullptr);
+        // The host sets its pointer only after the load succeeded.
+        g_Global.m_pConfigManager = nullptr;
     }
-    void TearDown() override { m_scope.Release(); }
+    void TearDown() override {
+        g_Global.m_pConfigManager = nullptr;
+        m_scope.Release();
+    }
+    std::string SysLog() const { return configtest::SysLogText(); }
 
     testsupport::ScratchDir m_dir;
     configtest::ScriptManagerScope m_scope;
@@ -52,12 +93,57 @@ protected:
 TEST_F(ConfigManagerCreate, LoadsEveryTableOnceAndAnswersFromThem) {
     ASSERT_EQ(m_manager->Create(), 1);
     for (const char* path : kLoadedScripts) EXPECT_EQ(m_scope.LoadCount(path), 1) << path;
-    EXPECT_FALSE(m_trace.Contains("加载"));
+    // The horse-racing shop is loaded on demand only.
+    EXPECT_EQ(m_scope.LoadCount("Data\\Scp\\HorseRacingMall.cse"), 0);
+    EXPECT_EQ(m_scope.LoadCount(demogen::kHorseRacingZone100Path), 0);
+    // The demo tree loads clean: no report, warning or row line, nothing in the system log.
+    EXPECT_EQ(m_trace.Text(), "");
+    EXPECT_EQ(SysLog(), "");
     EXPECT_EQ(m_manager->GetMapInfoCount(), 3);
     EXPECT_STREQ(m_manager->GetMonsterInfo(1002)->name, "山贼");
     EXPECT_EQ(m_manager->GetNudePartResId(2, 1, 1), demogen::DemoNudeResId(2, 1, 0));
     EXPECT_NE(m_manager->GetServerDescription("白虎"), nullptr);
     EXPECT_EQ(m_manager->GetFreshMonsSkillCount(100100), 1);
+}
+
+TEST_F(ConfigManagerCreate, EachGoodsAndShopSlotAnswersADemoRecord) {
+    ASSERT_EQ(m_manager->Create(), 1);
+    IConfigManager* m = m_manager.get();
+    EXPECT_STREQ(m->GetGoods(demogen::kDemoSwordId)->name, "青铜剑");                   // 7
+    EXPECT_STREQ(m->GetMedicament(demogen::kDemoHealPotionId)->goods.name, "金创药");   // 8
+    EXPECT_EQ(m->GetEquipment(demogen::kDemoSwordId, 1)->Column(34), 12);              // 9: 10 + 0.5 + 1 + 0.5
+    EXPECT_STREQ(m->GetWarrant(demogen::kDemoScrollId)->name, "回城卷");                // 10
+    EXPECT_STREQ(m->GetValuables(demogen::kDemoIronId)->name, "玄铁");                  // 11
+    EXPECT_NE(m->GetGoodsSound(demogen::kDemoSwordId, 0), 0);                           // 16
+    ASSERT_NE(m->GetSecret(1), nullptr);                                                // 17
+    EXPECT_EQ(m->GetSecret(1)->materials[0].goodsId, demogen::kDemoIronId);
+    ASSERT_NE(m->GetSuitEquip(1), nullptr);                                             // 20
+    EXPECT_STREQ(m->GetSuitEquip(1)->suitequipname, "青铜套装");
+    ASSERT_NE(m->FindWQTradeSale(24004), nullptr);                                      // 38
+    EXPECT_STREQ(m->FindWQTradeSale(24004)->name, "新手礼包");
+    ASSERT_NE(m->GetWQTradeSaleByKey(7), nullptr);                                      // 39
+    EXPECT_EQ(*m->GetWQTradeSaleByKey(7), (std::vector<int>{24002, 24003}));
+    ASSERT_NE(m->GetWQTradeCategory(3), nullptr);                                       // 40
+    EXPECT_EQ(m->GetWQTradeKeyCount(), 1);                                              // 41
+    for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14}) {
+        ASSERT_NE(m->FindMallSale(type * 1000 + 3, type), nullptr) << type;            // 48
+        EXPECT_EQ(m->FindMallSale(type * 1000 + 3, type)->category, 2) << type;
+        ASSERT_NE(m->GetMallCategory(1, type), nullptr) << type;                        // 49
+        EXPECT_EQ(m->GetMallCategory(1, type)->size(), 2u) << type;
+    }
+    EXPECT_EQ(m->FindMallSale(13001, 13), nullptr);
+    m->LoadHorseRacingMall();                                                           // 86
+    ASSERT_NE(m->FindMallSale(13001, 13), nullptr);
+    ASSERT_NE(m->GetEquipmentZL(1, 2, 1), nullptr);                                     // 71
+    EXPECT_EQ(m->GetEquipmentZL(1, 2, 1)[5], 61);
+    ASSERT_NE(m->GetEquipmentZLSuite(2, 3), nullptr);                                   // 72
+    EXPECT_EQ(m->GetEquipmentZLSuite(2, 3)[0], 300);
+    EXPECT_EQ(m->GetEquipmentZLValue(2, demogen::kDemoSwordId), 0);                     // 74: no manager in CGlobal yet
+    g_Global.m_pConfigManager = m;
+    EXPECT_EQ(m->GetEquipmentZLValue(2, demogen::kDemoSwordId), 15);
+    EXPECT_DOUBLE_EQ(m->GetGoodsRate(14), 0.065);                                       // 81
+    EXPECT_EQ(m_trace.Text(), "");
+    EXPECT_EQ(SysLog(), "");
 }
 
 // The demo tree loads without a report, and each slot of the equipment-work, card and blood
@@ -126,129 +212,196 @@ TEST_F(ConfigManagerCreate, WithoutAScriptManagerNothingLoads) {
     EXPECT_EQ(m_manager->GetMapInfoCount(), 0);
 }
 
-int ScriptIndex(const char* path) {
-    for (int i = 0; i < kLoadedCount; ++i)
-        if (strcmp(kLoadedScripts[i], path) == 0) return i;
-    return -1;
-}
-
 // How a case spoils the script of one step.
 enum class Spoil { Missing, Malformed, BadData };
 
-// Where a failed load is reported.
-enum class Report { None, Trace, SysLog };
-
 struct FailCase {
     const char* name;
-    const char* script;             // one of kLoadedScripts
+    const char* path;    // one of kLoadedScripts
     Spoil spoil;
-    int expected;                   // Create's answer
-    Report report;                  // where "加载%s脚本不成功！" is written for the script
-    const char* line = nullptr;     // a further trace line (the loader's or the manager's own)
-    std::string (*content)() = nullptr;  // BadData: the script's text (default: a bad body part)
+    int expected;        // Create's answer
+    bool traceLine;      // whether "加载%s脚本不成功！" is written for the script
+    const char* line;    // a further line the trace must hold, or null
+    void (*write)(const char* path);  // BadData: writes the bad script
+    bool sysLogLine = false;  // whether "加载%s脚本不成功！" goes to the system log instead
 };
-
-// A weapon soul listed twice.
-std::string TwoSoulsOfOneId() {
-    std::vector<demogen::WeaponSoulDevDef> dev = {demogen::MakeWeaponSoul(30101, "甲"), demogen::MakeWeaponSoul(30101, "乙")};
-    std::string text, error;
-    demogen::WeaponSoulDevScript(dev).Build(&text, &error);
-    return text;
-}
-
-// A gem listed twice.
-std::string TwoGemsOfOneId() {
-    std::vector<demogen::EquipDiamondDef> gems = demogen::DemoEquipDiamonds();
-    gems.push_back(gems[0]);
-    std::string text, error;
-    demogen::EquipDiamondScript(gems).Build(&text, &error);
-    return text;
-}
 
 class ConfigManagerFailure : public ConfigManagerCreate, public ::testing::WithParamInterface<FailCase> {};
 
-void SpoilScript(const char* path, Spoil spoil, std::string (*content)()) {
+void SpoilScript(const FailCase& c) {
     std::string text;
-    bool document = strstr(path, ".cse") == nullptr;
-    switch (spoil) {
+    bool document = strstr(c.path, ".cse") == nullptr;
+    switch (c.spoil) {
     case Spoil::Missing:
-        DeleteFileA(path);
+        DeleteFileA(c.path);
         return;
     case Spoil::Malformed:
         text = document ? "maps {\r\n  map {\r\n    mapid = 1\r\n" : "1\t\"abc\"x\r\n";
         break;
     case Spoil::BadData:
-        if (content) {
-            text = content();
-            break;
-        }
-        // A body part outside 0..32 makes the body-part table refuse its script.
-        text = "occupation {\r\n  occupation = 0\r\n  part {\r\n    partid = 40\r\n  }\r\n}\r\n";
-        break;
+        c.write(c.path);
+        return;
     }
-    ASSERT_TRUE(testsupport::WriteFileBytes(path, text));
+    ASSERT_TRUE(testsupport::WriteFileBytes(c.path, text));
 }
+
+// A body part outside 0..32 makes the body-part table refuse its script.
+void WriteBadBodyPart(const char* path) {
+    testsupport::WriteFileBytes(path, "occupation {\r\n  occupation = 0\r\n  part {\r\n    partid = 40\r\n  }\r\n}\r\n");
+}
+// A shop row whose one material has no goods id (the row ends before it).
+void WriteShopWithoutMaterial(const char* path) {
+    scriptwriter::CseWriter table;
+    table.AddRow({5001, 1, "短行", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    std::string error;
+    table.Save(path, &error);
+}
+// A gift pack bought two at a time.
+void WriteDoubleGiftPack(const char* path) {
+    std::vector<demogen::SaleDef> sales = demogen::DemoWQTrade();
+    sales.back().values[8 - 5] = 2;
+    std::string error;
+    demogen::SaleScript(sales).Save(path, &error);
+}
+
+// A weapon soul listed twice.
+void WriteTwoSouls(const char* path) {
+    std::vector<demogen::WeaponSoulDevDef> dev = {demogen::MakeWeaponSoul(30101, "甲"), demogen::MakeWeaponSoul(30101, "乙")};
+    std::string error;
+    demogen::WeaponSoulDevScript(dev).Save(path, &error);
+}
+// A gem listed twice.
+void WriteTwoGems(const char* path) {
+    std::vector<demogen::EquipDiamondDef> gems = demogen::DemoEquipDiamonds();
+    gems.push_back(gems[0]);
+    std::string error;
+    demogen::EquipDiamondScript(gems).Save(path, &error);
+}
+
+const char* const kGemFailLine = "新宝石系统 创建配置失败\r\n";
 
 TEST_P(ConfigManagerFailure, StopsAtTheFailingStep) {
     const FailCase& c = GetParam();
-    const char* path = c.script;
-    int index = ScriptIndex(path);
-    ASSERT_GE(index, 0) << c.name;
-    SpoilScript(path, c.spoil, c.content);
+    int script = ScriptIndex(c.path);
+    ASSERT_GE(script, 0) << c.name;
+    SpoilScript(c);
     EXPECT_EQ(m_manager->Create(), c.expected) << c.name;
-    std::string line = std::string("加载") + path + "脚本不成功！\r\n";
-    std::string sysLog = configtest::SysLogText();
-    EXPECT_EQ(m_trace.Contains(line), c.report == Report::Trace) << c.name << "\n" << m_trace.Text();
-    EXPECT_EQ(sysLog.find(line) != std::string::npos, c.report == Report::SysLog) << c.name << "\n" << sysLog;
-    if (c.line) EXPECT_TRUE(m_trace.Contains(std::string(c.line) + "\r\n")) << c.name << "\n" << m_trace.Text();
-    if (!c.line || strcmp(c.line, "新宝石系统 创建配置失败") != 0)
-        EXPECT_FALSE(m_trace.Contains("新宝石系统 创建配置失败")) << c.name;
+    std::string line = std::string("加载") + c.path + "脚本不成功！\r\n";
+    EXPECT_EQ(m_trace.Contains(line), c.traceLine) << c.name << "\n" << m_trace.Text();
+    if (c.line) {
+        EXPECT_TRUE(m_trace.Contains(c.line)) << c.name << "\n" << m_trace.Text();
+    }
     // Only the failing script may have a report of its own.
     for (int i = 0; i < kLoadedCount; ++i) {
-        if (i == index) continue;
+        if (i == script) continue;
         EXPECT_FALSE(m_trace.Contains(std::string("加载") + kLoadedScripts[i])) << c.name << " " << kLoadedScripts[i];
-        EXPECT_EQ(sysLog.find(std::string("加载") + kLoadedScripts[i]), std::string::npos) << c.name;
     }
     for (int i = 0; i < kLoadedCount; ++i) {
-        int expectedLoads = (i <= index || c.expected == 1) ? 1 : 0;
+        int expectedLoads = (i <= script || c.expected == 1) ? 1 : 0;
         EXPECT_EQ(m_scope.LoadCount(kLoadedScripts[i]), expectedLoads) << c.name << " " << kLoadedScripts[i];
     }
+    if (c.sysLogLine) {
+        EXPECT_EQ(SysLog().find(line), SysLog().size() - line.size()) << c.name << "\n" << SysLog();
+    } else {
+        EXPECT_EQ(SysLog(), "") << c.name;
+    }
+    // Only the gem table's failure has the manager's own line.
+    EXPECT_EQ(m_trace.Contains(kGemFailLine), c.line == kGemFailLine) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ConfigManagerFailure,
     ::testing::Values(
-        FailCase{"map records missing", demogen::kMapInfoPath, Spoil::Missing, 0, Report::Trace},
-        FailCase{"map records malformed", demogen::kMapInfoPath, Spoil::Malformed, 0, Report::Trace},
-        FailCase{"body parts malformed", demogen::kCreatureNudePath, Spoil::Malformed, 0, Report::Trace},
-        FailCase{"body parts with a bad part id", demogen::kCreatureNudePath, Spoil::BadData, 0, Report::Trace},
-        FailCase{"monsters missing", demogen::kMonsterPath, Spoil::Missing, 0, Report::Trace},
-        FailCase{"monsters malformed", demogen::kMonsterPath, Spoil::Malformed, 0, Report::Trace},
-        FailCase{"skill areas missing (silent)", demogen::kSkillAreaPath, Spoil::Missing, 0, Report::None},
-        FailCase{"server list missing (never fails)", demogen::kServerListPath, Spoil::Missing, 1, Report::None},
-        FailCase{"server list malformed (never fails)", demogen::kServerListPath, Spoil::Malformed, 1, Report::None},
-        FailCase{"fresh-monster skills missing", demogen::kFreshMonsSkillPath, Spoil::Missing, 0, Report::Trace},
+        FailCase{"map records missing", demogen::kMapInfoPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"map records malformed", demogen::kMapInfoPath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"body parts malformed", demogen::kCreatureNudePath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"body parts with a bad part id", demogen::kCreatureNudePath, Spoil::BadData, 0, true, nullptr,
+                 WriteBadBodyPart},
+        FailCase{"monsters missing", demogen::kMonsterPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"monsters malformed", demogen::kMonsterPath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"equipment missing", demogen::kEquipmentPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"medicaments malformed", demogen::kMedicamentPath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"fifth class missing", demogen::kXiuyanDutiesPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"item sounds missing", demogen::kGoodsSoundPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"recipes malformed", demogen::kSecretPath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"suits missing", demogen::kSuitEquipPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"gift-pack shop missing (silent)", demogen::kWQTradePath, Spoil::Missing, 0, false, nullptr, nullptr},
+        FailCase{"gift pack bought two at a time", demogen::kWQTradePath, Spoil::BadData, 0, false,
+                 "配置文件 Data\\Scp\\WQTrade.cse 销售ID= 24004 礼包单次购买数量出错，数量不能超过1\r\n"
+                 "TablePatch: LoadScript(Data\\Scp\\WQTrade.cse) failed: the script was refused by its loader",
+                 WriteDoubleGiftPack},
+        FailCase{"first shop missing (silent)", "Data\\Scp\\AnnualMall.cse", Spoil::Missing, 0, false, nullptr, nullptr},
+        FailCase{"star shop missing: the official shop after it is not loaded", "Data\\Scp\\StarMall.cse",
+                 Spoil::Missing, 0, false, nullptr, nullptr},
+        FailCase{"last shop malformed", "Data\\Scp\\BigWorldHuijiMall.cse", Spoil::Malformed, 0, false,
+                 "TablePatch: LoadScript(Data\\Scp\\BigWorldHuijiMall.cse) failed: line 1", nullptr},
+        FailCase{"a shop row cut before its material", "Data\\Scp\\XmasMall.cse", Spoil::BadData, 0, false,
+                 "配置文件 Data\\Scp\\XmasMall.cse 销售ID= 5001 用于兑换材料ID配置为0\r\n"
+                 "TablePatch: LoadScript(Data\\Scp\\XmasMall.cse) failed: the script was refused by its loader",
+                 WriteShopWithoutMaterial},
+        FailCase{"skill areas missing (silent)", demogen::kSkillAreaPath, Spoil::Missing, 0, false, nullptr, nullptr},
+        FailCase{"server list missing (never fails)", demogen::kServerListPath, Spoil::Missing, 1, false, nullptr,
+                 nullptr},
+        FailCase{"server list malformed (never fails)", demogen::kServerListPath, Spoil::Malformed, 1, false, nullptr,
+                 nullptr},
+        FailCase{"equipment tiers missing", demogen::kEquipmentZLPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"equipment tier suits malformed", demogen::kEquipmentZLSuitePath, Spoil::Malformed, 0, true, nullptr,
+                 nullptr},
+        FailCase{"fresh-monster skills missing", demogen::kFreshMonsSkillPath, Spoil::Missing, 0, true, nullptr,
+                 nullptr},
         // equipment work, card combinations and blood lines
-        FailCase{"weapon souls missing (silent)", demogen::kWeaponSoulDevPath, Spoil::Missing, 0, Report::None},
-        FailCase{"weapon souls twice", demogen::kWeaponSoulDevPath, Spoil::BadData, 0, Report::None,
-                 "配置文件 Data\\Scp\\WeaponSoulDev.cse 装备ID= 30101重复", TwoSoulsOfOneId},
-        FailCase{"soul experience malformed", demogen::kWeaponSoulExpPath, Spoil::Malformed, 0, Report::None},
-        FailCase{"saint effects missing", demogen::kSaintWeaponSoulPath, Spoil::Missing, 0, Report::None},
-        FailCase{"fragment exchange malformed", demogen::kFragmentExchangePath, Spoil::Malformed, 0, Report::None},
-        FailCase{"gems missing", demogen::kEquipDiamondPath, Spoil::Missing, 0, Report::None, "新宝石系统 创建配置失败"},
-        FailCase{"gems twice", demogen::kEquipDiamondPath, Spoil::BadData, 0, Report::None, "新宝石系统 创建配置失败",
-                 TwoGemsOfOneId},
-        FailCase{"smelting attributes missing", demogen::kChopSmetAttrPath, Spoil::Missing, 0, Report::SysLog},
-        FailCase{"inlays malformed", demogen::kChopEquipXiangQianPath, Spoil::Malformed, 0, Report::SysLog},
-        FailCase{"refining missing", demogen::kChopEquipJingLianPath, Spoil::Missing, 0, Report::SysLog},
-        FailCase{"repair malformed", demogen::kChopRepairPath, Spoil::Malformed, 0, Report::SysLog},
-        FailCase{"power system missing", demogen::kPoweSysInfoPath, Spoil::Missing, 0, Report::SysLog},
-        FailCase{"blood lines missing", demogen::kBloodLinePath, Spoil::Missing, 0, Report::Trace},
-        FailCase{"appearances malformed", demogen::kBloodAppearancePath, Spoil::Malformed, 0, Report::Trace},
-        FailCase{"conflict lights missing", demogen::kBloodConflictLightPath, Spoil::Missing, 0, Report::Trace},
-        FailCase{"carving luck malformed", demogen::kEquipCraveLuckPath, Spoil::Malformed, 0, Report::Trace},
-        FailCase{"card combinations missing", demogen::kShanhaiCombinePath, Spoil::Missing, 0, Report::None},
-        FailCase{"cards malformed", demogen::kShanhaiCardPath, Spoil::Malformed, 0, Report::None}));
+        FailCase{"weapon souls missing (silent)", demogen::kWeaponSoulDevPath, Spoil::Missing, 0, false, nullptr, nullptr},
+        FailCase{"weapon souls twice", demogen::kWeaponSoulDevPath, Spoil::BadData, 0, false,
+                 "配置文件 Data\\Scp\\WeaponSoulDev.cse 装备ID= 30101重复\r\n", WriteTwoSouls},
+        FailCase{"soul experience malformed", demogen::kWeaponSoulExpPath, Spoil::Malformed, 0, false,
+                 "TablePatch: LoadScript(Data\\Scp\\WeaponSoulExp.cse) failed: line 1", nullptr},
+        FailCase{"saint effects missing", demogen::kSaintWeaponSoulPath, Spoil::Missing, 0, false, nullptr, nullptr},
+        FailCase{"fragment exchange malformed", demogen::kFragmentExchangePath, Spoil::Malformed, 0, false, nullptr,
+                 nullptr},
+        FailCase{"gems missing", demogen::kEquipDiamondPath, Spoil::Missing, 0, false, kGemFailLine, nullptr},
+        FailCase{"gems twice", demogen::kEquipDiamondPath, Spoil::BadData, 0, false, kGemFailLine, WriteTwoGems},
+        FailCase{"smelting attributes missing", demogen::kChopSmetAttrPath, Spoil::Missing, 0, false, nullptr, nullptr,
+                 true},
+        FailCase{"inlays malformed", demogen::kChopEquipXiangQianPath, Spoil::Malformed, 0, false, nullptr, nullptr,
+                 true},
+        FailCase{"refining missing", demogen::kChopEquipJingLianPath, Spoil::Missing, 0, false, nullptr, nullptr, true},
+        FailCase{"repair malformed", demogen::kChopRepairPath, Spoil::Malformed, 0, false, nullptr, nullptr, true},
+        FailCase{"power system missing", demogen::kPoweSysInfoPath, Spoil::Missing, 0, false, nullptr, nullptr, true},
+        FailCase{"blood lines missing", demogen::kBloodLinePath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"appearances malformed", demogen::kBloodAppearancePath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"conflict lights missing", demogen::kBloodConflictLightPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"carving luck malformed", demogen::kEquipCraveLuckPath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"card combinations missing (silent)", demogen::kShanhaiCombinePath, Spoil::Missing, 0, false, nullptr,
+                 nullptr},
+        FailCase{"cards malformed", demogen::kShanhaiCardPath, Spoil::Malformed, 0, false,
+                 "TablePatch: LoadScript(data\\scp\\ShanhaiCardInfo.cse) failed: line 1", nullptr}));
+
+// ---- the shops' stack check while the tables load --------------------------------------------
+
+TEST_F(ConfigManagerCreate, AShortStackInAShopIsReportedAndTheLoadGoesOn) {
+    std::vector<demogen::SaleDef> sales = demogen::DemoShop(1);
+    sales[0].materials[0].quantity = 1000;  // the iron stacks to 999
+    std::string error;
+    ASSERT_TRUE(demogen::SaveScript("", "Data\\Scp\\AnnualMall.cse", demogen::SaleScript(sales), &error)) << error;
+    ASSERT_EQ(g_Global.m_pConfigManager, nullptr);
+    EXPECT_EQ(m_manager->Create(), 1);
+    EXPECT_TRUE(m_trace.Contains("配置文件 Data\\Scp\\AnnualMall.cse 销售ID= 1001 物品ID= 40001超过叠加数量,或物品配置有误\r\n"))
+        << m_trace.Text();
+    EXPECT_NE(m_manager->FindMallSale(1001, 1), nullptr);
+}
+
+TEST_F(ConfigManagerCreate, AShortStackInTheGiftPackShopFailsTheLoad) {
+    std::vector<demogen::SaleDef> sales = demogen::DemoWQTrade();
+    sales[1].materials[0].quantity = 21;  // the scroll stacks to 20
+    std::string error;
+    ASSERT_TRUE(demogen::SaveScript("", demogen::kWQTradePath, demogen::SaleScript(sales), &error)) << error;
+    ASSERT_EQ(g_Global.m_pConfigManager, nullptr);
+    EXPECT_EQ(m_manager->Create(), 0);
+    EXPECT_TRUE(m_trace.Contains("配置文件 Data\\Scp\\WQTrade.cse 销售ID= 24002 物品ID= 30001超过叠加数量\r\n"))
+        << m_trace.Text();
+    EXPECT_TRUE(m_trace.Contains(RefusalLine(demogen::kWQTradePath)));
+    EXPECT_EQ(m_scope.LoadCount("Data\\Scp\\AnnualMall.cse"), 0);
+}
 
 TEST_F(ConfigManagerCreate, TheFailingStepLeavesTheEarlierTablesLoadedAndTheLaterEmpty) {
     DeleteFileA(demogen::kMonsterPath);
@@ -269,8 +422,11 @@ TEST(ConfigManagerSteps, SixtyTwoStepsInTheFixedOrder) {
         bool built;
     } steps[] = {
         {1, "CConfigMapInfo", true},          {2, "CConfigCreatureNude", true},
-        {3, "CConfigMonster", true},          {4, "CConfigGoods", false},
-        {28, "CConfigMall", false},           {29, "CConfigSkillAreaManage", true},
+        {3, "CConfigMonster", true},          {4, "CConfigGoods", true},
+        {7, "CConfigGoodsSound", true},       {8, "CConfigSecret", true},
+        {11, "CConfigSuitEquip", true},       {24, "CConfigWQTrade", true},
+        {28, "CConfigMall", true},            {29, "CConfigSkillAreaManage", true},
+        {43, "CConfigEquipmentZL", true},     {44, "CConfigEquipmentZLSuite", true},
         {13, "CConfigWeaponSoul", true},      {30, "CConfigFragmentExchange", true},
         {32, "CConfigEquipDiamond", true},    {34, "CConfigMSQuadrant", false},
         {46, "CConfigChopSmetAttr", true},    {51, "CConfigPoweSysInfo", true},
@@ -285,9 +441,11 @@ TEST(ConfigManagerSteps, SixtyTwoStepsInTheFixedOrder) {
     }
     EXPECT_EQ(CConfigManager::StepLoaderName(0), nullptr);
     EXPECT_EQ(CConfigManager::StepLoaderName(63), nullptr);
-    int built = 0;
-    for (int i = 1; i <= 62; ++i) built += CConfigManager::StepBuilt(i) ? 1 : 0;
-    EXPECT_EQ(built, 20);
+    std::vector<int> built;
+    for (int i = 1; i <= 62; ++i) {
+        if (CConfigManager::StepBuilt(i)) built.push_back(i);
+    }
+    EXPECT_EQ(built, std::vector<int>(std::begin(kBuiltSteps), std::end(kBuiltSteps)));
 }
 
 // ---- answers of the manager itself, and of the tables not loaded ---------------------------

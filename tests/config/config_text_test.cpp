@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <string.h>
 
+#include "CScriptValue.h"
 #include "ConfigText.h"
 
 namespace {
@@ -78,10 +79,10 @@ TEST(ConfigText, NumbersReadAsPercentDButSaturate) {
         EXPECT_EQ(ScanConfigInt(c.text, &value, &end), c.read) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
         EXPECT_EQ(static_cast<size_t>(end - c.text), c.consumed) << c.text;
-        EXPECT_EQ(ConfigAtoi(c.text), c.value) << c.text;
+        EXPECT_EQ(ConfigReadInt(c.text), c.value) << c.text;
     }
     EXPECT_FALSE(ScanConfigInt(nullptr, nullptr, nullptr));
-    EXPECT_EQ(ConfigAtoi(nullptr), 0);
+    EXPECT_EQ(ConfigReadInt(nullptr), 0);
 }
 
 TEST(ConfigText, FindStartsOnlyOnCharacterBoundaries) {

@@ -35,10 +35,10 @@ bool CConfigBloodLine::ReadRect(const char* text, ConfigRect* rect) {
     for (;;) {
         const char* sep = strchr(p, ';');
         if (!sep) {
-            if (*p) x.push_back(ConfigAtoi(p));
+            if (*p) x.push_back(ConfigReadInt(p));
             break;
         }
-        x.push_back(ConfigAtoi(std::string(p, static_cast<size_t>(sep - p)).c_str()));
+        x.push_back(ConfigReadInt(std::string(p, static_cast<size_t>(sep - p)).c_str()));
         p = sep + 1;
     }
     if (!CONFIG_CHECK(x.size() >= 4)) return false;

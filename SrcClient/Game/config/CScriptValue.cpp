@@ -12,6 +12,15 @@ namespace {
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+}  // namespace
+
+int ConfigReadInt(const char* text) {
+    int value = 0;
+    return ScanConfigInt(text, &value, nullptr) ? value : 0;
+}
+
+namespace {
+
 // "%f" into a float: white space, sign, digits with an optional point, an optional exponent.
 // Only this decimal form is read, the same on every runtime.
 double ReadFloat(const char* text) {
@@ -45,14 +54,14 @@ double ReadFloat(const char* text) {
     return static_cast<double>(f);
 }
 
-int TruncateToInt(double d) {
+}  // namespace
+
+int ConfigTruncateToInt(double d) {
     if (std::isnan(d)) return 0;
     if (d >= 2147483647.0) return INT_MAX;
     if (d <= -2147483648.0) return INT_MIN;
     return static_cast<int>(d);
 }
-
-}  // namespace
 
 CScriptValue::CScriptValue() : m_pActive(&m_cell) { SetNone(); }
 
@@ -114,13 +123,13 @@ int CScriptValue::ToInt() {
     case SCRIPT_CELL_INT:
         return c->nValue;
     case SCRIPT_CELL_DOUBLE: {
-        int v = TruncateToInt(c->dValue);
+        int v = ConfigTruncateToInt(c->dValue);
         c->nType = SCRIPT_CELL_INT;
         c->nValue = v;
         return v;
     }
     case SCRIPT_CELL_STRING: {
-        int v = ConfigAtoi(c->pszValue);  // "%d", 0 when nothing reads
+        int v = ConfigReadInt(c->pszValue);
         c->nType = SCRIPT_CELL_INT;
         c->nValue = v;
         return v;

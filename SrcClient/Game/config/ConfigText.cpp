@@ -54,11 +54,6 @@ bool ScanConfigInt(const char* text, int* value, const char** end) {
     return true;
 }
 
-int ConfigAtoi(const char* text) {
-    int value = 0;
-    return ScanConfigInt(text, &value, nullptr) ? value : 0;
-}
-
 const char* FindConfigText(const char* text, const char* pattern) {
     if (!text || !pattern) return nullptr;
     size_t n = strlen(pattern);

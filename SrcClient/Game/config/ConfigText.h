@@ -25,9 +25,6 @@ void CutConfigTextAt(char* field, char c);
 // is there; *end (may be null) is set past what was read.
 bool ScanConfigInt(const char* text, int* value, const char** end);
 
-// atoi with saturation: the int at the start of text, 0 when none reads (a null text too).
-int ConfigAtoi(const char* text);
-
 // The first occurrence of pattern in text that starts on a character boundary (a GBK
 // character's second byte never begins a match), or null.
 const char* FindConfigText(const char* text, const char* pattern);
