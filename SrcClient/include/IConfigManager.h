@@ -435,7 +435,6 @@ static_assert(sizeof(BloodAppearanceRecord) == 60, "BloodAppearanceRecord is rea
 
 // ---- records of the other tables ----------------------------------------------------------
 struct HorseRecord;
-struct WeaponSoulLevelEntry;     // seven ints
 struct TrainAddPropEntry;
 struct PetBasePropEntry;
 struct PetAddPropEntry;          // 10 ints
@@ -444,21 +443,12 @@ struct AIPetSkillRecord;
 struct MSUpgradeEntry;           // 12 ints
 struct MSEffectLevelInfo;        // text char[128], then 30 effect ids
 struct QichengRecord;
-struct SaintEffectType;
-struct SaintEffectValue;
-struct FragmentExchangeRecord;   // eight ints
 struct ClanPosRecord;            // seven ints
-struct EquipDiamondRecord;
 struct PetDirectionRecord;
 struct BaseInfoRecord;
 struct NeiDanBaseRecord;         // 421 bytes, byte-packed
 struct OccpPetBookIntervalRecord;
-struct ChopSmetAttrRecord;
-struct ChopEquipXiangQianRecord;
-struct ChopEquipJingLianRecord;
 struct PetEquipCuiLianRecord;
-struct ChopRepairRecord;
-struct PoweSysInfoRecord;
 struct AutoReviveEntry;
 struct ChopSkillItemMergeRecord;
 struct HelperOccupationSkill;
@@ -466,11 +456,6 @@ struct HelperSkillGroup;
 struct HelperTypeGroup;
 struct HelperChopSkill;
 struct QichengMergeSkillRecord;
-struct BloodLineRecord;
-struct BloodAppearanceRecord;    // 15 ints
-struct EquipCraveLuckRecord;     // five ints
-struct ShanhaiCombineRecord;
-struct ShanhaiCardRecord;
 struct INewDemonConfig;          // the guardian-spirit tables' own interface
 
 // The sales of one shop category, by sale id.
