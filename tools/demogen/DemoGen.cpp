@@ -1,5 +1,6 @@
 #include "DemoGen.h"
 
+#include "DemoCharacterTables.h"
 #include "DemoGoods.h"
 #include "DemoEquipWork.h"
 
@@ -245,7 +246,8 @@ bool WriteConfigScripts(const std::string& root, std::string* error) {
            SaveScript(root, kSkillAreaPath, SkillAreaScript(DemoSkillAreas()), error) &&
            SaveScript(root, kServerListPath, ServerListScript(DemoServers()), error) &&
            SaveScript(root, kFreshMonsSkillPath, FreshMonsSkillScript(DemoFreshMonsSkills()), error) &&
-           WriteGoodsScripts(root, error) && WriteShopScripts(root, error) && WriteEquipWorkScripts(root, error);
+           WriteGoodsScripts(root, error) && WriteShopScripts(root, error) &&
+           WriteCharacterTableScripts(root, error) && WriteEquipWorkScripts(root, error);
 }
 
 }  // namespace demogen
