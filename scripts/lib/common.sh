@@ -39,9 +39,65 @@ ensure_packages() {
 configure_build() {
   local preset=$1
   if [ ! -f "$ROOT/build/$preset/build.ninja" ]; then
-    cmake --preset "$preset" -S "$ROOT" >/dev/null
+    cmake --preset "$preset" -S "$ROOT" >/dev/null || return 1
   fi
   cmake --build "$ROOT/build/$preset" -j "$JOBS"
 }
 
-export CCACHE_DIR=${CCACHE_DIR:-$ROOT/build/.ccache}
+# The compiler cache outlives the clone: ccache's own folder (~/.cache/ccache) unless
+# CCACHE_DIR says otherwise. The build makes its keys independent of the tree's folder
+# (cmake/ClientBuild.cmake), so another clone elsewhere hits the same entries.
+
+# Stage times: `stage NAME` ends the running stage and starts NAME; `stage_times` ends the
+# last one and prints every stage's wall time and the total since the script started.
+SCRIPT_START=$SECONDS
+STAGE_NAMES=()
+STAGE_SECS=()
+_stage_name=""
+_stage_start=0
+fmt_secs() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
+stage_end() {
+  if [ -n "$_stage_name" ]; then
+    local secs=$((SECONDS - _stage_start))
+    STAGE_NAMES+=("$_stage_name"); STAGE_SECS+=("$secs")
+    log "$_stage_name: $(fmt_secs "$secs")"
+    _stage_name=""
+  fi
+}
+stage() {
+  stage_end
+  _stage_name=$1; _stage_start=$SECONDS
+  log "$1"
+}
+stage_times() {
+  stage_end
+  local i
+  echo "stage times:"
+  for i in "${!STAGE_NAMES[@]}"; do
+    printf '  %-36s %s\n' "${STAGE_NAMES[$i]}" "$(fmt_secs "${STAGE_SECS[$i]}")"
+  done
+  printf '  %-36s %s\n' "total" "$(fmt_secs $((SECONDS - SCRIPT_START)))"
+}
+
+# The compiler cache's hits and misses between two calls: `ccache_mark` remembers the
+# counters, `ccache_line` prints one line with the hit rate since then.
+ccache_counts() {
+  command -v ccache >/dev/null || { echo "0 0"; return; }
+  ccache --print-stats 2>/dev/null | awk '
+    $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { h += $2 }
+    $1 == "cache_miss" { m += $2 }
+    END { printf "%d %d\n", h, m }'
+}
+ccache_mark() { read -r _ccache_hits0 _ccache_misses0 < <(ccache_counts); }
+ccache_line() {
+  local h m
+  read -r h m < <(ccache_counts)
+  h=$((h - ${_ccache_hits0:-0})); m=$((m - ${_ccache_misses0:-0}))
+  local dir
+  dir=$(ccache -k cache_dir 2>/dev/null || echo "${CCACHE_DIR:-?}")
+  if [ $((h + m)) -gt 0 ]; then
+    echo "ccache: $h hits, $m misses, $(awk -v h="$h" -v m="$m" 'BEGIN { printf "%.1f", 100 * h / (h + m) }')% hit rate ($dir)"
+  else
+    echo "ccache: no compilation went through the cache ($dir)"
+  fi
+}
