@@ -2,6 +2,7 @@
 
 #include "DemoCharacterTables.h"
 #include "DemoGoods.h"
+#include "DemoEquipWork.h"
 
 #include <string.h>
 
@@ -246,7 +247,7 @@ bool WriteConfigScripts(const std::string& root, std::string* error) {
            SaveScript(root, kServerListPath, ServerListScript(DemoServers()), error) &&
            SaveScript(root, kFreshMonsSkillPath, FreshMonsSkillScript(DemoFreshMonsSkills()), error) &&
            WriteGoodsScripts(root, error) && WriteShopScripts(root, error) &&
-           WriteCharacterTableScripts(root, error);
+           WriteCharacterTableScripts(root, error) && WriteEquipWorkScripts(root, error);
 }
 
 }  // namespace demogen
