@@ -11,6 +11,7 @@
 #include "GameObjects.h"
 #include "IConnection.h"
 #include "IResourceManagerII.h"
+#include "ModuleExports.h"
 #include "StandInHub.h"
 #include "platform_ext.h"
 #include "test_paths.h"
@@ -51,33 +52,28 @@ struct Fetchkit {
     PFN_FetchkitTestCounter counter = nullptr;
 };
 
-template <class T>
-T Export(HMODULE module, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void (*)(void)>(GetProcAddress(module, name)));
-}
-
 // Loaded once, from the test's folder, before any test changes the current folder.
 Fetchkit& Kit() {
     static Fetchkit kit = [] {
         Fetchkit k;
-        k.module = LoadLibraryA(kFetchkitFile);
-        if (!k.module) return k;
-        k.get = Export<PFN_GetResourceManagerII>(k.module, "GetResourceManagerII");
-        k.release = Export<PFN_ReleaseResourceManagerII>(k.module, "ReleaseResourceManagerII");
-        k.reset = Export<PFN_FetchkitTestReset>(k.module, "FetchkitTestReset");
-        k.setSource = Export<PFN_FetchkitTestSetSource>(k.module, "FetchkitTestSetSource");
-        k.addFile = Export<PFN_FetchkitTestAddFile>(k.module, "FetchkitTestAddFile");
-        k.setTarget = Export<PFN_FetchkitTestSetTarget>(k.module, "FetchkitTestSetTarget");
-        k.setDelay = Export<PFN_FetchkitTestSetDelay>(k.module, "FetchkitTestSetDelay");
-        k.setManualPump = Export<PFN_FetchkitTestSetManualPump>(k.module, "FetchkitTestSetManualPump");
-        k.refuse = Export<PFN_FetchkitTestRefuse>(k.module, "FetchkitTestRefuse");
-        k.pump = Export<PFN_FetchkitTestPump>(k.module, "FetchkitTestPump");
-        k.complete = Export<PFN_FetchkitTestComplete>(k.module, "FetchkitTestComplete");
-        k.takeReport = Export<PFN_FetchkitTestTakeReport>(k.module, "FetchkitTestTakeReport");
-        k.requestCount = Export<PFN_FetchkitTestRequestCount>(k.module, "FetchkitTestRequestCount");
-        k.waitingCount = Export<PFN_FetchkitTestWaitingCount>(k.module, "FetchkitTestWaitingCount");
-        k.calls = Export<PFN_FetchkitTestCalls>(k.module, "FetchkitTestCalls");
-        k.counter = Export<PFN_FetchkitTestCounter>(k.module, "FetchkitTestCounter");
+        ModuleExports m(kFetchkitFile);
+        k.module = m.Module();
+        m.Get(k.get, "GetResourceManagerII");
+        m.Get(k.release, "ReleaseResourceManagerII");
+        m.Get(k.reset, "FetchkitTestReset");
+        m.Get(k.setSource, "FetchkitTestSetSource");
+        m.Get(k.addFile, "FetchkitTestAddFile");
+        m.Get(k.setTarget, "FetchkitTestSetTarget");
+        m.Get(k.setDelay, "FetchkitTestSetDelay");
+        m.Get(k.setManualPump, "FetchkitTestSetManualPump");
+        m.Get(k.refuse, "FetchkitTestRefuse");
+        m.Get(k.pump, "FetchkitTestPump");
+        m.Get(k.complete, "FetchkitTestComplete");
+        m.Get(k.takeReport, "FetchkitTestTakeReport");
+        m.Get(k.requestCount, "FetchkitTestRequestCount");
+        m.Get(k.waitingCount, "FetchkitTestWaitingCount");
+        m.Get(k.calls, "FetchkitTestCalls");
+        m.Get(k.counter, "FetchkitTestCounter");
         return k;
     }();
     return kit;

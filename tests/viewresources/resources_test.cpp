@@ -185,7 +185,7 @@ TEST_F(ResourcesTest, RootWithoutRoomForTheDataFolder) {
 
 TEST_F(ResourcesTest, MicroClientOpensTheLooseFoldersAndReadsScriptsUnderTheRoot) {
     ASSERT_TRUE(WriteDemoTree());
-    m_launch.m_nMicro = 1;
+    m_launch.SetMicroClient(1);
     ASSERT_TRUE(InitResources());
     static const char* const kFolders[VIEW_PACK_COUNT] = {"data\\res\\bmp",      "data\\res\\ani",
                                                           "data\\res\\magic",    "data\\res\\BodyPart",
