@@ -84,9 +84,7 @@ private:
 
 MODULE_EXPORT int CreateClientThingFactory(int version, CGlobal* global, IClientThingFactory** out) {
     int mode = StandInFactory("EntityLink", "CreateClientThingFactory", "version=%d global=0x%llx", version, StandInPtr(global));
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CThingFactory();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CThingFactory(); });
 }
 
 // ---- test controls ---------------------------------------------------------------------------
