@@ -133,12 +133,146 @@ struct PetBaseConstants {
 };
 static_assert(sizeof(PetBaseConstants) == 64, "PetBaseConstants is read by layout");
 
+// ---- goods tables -------------------------------------------------------------------------
+
+// The part every goods record starts with (652 bytes; a warrant or valuables record is just
+// this). Columns of the goods scripts are named in the comments.
+struct GoodsRecord {
+    int goodsId;            // column 0
+    char name[32];          // column 1
+    int extra;              // equipment 94, medicament 33, warrant 27, fifth class 30; valuables 0
+    int values[15];         // columns 2 to 16: values[0] is the class code, values[6] the maximum stack
+    char description[512];  // column 17
+    int values2[9];         // columns 18 to 26
+    int reserved;           // medicaments: column 32; 0 elsewhere
+
+    int ClassCode() const { return values[0]; }
+    int MaxStack() const { return values[6]; }
+};
+static_assert(sizeof(GoodsRecord) == 652, "GoodsRecord is read by layout");
+static_assert(offsetof(GoodsRecord, name) == 4, "GoodsRecord layout");
+static_assert(offsetof(GoodsRecord, extra) == 36, "GoodsRecord layout");
+static_assert(offsetof(GoodsRecord, values) == 40, "GoodsRecord layout");
+static_assert(offsetof(GoodsRecord, description) == 100, "GoodsRecord layout");
+static_assert(offsetof(GoodsRecord, values2) == 612, "GoodsRecord layout");
+static_assert(offsetof(GoodsRecord, reserved) == 648, "GoodsRecord layout");
+
+// The class codes of goods (column 2).
+enum GoodsClass { GOODS_EQUIPMENT = 1, GOODS_MEDICAMENT = 2, GOODS_WARRANT = 3, GOODS_VALUABLES = 4 };
+
+// A medicament ("Data\Scp\Medicament.cse") or a goods of the fifth class
+// ("Data\Scp\XiuyanDuties.cse": values[0..2] from columns 27 to 29, the rest zero).
+struct MedicamentRecord {
+    GoodsRecord goods;
+    int values[5];    // columns 27 to 31
+    char text[512];   // column 34
+};
+static_assert(sizeof(MedicamentRecord) == 1184, "MedicamentRecord is read by layout");
+static_assert(offsetof(MedicamentRecord, values) == 652, "MedicamentRecord layout");
+static_assert(offsetof(MedicamentRecord, text) == 672, "MedicamentRecord layout");
+
+// One of the 22 grades of a piece of equipment ("Data\Scp\Equipment.cse"): grade 0 is the row,
+// grades 1 to 21 are derived from it.
+struct EquipmentGradeEntry {
+    GoodsRecord goods;
+    int values[17];   // columns 27 to 43; values[7..14] (columns 34 to 41) are the graded values
+    int values2[24];  // columns 46 to 69
+    int x[22];        // column 44, then 70, 72, ..., 86, then column 86 again
+    int y[22];        // column 45, then 71, 73, ..., 87, then column 87 again
+    int values3[6];   // columns 88 to 93; values3[3] (column 91) is the tier base
+    int value95;      // column 95
+
+    // The value of column c of the row (27 to 43), or 0.
+    int Column(int c) const { return (c >= 27 && c <= 43) ? values[c - 27] : 0; }
+    int TierBase() const { return values3[3]; }
+};
+static_assert(sizeof(EquipmentGradeEntry) == 1020, "EquipmentGradeEntry is read by layout");
+static_assert(offsetof(EquipmentGradeEntry, values) == 652, "EquipmentGradeEntry layout");
+static_assert(offsetof(EquipmentGradeEntry, values2) == 720, "EquipmentGradeEntry layout");
+static_assert(offsetof(EquipmentGradeEntry, x) == 816, "EquipmentGradeEntry layout");
+static_assert(offsetof(EquipmentGradeEntry, y) == 904, "EquipmentGradeEntry layout");
+static_assert(offsetof(EquipmentGradeEntry, values3) == 992, "EquipmentGradeEntry layout");
+static_assert(offsetof(EquipmentGradeEntry, value95) == 1016, "EquipmentGradeEntry layout");
+
+// A material of a refining recipe.
+struct SecretMaterial {
+    int goodsId;       // "stuffgoodsid%d", default 0
+    int number;        // "stuffnum%d", default 1
+    char source[128];  // "stuffsource%d"
+};
+static_assert(sizeof(SecretMaterial) == 136, "SecretMaterial is read by layout");
+
+// A refining recipe ("Data\Scp\secret.res"). Material k (from 1) is materials[k - 1]; the
+// entries past the material total are {0, 0, ""}.
+struct SecretRecord {
+    int secretid;
+    char condition[256];
+    int magicbottlegoodsid;
+    char magicbottlesource[128];
+    int stufftotal;               // as written; at most 20 materials are read
+    SecretMaterial materials[20];
+    int epuratetime;              // default 1
+    char epurateresult[128];
+    char epurateluafunction[256];
+    int countonlineprecision;     // default 5, never below 5
+};
+static_assert(sizeof(SecretRecord) == 3508, "SecretRecord is read by layout");
+static_assert(offsetof(SecretRecord, magicbottlegoodsid) == 260, "SecretRecord layout");
+static_assert(offsetof(SecretRecord, stufftotal) == 392, "SecretRecord layout");
+static_assert(offsetof(SecretRecord, materials) == 396, "SecretRecord layout");
+static_assert(offsetof(SecretRecord, epuratetime) == 3116, "SecretRecord layout");
+static_assert(offsetof(SecretRecord, epurateresult) == 3120, "SecretRecord layout");
+static_assert(offsetof(SecretRecord, countonlineprecision) == 3504, "SecretRecord layout");
+
+// An equipment suit ("Data\Scp\SuitEquip.res"): effect row n (2 to the piece count) from
+// "suiteeffectpiece%d"; rows 0 and 1 stay zero.
+struct SuitEquipRecord {
+    int suitequipid;
+    char suitequipname[32];
+    int suitemaxpiece;     // at most 15
+    int effects[16][12];
+};
+static_assert(sizeof(SuitEquipRecord) == 808, "SuitEquipRecord is read by layout");
+static_assert(offsetof(SuitEquipRecord, suitemaxpiece) == 36, "SuitEquipRecord layout");
+static_assert(offsetof(SuitEquipRecord, effects) == 40, "SuitEquipRecord layout");
+
+// ---- shop tables --------------------------------------------------------------------------
+
+// A material of a sale: entry j from columns 19 + 3j (goods id), 20 + 3j (value, shops only)
+// and 21 + 3j (quantity).
+struct SaleMaterial {
+    int goodsId;
+    int value;
+    int reserved[8];  // zero
+    int quantity;
+};
+static_assert(sizeof(SaleMaterial) == 44, "SaleMaterial is read by layout");
+
+// One sale of a shop (the sale id, column 0, is its key and is not stored).
+struct SaleItem {
+    int category;             // column 1 (in the gift-pack shop also the kind: 2 keyed, 3 gift pack)
+    char name[32];            // column 2
+    int value;                // column 3
+    int values[11];           // columns 5 to 15; values[10] (column 15) is the material count
+    char title[32];           // column 16
+    char description[512];    // column 17
+    int value18;              // column 18
+    SaleMaterial materials[7];
+    int values40[6];          // columns 40 to 45 (shops only)
+    int values46[6];          // columns 46 to 51 (shops only)
+
+    int MaterialCount() const { return values[10]; }
+};
+static_assert(sizeof(SaleItem) == 988, "SaleItem is read by layout");
+static_assert(offsetof(SaleItem, values) == 40, "SaleItem layout");
+static_assert(offsetof(SaleItem, title) == 84, "SaleItem layout");
+static_assert(offsetof(SaleItem, description) == 116, "SaleItem layout");
+static_assert(offsetof(SaleItem, value18) == 628, "SaleItem layout");
+static_assert(offsetof(SaleItem, materials) == 632, "SaleItem layout");
+static_assert(offsetof(SaleItem, values40) == 940, "SaleItem layout");
+static_assert(offsetof(SaleItem, values46) == 964, "SaleItem layout");
+
 // ---- records of the other tables ----------------------------------------------------------
-struct GoodsRecord;              // 652-byte common goods record (any class)
-struct MedicamentRecord;         // 1184 bytes
-struct EquipmentGradeEntry;      // 1020 bytes
-struct SecretRecord;             // 3508 bytes
-struct SuitEquipRecord;          // 808 bytes
 struct HorseRecord;
 struct WeaponSoulLevelEntry;     // seven ints
 struct TrainAddPropEntry;
@@ -148,7 +282,6 @@ struct PetTitleRecord;
 struct AIPetSkillRecord;
 struct MSUpgradeEntry;           // 12 ints
 struct MSEffectLevelInfo;        // text char[128], then 30 effect ids
-struct SaleItem;
 struct QichengRecord;
 struct SaintEffectType;
 struct SaintEffectValue;

@@ -12,6 +12,8 @@
 #include "CConfigManager.h"
 #include "ConfigTestSupport.h"
 #include "DemoGen.h"
+#include "DemoGoods.h"
+#include "GameObjects.h"
 #include "test_paths.h"
 
 namespace {
@@ -19,9 +21,37 @@ namespace {
 // The scripts of the tables this build loads, in load order.
 const char* const kLoadedScripts[] = {
     demogen::kMapInfoPath, demogen::kCreatureNudePath, demogen::kMonsterPath,
-    demogen::kSkillAreaPath, demogen::kServerListPath, demogen::kFreshMonsSkillPath,
+    // goods and shop tables
+    demogen::kEquipmentPath, demogen::kMedicamentPath, demogen::kWarrantPath, demogen::kValuablesPath,
+    demogen::kXiuyanDutiesPath, demogen::kGoodsSoundPath, demogen::kSecretPath, demogen::kSuitEquipPath,
+    demogen::kWQTradePath,
+    "Data\\Scp\\AnnualMall.cse", "Data\\Scp\\CrossSvrMall.cse", "Data\\Scp\\DuihuanMall.cse",
+    "Data\\Scp\\XmasMall.cse", "Data\\Scp\\honourtradeitem.cse", "Data\\Scp\\DDGB_Mall.cse",
+    "Data\\Scp\\Sground_Low_Honour_Mall.cse", "Data\\Scp\\Sground_High_Honour_Mall.cse", "Data\\Scp\\StarMall.cse",
+    "Data\\Scp\\OfficialMall.cse", "Data\\Scp\\DiscountMall.cse", "Data\\Scp\\ClanMall.cse",
+    "Data\\Scp\\BigWorldHuijiMall.cse",
+    // world tables
+    demogen::kSkillAreaPath, demogen::kServerListPath,
+    // goods tables
+    demogen::kEquipmentZLPath, demogen::kEquipmentZLSuitePath,
+    // world tables
+    demogen::kFreshMonsSkillPath,
 };
 const int kLoadedCount = static_cast<int>(sizeof kLoadedScripts / sizeof kLoadedScripts[0]);
+
+// The steps this build loads.
+const int kBuiltSteps[] = {1, 2, 3, 4, 7, 8, 11, 24, 28, 29, 35, 43, 44, 54};
+
+int ScriptIndex(const char* path) {
+    for (int i = 0; i < kLoadedCount; ++i) {
+        if (strcmp(kLoadedScripts[i], path) == 0) return i;
+    }
+    return -1;
+}
+
+std::string RefusalLine(const char* path) {
+    return std::string("TablePatch: LoadScript(") + path + ") failed: the script was refused by its loader";
+}
 
 class ConfigManagerCreate : public ::testing::Test {
 protected:
@@ -30,8 +60,18 @@ protected:
         std::string error;
         ASSERT_TRUE(demogen::WriteConfigScripts("", &error)) << error;
         ASSERT_NE(m_scope.Manager(), nullptr);
+        // The host sets its pointer only after the load succeeded.
+        g_Global.m_pConfigManager = nullptr;
     }
-    void TearDown() override { m_scope.Release(); }
+    void TearDown() override {
+        g_Global.m_pConfigManager = nullptr;
+        m_scope.Release();
+    }
+    std::string SysLog() const {
+        std::string bytes;
+        testsupport::ReadFileBytes("Log\\syslog.txt", &bytes);
+        return bytes;
+    }
 
     testsupport::ScratchDir m_dir;
     configtest::ScriptManagerScope m_scope;
@@ -42,12 +82,57 @@ protected:
 TEST_F(ConfigManagerCreate, LoadsEveryTableOnceAndAnswersFromThem) {
     ASSERT_EQ(m_manager->Create(), 1);
     for (const char* path : kLoadedScripts) EXPECT_EQ(m_scope.LoadCount(path), 1) << path;
-    EXPECT_FALSE(m_trace.Contains("加载"));
+    // The horse-racing shop is loaded on demand only.
+    EXPECT_EQ(m_scope.LoadCount("Data\\Scp\\HorseRacingMall.cse"), 0);
+    EXPECT_EQ(m_scope.LoadCount(demogen::kHorseRacingZone100Path), 0);
+    // The demo tree loads clean: no report, warning or row line, nothing in the system log.
+    EXPECT_EQ(m_trace.Text(), "");
+    EXPECT_EQ(SysLog(), "");
     EXPECT_EQ(m_manager->GetMapInfoCount(), 3);
     EXPECT_STREQ(m_manager->GetMonsterInfo(1002)->name, "山贼");
     EXPECT_EQ(m_manager->GetNudePartResId(2, 1, 1), demogen::DemoNudeResId(2, 1, 0));
     EXPECT_NE(m_manager->GetServerDescription("白虎"), nullptr);
     EXPECT_EQ(m_manager->GetFreshMonsSkillCount(100100), 1);
+}
+
+TEST_F(ConfigManagerCreate, EachGoodsAndShopSlotAnswersADemoRecord) {
+    ASSERT_EQ(m_manager->Create(), 1);
+    IConfigManager* m = m_manager.get();
+    EXPECT_STREQ(m->GetGoods(demogen::kDemoSwordId)->name, "青铜剑");                   // 7
+    EXPECT_STREQ(m->GetMedicament(demogen::kDemoHealPotionId)->goods.name, "金创药");   // 8
+    EXPECT_EQ(m->GetEquipment(demogen::kDemoSwordId, 1)->Column(34), 12);              // 9: 10 + 0.5 + 1 + 0.5
+    EXPECT_STREQ(m->GetWarrant(demogen::kDemoScrollId)->name, "回城卷");                // 10
+    EXPECT_STREQ(m->GetValuables(demogen::kDemoIronId)->name, "玄铁");                  // 11
+    EXPECT_NE(m->GetGoodsSound(demogen::kDemoSwordId, 0), 0);                           // 16
+    ASSERT_NE(m->GetSecret(1), nullptr);                                                // 17
+    EXPECT_EQ(m->GetSecret(1)->materials[0].goodsId, demogen::kDemoIronId);
+    ASSERT_NE(m->GetSuitEquip(1), nullptr);                                             // 20
+    EXPECT_STREQ(m->GetSuitEquip(1)->suitequipname, "青铜套装");
+    ASSERT_NE(m->FindWQTradeSale(24004), nullptr);                                      // 38
+    EXPECT_STREQ(m->FindWQTradeSale(24004)->name, "新手礼包");
+    ASSERT_NE(m->GetWQTradeSaleByKey(7), nullptr);                                      // 39
+    EXPECT_EQ(*m->GetWQTradeSaleByKey(7), (std::vector<int>{24002, 24003}));
+    ASSERT_NE(m->GetWQTradeCategory(3), nullptr);                                       // 40
+    EXPECT_EQ(m->GetWQTradeKeyCount(), 1);                                              // 41
+    for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14}) {
+        ASSERT_NE(m->FindMallSale(type * 1000 + 3, type), nullptr) << type;            // 48
+        EXPECT_EQ(m->FindMallSale(type * 1000 + 3, type)->category, 2) << type;
+        ASSERT_NE(m->GetMallCategory(1, type), nullptr) << type;                        // 49
+        EXPECT_EQ(m->GetMallCategory(1, type)->size(), 2u) << type;
+    }
+    EXPECT_EQ(m->FindMallSale(13001, 13), nullptr);
+    m->LoadHorseRacingMall();                                                           // 86
+    ASSERT_NE(m->FindMallSale(13001, 13), nullptr);
+    ASSERT_NE(m->GetEquipmentZL(1, 2, 1), nullptr);                                     // 71
+    EXPECT_EQ(m->GetEquipmentZL(1, 2, 1)[5], 61);
+    ASSERT_NE(m->GetEquipmentZLSuite(2, 3), nullptr);                                   // 72
+    EXPECT_EQ(m->GetEquipmentZLSuite(2, 3)[0], 300);
+    EXPECT_EQ(m->GetEquipmentZLValue(2, demogen::kDemoSwordId), 0);                     // 74: no manager in CGlobal yet
+    g_Global.m_pConfigManager = m;
+    EXPECT_EQ(m->GetEquipmentZLValue(2, demogen::kDemoSwordId), 15);
+    EXPECT_DOUBLE_EQ(m->GetGoodsRate(14), 0.065);                                       // 81
+    EXPECT_EQ(m_trace.Text(), "");
+    EXPECT_EQ(SysLog(), "");
 }
 
 TEST_F(ConfigManagerCreate, WithoutAScriptManagerNothingLoads) {
@@ -61,62 +146,142 @@ enum class Spoil { Missing, Malformed, BadData };
 
 struct FailCase {
     const char* name;
-    int script;          // index into kLoadedScripts
+    const char* path;    // one of kLoadedScripts
     Spoil spoil;
     int expected;        // Create's answer
     bool traceLine;      // whether "加载%s脚本不成功！" is written for the script
+    const char* line;    // a further line the trace must hold, or null
+    void (*write)(const char* path);  // BadData: writes the bad script
 };
 
 class ConfigManagerFailure : public ConfigManagerCreate, public ::testing::WithParamInterface<FailCase> {};
 
-void SpoilScript(const char* path, Spoil spoil) {
+void SpoilScript(const FailCase& c) {
     std::string text;
-    bool document = strstr(path, ".cse") == nullptr;
-    switch (spoil) {
+    bool document = strstr(c.path, ".cse") == nullptr;
+    switch (c.spoil) {
     case Spoil::Missing:
-        DeleteFileA(path);
+        DeleteFileA(c.path);
         return;
     case Spoil::Malformed:
         text = document ? "maps {\r\n  map {\r\n    mapid = 1\r\n" : "1\t\"abc\"x\r\n";
         break;
     case Spoil::BadData:
-        // A body part outside 0..32 makes the body-part table refuse its script.
-        text = "occupation {\r\n  occupation = 0\r\n  part {\r\n    partid = 40\r\n  }\r\n}\r\n";
-        break;
+        c.write(c.path);
+        return;
     }
-    ASSERT_TRUE(testsupport::WriteFileBytes(path, text));
+    ASSERT_TRUE(testsupport::WriteFileBytes(c.path, text));
+}
+
+// A body part outside 0..32 makes the body-part table refuse its script.
+void WriteBadBodyPart(const char* path) {
+    testsupport::WriteFileBytes(path, "occupation {\r\n  occupation = 0\r\n  part {\r\n    partid = 40\r\n  }\r\n}\r\n");
+}
+// A shop row whose one material has no goods id (the row ends before it).
+void WriteShopWithoutMaterial(const char* path) {
+    scriptwriter::CseWriter table;
+    table.AddRow({5001, 1, "短行", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    std::string error;
+    table.Save(path, &error);
+}
+// A gift pack bought two at a time.
+void WriteDoubleGiftPack(const char* path) {
+    std::vector<demogen::SaleDef> sales = demogen::DemoWQTrade();
+    sales.back().values[8 - 5] = 2;
+    std::string error;
+    demogen::SaleScript(sales).Save(path, &error);
 }
 
 TEST_P(ConfigManagerFailure, StopsAtTheFailingStep) {
     const FailCase& c = GetParam();
-    const char* path = kLoadedScripts[c.script];
-    SpoilScript(path, c.spoil);
+    int script = ScriptIndex(c.path);
+    ASSERT_GE(script, 0) << c.name;
+    SpoilScript(c);
     EXPECT_EQ(m_manager->Create(), c.expected) << c.name;
-    std::string line = std::string("加载") + path + "脚本不成功！\r\n";
+    std::string line = std::string("加载") + c.path + "脚本不成功！\r\n";
     EXPECT_EQ(m_trace.Contains(line), c.traceLine) << c.name << "\n" << m_trace.Text();
+    if (c.line) {
+        EXPECT_TRUE(m_trace.Contains(c.line)) << c.name << "\n" << m_trace.Text();
+    }
     // Only the failing script may have a report of its own.
     for (int i = 0; i < kLoadedCount; ++i) {
-        if (i == c.script) continue;
+        if (i == script) continue;
         EXPECT_FALSE(m_trace.Contains(std::string("加载") + kLoadedScripts[i])) << c.name << " " << kLoadedScripts[i];
     }
     for (int i = 0; i < kLoadedCount; ++i) {
-        int expectedLoads = (i <= c.script || c.expected == 1) ? 1 : 0;
+        int expectedLoads = (i <= script || c.expected == 1) ? 1 : 0;
         EXPECT_EQ(m_scope.LoadCount(kLoadedScripts[i]), expectedLoads) << c.name << " " << kLoadedScripts[i];
     }
+    EXPECT_EQ(SysLog(), "") << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ConfigManagerFailure,
-    ::testing::Values(FailCase{"map records missing", 0, Spoil::Missing, 0, true},
-                      FailCase{"map records malformed", 0, Spoil::Malformed, 0, true},
-                      FailCase{"body parts malformed", 1, Spoil::Malformed, 0, true},
-                      FailCase{"body parts with a bad part id", 1, Spoil::BadData, 0, true},
-                      FailCase{"monsters missing", 2, Spoil::Missing, 0, true},
-                      FailCase{"monsters malformed", 2, Spoil::Malformed, 0, true},
-                      FailCase{"skill areas missing (silent)", 3, Spoil::Missing, 0, false},
-                      FailCase{"server list missing (never fails)", 4, Spoil::Missing, 1, false},
-                      FailCase{"server list malformed (never fails)", 4, Spoil::Malformed, 1, false},
-                      FailCase{"fresh-monster skills missing", 5, Spoil::Missing, 0, true}));
+    ::testing::Values(
+        FailCase{"map records missing", demogen::kMapInfoPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"map records malformed", demogen::kMapInfoPath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"body parts malformed", demogen::kCreatureNudePath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"body parts with a bad part id", demogen::kCreatureNudePath, Spoil::BadData, 0, true, nullptr,
+                 WriteBadBodyPart},
+        FailCase{"monsters missing", demogen::kMonsterPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"monsters malformed", demogen::kMonsterPath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"equipment missing", demogen::kEquipmentPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"medicaments malformed", demogen::kMedicamentPath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"fifth class missing", demogen::kXiuyanDutiesPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"item sounds missing", demogen::kGoodsSoundPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"recipes malformed", demogen::kSecretPath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"suits missing", demogen::kSuitEquipPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"gift-pack shop missing (silent)", demogen::kWQTradePath, Spoil::Missing, 0, false, nullptr, nullptr},
+        FailCase{"gift pack bought two at a time", demogen::kWQTradePath, Spoil::BadData, 0, false,
+                 "配置文件 Data\\Scp\\WQTrade.cse 销售ID= 24004 礼包单次购买数量出错，数量不能超过1\r\n"
+                 "TablePatch: LoadScript(Data\\Scp\\WQTrade.cse) failed: the script was refused by its loader",
+                 WriteDoubleGiftPack},
+        FailCase{"first shop missing (silent)", "Data\\Scp\\AnnualMall.cse", Spoil::Missing, 0, false, nullptr, nullptr},
+        FailCase{"star shop missing: the official shop after it is not loaded", "Data\\Scp\\StarMall.cse",
+                 Spoil::Missing, 0, false, nullptr, nullptr},
+        FailCase{"last shop malformed", "Data\\Scp\\BigWorldHuijiMall.cse", Spoil::Malformed, 0, false,
+                 "TablePatch: LoadScript(Data\\Scp\\BigWorldHuijiMall.cse) failed: line 1", nullptr},
+        FailCase{"a shop row cut before its material", "Data\\Scp\\XmasMall.cse", Spoil::BadData, 0, false,
+                 "配置文件 Data\\Scp\\XmasMall.cse 销售ID= 5001 用于兑换材料ID配置为0\r\n"
+                 "TablePatch: LoadScript(Data\\Scp\\XmasMall.cse) failed: the script was refused by its loader",
+                 WriteShopWithoutMaterial},
+        FailCase{"skill areas missing (silent)", demogen::kSkillAreaPath, Spoil::Missing, 0, false, nullptr, nullptr},
+        FailCase{"server list missing (never fails)", demogen::kServerListPath, Spoil::Missing, 1, false, nullptr,
+                 nullptr},
+        FailCase{"server list malformed (never fails)", demogen::kServerListPath, Spoil::Malformed, 1, false, nullptr,
+                 nullptr},
+        FailCase{"equipment tiers missing", demogen::kEquipmentZLPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"equipment tier suits malformed", demogen::kEquipmentZLSuitePath, Spoil::Malformed, 0, true, nullptr,
+                 nullptr},
+        FailCase{"fresh-monster skills missing", demogen::kFreshMonsSkillPath, Spoil::Missing, 0, true, nullptr,
+                 nullptr}));
+
+// ---- the shops' stack check while the tables load --------------------------------------------
+
+TEST_F(ConfigManagerCreate, AShortStackInAShopIsReportedAndTheLoadGoesOn) {
+    std::vector<demogen::SaleDef> sales = demogen::DemoShop(1);
+    sales[0].materials[0].quantity = 1000;  // the iron stacks to 999
+    std::string error;
+    ASSERT_TRUE(demogen::SaveScript("", "Data\\Scp\\AnnualMall.cse", demogen::SaleScript(sales), &error)) << error;
+    ASSERT_EQ(g_Global.m_pConfigManager, nullptr);
+    EXPECT_EQ(m_manager->Create(), 1);
+    EXPECT_TRUE(m_trace.Contains("配置文件 Data\\Scp\\AnnualMall.cse 销售ID= 1001 物品ID= 40001超过叠加数量,或物品配置有误\r\n"))
+        << m_trace.Text();
+    EXPECT_NE(m_manager->FindMallSale(1001, 1), nullptr);
+}
+
+TEST_F(ConfigManagerCreate, AShortStackInTheGiftPackShopFailsTheLoad) {
+    std::vector<demogen::SaleDef> sales = demogen::DemoWQTrade();
+    sales[1].materials[0].quantity = 21;  // the scroll stacks to 20
+    std::string error;
+    ASSERT_TRUE(demogen::SaveScript("", demogen::kWQTradePath, demogen::SaleScript(sales), &error)) << error;
+    ASSERT_EQ(g_Global.m_pConfigManager, nullptr);
+    EXPECT_EQ(m_manager->Create(), 0);
+    EXPECT_TRUE(m_trace.Contains("配置文件 Data\\Scp\\WQTrade.cse 销售ID= 24002 物品ID= 30001超过叠加数量\r\n"))
+        << m_trace.Text();
+    EXPECT_TRUE(m_trace.Contains(RefusalLine(demogen::kWQTradePath)));
+    EXPECT_EQ(m_scope.LoadCount("Data\\Scp\\AnnualMall.cse"), 0);
+}
 
 TEST_F(ConfigManagerCreate, TheFailingStepLeavesTheEarlierTablesLoadedAndTheLaterEmpty) {
     DeleteFileA(demogen::kMonsterPath);
@@ -137,8 +302,11 @@ TEST(ConfigManagerSteps, SixtyTwoStepsInTheFixedOrder) {
         bool built;
     } steps[] = {
         {1, "CConfigMapInfo", true},          {2, "CConfigCreatureNude", true},
-        {3, "CConfigMonster", true},          {4, "CConfigGoods", false},
-        {28, "CConfigMall", false},           {29, "CConfigSkillAreaManage", true},
+        {3, "CConfigMonster", true},          {4, "CConfigGoods", true},
+        {7, "CConfigGoodsSound", true},       {8, "CConfigSecret", true},
+        {11, "CConfigSuitEquip", true},       {24, "CConfigWQTrade", true},
+        {28, "CConfigMall", true},            {29, "CConfigSkillAreaManage", true},
+        {43, "CConfigEquipmentZL", true},     {44, "CConfigEquipmentZLSuite", true},
         {32, "CConfigEquipDiamond", false},   {34, "CConfigMSQuadrant", false},
         {35, "CConfigServerList", true},      {36, "CConfigMSRevertGoodsNum", false},
         {54, "CConfigPluginFreshMonsSkill", true}, {62, "CConfigShanhaiCardInfo", false},
@@ -149,9 +317,11 @@ TEST(ConfigManagerSteps, SixtyTwoStepsInTheFixedOrder) {
     }
     EXPECT_EQ(CConfigManager::StepLoaderName(0), nullptr);
     EXPECT_EQ(CConfigManager::StepLoaderName(63), nullptr);
-    int built = 0;
-    for (int i = 1; i <= 62; ++i) built += CConfigManager::StepBuilt(i) ? 1 : 0;
-    EXPECT_EQ(built, kLoadedCount);
+    std::vector<int> built;
+    for (int i = 1; i <= 62; ++i) {
+        if (CConfigManager::StepBuilt(i)) built.push_back(i);
+    }
+    EXPECT_EQ(built, std::vector<int>(std::begin(kBuiltSteps), std::end(kBuiltSteps)));
 }
 
 // ---- answers of the manager itself, and of the tables not loaded ---------------------------

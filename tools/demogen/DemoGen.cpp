@@ -1,5 +1,7 @@
 #include "DemoGen.h"
 
+#include "DemoGoods.h"
+
 #include <string.h>
 
 namespace demogen {
@@ -241,7 +243,8 @@ bool WriteConfigScripts(const std::string& root, std::string* error) {
            SaveScript(root, kMonsterPath, MonsterScript(DemoMonsters()), error) &&
            SaveScript(root, kSkillAreaPath, SkillAreaScript(DemoSkillAreas()), error) &&
            SaveScript(root, kServerListPath, ServerListScript(DemoServers()), error) &&
-           SaveScript(root, kFreshMonsSkillPath, FreshMonsSkillScript(DemoFreshMonsSkills()), error);
+           SaveScript(root, kFreshMonsSkillPath, FreshMonsSkillScript(DemoFreshMonsSkills()), error) &&
+           WriteGoodsScripts(root, error) && WriteShopScripts(root, error);
 }
 
 }  // namespace demogen

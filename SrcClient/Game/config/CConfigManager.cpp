@@ -34,14 +34,14 @@ const CConfigManager::Step* CConfigManager::Steps() {
         {"CConfigMapInfo", [](CConfigManager& m) { return m.m_ConfigMapInfo.Create(); }, nullptr},                // 1
         {"CConfigCreatureNude", [](CConfigManager& m) { return m.m_ConfigCreatureNude.Create(); }, nullptr},      // 2
         {"CConfigMonster", [](CConfigManager& m) { return m.m_ConfigMonster.Create(); }, nullptr},                // 3
-        {"CConfigGoods", nullptr, nullptr},                                                                       // 4
+        {"CConfigGoods", [](CConfigManager& m) { return m.m_ConfigGoods.Create(); }, nullptr},  // 4
         {"CConfigActorExp", nullptr, nullptr},                                                                    // 5
         {"CConfigActorHeadRes", nullptr, nullptr},                                                                // 6
-        {"CConfigGoodsSound", nullptr, nullptr},                                                                  // 7
-        {"CConfigSecret", nullptr, nullptr},                                                                      // 8
+        {"CConfigGoodsSound", [](CConfigManager& m) { return m.m_ConfigGoodsSound.Create(); }, nullptr},  // 7
+        {"CConfigSecret", [](CConfigManager& m) { return m.m_ConfigSecret.Create(); }, nullptr},  // 8
         {"CConfigExpDegression", nullptr, nullptr},                                                               // 9
         {"CConfigHorse", nullptr, nullptr},                                                                       // 10
-        {"CConfigSuitEquip", nullptr, nullptr},                                                                   // 11
+        {"CConfigSuitEquip", [](CConfigManager& m) { return m.m_ConfigSuitEquip.Create(); }, nullptr},  // 11
         {"CConfigCastellanGown", nullptr, nullptr},                                                               // 12
         {"CConfigWeaponSoul", nullptr, nullptr},                                                                  // 13
         {"CConfigTrainAddProp", nullptr, nullptr},                                                                // 14
@@ -54,11 +54,11 @@ const CConfigManager::Step* CConfigManager::Steps() {
         {"CConfigHorseAvatar", nullptr, nullptr},                                                                 // 21
         {"CConfigMSEffectLevel", nullptr, nullptr},                                                               // 22
         {"CConfigMSUpgradeProp", nullptr, nullptr},                                                               // 23
-        {"CConfigWQTrade", nullptr, nullptr},                                                                     // 24
+        {"CConfigWQTrade", [](CConfigManager& m) { return m.m_ConfigWQTrade.Create(); }, nullptr},  // 24
         {"CConfigQichengTable", nullptr, nullptr},                                                                // 25
         {"CConfigUpdateActorExp", nullptr, nullptr},                                                              // 26
         {"CConfigSamsaraLightEffect", nullptr, nullptr},                                                          // 27
-        {"CConfigMall", nullptr, nullptr},                                                                        // 28
+        {"CConfigMall", [](CConfigManager& m) { return m.m_ConfigMall.Create(); }, nullptr},  // 28
         {"CConfigSkillAreaManage", [](CConfigManager& m) { return m.m_ConfigSkillAreaManage.Create(); }, nullptr},  // 29
         {"CConfigFragmentExchange", nullptr, nullptr},                                                            // 30
         {"CConfigClanPos", nullptr, nullptr},                                                                     // 31
@@ -73,8 +73,8 @@ const CConfigManager::Step* CConfigManager::Steps() {
         {"CConfigPetOccpExp", nullptr, nullptr},                                                                  // 40
         {"CConfigBaseInfo", nullptr, nullptr},                                                                    // 41
         {"CConfigNeiDanBase", nullptr, nullptr},                                                                  // 42
-        {"CConfigEquipmentZL", nullptr, nullptr},                                                                 // 43
-        {"CConfigEquipmentZLSuite", nullptr, nullptr},                                                            // 44
+        {"CConfigEquipmentZL", [](CConfigManager& m) { return m.m_ConfigEquipmentZL.Create(); }, nullptr},  // 43
+        {"CConfigEquipmentZLSuite", [](CConfigManager& m) { return m.m_ConfigEquipmentZLSuite.Create(); }, nullptr},  // 44
         {"CConfigOccpPetBookInterval", nullptr, nullptr},                                                         // 45
         {"CConfigChopSmetAttr", nullptr, nullptr},                                                                // 46
         {"CConfigChopEquipXiangQian", nullptr, nullptr},                                                          // 47
@@ -109,7 +109,7 @@ bool CConfigManager::StepBuilt(int step) {
     return step >= 1 && step <= StepCount() && Steps()[step - 1].create != nullptr;
 }
 
-CConfigManager::CConfigManager() {
+CConfigManager::CConfigManager() : m_ConfigWQTrade(m_ConfigGoods), m_ConfigMall(m_ConfigGoods) {
     memset(&m_PetBaseConstants, 0, sizeof m_PetBaseConstants);
     memset(m_PetProperties, 0, sizeof m_PetProperties);
 }
@@ -163,6 +163,53 @@ const char* CConfigManager::GetFreshMonsSkillName(int skillId) {
     return m_ConfigPluginFreshMonsSkill.GetFreshMonsSkillName(skillId);
 }
 
+// ---- goods tables --------------------------------------------------------------------------
+
+const GoodsRecord* CConfigManager::GetGoods(int goodsId) { return m_ConfigGoods.GetGoods(goodsId); }
+const MedicamentRecord* CConfigManager::GetMedicament(int goodsId) { return m_ConfigGoods.GetMedicament(goodsId); }
+const EquipmentGradeEntry* CConfigManager::GetEquipment(int goodsId, int grade) {
+    return m_ConfigGoods.GetEquipment(goodsId, grade);
+}
+const GoodsRecord* CConfigManager::GetWarrant(int goodsId) { return m_ConfigGoods.GetWarrant(goodsId); }
+const GoodsRecord* CConfigManager::GetValuables(int goodsId) { return m_ConfigGoods.GetValuables(goodsId); }
+double CConfigManager::GetGoodsRate(int grade) { return CConfigGoods::GetGoodsRate(grade); }
+int CConfigManager::GetGoodsSound(int goodsId, int sound) { return m_ConfigGoodsSound.GetGoodsSound(goodsId, sound); }
+const SecretRecord* CConfigManager::GetSecret(int secretId) { return m_ConfigSecret.GetSecret(secretId); }
+const SuitEquipRecord* CConfigManager::GetSuitEquip(int suitId) { return m_ConfigSuitEquip.GetSuitEquip(suitId); }
+const int* CConfigManager::GetEquipmentZL(unsigned char a, unsigned char b, unsigned char c) {
+    return m_ConfigEquipmentZL.GetEquipmentZL(a, b, c);
+}
+const int* CConfigManager::GetEquipmentZLSuite(unsigned char a, unsigned char b) {
+    return m_ConfigEquipmentZLSuite.GetEquipmentZLSuite(a, b);
+}
+
+int CConfigManager::GetEquipmentZLValue(int tier, int goodsId) {
+    // No answer before the host holds the manager (that is, while the tables load).
+    if (!ConfigGlobalManager()) return 0;
+    const EquipmentGradeEntry* entry = GetEquipment(goodsId, 0);
+    if (entry->goods.goodsId == 0) return 0;
+    static const int kTierBonus[4] = {0, 0, 10, 15};
+    unsigned int t = static_cast<unsigned int>(tier) & 0xFFu;
+    int bonus = (t >= 1 && t <= 3) ? kTierBonus[t] : 0;
+    return static_cast<int>(static_cast<unsigned int>(entry->TierBase()) + static_cast<unsigned int>(bonus));
+}
+
+// ---- shop tables ---------------------------------------------------------------------------
+
+const SaleItem* CConfigManager::FindWQTradeSale(int saleId) { return m_ConfigWQTrade.FindWQTradeSale(saleId); }
+const std::vector<int>* CConfigManager::GetWQTradeSaleByKey(int key) { return m_ConfigWQTrade.GetWQTradeSaleByKey(key); }
+const SaleCategory* CConfigManager::GetWQTradeCategory(int category) {
+    return m_ConfigWQTrade.GetWQTradeCategory(category);
+}
+int CConfigManager::GetWQTradeKeyCount() { return m_ConfigWQTrade.GetWQTradeKeyCount(); }
+const SaleItem* CConfigManager::FindMallSale(int saleId, int shopType) {
+    return m_ConfigMall.FindMallSale(saleId, shopType);
+}
+const SaleCategory* CConfigManager::GetMallCategory(int category, int shopType) {
+    return m_ConfigMall.GetMallCategory(category, shopType);
+}
+void CConfigManager::LoadHorseRacingMall() { m_ConfigMall.LoadHorseRacingMall(); }
+
 // ---- answered by the manager itself --------------------------------------------------------
 
 const char* CConfigManager::GetOccupationName(int index) {
@@ -171,19 +218,11 @@ const char* CConfigManager::GetOccupationName(int index) {
 
 // ---- tables this build does not load yet: each answers its "absent" value -------------------
 
-const GoodsRecord* CConfigManager::GetGoods(int) { return ZeroRecord<GoodsRecord>(); }
-const MedicamentRecord* CConfigManager::GetMedicament(int) { return ZeroRecord<MedicamentRecord>(); }
-const EquipmentGradeEntry* CConfigManager::GetEquipment(int, int) { return ZeroRecord<EquipmentGradeEntry>(); }
-const GoodsRecord* CConfigManager::GetWarrant(int) { return ZeroRecord<GoodsRecord>(); }
-const GoodsRecord* CConfigManager::GetValuables(int) { return ZeroRecord<GoodsRecord>(); }
 int CConfigManager::GetActorExp(int) { return 0; }
 int CConfigManager::GetActorHeadRes(int, int) { return 0; }
 std::vector<int> CConfigManager::GetActorHeadResList(int, int) { return std::vector<int>(); }
-int CConfigManager::GetGoodsSound(int, int) { return 0; }
-const SecretRecord* CConfigManager::GetSecret(int) { return nullptr; }
 float CConfigManager::GetExpDegression(int, int) { return 0.0f; }
 const HorseRecord* CConfigManager::GetHorse(int) { return nullptr; }
-const SuitEquipRecord* CConfigManager::GetSuitEquip(int) { return nullptr; }
 const int* CConfigManager::GetCastellanGown(int, int) { return nullptr; }
 const WeaponSoulLevelEntry* CConfigManager::GetWeaponSoulDev(int, int) { return nullptr; }
 const TrainAddPropEntry* CConfigManager::GetTrainAddProp(int, int) { return nullptr; }
@@ -201,18 +240,12 @@ int CConfigManager::GetAvatarTransfer(int, int, int*) { return 0; }
 int CConfigManager::GetHorseAvatar(int, int) { return 0; }
 const MSUpgradeEntry* CConfigManager::GetMSUpgradeProp(int, int, int) { return nullptr; }
 const MSEffectLevelInfo* CConfigManager::GetMSEffectLevel(unsigned short) { return ZeroRecord<MSEffectLevelInfo>(); }
-const SaleItem* CConfigManager::FindWQTradeSale(int) { return nullptr; }
-const std::vector<int>* CConfigManager::GetWQTradeSaleByKey(int) { return nullptr; }
-const SaleCategory* CConfigManager::GetWQTradeCategory(int) { return nullptr; }
-int CConfigManager::GetWQTradeKeyCount() { return 0; }
 const QichengRecord* CConfigManager::GetQicheng(int) { return nullptr; }
 int CConfigManager::GetUpdateActorExp(int) { return 0; }
 float CConfigManager::GetExpDegressionEx(int, int) { return 0.0f; }
 int CConfigManager::GetSamsaraLightEffect(int, int) { return 0; }
 const SaintEffectType* CConfigManager::GetSaintWeaponSoulType(int) { return nullptr; }
 const SaintEffectValue* CConfigManager::GetSaintWeaponSoulEffect(int) { return nullptr; }
-const SaleItem* CConfigManager::FindMallSale(int, int) { return nullptr; }
-const SaleCategory* CConfigManager::GetMallCategory(int, int) { return nullptr; }
 const FragmentExchangeRecord* CConfigManager::GetFragmentExchange(int) { return nullptr; }
 const ClanPosRecord* CConfigManager::GetClanPos(int, int) { return nullptr; }
 INewDemonConfig* CConfigManager::GetNewDemonConfig() { return nullptr; }
@@ -231,22 +264,17 @@ int CConfigManager::GetPetOccpExp(int) { return 0; }
 const BaseInfoRecord* CConfigManager::GetBaseInfo(int) { return nullptr; }
 const NeiDanBaseRecord* CConfigManager::FindNeiDanBase(int, int, NeiDanBaseRecord*) { return nullptr; }
 const NeiDanBaseRecord* CConfigManager::GetNeiDanBase(int, int, NeiDanBaseRecord*, int) { return nullptr; }
-const int* CConfigManager::GetEquipmentZL(unsigned char, unsigned char, unsigned char) { return nullptr; }
-const int* CConfigManager::GetEquipmentZLSuite(unsigned char, unsigned char) { return nullptr; }
 const OccpPetBookIntervalRecord* CConfigManager::GetOccpPetBookInterval(int) { return nullptr; }
-int CConfigManager::GetEquipmentZLValue(int, int) { return 0; }
 const ChopSmetAttrRecord* CConfigManager::GetChopSmetAttr(int, int) { return nullptr; }
 const ChopEquipXiangQianRecord* CConfigManager::GetChopEquipXiangQian(int, int) { return nullptr; }
 const ChopEquipJingLianRecord* CConfigManager::GetChopEquipJingLian(int, int) { return nullptr; }
 const PetEquipCuiLianRecord* CConfigManager::GetPetEquipCuiLian(int, int) { return nullptr; }
 const ChopRepairRecord* CConfigManager::GetChopRepair(int) { return nullptr; }
 const PoweSysInfoRecord* CConfigManager::GetPoweSysInfo(int) { return nullptr; }
-double CConfigManager::GetGoodsRate(int) { return 0.0; }
 int CConfigManager::GetAutoReviveCount(int) { return 0; }
 const AutoReviveEntry* CConfigManager::GetAutoRevive(int, int) { return nullptr; }
 int CConfigManager::FindAutoRevive(int, int) { return -1; }
 const ChopSkillItemMergeRecord* CConfigManager::GetChopSkillItemMerge(int) { return nullptr; }
-void CConfigManager::LoadHorseRacingMall() {}
 std::vector<const HelperOccupationSkill*> CConfigManager::GetHelperOccupationSkills(int, int) {
     return std::vector<const HelperOccupationSkill*>();
 }

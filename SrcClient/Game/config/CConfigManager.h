@@ -6,6 +6,14 @@
 
 #include "CConfigCreatureNude.h"
 #include "CConfigCreatureProp.h"
+#include "CConfigEquipmentZL.h"
+#include "CConfigEquipmentZLSuite.h"
+#include "CConfigGoods.h"
+#include "CConfigGoodsSound.h"
+#include "CConfigMall.h"
+#include "CConfigSecret.h"
+#include "CConfigSuitEquip.h"
+#include "CConfigWQTrade.h"
 #include "CConfigMapInfo.h"
 #include "CConfigMonster.h"
 #include "CConfigPluginFreshMonsSkill.h"
@@ -144,6 +152,16 @@ public:
     CConfigSkillAreaManage m_ConfigSkillAreaManage;
     CConfigServerList m_ConfigServerList;
     CConfigPluginFreshMonsSkill m_ConfigPluginFreshMonsSkill;
+
+    // Goods and shop tables (the shops hold the goods table).
+    CConfigGoods m_ConfigGoods;
+    CConfigGoodsSound m_ConfigGoodsSound;
+    CConfigSecret m_ConfigSecret;
+    CConfigSuitEquip m_ConfigSuitEquip;
+    CConfigWQTrade m_ConfigWQTrade;
+    CConfigMall m_ConfigMall;
+    CConfigEquipmentZL m_ConfigEquipmentZL;
+    CConfigEquipmentZLSuite m_ConfigEquipmentZLSuite;
 
 private:
     struct Step;

@@ -10,8 +10,9 @@ namespace {
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// "%d": leading white space, an optional sign, decimal digits. Saturates at the int range.
-int ReadInt(const char* text) {
+}  // namespace
+
+int ConfigReadInt(const char* text) {
     if (!text) return 0;
     while (IsSpace(*text)) ++text;
     bool negative = false;
@@ -25,6 +26,8 @@ int ReadInt(const char* text) {
     if (value > INT_MAX) value = INT_MAX;
     return static_cast<int>(value);
 }
+
+namespace {
 
 // "%f" into a float: white space, sign, digits with an optional point, an optional exponent.
 // Only this decimal form is read, the same on every runtime.
@@ -59,14 +62,14 @@ double ReadFloat(const char* text) {
     return static_cast<double>(f);
 }
 
-int TruncateToInt(double d) {
+}  // namespace
+
+int ConfigTruncateToInt(double d) {
     if (std::isnan(d)) return 0;
     if (d >= 2147483647.0) return INT_MAX;
     if (d <= -2147483648.0) return INT_MIN;
     return static_cast<int>(d);
 }
-
-}  // namespace
 
 CScriptValue::CScriptValue() : m_pActive(&m_cell) { SetNone(); }
 
@@ -128,13 +131,13 @@ int CScriptValue::ToInt() {
     case SCRIPT_CELL_INT:
         return c->nValue;
     case SCRIPT_CELL_DOUBLE: {
-        int v = TruncateToInt(c->dValue);
+        int v = ConfigTruncateToInt(c->dValue);
         c->nType = SCRIPT_CELL_INT;
         c->nValue = v;
         return v;
     }
     case SCRIPT_CELL_STRING: {
-        int v = ReadInt(c->pszValue);
+        int v = ConfigReadInt(c->pszValue);
         c->nType = SCRIPT_CELL_INT;
         c->nValue = v;
         return v;

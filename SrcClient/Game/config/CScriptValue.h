@@ -45,4 +45,10 @@ private:
     ScriptCell* m_pActive;
 };
 
+// The conversions the cells use, for loaders that read numbers themselves:
+// a double truncated toward zero, saturating at the int range (NaN gives 0);
+int ConfigTruncateToInt(double d);
+// a text read as "%d" reads it (white space, sign, digits), saturating; 0 when nothing reads.
+int ConfigReadInt(const char* text);
+
 #endif

@@ -9,6 +9,18 @@
 
 IScriptManager* ConfigScriptManager() { return g_Global.m_pScriptManager; }
 
+IConfigManager* ConfigGlobalManager() { return g_Global.m_pConfigManager; }
+
+int ConfigZone100() { return g_Global.GetZone100(); }
+
+void ConfigCheckFailed(const char* condition, const char* file, int line) {
+    const char* name = file ? file : "";
+    for (const char* p = name; *p; ++p) {
+        if (*p == '/' || *p == '\\') name = p + 1;
+    }
+    ConfigSysLog("ERROR!!! CHK_COND_LOG_RET, %s, at(%s,%d)", condition ? condition : "", name, line);
+}
+
 void ConfigTrace(const char* format, ...) {
     char line[LOG_LINE_CAPACITY];
     va_list args;

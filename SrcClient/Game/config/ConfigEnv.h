@@ -1,13 +1,21 @@
-// What the configuration tables take from the host: the script manager held in CGlobal, the
-// host's trace lines and the system log, and the client type. One place, so that each loader
+// What the configuration tables take from the host: the script manager and the configuration
+// manager held in CGlobal, the zone flag, the host's trace lines and the system log. One place, so that each loader
 // reaches the host the same way.
 #ifndef CLIENT_GAME_CONFIG_CONFIGENV_H
 #define CLIENT_GAME_CONFIG_CONFIGENV_H
 
+struct IConfigManager;
 struct IScriptManager;
 
 // CGlobal::m_pScriptManager (null before the host's start-up created it).
 IScriptManager* ConfigScriptManager();
+
+// CGlobal::m_pConfigManager: null until every table loaded (the host sets it after
+// CConfigManager::Create succeeded), so a loader must not rely on it during the load.
+IConfigManager* ConfigGlobalManager();
+
+// IGlobal::GetZone100 (1 on the 100 zone).
+int ConfigZone100();
 
 // A trace line through the host's LogPrintf.
 void ConfigTrace(const char* format, ...)
@@ -22,5 +30,13 @@ void ConfigSysLog(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+
+// A failed check of a loader: the system-log line
+// "ERROR!!! CHK_COND_LOG_RET, <condition>, at(<file>,<line>)", the file named without its
+// folders.
+void ConfigCheckFailed(const char* condition, const char* file, int line);
+
+// Evaluates cond; when it is false, writes the check line for this place. Answers cond.
+#define CONFIG_CHECK(cond) ((cond) ? true : (ConfigCheckFailed(#cond, __FILE__, __LINE__), false))
 
 #endif

@@ -1,0 +1,65 @@
+// The goods table: five table scripts (equipment, medicaments, warrants, valuables and the
+// fifth class) merged into one map by goods id. Each record keeps the shape of the file it
+// came from: an equipment has 22 grade entries (grade 0 is its row, 1 to 21 are derived), a
+// medicament or fifth-class goods is a 1184-byte record, a warrant or valuables the 652-byte
+// common part. An id already in the map (from any file) is warned about and skipped; the
+// table is loaded once and never replaced.
+#ifndef CLIENT_GAME_CONFIG_CCONFIGGOODS_H
+#define CLIENT_GAME_CONFIG_CCONFIGGOODS_H
+
+#include "CConfigLoader.h"
+#include "IConfigManager.h"
+
+#include <map>
+#include <memory>
+
+// The file a goods record was read from, in load order.
+enum class GoodsShape { Equipment, Medicament, Warrant, Valuables, Xiuyan };
+
+class CConfigGoods : public CConfigLoader {
+public:
+    CConfigGoods();
+
+    static const int kGrades = 22;
+
+    // slot 7: the record of any class, or the zeroed default goods record; never null.
+    const GoodsRecord* GetGoods(int goodsId) const;
+    // slot 8: a 1184-byte record (medicament or fifth class) whose class code is 2, else the
+    // zeroed default medicament record.
+    const MedicamentRecord* GetMedicament(int goodsId) const;
+    // slot 9: grade entry 0..21 of a record read from the equipment script whose class code
+    // is 1, else the zeroed default entry.
+    const EquipmentGradeEntry* GetEquipment(int goodsId, int grade) const;
+    // slots 10 and 11: the record when its class code is 3 (4), else the default goods record.
+    const GoodsRecord* GetWarrant(int goodsId) const;
+    const GoodsRecord* GetValuables(int goodsId) const;
+    // slot 81: the grade rate A of grades 1..21, else 0.
+    static double GetGoodsRate(int grade);
+
+    // The shape of a stored goods id (false when the map lacks it).
+    bool FindShape(int goodsId, GoodsShape* shape) const;
+    int Count() const { return static_cast<int>(m_goods.size()); }
+
+    // Derives grades 1 to 21 of entries[] from entries[0].
+    static void DeriveGrades(EquipmentGradeEntry* entries);
+
+protected:
+    int ParseScript(IScriptTable* table, IScriptDocument* document, const char* fileName) override;
+
+private:
+    struct Stored {
+        GoodsShape shape;
+        std::unique_ptr<EquipmentGradeEntry[]> equipment;  // kGrades entries
+        std::unique_ptr<MedicamentRecord> medicament;
+        std::unique_ptr<GoodsRecord> goods;
+        const GoodsRecord* Common() const;
+    };
+    const Stored* Find(int goodsId) const;
+
+    std::map<int, Stored> m_goods;
+    GoodsRecord m_defaultGoods;
+    EquipmentGradeEntry m_defaultEntry;
+    MedicamentRecord m_defaultMedicament;
+};
+
+#endif
