@@ -33,6 +33,7 @@
 #include "CItemObj.h"
 #include "ICanvas.h"
 #include "IMapView.h"
+#include "OccupantMask.h"
 
 // The frame a drawable item has drawn before its first invalidation.
 #define VIEW_NO_FRAME (-1)
@@ -42,6 +43,26 @@ struct IDirtyRectList {
     // 0: a rectangle in map pixels.
     virtual void AddDirtyRect(const RECT* rect) = 0;
 };
+
+// Whether a rectangle, moved by (dx, dy) into the bitmap's pixels, meets a pixel of the bitmap
+// that is drawn (opaque or translucent): the hit test of the items that draw one picture. The
+// rectangle is cut to the bitmap first; right and bottom are outside.
+inline bool HitTestBitmap(IBitmap* bitmap, const RECT* rect, int dx, int dy) {
+    if (!bitmap || !rect) return false;
+    // Only the pixels within the bounds of the drawn ones can hit.
+    RECT drawn = {0, 0, 0, 0};
+    if (!bitmap->GetOpaqueBounds(&drawn)) return false;
+    long long left = (long long)rect->left + dx, top = (long long)rect->top + dy;
+    long long right = (long long)rect->right + dx, bottom = (long long)rect->bottom + dy;
+    if (left < drawn.left) left = drawn.left;
+    if (top < drawn.top) top = drawn.top;
+    if (right > drawn.right) right = drawn.right;
+    if (bottom > drawn.bottom) bottom = drawn.bottom;
+    for (long long y = top; y < bottom; ++y)
+        for (long long x = left; x < right; ++x)
+            if (!bitmap->IsTransparentAt(int(x), int(y))) return true;
+    return false;
+}
 
 class CViewObj : public CItemObj {
 public:
@@ -61,7 +82,8 @@ public:
     POINT GetTilePos() override = 0;
     ~CViewObj() override {}
 
-    // 19: draws the item with the screen origin of the view (map pixel of its top-left).
+    // 19: draws the item at its screen point: the view point of its tile
+    // (IMapView::TileToScreen), where the map view has it stand.
     virtual void Draw(ICanvas* canvas, const POINT* origin, int flags) = 0;
     // 20: the item's rectangle, relative to its anchor point.
     virtual RECT GetRect() = 0;
@@ -91,7 +113,8 @@ public:
     virtual void SetFlags(DWORD bits) { m_dwFlags |= bits; }
     virtual void ClearFlags(DWORD bits) { m_dwFlags &= ~bits; }
     virtual DWORD GetFlags() { return m_dwFlags; }
-    // 30: draws what lies over the item (names, bars); the third value is not read.
+    // 30: draws what lies over the item (names, bars) at its screen point, as Draw; the
+    // third value is not read.
     virtual void Update(ICanvas* canvas, const POINT* origin, int unused) {
         (void)canvas;
         (void)origin;
@@ -101,7 +124,8 @@ public:
     virtual void SetTilePos(const POINT* tile, IMapView* mapView) = 0;
     // 32
     virtual int GetResID() = 0;
-    // 33-34: the dirty-rectangle passes of the map view (see above).
+    // 33-34: the dirty-rectangle passes of the map view (see above); UpdateDirtyRect gets the
+    // view origin (the map pixel at the view's top-left), not the item's screen point.
     virtual void UpdateDirtyRect(ICanvas* canvas, const POINT* origin) {
         (void)canvas;
         (void)origin;
@@ -145,6 +169,32 @@ protected:
         OffsetRectOf(&now, -origin->x, -origin->y);
         canvas->Invalidate(&now);
         m_bDirty = 1;
+    }
+    // Placement at a tile. With an occupancy mask of a nonempty footprint, the covered tiles
+    // are the footprint around the tile and the drawing bounds are the tile plus bounds (tile
+    // offsets: left, top, right, bottom; none: the tile); without one (or with an empty
+    // footprint) both are the tile alone. The corner pixels are the map pixels of the drawing
+    // bounds' first and second corner and of the tile.
+    void PlaceAtTile(const POINT& tile, const OccupantMask* mask, const RECT* bounds, IMapView* mapView) {
+        RECT draw = {tile.x, tile.y, tile.x, tile.y};
+        m_rcTiles = draw;
+        if (mask && mask->width > 0 && mask->height > 0) {
+            m_rcTiles.left = tile.x + mask->originX;
+            m_rcTiles.top = tile.y + mask->originY;
+            m_rcTiles.right = m_rcTiles.left + mask->width - 1;
+            m_rcTiles.bottom = m_rcTiles.top + mask->height - 1;
+            if (bounds) {
+                draw.left = tile.x + bounds->left;
+                draw.top = tile.y + bounds->top;
+                draw.right = tile.x + bounds->right;
+                draw.bottom = tile.y + bounds->bottom;
+            }
+        }
+        if (!mapView) return;
+        POINT first = {draw.left, draw.top}, second = {draw.right, draw.bottom}, own = tile;
+        mapView->TileToPixel(&first, &m_ptCorners[0]);
+        mapView->TileToPixel(&second, &m_ptCorners[1]);
+        mapView->TileToPixel(&own, &m_ptCorners[2]);
     }
     void FlushDirtyRectOf(IDirtyRectList* list) {
         if (!list || !m_bDirty) return;

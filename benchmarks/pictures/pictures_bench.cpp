@@ -4,7 +4,9 @@
 //  - drawing a palette run-length sprite onto an 800 x 600 RGB565 canvas through Raster.dll,
 //    against a plain memcpy of the same sprite's RGB565 bytes and against pixman compositing
 //    the same sprite (a8r8g8b8 with its transparent pixels at alpha 0) onto an r5g6b5 image,
-//    in pixels per second, opaque and at alpha 128.
+//    in pixels per second, opaque and at alpha 128;
+//  - a body-part emitter's 500 particles: one update and draw (each particle a frame of a
+//    magic animation, at its alpha, on an 800 x 600 canvas) beside the update alone.
 #include "win32.h"
 
 #include "AniWriter.h"
@@ -12,7 +14,9 @@
 #include "CAniLoader.h"
 #include "CPicCache.h"
 #include "IFileSystem.h"
+#include "IMapView.h"
 #include "IPicHost.h"
+#include "Particles.h"
 #include "RleWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -332,6 +336,104 @@ void BM_PixmanOver(benchmark::State& state) {
     state.SetLabel("pixels (pixman OVER, a8r8g8b8 onto r5g6b5)");
 }
 BENCHMARK(BM_PixmanOver)->Arg(255)->Arg(128);
+
+// ---- particles ----------------------------------------------------------------------------------
+
+// A bare map view of TerrainPane.dll (the particles' tiles and screen points), and the magic
+// animation every particle draws a frame of.
+class BenchParticleHost : public IParticleHost {
+public:
+    IMapView* map = nullptr;
+    CAni* animation = nullptr;
+    IMapView* GetMapView() override { return map; }
+    BOOL CreatePlainBitmap(IBitmap** out) override { return Raster().createBitmap && Raster().createBitmap(1, out, 0); }
+    CAni* GetMagicAnimation(int) override { return animation; }
+    void ReleaseMagicAnimation(int) override {}
+};
+
+struct ParticleScene {
+    Scene scene;
+    MemFileSystem fs;
+    CPicCache cache{&g_host};
+    CAni animation{&cache};
+    BenchParticleHost host;
+    CParticleEmitter full;  // 500 live particles of every age
+    bool ok = false;
+    ParticleScene() {
+        if (!scene.ok) return;
+        HMODULE terrain = LoadLibraryA("TerrainPane.dll");
+        auto load = terrain ? reinterpret_cast<PFN_dllLoadMapView>(
+                                  reinterpret_cast<void*>(GetProcAddress(terrain, "dllLoadMapView")))
+                            : nullptr;
+        RECT view = {0, 0, kCanvasW, kCanvasH};
+        host.map = load ? load(4, nullptr, nullptr, nullptr, "", "bench", &view, nullptr, "", 0, 0, nullptr, nullptr,
+                               nullptr)
+                        : nullptr;
+        if (!host.map) return;
+        aniwriter::MfpContent content;
+        content.type = aniwriter::kTypeMfpPalette;
+        for (int i = 0; i < 256; ++i) content.palette.push_back(uint16_t(0xF800 | (i << 5)));
+        std::string error;
+        for (int f = 0; f < 10; ++f) {
+            aniwriter::Frame frame;
+            aniwriter::MakeFrame(Sprite(16, 16, f), 0, 0, &frame, &error);
+            content.frames.push_back(frame);
+        }
+        aniwriter::BuildMfp(content, &fs.files["1200.mfp"], &error);
+        if (!animation.Open(&fs, "1200.mfp", 301200)) return;
+        CAniLoader::LoadAni(&animation);
+        host.animation = &animation;
+        SetParticleHost(&host);
+        full.m_nLife = 85;
+        full.m_nSpawnCount = PARTICLE_MAX;
+        full.m_nXSpeedMin = -200, full.m_nXSpeedMax = 200;
+        full.m_nYSpeedMin = -300, full.m_nYSpeedMax = -50;
+        full.m_nYAddSpeed = 4;
+        full.m_nAlphaEnd = 0;
+        full.m_nAnimationId = 1200;
+        std::vector<ParticleSamplePoint> points;
+        for (int y = 0; y < 128; y += 5)
+            for (int x = 0; x < 96; x += 5) points.push_back(ParticleSamplePoint{short(x), short(y)});
+        // Spawned in groups across the screen, aged on the way.
+        while (full.m_nCount < PARTICLE_SPAWN_LIMIT) {
+            int before = full.m_nCount;
+            full.m_nSpawnCount = 25;
+            full.Spawn(points.data(), int(points.size()), 40 + (before * 7) % 700, 80 + (before * 13) % 440);
+            full.Update();
+        }
+        full.m_nSpawnCount = PARTICLE_MAX;
+        full.Spawn(points.data(), int(points.size()), 400, 300);
+        ok = full.m_nCount == PARTICLE_MAX;
+    }
+    ~ParticleScene() {
+        SetParticleHost(nullptr);
+        full.m_pAnimation = nullptr;
+        if (host.map) host.map->Release();
+    }
+};
+
+// Each iteration starts from the same 500 particles (a copy of them, in both benchmarks).
+void BM_Particles500(benchmark::State& state) {
+    static ParticleScene* s = new ParticleScene();  // the animation stays with the process
+    if (!s->ok) {
+        state.SkipWithError("Raster.dll or TerrainPane.dll is not there");
+        return;
+    }
+    const bool draw = state.range(0) != 0;
+    CParticleEmitter* e = new CParticleEmitter(s->full);
+    for (auto _ : state) {
+        memcpy(e->m_Particles, s->full.m_Particles, sizeof e->m_Particles);
+        e->m_nCount = s->full.m_nCount;
+        e->Update();
+        if (draw) e->Draw(s->scene.canvas);
+        benchmark::ClobberMemory();
+    }
+    e->m_pAnimation = nullptr;
+    delete e;
+    state.SetItemsProcessed(state.iterations() * PARTICLE_MAX);
+    state.SetLabel(draw ? "particles: update + draw, 16 x 16 frames on 800 x 600" : "particles: update alone");
+}
+BENCHMARK(BM_Particles500)->ArgName("draw")->Arg(1)->Arg(0);
 
 }  // namespace
 

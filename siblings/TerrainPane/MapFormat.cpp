@@ -61,7 +61,8 @@ const char* ReadMap(const uint8_t* data, size_t size, MapData* out) {
     if (!data || size < kMapHeaderSize) return "shorter than the header";
     if (size > kMaxFileBytes) return "file too large";
     if (memcmp(data + kMapHdrMagic, kMapMagic, 4) != 0) return "not a map file";
-    if (GetU32(data + kMapHdrVersion) != kVersion) return "unknown version";
+    const uint32_t version = GetU32(data + kMapHdrVersion);
+    if (version != kVersion && version != kMapVersionItems) return "unknown version";
     uint32_t width = GetU32(data + kMapHdrWidth), height = GetU32(data + kMapHdrHeight);
     if (const char* bad = CheckSize(width, height)) return bad;
     uint32_t groundCount = GetU32(data + kMapHdrGroundCount);
@@ -71,8 +72,20 @@ const char* ReadMap(const uint8_t* data, size_t size, MapData* out) {
     if (groundOffset < kMapHeaderSize || !Inside(groundOffset, groundBytes, size)) return "ground table outside the file";
     if (cellOffset < kMapHeaderSize || !Inside(cellOffset, cellBytes, size)) return "tiles outside the file";
     if (Overlap(groundOffset, groundBytes, cellOffset, cellBytes)) return "tables overlap";
+    uint64_t itemOffset = 0, itemCount = 0, itemBytes = 0;
+    if (version == kMapVersionItems) {
+        itemOffset = GetU32(data + kMapHdrItemOffset);
+        if (itemOffset < kMapHeaderSize || !Inside(itemOffset, kItemCountSize, size)) return "item table outside the file";
+        itemCount = GetU32(data + itemOffset);
+        if (itemCount > kMaxItems) return "too many items";
+        itemBytes = kItemCountSize + itemCount * kItemEntrySize;
+        if (!Inside(itemOffset, itemBytes, size)) return "item table outside the file";
+        if (Overlap(itemOffset, itemBytes, groundOffset, groundBytes) || Overlap(itemOffset, itemBytes, cellOffset, cellBytes))
+            return "tables overlap";
+    }
 
     MapData map;
+    map.version = int(version);
     map.width = int(width);
     map.height = int(height);
     map.grounds.reserve(groundCount);
@@ -91,6 +104,22 @@ const char* ReadMap(const uint8_t* data, size_t size, MapData* out) {
         uint16_t ground = GetU16(p + i * kMapCellSize);
         if (ground >= groundCount) return "tile names a ground that is not there";
         map.cells[i] = ground;
+    }
+    map.items.resize(size_t(itemCount));
+    for (size_t i = 0; i < size_t(itemCount); ++i) {
+        const uint8_t* e = data + itemOffset + kItemCountSize + i * kItemEntrySize;
+        uint32_t classId = GetU32(e + kItemClass), length = GetU32(e + kItemRecordLength);
+        int32_t x = int32_t(GetU32(e + kItemTileX)), y = int32_t(GetU32(e + kItemTileY));
+        if (classId > kMaxItemClass) return "bad item class";
+        if (x < 0 || y < 0 || uint32_t(x) >= width || uint32_t(y) >= height) return "item off the map";
+        if (length < kItemRecordMin || length > kItemRecordMax) return "bad item record length";
+        for (uint32_t k = length; k < kItemRecordMax; ++k)
+            if (e[kItemRecord + k] != 0) return "bytes after an item record";
+        MapItem& item = map.items[i];
+        item.classId = int(classId);
+        item.tileX = x;
+        item.tileY = y;
+        item.record.assign(e + kItemRecord, e + kItemRecord + length);
     }
     *out = std::move(map);
     return nullptr;

@@ -7,11 +7,18 @@
 // 256 x 256 tiles without ground, tile (x, y) at map pixel (64 x, 32 y).
 //
 // Items placed on the map are drawable items (CViewObj); they belong to whoever made them.
+// The items of the map file's item table are made at load through the item factory the view
+// is given; those belong to the view, which releases them in its Release (while it still
+// answers the calls they make into it). An item is asked to load its pictures
+// (LoadPicture (1)) as it comes into view and to give them back (LoadPicture (0)) as it
+// leaves; it draws at its screen point, the view point of its tile.
 #include "StandIn.h"
 
 #include "BmpFormat.h"
 #include "CViewObj.h"
 #include "IFileSystem.h"
+#include "IItemClassFactory.h"
+#include "OccupantMask.h"
 #include "ITrace.h"
 #include "MapFormat.h"
 #include "TerrainPaneTest.h"
@@ -38,6 +45,9 @@ const long kMaxGroundPictureBytes = 4L << 20;
 const UINT_PTR kShownFlags = MAPCELL_STOPS_WALK | MAPCELL_BLOCKS_MAGIC;
 // Items reach this far beyond their tile's rectangle (pixel offsets while walking).
 const int kItemMargin = 64;
+// An item that does not know its rectangle yet (no picture loaded) comes into view when its
+// tile's point comes this near.
+const int kLoadMargin = 256;
 
 void Trace(ITrace* trace, const char* format, ...) {
     char text[512];
@@ -88,6 +98,7 @@ struct MapContents {
     std::vector<uint16_t> ground;   // ground index per cell (empty for a bare view)
     std::vector<uint16_t> terrain;  // terrain flags per cell (empty: none)
     std::vector<GroundPicture> pictures;
+    std::vector<mapformat::MapItem> items;  // the map file's item table
 };
 
 class CMapView : public IMapView, public CStandInObject {
@@ -116,6 +127,7 @@ public:
         m_placed[item] = p;
         m_cellItems[CellIndex(*tile)].push_back(item);
         UpdateCell(CellIndex(*tile));
+        MarkMask(item);
         AsView(item)->SetTilePos(tile, this);
         return 1;
     }
@@ -124,12 +136,14 @@ public:
         if (Refused() || !from || !to || !item || !IsTileValid(to)) return 0;
         auto it = m_placed.find(item);
         if (it == m_placed.end() || it->second.tile.x != from->x || it->second.tile.y != from->y) return 0;
+        UnmarkMask(item);
         Unlist(item, CellIndex(*from));
         it->second.tile = *to;
         it->second.marks = mode != 2;
         m_cellItems[CellIndex(*to)].push_back(item);
         UpdateCell(CellIndex(*from));
         UpdateCell(CellIndex(*to));
+        MarkMask(item);
         AsView(item)->SetTilePos(to, this);
         return 1;
     }
@@ -138,11 +152,48 @@ public:
         if (Refused() || !tile || !item) return 0;
         auto it = m_placed.find(item);
         if (it == m_placed.end() || it->second.tile.x != tile->x || it->second.tile.y != tile->y) return 0;
-        m_placed.erase(it);
-        Unlist(item, CellIndex(*tile));
-        UpdateCell(CellIndex(*tile));
+        Unplace(item);
         return 1;
     }
+
+    // ---- the items of the map file ---------------------------------------------------------
+
+    // Each entry becomes an item of the factory, placed at its tile and owned by the view; an
+    // entry the factory refuses, or that cannot be placed, is traced and skipped.
+    void PlaceMapItems(IItemClassFactory* factory, ITrace* trace, const char* mapName) {
+        std::vector<mapformat::MapItem> items;
+        items.swap(m_map.items);
+        if (items.empty()) return;
+        const char* name = mapName ? mapName : "";
+        if (!factory) {
+            Trace(trace, "TerrainPane: map %s: no item factory, %u items skipped", name, unsigned(items.size()));
+            return;
+        }
+        m_owned.reserve(items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            const mapformat::MapItem& entry = items[i];
+            CItemObj* item = nullptr;
+            try {
+                item = factory->CreateItem(entry.classId, entry.record.data(), int(entry.record.size()));
+            } catch (...) {
+                item = nullptr;
+            }
+            if (!item) {
+                Trace(trace, "TerrainPane: map %s: item %u (class %d at %d,%d) refused by the factory", name,
+                      unsigned(i), entry.classId, entry.tileX, entry.tileY);
+                continue;
+            }
+            POINT tile = {entry.tileX, entry.tileY};
+            m_owned.push_back(item);
+            if (!AddItem(&tile, item, 0)) {
+                Trace(trace, "TerrainPane: map %s: item %u (class %d at %d,%d) can not be placed", name, unsigned(i),
+                      entry.classId, entry.tileX, entry.tileY);
+                m_owned.pop_back();
+                ReleaseItem(item);
+            }
+        }
+    }
+    int OwnedCount() const { return int(m_owned.size()); }
 
     STANDIN_R(3) STANDIN_R(4) STANDIN_R(5) STANDIN_R(6) STANDIN_R(7) STANDIN_R(8) STANDIN_R(9) STANDIN_R(10) STANDIN_R(11)
 
@@ -207,7 +258,10 @@ public:
         if (!(m_nDisplayFlags & 2)) m_pFlagsBitmap = nullptr;
     }
     int GetDisplayFlag(int bit) override { return m_nDisplayFlags & bit; }
-    void Release() override { Destroy(); }
+    void Release() override {
+        ReleaseOwnedItems();
+        Destroy();
+    }
     STANDIN_R(30) STANDIN_R(31) STANDIN_R(32) STANDIN_R(33) STANDIN_R(34) STANDIN_R(35) STANDIN_R(36) STANDIN_R(37)
     // F9 shows or hides the outlines of the tiles.
     void OnF9(int pressed) override {
@@ -227,12 +281,108 @@ public:
     }
 
 private:
+    // A cell under an item's occupancy mask and the bits its mask byte gives the cell.
+    struct MaskMark {
+        size_t cell;
+        UINT_PTR bits;
+    };
     struct Placement {
         POINT tile;
         unsigned seq;
         bool marks;
         UINT_PTR flags;
+        bool loaded = false;  // LoadPicture (1) was called and not yet (0)
+        bool hasRect = false;
+        RECT rect = {0, 0, 0, 0};  // the last nonempty GetRect
+        std::vector<MaskMark> mask;
     };
+
+    static void ReleaseItem(CItemObj* item) {
+        try {
+            item->Release();
+        } catch (...) {
+        }
+    }
+
+    // Takes an item off the map: its cell and the cells under its mask.
+    void Unplace(CItemObj* item) {
+        auto it = m_placed.find(item);
+        if (it == m_placed.end()) return;
+        UnmarkMask(item);
+        POINT tile = it->second.tile;
+        m_placed.erase(it);
+        Unlist(item, CellIndex(tile));
+        UpdateCell(CellIndex(tile));
+    }
+
+    // The view's own items: each taken off the map (its pictures given back when it is in
+    // view) and released. Their calls into the view meanwhile find it whole; items they would
+    // take off the map again are no longer on it.
+    void ReleaseOwnedItems() {
+        std::vector<CItemObj*> owned;
+        owned.swap(m_owned);
+        for (CItemObj* item : owned) {
+            auto it = m_placed.find(item);
+            if (it != m_placed.end()) {
+                bool loaded = it->second.loaded;
+                Unplace(item);
+                if (loaded) {
+                    try {
+                        AsView(item)->LoadPicture(0);
+                    } catch (...) {
+                    }
+                }
+            }
+            ReleaseItem(item);
+        }
+    }
+
+    // The cells under the item's occupancy mask take its nonzero bytes into their flags, its
+    // own cell as well when the footprint holds it (nothing for an item placed without
+    // marking).
+    void MarkMask(CItemObj* item) {
+        auto it = m_placed.find(item);
+        if (it == m_placed.end() || !it->second.marks) return;
+        const OccupantMask* mask = nullptr;
+        try {
+            mask = item->GetOccupantMask();
+        } catch (...) {
+            mask = nullptr;
+        }
+        if (!mask || mask->width <= 0 || mask->height <= 0) return;
+        Placement& p = it->second;
+        const int w = mask->width, h = mask->height, used = std::min<int>(mask->used, mask->capacity);
+        for (int j = 0; j < h; ++j) {
+            for (int i = 0; i < w; ++i) {
+                int k = j * w + i;
+                if (k >= used) break;
+                UINT_PTR bits = UINT_PTR(mask->bytes[k]) & ~UINT_PTR(MAPCELL_SINGLE_ITEM);
+                POINT t = {LONG(int64_t(p.tile.x) + mask->originX + i), LONG(int64_t(p.tile.y) + mask->originY + j)};
+                if (!bits || !IsTileValid(&t)) continue;
+                p.mask.push_back(MaskMark{CellIndex(t), bits});
+            }
+        }
+        for (const MaskMark& m : p.mask) {
+            m_cellMaskers[m.cell].push_back(item);
+            UpdateCell(m.cell);
+        }
+    }
+    void UnmarkMask(CItemObj* item) {
+        auto it = m_placed.find(item);
+        if (it == m_placed.end()) return;
+        std::vector<MaskMark> marks;
+        marks.swap(it->second.mask);
+        for (const MaskMark& m : marks) {
+            auto found = m_cellMaskers.find(m.cell);
+            if (found != m_cellMaskers.end()) {
+                std::vector<CItemObj*>& items = found->second;
+                auto one = std::find(items.begin(), items.end(), item);
+                if (one != items.end()) items.erase(one);
+                if (items.empty()) m_cellMaskers.erase(found);
+            }
+            UpdateCell(m.cell);
+        }
+    }
 
     static bool Refused() { return StandInGetMode(kModule) == STANDIN_FAIL; }
     // Everything placed on a map is a drawable item.
@@ -288,6 +438,15 @@ private:
             for (CItemObj* item : it->second) {
                 const Placement& p = m_placed[item];
                 if (p.marks) flags |= p.flags;
+            }
+        }
+        auto maskers = m_cellMaskers.find(index);
+        if (maskers != m_cellMaskers.end()) {
+            for (CItemObj* item : maskers->second) {
+                auto placed = m_placed.find(item);
+                if (placed == m_placed.end()) continue;
+                for (const MaskMark& m : placed->second.mask)
+                    if (m.cell == index) flags |= m.bits;
             }
         }
         if (count == 0) {
@@ -387,40 +546,80 @@ private:
         return it != m_placed.end() && it->second.seq == e.seq;
     }
 
-    void DrawItems(ICanvas* canvas, const RECT& area) {
-        RECT visible = {area.left + m_view.left - kItemMargin, area.top + m_view.top - kItemMargin,
-                        area.right + m_view.left + kItemMargin, area.bottom + m_view.top + kItemMargin};
-        std::vector<DrawEntry> entries;
-        entries.reserve(m_placed.size());
+    // Whether a placed item is in view: its rectangle at its tile meets the view (with the
+    // margin of walking offsets), or, while it knows no rectangle, its tile's point is near.
+    // The rectangle last known is kept for the time the item gives its pictures back.
+    bool InView(CItemObj* item, const POINT& pixel) {
+        RECT view = {m_view.left - kItemMargin, m_view.top - kItemMargin, m_view.right + kItemMargin,
+                     m_view.bottom + kItemMargin};
+        Placement& p = m_placed[item];
+        RECT r = AsView(item)->GetRect();
+        if (r.left < r.right && r.top < r.bottom) {
+            p.rect = r;
+            p.hasRect = true;
+        } else if (p.hasRect) {
+            r = p.rect;
+        }
+        if (r.left < r.right && r.top < r.bottom) {
+            RECT at = {r.left + pixel.x, r.top + pixel.y, r.right + pixel.x, r.bottom + pixel.y};
+            return Intersect(at, view, nullptr);
+        }
+        RECT around = {pixel.x - kLoadMargin, pixel.y - kLoadMargin, pixel.x + kLoadMargin, pixel.y + kLoadMargin};
+        return Intersect(around, view, nullptr);
+    }
+
+    // Items coming into view load their pictures, items leaving it give them back; the items
+    // in view, in drawing order: lower layers first; within a layer, from the top of the
+    // screen down, then left to right, then in the order the items came.
+    std::vector<DrawEntry> ItemsInView() {
+        std::vector<DrawEntry> all;
+        all.reserve(m_placed.size());
         for (auto& kv : m_placed) {
             DrawEntry e;
             e.item = kv.first;
             e.seq = kv.second.seq;
-            TileToPixel(&kv.second.tile, &e.pixel);
-            RECT r = AsView(kv.first)->GetRect();
-            RECT at = {r.left + e.pixel.x, r.top + e.pixel.y, r.right + e.pixel.x, r.bottom + e.pixel.y};
-            if (!Intersect(at, visible, nullptr)) continue;
             e.layer = kv.first->GetDrawLayer();
-            entries.push_back(e);
+            TileToPixel(&kv.second.tile, &e.pixel);
+            all.push_back(e);
         }
-        // Lower layers first; within a layer, from the top of the screen down, then left to
-        // right, then in the order the items came.
-        std::sort(entries.begin(), entries.end(), [](const DrawEntry& a, const DrawEntry& b) {
+        std::sort(all.begin(), all.end(), [](const DrawEntry& a, const DrawEntry& b) {
             if (a.layer != b.layer) return a.layer < b.layer;
             if (a.pixel.y != b.pixel.y) return a.pixel.y < b.pixel.y;
             if (a.pixel.x != b.pixel.x) return a.pixel.x < b.pixel.x;
             return a.seq < b.seq;
         });
+        // Loading and giving back, in drawing order; the callbacks may take items away.
+        std::vector<DrawEntry> entries;
+        entries.reserve(all.size());
+        for (const DrawEntry& e : all) {
+            if (!StillPlaced(e)) continue;
+            bool in = InView(e.item, e.pixel);
+            if (in != m_placed[e.item].loaded) {
+                m_placed[e.item].loaded = in;
+                AsView(e.item)->LoadPicture(in ? 1 : 0);
+                if (!StillPlaced(e)) continue;
+            }
+            if (in) entries.push_back(e);
+        }
+        return entries;
+    }
+
+    void DrawItems(ICanvas* canvas, const RECT&) {
+        std::vector<DrawEntry> entries = ItemsInView();
         POINT origin = {m_view.left, m_view.top};
         // What the items flushed last frame is drawn again: the places they have left.
         for (const RECT& r : m_dirty) {
             RECT onCanvas = {r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
             canvas->Invalidate(&onCanvas);
         }
+        // The dirty rectangles are kept in map pixels, with the view origin; an item draws at
+        // its screen point.
         for (const DrawEntry& e : entries) {
             if (StillPlaced(e)) AsView(e.item)->UpdateDirtyRect(canvas, &origin);
-            if (StillPlaced(e)) AsView(e.item)->Draw(canvas, &origin, 0);
-            if (StillPlaced(e)) AsView(e.item)->Update(canvas, &origin, 0);
+            POINT screen = ScreenPointOf(e);
+            if (StillPlaced(e)) AsView(e.item)->Draw(canvas, &screen, 0);
+            screen = ScreenPointOf(e);
+            if (StillPlaced(e)) AsView(e.item)->Update(canvas, &screen, 0);
         }
         m_dirty.clear();
         CDirtyList list(&m_dirty);
@@ -429,11 +628,21 @@ private:
         }
     }
 
+    // The view point of the item's tile now.
+    POINT ScreenPointOf(const DrawEntry& e) {
+        POINT screen = {0, 0};
+        auto it = m_placed.find(e.item);
+        if (it != m_placed.end()) TileToScreen(&it->second.tile, &screen);
+        return screen;
+    }
+
     MapContents m_map;
     std::vector<MapCell> m_cells;
     std::unordered_map<size_t, std::vector<CItemObj*>> m_cellItems;  // the items of a cell, in order
     std::unordered_map<size_t, std::vector<UINT_PTR>> m_cellLists;   // the item lists of cells with more
     std::unordered_map<CItemObj*, Placement> m_placed;
+    std::unordered_map<size_t, std::vector<CItemObj*>> m_cellMaskers;  // the items whose masks mark a cell
+    std::vector<CItemObj*> m_owned;  // the items of the map file, released with the view
     unsigned m_nSeq = 0;
     int m_nViewWidth = 0;
     int m_nViewHeight = 0;
@@ -506,6 +715,7 @@ bool LoadContents(IFile* mapFile, IFile* maiFile, const char* groundFolder, cons
     out->width = map.width;
     out->height = map.height;
     out->ground = std::move(map.cells);
+    out->items = std::move(map.items);
     if (maiFile) {
         bytes.clear();
         if (const char* why = ReadWhole(maiFile, &bytes)) {
@@ -557,7 +767,9 @@ MODULE_EXPORT IMapView* dllLoadMapView(int version, IFile* mapFile, IFile* maiFi
         }
         MapContents contents;
         if (mapFile && !LoadContents(mapFile, maiFile, groundFolder, mapName, trace, &contents)) return nullptr;
-        return new CMapView(std::move(contents), view);
+        CMapView* map = new CMapView(std::move(contents), view);
+        map->PlaceMapItems(itemFactory, trace, mapName);
+        return map;
     } catch (...) {
         Trace(trace, "TerrainPane: map %s: out of memory", mapName ? mapName : "");
         return nullptr;
@@ -571,3 +783,5 @@ MODULE_EXPORT int TerrainPaneTestDirtyRects(IMapView* view, RECT* out, int cap) 
 MODULE_EXPORT int TerrainPaneTestMapSize(IMapView* view, int* width, int* height) {
     return view ? Own(view)->MapSize(width, height) : 0;
 }
+
+MODULE_EXPORT int TerrainPaneTestOwnedItems(IMapView* view) { return view ? Own(view)->OwnedCount() : 0; }

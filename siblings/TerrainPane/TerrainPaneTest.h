@@ -8,6 +8,7 @@
 //  - Dirty rectangles: the rectangles (map pixels) the items flushed in the view's last Draw.
 //  - Map size: the tiles of the map; a bare view (made without a map file) answers 256 x 256
 //    and the bare flag.
+//  - Owned items: how many items of the map file's item table the view holds.
 #ifndef SIBLINGS_TERRAINPANE_TERRAINPANETEST_H
 #define SIBLINGS_TERRAINPANE_TERRAINPANETEST_H
 
@@ -17,5 +18,8 @@
 typedef int (*PFN_TerrainPaneTestDirtyRects)(IMapView* view, RECT* out, int cap);
 // Sets *width and *height (either may be null); answers nonzero for a bare view.
 typedef int (*PFN_TerrainPaneTestMapSize)(IMapView* view, int* width, int* height);
+
+// The items the view made from its map file and still owns.
+typedef int (*PFN_TerrainPaneTestOwnedItems)(IMapView* view);
 
 #endif

@@ -1,6 +1,7 @@
 // Fuzz target of the map view's file readers: the input is read as a map file and as a mai
-// file (of the size its own header gives); what the readers accept must hold together, and the
-// tile geometry must round-trip on the tiles of an accepted map.
+// file (of the size its own header gives); what the readers accept must hold together (the
+// items of the item table on the map, with records of 4 to 16 bytes), and the tile geometry
+// must round-trip on the tiles of an accepted map.
 #include "MapFormat.h"
 
 #include <stddef.h>
@@ -16,6 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (c >= map.grounds.size()) __builtin_trap();
         for (const std::string& g : map.grounds)
             if (!mapformat::IsGroundNameSafe(g.c_str(), g.size())) __builtin_trap();
+        if (map.version == int(mapformat::kVersion) && !map.items.empty()) __builtin_trap();
+        if (map.items.size() > mapformat::kMaxItems) __builtin_trap();
+        for (const mapformat::MapItem& item : map.items) {
+            if (item.classId < 0 || item.tileX < 0 || item.tileY < 0 || item.tileX >= map.width ||
+                item.tileY >= map.height)
+                __builtin_trap();
+            if (item.record.size() < mapformat::kItemRecordMin || item.record.size() > mapformat::kItemRecordMax)
+                __builtin_trap();
+        }
         for (int y : {0, map.height - 1}) {
             for (int x : {0, map.width - 1}) {
                 mapformat::Point c = mapformat::TileCentre(x, y, map.height);
@@ -23,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (t.x != x || t.y != y) __builtin_trap();
             }
         }
-    } else if (!map.cells.empty() || !map.grounds.empty()) {
+    } else if (!map.cells.empty() || !map.grounds.empty() || !map.items.empty()) {
         __builtin_trap();
     }
     int width = 0, height = 0;

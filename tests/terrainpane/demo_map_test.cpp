@@ -1,9 +1,13 @@
 // The demo world's maps: written by the generator where the host's map loading looks for them,
 // loaded through the packed file system by their bare names as the host does, and drawn as
-// ground of several kinds; malformed or missing files make the load answer null with a line.
+// ground of several kinds, with the scene objects of their item tables; malformed or missing
+// files make the load answer null with a line.
 #include "terrainpane_support.h"
 
 #include "DemoMaps.h"
+#include "DemoObjects.h"
+#include "DemoPictures.h"
+#include "ViewData.h"
 #include "HostFiles.h"
 #include "ITrace.h"
 #include "IFileSystem.h"
@@ -12,6 +16,7 @@
 #include "platform_ext.h"
 #include "test_paths.h"
 
+#include <map>
 #include <set>
 
 using namespace terraintest;
@@ -92,6 +97,83 @@ TEST_F(DemoMapTest, EveryDemoMapLoadsAndShowsItsGround) {
         EXPECT_GT(colours.size(), 50u);
         EXPECT_EQ(0, black);
     }
+}
+
+// Every demo map places the five kinds of scene object off the roads, the water, the wall and
+// the player's landing square, each with a 4-byte record of a picture the view data has.
+TEST_F(DemoMapTest, SceneObjectsStandOnTheGrass) {
+    demogen::ViewDataDef data = demogen::DemoViewData();
+    auto staticRecord = [&](int id) -> const demogen::StaticObjDef* {
+        for (const demogen::StaticObjDef& s : data.statics)
+            if (s.id == id) return &s;
+        return nullptr;
+    };
+    auto aniRecord = [&](int id) -> const demogen::AniObjDef* {
+        for (const demogen::AniObjDef& a : data.anis)
+            if (a.id == id) return &a;
+        return nullptr;
+    };
+    for (const demogen::MapDef& def : demogen::DemoMaps()) {
+        SCOPED_TRACE(def.mapfile);
+        mapwriter::MapModel m = demogen::DemoMapModel(def);
+        std::map<int, int> perClass;
+        std::set<std::pair<int, int>> covered;
+        auto open = [&](int x, int y) {
+            size_t i = size_t(y) * size_t(m.width) + size_t(x);
+            int g = m.cells[i];
+            return m.flags[i] == 0 && (g == demogen::kGrass0 || g == demogen::kGrass1 || g == demogen::kGrass2) &&
+                   !(abs(x - def.landfallpoint[0]) <= 2 && abs(y - def.landfallpoint[1]) <= 2);
+        };
+        for (const mapwriter::MapItemModel& item : m.items) {
+            ++perClass[item.classId];
+            ASSERT_EQ(4u, item.record.size());
+            int id;
+            memcpy(&id, item.record.data(), 4);
+            std::vector<std::pair<int, int>> tiles = {{item.tileX, item.tileY}};
+            if (item.classId == demogen::kDemoTorchClass || item.classId == demogen::kDemoFountainClass) {
+                const demogen::AniObjDef* a = aniRecord(id);
+                ASSERT_NE(nullptr, a);
+                EXPECT_EQ(item.classId == demogen::kDemoFountainClass ? demogen::kDemoFountainPause : 0, a->pause);
+                EXPECT_FALSE(demogen::DemoObjectAnimation(id).empty());
+            } else {
+                const demogen::StaticObjDef* s = staticRecord(id);
+                ASSERT_NE(nullptr, s);
+                // Anchored at the picture's foot, inside the picture.
+                demogen::DemoShape shape = demogen::DemoObjectShape(demogen::DemoStaticKind(id), id);
+                EXPECT_EQ(shape.footX, s->anchorX);
+                EXPECT_EQ(shape.footY, s->anchorY);
+                EXPECT_LT(s->anchorY, shape.height);
+                if (item.classId == demogen::kDemoHouseClass) {
+                    EXPECT_EQ(demogen::DemoHouseMaskBlock(), s->mask);
+                    // The own tile is the footprint's front corner: largest x, smallest y.
+                    for (int j = 0; j < demogen::kDemoHouseHeight; ++j)
+                        for (int i = 0; i < demogen::kDemoHouseWidth; ++i)
+                            if (i || j) tiles.push_back({item.tileX - i, item.tileY + j});
+                } else {
+                    EXPECT_TRUE(s->mask.empty());
+                }
+            }
+            for (const auto& t : tiles) {
+                EXPECT_TRUE(open(t.first, t.second)) << t.first << "," << t.second;
+                EXPECT_TRUE(covered.insert(t).second) << "two objects on " << t.first << "," << t.second;
+            }
+        }
+        EXPECT_EQ(1, perClass[demogen::kDemoFountainClass]);
+        EXPECT_EQ(2, perClass[demogen::kDemoHouseClass]);
+        EXPECT_GE(perClass[demogen::kDemoTorchClass], 4);
+        EXPECT_GE(perClass[demogen::kDemoTreeClass], 10);
+        EXPECT_GE(perClass[demogen::kDemoRockClass], 5);
+        EXPECT_EQ(5u, perClass.size());
+    }
+    // The house's mask block: origin -(width - 1), 0 once negated; one run of stopping bytes.
+    std::string block = demogen::DemoHouseMaskBlock();
+    ASSERT_EQ(6u, block.size());
+    EXPECT_EQ(demogen::kDemoHouseWidth - 1, block[0]);
+    EXPECT_EQ(0, block[1]);
+    EXPECT_EQ(demogen::kDemoHouseWidth, block[2]);
+    EXPECT_EQ(demogen::kDemoHouseHeight, block[3]);
+    EXPECT_EQ(0x80 + demogen::kDemoHouseWidth * demogen::kDemoHouseHeight - 1, uint8_t(block[4]));
+    EXPECT_EQ(demogen::kDemoHouseMaskByte, block[5]);
 }
 
 TEST_F(DemoMapTest, GroundPicturesAndFilesWhereTheHostLooks) {

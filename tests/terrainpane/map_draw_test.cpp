@@ -187,6 +187,12 @@ TEST_F(MapDrawTest, ItemsInLayerAndDepthOrder) {
     Log().clear();
     Canvas canvas(800, 600);
     view->Draw(canvas.Get(), nullptr);
+    // Every item comes into view: it loads its pictures first, in drawing order.
+    ASSERT_GE(Log().size(), 7u);
+    EXPECT_EQ((std::vector<std::string>{"Load ground", "Load high", "Load second", "Load left", "Load right",
+                                        "Load low", "Load top"}),
+              std::vector<std::string>(Log().begin(), Log().begin() + 7));
+    Log().erase(Log().begin(), Log().begin() + 7);
     std::vector<std::string> draws;
     for (const std::string& line : Log())
         if (line.compare(0, 5, "Draw ") == 0) draws.push_back(line.substr(5));
@@ -262,7 +268,7 @@ TEST_F(MapDrawTest, AnItemTakenOffDuringTheDrawIsNotTouchedAgain) {
     Log().clear();
     Canvas canvas(800, 600);
     view->Draw(canvas.Get(), nullptr);
-    EXPECT_EQ((std::vector<std::string>{"Draw first", "Over first", "Flush first"}), Log());
+    EXPECT_EQ((std::vector<std::string>{"Load first", "Load second", "Draw first", "Over first", "Flush first"}), Log());
 }
 
 }  // namespace

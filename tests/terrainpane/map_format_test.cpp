@@ -30,7 +30,7 @@ TEST(MapFormatTest, WrittenFilesReadBack) {
     std::string error;
     ASSERT_TRUE(mapwriter::BuildMap(m, &map, &error)) << error;
     ASSERT_TRUE(mapwriter::BuildMai(m, &mai, &error)) << error;
-    EXPECT_EQ(map.size(), kMapHeaderSize + 2 * kGroundNameSize + 6 * kMapCellSize);
+    EXPECT_EQ(map.size(), kMapHeaderSize + 2 * kGroundNameSize + 6 * kMapCellSize + kItemCountSize);
     MapData data;
     ASSERT_EQ(nullptr, ReadMap(map.data(), map.size(), &data));
     EXPECT_EQ(3, data.width);
@@ -60,7 +60,7 @@ TEST(MapFormatTest, MalformedMapFilesAreRefused) {
         {"header cut", [](std::vector<uint8_t>& b) { b.resize(kMapHeaderSize - 1); }},
         {"last byte missing", [](std::vector<uint8_t>& b) { b.pop_back(); }},
         {"magic", [](std::vector<uint8_t>& b) { b[0] = 'X'; }},
-        {"version", [](std::vector<uint8_t>& b) { Put32(b, kMapHdrVersion, 2); }},
+        {"version", [](std::vector<uint8_t>& b) { Put32(b, kMapHdrVersion, 3); }},
         {"width 0", [](std::vector<uint8_t>& b) { Put32(b, kMapHdrWidth, 0); }},
         {"height 0", [](std::vector<uint8_t>& b) { Put32(b, kMapHdrHeight, 0); }},
         {"width too long", [](std::vector<uint8_t>& b) { Put32(b, kMapHdrWidth, kMaxSide + 1); }},

@@ -24,6 +24,7 @@ const Api& Modules() {
             a.load = ExportOf<PFN_dllLoadMapView>(terrain, "dllLoadMapView");
             a.dirtyRects = ExportOf<PFN_TerrainPaneTestDirtyRects>(terrain, "TerrainPaneTestDirtyRects");
             a.mapSize = ExportOf<PFN_TerrainPaneTestMapSize>(terrain, "TerrainPaneTestMapSize");
+            a.ownedItems = ExportOf<PFN_TerrainPaneTestOwnedItems>(terrain, "TerrainPaneTestOwnedItems");
         }
         if (raster) {
             a.createCanvas = ExportOf<PFN_CreateICanvas>(raster, "CreateICanvas");
@@ -58,15 +59,20 @@ void CTestItem::SetTilePos(const POINT* tile, IMapView* map) {
     Log().push_back("SetTilePos " + m_name + " " + std::to_string(tile->x) + "," + std::to_string(tile->y));
 }
 
-void CTestItem::Draw(ICanvas* canvas, const POINT* origin, int) {
+void CTestItem::Draw(ICanvas* canvas, const POINT* at, int) {
     Log().push_back("Draw " + m_name);
+    m_drawnAt = *at;
     if (m_onDraw) m_onDraw();
-    if (!canvas || !m_map) return;
-    POINT pixel;
-    m_map->TileToPixel(&m_tile, &pixel);
-    RECT r = {m_rect.left + pixel.x - origin->x, m_rect.top + pixel.y - origin->y, m_rect.right + pixel.x - origin->x,
-              m_rect.bottom + pixel.y - origin->y};
+    if (!canvas) return;
+    // At its screen point, the view point of its tile.
+    RECT r = {m_rect.left + at->x, m_rect.top + at->y, m_rect.right + at->x, m_rect.bottom + at->y};
     canvas->FillRect(&r, m_colour, RASTER_FILL_COPY, 255);
+}
+
+int CTestItem::LoadPicture(int load) {
+    Log().push_back(std::string(load ? "Load " : "Unload ") + m_name);
+    m_loaded = load != 0;
+    return 1;
 }
 
 SmallMap MakeSmallMap(int width, int height, const std::vector<std::string>& grounds, std::vector<uint16_t> cells,
@@ -95,12 +101,13 @@ void WriteGroundPicture(const std::string& path, WORD (*colourOf)(int kind, int 
     ASSERT_TRUE(testsupport::WriteFileBytes(path, std::string(bmp.begin(), bmp.end()))) << path;
 }
 
-IMapView* LoadView(const SmallMap& map, const char* groundFolder, int viewWidth, int viewHeight, bool withMai) {
+IMapView* LoadView(const SmallMap& map, const char* groundFolder, int viewWidth, int viewHeight, bool withMai,
+                   IItemClassFactory* factory, ITrace* trace) {
     CMemFile mapFile(map.mapBytes), maiFile(map.maiBytes);
     RECT view = {0, 0, viewWidth, viewHeight};
     RECT mini = {650, 0, 800, 150};
     return Modules().load(4, &mapFile, withMai ? &maiFile : nullptr, nullptr, groundFolder, "test", &view, &mini, "",
-                          0, 20, nullptr, nullptr, nullptr);
+                          0, 20, factory, trace, nullptr);
 }
 
 IMapView* LoadBareView(int viewWidth, int viewHeight) {

@@ -7,6 +7,7 @@
 #include "CViewObj.h"
 #include "ICanvas.h"
 #include "IFileSystem.h"
+#include "IItemClassFactory.h"
 #include "IMapView.h"
 #include "MapWriter.h"
 #include "TerrainPaneTest.h"
@@ -27,6 +28,7 @@ struct Api {
     PFN_dllLoadMapView load = nullptr;
     PFN_TerrainPaneTestDirtyRects dirtyRects = nullptr;
     PFN_TerrainPaneTestMapSize mapSize = nullptr;
+    PFN_TerrainPaneTestOwnedItems ownedItems = nullptr;
     PFN_CreateICanvas createCanvas = nullptr;
     PFN_CreateIBitmap createBitmap = nullptr;
 };
@@ -86,8 +88,9 @@ private:
     IBitmap* m_surface = nullptr;
 };
 
-// What the map view did with the test items, in order: "SetTilePos <name> x,y", "Update...",
-// "Draw <name>", "Over <name>" (CViewObj::Update), "Flush <name>".
+// What the map view did with the test items, in order: "SetTilePos <name> x,y", "Load <name>"
+// and "Unload <name>" (LoadPicture 1 and 0), "Draw <name>", "Over <name>" (CViewObj::Update),
+// "Flush <name>".
 std::vector<std::string>& Log();
 
 class CTestItem : public CViewObj {
@@ -100,11 +103,14 @@ public:
     RECT GetRect() override { return m_rect; }
     void GetAnchor(int* x, int* y) override { *x = *y = 0; }
     IBitmap* GetFrameBitmap() override { return nullptr; }
-    int LoadPicture(int) override { return 1; }
+    int LoadPicture(int load) override;
     int GetResID() override { return 0; }
     void SetTilePos(const POINT* tile, IMapView* map) override;
-    void Draw(ICanvas* canvas, const POINT* origin, int flags) override;
-    void Update(ICanvas*, const POINT*, int) override { Log().push_back("Over " + m_name); }
+    void Draw(ICanvas* canvas, const POINT* at, int flags) override;
+    void Update(ICanvas*, const POINT* at, int) override {
+        Log().push_back("Over " + m_name);
+        m_updatedAt = *at;
+    }
     void UpdateDirtyRect(ICanvas* canvas, const POINT* origin) override {
         UpdateDirtyRectOf(canvas, origin, m_map, false, 0, true);
     }
@@ -122,6 +128,9 @@ public:
     WORD m_colour = 0xFFFF;
     // Called from Draw (e.g. to take another item off the map meanwhile).
     std::function<void()> m_onDraw;
+    POINT m_drawnAt = {0, 0};    // the point Draw and Update were given last
+    POINT m_updatedAt = {0, 0};
+    bool m_loaded = false;       // LoadPicture (1) last
 };
 
 // A small map: width x height tiles of the given grounds and cells (flags may be empty).
@@ -136,9 +145,10 @@ SmallMap MakeSmallMap(int width, int height, const std::vector<std::string>& gro
 void WriteGroundPicture(const std::string& path, WORD (*colourOf)(int kind, int i, int j), int kind,
                         int width = 64, int height = 32);
 
-// A view of the map files over the ground folder, view rectangle (0, 0, w, h).
+// A view of the map files over the ground folder, view rectangle (0, 0, w, h), with the item
+// factory and trace object given (either may be null).
 IMapView* LoadView(const SmallMap& map, const char* groundFolder, int viewWidth = 800, int viewHeight = 600,
-                   bool withMai = true);
+                   bool withMai = true, IItemClassFactory* factory = nullptr, ITrace* trace = nullptr);
 // A view without a map file.
 IMapView* LoadBareView(int viewWidth = 800, int viewHeight = 600);
 

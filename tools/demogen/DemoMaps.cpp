@@ -1,5 +1,6 @@
 #include "DemoMaps.h"
 
+#include "DemoObjects.h"
 #include "HostFiles.h"
 #include "win32.h"
 #include "platform_ext.h"
@@ -148,6 +149,7 @@ mapwriter::MapModel DemoMapModel(const MapDef& map) {
             m.flags[i] = flags;
         }
     }
+    m.items = DemoMapItems(map, m);
     return m;
 }
 

@@ -4,7 +4,8 @@
 //
 // The ground is grass with a few variants, crossed by two dirt roads that meet on a stone
 // square in the middle, with a pond in one quarter and a low stone wall round the edge. Water
-// stops walking; the wall stops walking and magic.
+// stops walking; the wall stops walking and magic. The map files' item tables place the scene
+// objects of DemoObjects.h on the grass.
 #ifndef TOOLS_DEMOGEN_DEMOMAPS_H
 #define TOOLS_DEMOGEN_DEMOMAPS_H
 
@@ -33,6 +34,7 @@ std::vector<uint32_t> DemoGroundPixels(int kind);
 
 // Tiles of a demo map: a few dozen each way, longer along x when the map's own size is.
 void DemoMapSize(const MapDef& map, int* width, int* height);
+// The map's ground, flags and items.
 mapwriter::MapModel DemoMapModel(const MapDef& map);
 
 // Writes the ground pictures and every demo map's files under root. False with *error set when

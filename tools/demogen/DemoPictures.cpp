@@ -2,6 +2,7 @@
 
 #include "AniWriter.h"
 #include "DemoGen.h"
+#include "DemoObjects.h"
 #include "PackWriter.h"
 #include "RleWriter.h"
 
@@ -43,6 +44,20 @@ std::vector<uint16_t> PaletteFor(int id) {
     }
     Hue(id * 47 + 150, &r, &g, &b);
     for (int i = 1; i <= 32; ++i) p[size_t(32 + i)] = Rgb565(r * i / 32, g * i / 32, b * i / 32);
+    p[65] = Rgb565(0, 0, 0);
+    p[66] = Rgb565(255, 255, 255);
+    return p;
+}
+
+// Index 0 transparent; 1..32 the first colour from dark to light, 33..64 the second; 65
+// black, 66 white.
+std::vector<uint16_t> ShadesPalette(int r1, int g1, int b1, int r2, int g2, int b2) {
+    std::vector<uint16_t> p(67, 0);
+    for (int i = 1; i <= 32; ++i) {
+        int k = 64 + i * 6;  // 70..256: from dark to the colour itself and a little beyond
+        p[size_t(i)] = Rgb565(r1 * k / 224, g1 * k / 224, b1 * k / 224);
+        p[size_t(32 + i)] = Rgb565(r2 * k / 224, g2 * k / 224, b2 * k / 224);
+    }
     p[65] = Rgb565(0, 0, 0);
     p[66] = Rgb565(255, 255, 255);
     return p;
@@ -120,11 +135,159 @@ void Segment(Canvas& c, char s, int index) {
     }
 }
 
+// ---- the scene objects of the maps -------------------------------------------------------------
+
+std::vector<uint8_t> Sfp(const Canvas& c, const std::vector<uint16_t>& palette) {
+    std::vector<uint8_t> out;
+    std::string error;
+    rlewriter::BuildSfp(c.pic, palette.data(), int(palette.size()), &out, &error);
+    return out;
+}
+
+// A boulder: a grey stone with moss on its top, a dark shadow under its foot.
+std::vector<uint8_t> RockPicture(int id) {
+    DemoShape s = DemoObjectShape(kDemoRock, id);
+    Canvas c(s.width, s.height);
+    c.Ellipse(s.footX, s.footY - 1, s.width / 2.0 - 1, 4, 33);  // shadow (dark moss shades)
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            if (c.pic.indices[size_t(y) * size_t(s.width) + size_t(x)]) c.Put(x, y, 33);
+    c.Ellipse(s.width / 2.0, s.height * 0.55, s.width / 2.0 - 3, s.height * 0.45 - 1, 1);
+    if (id % 2) c.Ellipse(s.width * 0.7, s.height * 0.62, s.width * 0.2, s.height * 0.3, 1);
+    // Moss on the upper left.
+    for (int y = 2; y < s.height / 2; ++y)
+        for (int x = 4; x < s.width / 2; ++x) {
+            size_t i = size_t(y) * size_t(s.width) + size_t(x);
+            if (c.pic.indices[i] && c.pic.indices[i] <= 32 && ((x * 7 + y * 3 + id) % 5) < 2) c.Put(x, y, 44 + (x + y) % 8);
+        }
+    c.Outline();
+    return Sfp(c, ShadesPalette(150, 145, 135, 70, 120, 50));
+}
+
+// A tree: a brown trunk and a round green crown, a shadow round its foot.
+std::vector<uint8_t> TreePicture(int id) {
+    DemoShape s = DemoObjectShape(kDemoTree, id);
+    Canvas c(s.width, s.height);
+    c.Ellipse(s.footX, s.footY, s.width / 2.0 - 6, 5, 33);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            if (c.pic.indices[size_t(y) * size_t(s.width) + size_t(x)]) c.Put(x, y, 34);  // a dark shadow
+    c.Rect(s.footX - 3, s.height / 2, s.footX + 4, s.footY + 1, 40 + id % 3);
+    c.Ellipse(s.width / 2.0, s.height * 0.36, s.width / 2.0 - 2, s.height * 0.34, 1);
+    c.Ellipse(s.width * 0.35, s.height * 0.45, s.width * 0.25, s.height * 0.2, 1);
+    c.Ellipse(s.width * 0.66, s.height * 0.42, s.width * 0.25, s.height * 0.22, 1);
+    c.Outline();
+    return Sfp(c, ShadesPalette(60, 160, 50, 130, 90, 50));
+}
+
+// A house standing on its footprint: the footprint's diamond with the foot at the bottom
+// vertex, walls raised on its two front edges, a roof over it and a door on the left face.
+std::vector<uint8_t> HousePicture(int id) {
+    DemoShape s = DemoObjectShape(kDemoHouse, id);
+    Canvas c(s.width, s.height);
+    const int W = kDemoHouseWidth, H = kDemoHouseHeight;
+    // The footprint's vertices (picture pixels): left, bottom (front), right, top.
+    const double lx = 0, ly = s.footY - (W - 1) * 16, bx = W * 32, by = s.footY + 16;
+    const double rx = (W + H) * 32, ry = s.footY - (H - 1) * 16, ty = s.footY - (W + H - 1) * 16;
+    const int wall = 56, ridge = 26;
+    auto lower = [&](double x) { return x <= bx ? ly + (by - ly) * (x - lx) / (bx - lx) : by + (ry - by) * (x - bx) / (rx - bx); };
+    double tx = lx + (rx - bx);
+    auto upper = [&](double x) { return x <= tx ? ly + (ty - ly) * (x - lx) / (tx - lx) : ty + (ry - ty) * (x - tx) / (rx - tx); };
+    for (int x = 0; x < s.width; ++x) {
+        double fx = x + 0.5;
+        int low = int(lower(fx)), up = int(upper(fx));
+        // Walls: the left face in shade, the right face lit.
+        for (int y = low - wall; y < low && y < s.height; ++y) c.Put(x, y, fx <= bx ? 40 : 52);
+        // The roof: the footprint raised by the walls, a ridge along its middle.
+        double mid = (low + up) / 2.0 - wall;
+        double half = (low - up) / 2.0;
+        for (int y = up - wall - ridge; y < low - wall; ++y) {
+            double d = fabs(y - (mid - ridge * 0.5)) / (half + ridge * 0.5);
+            if (y < up - wall - ridge * (1.0 - fabs(fx - s.width / 2.0) / (s.width / 2.0))) continue;
+            c.Put(x, y, 8 + int((1.0 - d) * 20) % 24);
+        }
+    }
+    // A door on the left face, two windows on the right one.
+    int doorX = int(bx * 0.55);
+    int doorY = int(lower(doorX));
+    c.Rect(doorX - 6, doorY - 26, doorX + 6, doorY - 2, 65);
+    for (int k = 0; k < 2; ++k) {
+        int wx = int(bx + (rx - bx) * (0.3 + 0.4 * k));
+        int wy = int(lower(wx));
+        c.Rect(wx - 5, wy - 36, wx + 5, wy - 26, 66);
+    }
+    c.Outline();
+    return Sfp(c, id % 2 ? ShadesPalette(170, 60, 40, 210, 190, 150) : ShadesPalette(70, 90, 160, 200, 180, 140));
+}
+
+// A torch: a wooden post whose flame flickers over six frames.
+std::vector<uint8_t> TorchAnimation(int id) {
+    DemoShape s = DemoObjectShape(kDemoTorch, id);
+    aniwriter::MfpContent content;
+    content.type = aniwriter::kTypeMfpPalette;
+    content.palette = ShadesPalette(255, 170, 40, 120, 80, 40);
+    for (int f = 0; f < 6; ++f) {
+        Canvas c(s.width, s.height);
+        c.Rect(14, 22, 18, s.height, 40);
+        c.Rect(10, 18, 22, 24, 48);
+        double flicker = 1.0 + 0.3 * sin(f * 1.7 + id);
+        c.Ellipse(16 + (f % 3 - 1) * 0.7, 11, 4.5 * flicker, 8 * flicker, 1);
+        c.Ellipse(16, 13, 2.2, 3.5, 25);
+        c.Outline();
+        content.frames.push_back(Frame(c, 0, 0));
+    }
+    std::vector<uint8_t> out;
+    std::string error;
+    aniwriter::BuildMfp(content, &out, &error);
+    return out;
+}
+
+// A fountain: a stone basin whose jet rises and falls over eight frames; the object then
+// pauses.
+std::vector<uint8_t> FountainAnimation(int id) {
+    DemoShape s = DemoObjectShape(kDemoFountain, id);
+    aniwriter::MfpContent content;
+    content.type = aniwriter::kTypeMfpPalette;
+    content.palette = ShadesPalette(70, 140, 230, 160, 160, 155);
+    const int jets[8] = {8, 20, 34, 46, 52, 44, 28, 12};
+    for (int f = 0; f < 8; ++f) {
+        Canvas c(s.width, s.height);
+        // The basin: a stone ring with water inside, and the column in the middle.
+        c.Ellipse(s.footX, s.footY - 14, s.width / 2.0 - 2, 14, 33);
+        c.Ellipse(s.footX, s.footY - 18, s.width / 2.0 - 10, 9, 8);
+        c.Rect(s.footX - 4, s.footY - 36, s.footX + 4, s.footY - 16, 44);
+        c.Ellipse(s.footX, s.footY - 36, 10, 4, 36);
+        // The jet and its falling drops.
+        int top = s.footY - 36 - jets[f];
+        for (int y = top; y < s.footY - 36; ++y) {
+            int spread = 1 + (y - top) / 10;
+            c.Rect(s.footX - spread, y, s.footX + spread, y + 1, 20 + (y % 5));
+        }
+        for (int k = 0; k < 6; ++k) {
+            double a = k * 1.05 + f * 0.4;
+            int dx = int(cos(a) * (10 + jets[f] / 2)), dy = int(fabs(sin(a)) * 6);
+            c.Ellipse(s.footX + dx, top + 6 + dy + jets[f] / 2, 1.5, 2, 24);
+        }
+        c.Outline();
+        content.frames.push_back(Frame(c, 0, 0));
+    }
+    std::vector<uint8_t> out;
+    std::string error;
+    aniwriter::BuildMfp(content, &out, &error);
+    return out;
+}
+
 }  // namespace
 
 // ---- the files ----------------------------------------------------------------------------------
 
 std::vector<uint8_t> DemoStaticPicture(int id) {
+    switch (DemoStaticKind(id)) {
+        case kDemoRock: return RockPicture(id);
+        case kDemoTree: return TreePicture(id);
+        case kDemoHouse: return HousePicture(id);
+        default: break;
+    }
     const int w = 48 + (id % 4) * 8, h = 64 + (id % 3) * 8;
     Canvas c(w, h);
     // A shaded base stone.
@@ -153,6 +316,8 @@ std::vector<uint8_t> DemoStaticPicture(int id) {
 }
 
 std::vector<uint8_t> DemoObjectAnimation(int id) {
+    if (DemoAniKind(id) == kDemoTorch) return TorchAnimation(id);
+    if (DemoAniKind(id) == kDemoFountain) return FountainAnimation(id);
     // A lantern on a post whose flame flickers over six frames.
     aniwriter::MfpContent content;
     content.type = aniwriter::kTypeMfpPalette;

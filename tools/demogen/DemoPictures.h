@@ -2,8 +2,11 @@
 // their ids, written as the files the client reads (docs/picture-formats.md) into the six packs
 // under Data\res.
 //
-//   bmp pack        <id>.sfp for each static object     a house or a tree on a shaded base
-//   ani pack        <id>.mfp for each animated object   a lantern whose flame flickers
+//   bmp pack        <id>.sfp for each static object     a house or a tree on a shaded base; for
+//                                                       the map objects (DemoObjects.h) rocks,
+//                                                       trees and houses on their footprint
+//   ani pack        <id>.mfp for each animated object   a lantern whose flame flickers; for the
+//                                                       map objects a torch and a fountain
 //   magic pack      <id>.mfp for each magic record      floating-text glyphs (digits, + and -,
 //                                                       prefixes) and glowing rings for effects
 //   BodyPart packs  <id>.msp for each body part         a body, head, hands or feet for actions

@@ -1,6 +1,7 @@
 #include "ViewData.h"
 
 #include "DemoGen.h"
+#include "DemoObjects.h"
 #include "PackWriter.h"
 
 #include <string.h>
@@ -250,6 +251,8 @@ ViewDataDef DemoViewData() {
     d.statics.push_back({3, 16, 24, 0, 0, 0, 0, std::string()});
     d.anis.push_back({1, 100, 0, 32, 64, -1, -1, 1, 1, std::string()});
     d.anis.push_back({2, 80, 2000, 48, 96, -1, -2, 1, 0, std::string()});
+    // The scene objects of the demo maps.
+    AddDemoObjectRecords(&d);
 
     // The sprites of floating texts (glyphs 10000..10131, prefixes 10132..10142, 947, 948,
     // 848) and a few effects.

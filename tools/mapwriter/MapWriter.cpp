@@ -30,6 +30,12 @@ bool CheckSize(const MapModel& m, std::string* error) {
 
 }  // namespace
 
+std::vector<uint8_t> ItemRecord(const std::vector<int32_t>& values) {
+    std::vector<uint8_t> out(values.size() * 4);
+    for (size_t i = 0; i < values.size(); ++i) Put32(out, 4 * i, uint32_t(values[i]));
+    return out;
+}
+
 MapModel MakeModel(int width, int height, const std::vector<std::string>& grounds) {
     MapModel m;
     m.width = width;
@@ -51,11 +57,25 @@ bool BuildMap(const MapModel& m, std::vector<uint8_t>* out, std::string* error) 
     for (uint16_t c : m.cells) {
         if (c >= m.grounds.size()) return Fail(error, "a cell names a ground that is not there");
     }
+    if (m.version != int(mapformat::kVersion) && m.version != int(mapformat::kMapVersionItems))
+        return Fail(error, "unknown version");
+    if (m.version == int(mapformat::kVersion) && !m.items.empty()) return Fail(error, "version 1 holds no items");
+    if (m.items.size() > mapformat::kMaxItems) return Fail(error, "too many items");
+    for (const MapItemModel& item : m.items) {
+        if (item.classId < 0) return Fail(error, "bad item class");
+        if (item.tileX < 0 || item.tileY < 0 || item.tileX >= m.width || item.tileY >= m.height)
+            return Fail(error, "item off the map");
+        if (item.record.size() < mapformat::kItemRecordMin || item.record.size() > mapformat::kItemRecordMax)
+            return Fail(error, "bad item record length");
+    }
     const uint32_t groundOffset = mapformat::kMapHeaderSize;
     const uint32_t cellOffset = groundOffset + uint32_t(m.grounds.size()) * mapformat::kGroundNameSize;
-    std::vector<uint8_t> bytes(cellOffset + cells * mapformat::kMapCellSize, 0);
+    const size_t itemOffset = cellOffset + cells * mapformat::kMapCellSize;
+    const size_t itemBytes =
+        m.version == int(mapformat::kMapVersionItems) ? mapformat::kItemCountSize + m.items.size() * mapformat::kItemEntrySize : 0;
+    std::vector<uint8_t> bytes(itemOffset + itemBytes, 0);
     memcpy(&bytes[mapformat::kMapHdrMagic], mapformat::kMapMagic, 4);
-    Put32(bytes, mapformat::kMapHdrVersion, mapformat::kVersion);
+    Put32(bytes, mapformat::kMapHdrVersion, uint32_t(m.version));
     Put32(bytes, mapformat::kMapHdrWidth, uint32_t(m.width));
     Put32(bytes, mapformat::kMapHdrHeight, uint32_t(m.height));
     Put32(bytes, mapformat::kMapHdrGroundCount, uint32_t(m.grounds.size()));
@@ -64,6 +84,19 @@ bool BuildMap(const MapModel& m, std::vector<uint8_t>* out, std::string* error) 
     for (size_t i = 0; i < m.grounds.size(); ++i)
         memcpy(&bytes[groundOffset + i * mapformat::kGroundNameSize], m.grounds[i].data(), m.grounds[i].size());
     for (size_t i = 0; i < cells; ++i) Put16(bytes, cellOffset + i * mapformat::kMapCellSize, m.cells[i]);
+    if (itemBytes) {
+        Put32(bytes, mapformat::kMapHdrItemOffset, uint32_t(itemOffset));
+        Put32(bytes, itemOffset, uint32_t(m.items.size()));
+        for (size_t i = 0; i < m.items.size(); ++i) {
+            const MapItemModel& item = m.items[i];
+            size_t e = itemOffset + mapformat::kItemCountSize + i * mapformat::kItemEntrySize;
+            Put32(bytes, e + mapformat::kItemClass, uint32_t(item.classId));
+            Put32(bytes, e + mapformat::kItemTileX, uint32_t(item.tileX));
+            Put32(bytes, e + mapformat::kItemTileY, uint32_t(item.tileY));
+            Put32(bytes, e + mapformat::kItemRecordLength, uint32_t(item.record.size()));
+            memcpy(&bytes[e + mapformat::kItemRecord], item.record.data(), item.record.size());
+        }
+    }
     *out = std::move(bytes);
     return true;
 }

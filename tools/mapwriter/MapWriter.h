@@ -11,12 +11,25 @@
 
 namespace mapwriter {
 
+// An item placed on the map at load (version 2 files): the item factory's class id, the
+// tile, and the creation record (4 to 16 bytes, the resource id first).
+struct MapItemModel {
+    int classId = 0;
+    int tileX = 0;
+    int tileY = 0;
+    std::vector<uint8_t> record;
+};
+// A record of 32-bit little-endian integers, the resource id first.
+std::vector<uint8_t> ItemRecord(const std::vector<int32_t>& values);
+
 struct MapModel {
+    int version = 2;                   // 1: no item table
     int width = 0;                     // tiles along x
     int height = 0;                    // tiles along y
     std::vector<std::string> grounds;  // ground picture names, relative to the ground folder
     std::vector<uint16_t> cells;       // ground index of tile (x, y) at y * width + x
     std::vector<uint16_t> flags;       // terrain flags of tile (x, y); empty: all 0
+    std::vector<MapItemModel> items;   // version 2 only
 };
 
 // A model of width x height tiles, all of ground 0, no flags.

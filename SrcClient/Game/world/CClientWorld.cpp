@@ -16,20 +16,6 @@
 
 PFN_AppCommand g_pfnAppCommand = nullptr;
 
-// ---- colours ---------------------------------------------------------------------------------
-
-WORD SetRgb565(WORD* cell, int r, int g, int b) {
-    WORD value = WORD((((r & 0xFF) >> 3) << 11) | (((g & 0xFF) >> 2) << 5) | ((b & 0xFF) >> 3));
-    if (cell) *cell = value;
-    return value;
-}
-
-DWORD Rgb565To888(WORD value) {
-    DWORD r5 = (value >> 11) & 0x1F, g6 = (value >> 5) & 0x3F, b5 = value & 0x1F;
-    DWORD r = (r5 << 3) | (r5 & 7), g = (g6 << 2) | (g6 & 3), b = (b5 << 3) | (b5 & 7);
-    return (r << 16) | (g << 8) | b;
-}
-
 // ---- thing map -------------------------------------------------------------------------------
 
 CThingMap::CThingMap() { m_Things.reserve(1024); }

@@ -12,18 +12,12 @@
 #include "IClientWorld.h"
 #include "IEventSink.h"
 #include "IMessageHandler.h"
+#include "Rgb565.h"  // the colour helpers of the world's texts
 
 #include <stdint.h>
 
 #include <unordered_map>
 #include <vector>
-
-// ---- colours ---------------------------------------------------------------------------------
-
-// Writes the RGB565 value of 8-bit r, g, b into *cell and answers it.
-WORD SetRgb565(WORD* cell, int r, int g, int b);
-// 0xRRGGBB of an RGB565 value, each channel's bits at the top and its low bits repeated below.
-DWORD Rgb565To888(WORD value);
 
 // ---- thing map -------------------------------------------------------------------------------
 

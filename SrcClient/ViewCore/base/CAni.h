@@ -72,6 +72,8 @@ public:
     const AniFrameRecord* GetFrameRecord(int frame) const;
     // The animation's palette (256 entries), null unless its type carries one.
     const WORD* GetPalette() const { return m_pPalette; }
+    // The palette entries the file gives (at most 256).
+    int GetPaletteCount() const { return m_wPaletteCount; }
     int GetMinX() const { return m_nMinX; }
     int GetMinY() const { return m_nMinY; }
     bool HasFile() const { return m_pFile != nullptr; }

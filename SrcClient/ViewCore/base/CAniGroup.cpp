@@ -41,6 +41,7 @@ CCritSec& CAniGroup::FileLock() {
 }
 
 void CAniGroup::SetParticles(IAniGroupParticles* particles) { g_pParticles.store(particles); }
+IAniGroupParticles* CAniGroup::GetParticles() { return g_pParticles.load(); }
 
 CAniGroup::CAniGroup(CPicCache* cache)
     : CResObject(cache),

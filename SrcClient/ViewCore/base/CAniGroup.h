@@ -46,8 +46,8 @@ public:
     virtual ~CAniGroupSampleSets() {}
 };
 
-// The particle side of drawing a body-part frame with an emitter, installed by the particle
-// code (CAniGroup::SetParticles). Host thread.
+// The particle side of drawing a body-part frame with an emitter, installed by the library's
+// start-up and removed by its release (CAniGroup::SetParticles; Particles.h). Host thread.
 struct IAniGroupParticles {
     // 0: the alpha byte a body-part frame is drawn at with this emitter.
     virtual int PartAlpha(CParticleEmitter* emitter) = 0;
@@ -116,6 +116,7 @@ public:
     static CCritSec& FileLock();
     // The particle code's side of Draw with an emitter (null: particles are not drawn).
     static void SetParticles(IAniGroupParticles* particles);
+    static IAniGroupParticles* GetParticles();
 
 private:
     friend class CAniGroupLoader;

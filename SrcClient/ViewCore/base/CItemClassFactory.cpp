@@ -1,6 +1,10 @@
 #include "CItemClassFactory.h"
 
+#include "CAniObj.h"
 #include "CItemObj.h"
+#include "CMagic.h"
+#include "CStaticObj.h"
+#include "CStaticObjArticle.h"
 #include "IArchive.h"
 #include "CViewResources.h"
 #include "LogPrintf.h"
@@ -13,25 +17,25 @@
 //     &CreateItemObj<CAniObj>,  //  3 CAniObj
 const PFN_CreateItemObj CItemClassFactory::m_bufCreateFunctions[ITEM_CLASS_COUNT] = {
     nullptr,  //  0
-    nullptr,  //  1 CStaticObj1
-    nullptr,  //  2 CStaticObjMultiOcc2
-    nullptr,  //  3 CAniObj
-    nullptr,  //  4 CAniObjMultiOcc
-    nullptr,  //  5 CStaticObj
+    &CreateItemObj<CStaticObj1>,  //  1 CStaticObj1
+    &CreateItemObj<CStaticObjMultiOcc2>,  //  2 CStaticObjMultiOcc2
+    &CreateItemObj<CAniObj>,  //  3 CAniObj
+    &CreateItemObj<CAniObjMultiOcc>,  //  4 CAniObjMultiOcc
+    &CreateItemObj<CStaticObj>,  //  5 CStaticObj
     nullptr,  //  6
-    nullptr,  //  7 CStaticObj7
-    nullptr,  //  8 CStaticObj8
-    nullptr,  //  9 CStaticObjMultiOcc
-    nullptr,  // 10 CMagic
+    &CreateItemObj<CStaticObj7>,  //  7 CStaticObj7
+    &CreateItemObj<CStaticObj8>,  //  8 CStaticObj8
+    &CreateItemObj<CStaticObjMultiOcc>,  //  9 CStaticObjMultiOcc
+    &CreateItemObj<CMagic>,  // 10 CMagic
     nullptr,  // 11 CMonsterView
     nullptr,  // 12 CActorView
-    nullptr,  // 13 CAniObjDiscrete
+    &CreateItemObj<CAniObjDiscrete>,  // 13 CAniObjDiscrete
     nullptr,  // 14
     nullptr,  // 15
-    nullptr,  // 16 CAniObjMultiOccDiscrete
-    nullptr,  // 17 CStaticObj17
+    &CreateItemObj<CAniObjMultiOccDiscrete>,  // 16 CAniObjMultiOccDiscrete
+    &CreateItemObj<CStaticObj17>,  // 17 CStaticObj17
     nullptr,  // 18
-    nullptr,  // 19 CStaticObjArticle
+    &CreateItemObj<CStaticObjArticle>,  // 19 CStaticObjArticle
     nullptr,  // 20
     nullptr,  // 21
     nullptr,  // 22
@@ -39,13 +43,13 @@ const PFN_CreateItemObj CItemClassFactory::m_bufCreateFunctions[ITEM_CLASS_COUNT
     nullptr,  // 24 CMonsterView
     nullptr,  // 25
     nullptr,  // 26
-    nullptr,  // 27 CStaticObjMultiOcc27
+    &CreateItemObj<CStaticObjMultiOcc27>,  // 27 CStaticObjMultiOcc27
     nullptr,  // 28
-    nullptr,  // 29 CStaticObjMultiOcc29
+    &CreateItemObj<CStaticObjMultiOcc29>,  // 29 CStaticObjMultiOcc29
     nullptr,  // 30
     nullptr,  // 31
-    nullptr,  // 32 CAniObjNamed
-    nullptr,  // 33 CStaticObjNamed
+    &CreateItemObj<CAniObjNamed>,  // 32 CAniObjNamed
+    &CreateItemObj<CStaticObjNamed>,  // 33 CStaticObjNamed
     nullptr,  // 34
     nullptr,  // 35
 };

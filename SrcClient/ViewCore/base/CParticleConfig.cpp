@@ -37,7 +37,8 @@ CParticleEmitter::CParticleEmitter()
       m_nYDrawOffset(0),
       m_nAlphaBegin(255),
       m_nAlphaEnd(255),
-      m_nCount(0) {
+      m_nCount(0),
+      m_bAnimationMissing(false) {
     m_szName[0] = '\0';
     memset(m_Particles, 0, sizeof m_Particles);
 }
@@ -75,9 +76,10 @@ BOOL CParticleConfig::Load(IScriptDocument* document) {
         t->m_nId = ReadInt(node, "ID", 0);
         if (t->m_nId > m_nLargestId) m_nLargestId = t->m_nId;
         t->m_nAnimationId = ReadInt(node, "ResID", 0);
-        t->m_nPartAlpha = ReadInt(node, "PartAlpha", 255);
-        // The age of a particle is a byte that must reach 3 x life.
-        t->m_nLife = Clamp(ReadInt(node, "Life", 10), 0, PARTICLE_LIFE_MAX);
+        t->m_nPartAlpha = Clamp(ReadInt(node, "PartAlpha", 255), 0, PARTICLE_ALPHA_MAX);
+        // The age of a particle is a byte that must reach 3 x life, and the alpha step
+        // divides by the life.
+        t->m_nLife = Clamp(ReadInt(node, "Life", 10), PARTICLE_LIFE_MIN, PARTICLE_LIFE_MAX);
         t->m_nSpawnCount = Clamp(ReadInt(node, "PerCaiyangNum", 5), 0, PARTICLE_MAX);
         t->m_nXSpeedMin = ReadInt(node, "X_Speed_Min", 0);
         t->m_nXSpeedMax = ReadInt(node, "X_Speed_Max", 0);
@@ -90,8 +92,8 @@ BOOL CParticleConfig::Load(IScriptDocument* document) {
         t->m_nYSampleStep = Clamp(ReadInt(node, "Y_CaiYang", 5), 1, PARTICLE_SAMPLE_STEP_MAX);
         t->m_nXDrawOffset = ReadInt(node, "X_DrawOffset", 0);
         t->m_nYDrawOffset = ReadInt(node, "Y_DrawOffset", 0);
-        t->m_nAlphaBegin = ReadInt(node, "Alpha_Begin", 255);
-        t->m_nAlphaEnd = ReadInt(node, "Alpha_End", 255);
+        t->m_nAlphaBegin = Clamp(ReadInt(node, "Alpha_Begin", 255), 0, PARTICLE_ALPHA_MAX);
+        t->m_nAlphaEnd = Clamp(ReadInt(node, "Alpha_End", 255), 0, PARTICLE_ALPHA_MAX);
         CopyCut(t->m_szName, PARTICLE_NAME_CAP, node->GetName() ? node->GetName() : "");
         if (m_templates.count(t->m_nId)) {
             delete t;

@@ -671,3 +671,89 @@ int CViewResources::QueryResource(int) const { return 1; }
 IFileSystem* CViewResources::GetFileSystem(int pack) const {
     return (pack >= 0 && pack < VIEW_PACK_COUNT) ? m_pPacks[pack] : nullptr;
 }
+
+// ---- effect property readers ---------------------------------------------------------------
+
+namespace {
+
+// One integer key: its value, or the default when the record lacks it or holds something
+// else there.
+void ReadKey(IScriptNode* node, const char* key, int* field, int def) {
+    if (!node->GetInt(key, field, def)) *field = def;
+}
+
+// A key of two integers: the values it holds; a field it does not reach keeps the caller's.
+void ReadPair(IScriptNode* node, const char* key, int* first, int* second) {
+    int values[2] = {*first, *second};
+    int n = node->GetIntArray(key, values, 2);
+    if (n >= 1) *first = values[0];
+    if (n >= 2) *second = values[1];
+}
+
+}  // namespace
+
+BOOL CViewResources::ReadActionEffect(IScriptNode* node, ActionEffectInfo* out) {
+    if (!node || !out) return FALSE;
+    ReadKey(node, "Delay", &out->nDelay, 60);
+    ReadPair(node, "Anchor", &out->nAnchorX, &out->nAnchorY);
+    ReadPair(node, "Offset", &out->nOffsetX, &out->nOffsetY);
+    // A flag like the others: one integer, 0 without the key.
+    ReadKey(node, "bAddCrtHeight", &out->bAddCrtHeight, 0);
+    ReadKey(node, "LoopTime", &out->nLoopTime, 1);
+    ReadKey(node, "LoopStartIndex", &out->nLoopStartIndex, -1);
+    ReadKey(node, "LoopEndIndex", &out->nLoopEndIndex, -1);
+    ReadKey(node, "DrawOrder", &out->nDrawOrder, 0);
+    ReadKey(node, "SoundID", &out->nSoundId, 0);
+    ReadKey(node, "bSoundLoop", &out->bSoundLoop, 0);
+    return TRUE;
+}
+
+BOOL CViewResources::ReadEffect(IScriptNode* node, EffectInfo* out) {
+    if (!node || !out) return FALSE;
+    ReadPair(node, "Anchor", &out->nAnchorX, &out->nAnchorY);
+    ReadPair(node, "Offset", &out->nOffsetX, &out->nOffsetY);
+    ReadKey(node, "Delay", &out->nDelay, 30);
+    ReadKey(node, "LayerValue", &out->nLayerValue, 1);
+    ReadKey(node, "SoundID", &out->nSoundId, 0);
+    ReadKey(node, "bSoundLoop", &out->bSoundLoop, 0);
+    return TRUE;
+}
+
+BOOL CViewResources::ReadEffectLife(IScriptNode* node, EffectLifeInfo* out) {
+    if (!out || !ReadEffect(node, &out->base)) return FALSE;
+    ReadKey(node, "Life", &out->nLife, -1);
+    return TRUE;
+}
+
+BOOL CViewResources::ReadEffectLifeLoop(IScriptNode* node, EffectLifeLoopInfo* out) {
+    if (!out || !ReadEffectLife(node, &out->base)) return FALSE;
+    ReadKey(node, "LoopStartIndex", &out->nLoopStartIndex, 0);
+    ReadKey(node, "LoopEndIndex", &out->nLoopEndIndex, 0);
+    return TRUE;
+}
+
+BOOL CViewResources::ReadEffectStep(IScriptNode* node, EffectStepInfo* out) {
+    if (!out || !ReadEffectLifeLoop(node, &out->base)) return FALSE;
+    ReadPair(node, "StepOffset", &out->nStepOffsetX, &out->nStepOffsetY);
+    return TRUE;
+}
+
+BOOL CViewResources::ReadEffectDirs(IScriptNode* node, EffectDirsInfo* out) {
+    if (!out || !ReadEffect(node, &out->base)) return FALSE;
+    ReadKey(node, "nDir", &out->nDir, 1);
+    ReadKey(node, "FramesPerDir", &out->nFramesPerDir, 1);
+    return TRUE;
+}
+
+BOOL CViewResources::ReadEffectLifeDirs(IScriptNode* node, EffectLifeDirsInfo* out) {
+    if (!out || !ReadEffectLife(node, &out->base)) return FALSE;
+    ReadKey(node, "FramesPerDir", &out->nFramesPerDir, 1);
+    return TRUE;
+}
+
+BOOL CViewResources::ReadEffectLoop(IScriptNode* node, EffectLoopInfo* out) {
+    if (!out || !ReadEffect(node, &out->base)) return FALSE;
+    ReadKey(node, "LoopStartIndex", &out->nLoopStartIndex, 0);
+    ReadKey(node, "LoopEndIndex", &out->nLoopEndIndex, 0);
+    return TRUE;
+}

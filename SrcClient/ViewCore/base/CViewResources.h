@@ -79,6 +79,67 @@ struct MagicSpriteInfo {
     signed char nLoopEndIndex;
 };
 
+// Effect records the readers fill from a magic.res or skill-view record (32-bit fields, in
+// this order). A field the readers do not name keeps what the caller set; so do the anchor
+// and offset of a record without those keys.
+struct ActionEffectInfo {
+    int nMagicId;
+    int nAnchorX, nAnchorY;     // "Anchor"
+    int nDelay;                 // "Delay" (60)
+    int nOffsetX, nOffsetY;     // "Offset"
+    int bAddCrtHeight;          // "bAddCrtHeight" (0)
+    int nDrawOrder;             // "DrawOrder" (0)
+    int nCallerValue;           // the caller's
+    int nSoundId;               // "SoundID" (0)
+    int bSoundLoop;             // "bSoundLoop" (0)
+    int nLoopTime;              // "LoopTime" (1)
+    int nLoopStartIndex;        // "LoopStartIndex" (-1)
+    int nLoopEndIndex;          // "LoopEndIndex" (-1)
+};
+struct EffectInfo {
+    int nMagicId;
+    int nAnchorX, nAnchorY;     // "Anchor"
+    int nOffsetX, nOffsetY;     // "Offset"
+    int nDelay;                 // "Delay" (30)
+    int nLayerValue;            // "LayerValue" (1)
+    int nSoundId;               // "SoundID" (0)
+    int bSoundLoop;             // "bSoundLoop" (0)
+};
+static_assert(sizeof(EffectInfo) == 36, "EffectInfo begins with the 36-byte magic record");
+// The longer records, each beginning with EffectInfo.
+struct EffectLifeInfo {
+    EffectInfo base;
+    int nLife;                  // "Life" (-1)
+};
+struct EffectLifeLoopInfo {
+    EffectLifeInfo base;
+    int nLoopStartIndex;        // "LoopStartIndex" (0)
+    int nLoopEndIndex;          // "LoopEndIndex" (0)
+};
+struct EffectStepInfo {
+    EffectLifeLoopInfo base;
+    int nCallerValue;           // the caller's
+    int nStepOffsetX, nStepOffsetY;  // "StepOffset"
+};
+struct EffectDirsInfo {
+    EffectInfo base;
+    int anCallerValues[4];      // the caller's
+    int nDir;                   // "nDir" (1)
+    int nFramesPerDir;          // "FramesPerDir" (1)
+};
+struct EffectLifeDirsInfo {
+    EffectLifeInfo base;
+    int nFramesPerDir;          // "FramesPerDir" (1)
+};
+struct EffectLoopInfo {
+    EffectInfo base;
+    int nLoopStartIndex;        // "LoopStartIndex" (0)
+    int nLoopEndIndex;          // "LoopEndIndex" (0)
+};
+static_assert(sizeof(EffectLifeLoopInfo) == 48 && sizeof(EffectStepInfo) == 60 && sizeof(EffectDirsInfo) == 60 &&
+                  sizeof(EffectLifeDirsInfo) == 44 && sizeof(EffectLoopInfo) == 44,
+              "the effect records keep their 32-bit layouts");
+
 // The fixed text every LoadDocument call of ViewCore passes (the resource manager's contract).
 #define VIEW_DOCUMENT_TAG RESMGR_DOCUMENT_TAG
 
@@ -167,6 +228,19 @@ public:
     int GetStaticOccupantMask(int id, BYTE* buffer, int capacity) const;
     // Answers 1 (the value is not used).
     int QueryResource(int value) const;
+
+    // ---- effect property readers ----
+    // Each reads its keys from the record into the record given (a key the record lacks
+    // takes its default) and answers TRUE; FALSE for a null node or record. They use nothing
+    // of the resource object's state.
+    static BOOL ReadActionEffect(IScriptNode* node, ActionEffectInfo* out);
+    static BOOL ReadEffect(IScriptNode* node, EffectInfo* out);
+    static BOOL ReadEffectLife(IScriptNode* node, EffectLifeInfo* out);
+    static BOOL ReadEffectLifeLoop(IScriptNode* node, EffectLifeLoopInfo* out);
+    static BOOL ReadEffectStep(IScriptNode* node, EffectStepInfo* out);
+    static BOOL ReadEffectDirs(IScriptNode* node, EffectDirsInfo* out);
+    static BOOL ReadEffectLifeDirs(IScriptNode* node, EffectLifeDirsInfo* out);
+    static BOOL ReadEffectLoop(IScriptNode* node, EffectLoopInfo* out);
 
     // ---- what the other view classes read ----
     // A pack (ViewPack), or null before Init opened it.

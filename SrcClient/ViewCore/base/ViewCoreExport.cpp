@@ -11,6 +11,7 @@
 #include "CItemClassFactory.h"
 #include "CViewResources.h"
 #include "LogPrintf.h"
+#include "Particles.h"
 #include "ViewCoreState.h"
 
 #include <new>
@@ -52,6 +53,8 @@ BOOL StartViewCore(int version, IItemClassFactory** out, CGlobal* global) {
     CItemClassFactory* factory = new (std::nothrow) CItemClassFactory();
     if (!factory) return StopBeforeFactory();
     *out = factory;
+    // Body-part frames drawn with an emitter draw its particles from now on.
+    ViewCoreInstallParticles();
 
     // 7.
     CrtSrand(GetTickCount());

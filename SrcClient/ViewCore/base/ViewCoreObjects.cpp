@@ -4,12 +4,15 @@
 #include "ViewCoreState.h"
 
 #include "CActionConfig.h"
+#include "CAniObj.h"
 #include "CAniLoader.h"
 #include "CGlobal.h"
 #include "CItemObj.h"
+#include "CPaletteVariantCache.h"
 #include "CViewResources.h"
 #include "GlyphSprites.h"
 #include "ITimerAxis.h"
+#include "Particles.h"
 
 #include <string.h>
 
@@ -34,11 +37,16 @@ GlyphSprites g_GlyphSprites = {};
 //  5. SkillKindTable
 //  6. SkillKindTableEx
 //  7. CFlowPicCache
-//  8. the CAniObj command table
-//  9. its property sub-table
+//  8. the CAniObj command table (0 not implemented, 1 set property, 2 get property):
+const CAniObj::CommandFn CAniObj::m_Commands[ANI_OBJ_COMMANDS] = {nullptr, &CAniObj::CmdSetProperty,
+                                                                  &CAniObj::CmdGetProperty};
+//  9. its property sub-table (the handlers are virtual: each class answers its own):
+const CAniObj::PropertyFn CAniObj::m_Properties[ANI_OBJ_PROPERTIES] = {nullptr, &CAniObj::Property1,
+                                                                       &CAniObj::Property2};
 // 10. CViewResources, the resource object:
 CViewResources g_ViewResources;
-// 11. CPaletteVariantCache
+// 11. CPaletteVariantCache, the colour-variant palettes of the scene objects:
+CPaletteVariantCache g_PaletteVariantCache;
 // 12. the CAni file-read lock
 // 13. the CAniGroup file-read lock
 // 14. the worker-thread library's module holder (in the common code)
@@ -122,12 +130,18 @@ void ViewCoreShutDown() {
     } catch (...) {
     }
 
+    // The particle side of body-part drawing goes with the library's objects.
+    ViewCoreRemoveParticles();
+
     // 5. The monster occupant table lets go of the host's script manager, which outlives
     //    this release and must not call back into an unloaded library.
     try {
         CMonsterOccupantTable::Instance().Detach();
     } catch (...) {
     }
+
+    // 6. The colour-variant palettes.
+    g_PaletteVariantCache.Clear();
 
     ViewCoreResetState();
 }

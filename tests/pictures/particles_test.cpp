@@ -1,0 +1,296 @@
+// Particles: the grey test, an emitter's life, speeds and spawn limit, the sample sets of a
+// body-part group (each frame sampled once, plain bitmaps counted), and particles drawn by
+// CAniGroup::Draw through the particle hook, on a bare map view of TerrainPane.dll.
+#include "CParticleConfig.h"
+#include "IMapView.h"
+#include "Particles.h"
+#include "pictures_support.h"
+#include "platform_ext.h"
+
+#include <math.h>
+
+using namespace pictest;
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+IMapView* NewBareMapView() {
+    HMODULE module = LoadLibraryA("TerrainPane.dll");
+    if (!module) return nullptr;
+    auto load = reinterpret_cast<PFN_dllLoadMapView>(reinterpret_cast<void (*)(void)>(GetProcAddress(module, "dllLoadMapView")));
+    RECT view = {0, 0, 800, 600};
+    return load ? load(4, nullptr, nullptr, nullptr, "", "bare", &view, nullptr, "", 0, 0, nullptr, nullptr, nullptr)
+                : nullptr;
+}
+
+// The particle host of the tests: a bare map view, plain bitmaps of Raster.dll (counted), and
+// the magic animation the test gives (counted requests).
+class TestParticleHost : public IParticleHost {
+public:
+    TestParticleHost() : m_map(NewBareMapView()) {}
+    ~TestParticleHost() {
+        if (m_map) m_map->Release();
+    }
+    IMapView* GetMapView() override { return m_map; }
+    BOOL CreatePlainBitmap(IBitmap** out) override {
+        ++m_bitmapsMade;
+        return rastertest::Api().createBitmap(1, out, 0) && *out;
+    }
+    CAni* GetMagicAnimation(int id) override {
+        ++m_animationRequests;
+        m_lastId = id;
+        return m_animation;
+    }
+    void ReleaseMagicAnimation(int) override { ++m_animationReleases; }
+
+    IMapView* m_map;
+    CAni* m_animation = nullptr;
+    int m_bitmapsMade = 0;
+    int m_animationRequests = 0;
+    int m_animationReleases = 0;
+    int m_lastId = 0;
+};
+
+class ParticlesTest : public PicturesFixture {
+protected:
+    ParticlesTest() : PicturesFixture("particles") {}
+    void SetUp() override {
+        PicturesFixture::SetUp();
+        ASSERT_NE(nullptr, m_particleHost.m_map);
+        SetParticleHost(&m_particleHost);
+        CrtSrand(7);
+    }
+    void TearDown() override {
+        CAniGroup::SetParticles(nullptr);
+        SetParticleHost(nullptr);
+        PicturesFixture::TearDown();
+    }
+
+    // An emitter as a particle.res row with these values gives it.
+    static CParticleEmitter Emitter(int life, int alphaBegin, int alphaEnd, int spawnCount = 5) {
+        CParticleEmitter e;
+        e.m_nLife = life;
+        e.m_nAlphaBegin = alphaBegin;
+        e.m_nAlphaEnd = alphaEnd;
+        e.m_nSpawnCount = spawnCount;
+        return e;
+    }
+
+    TestParticleHost m_particleHost;
+};
+
+TEST_F(ParticlesTest, GreyishColours) {
+    struct Case {
+        int r, g, b;
+        BOOL grey;
+    } cases[] = {
+        {0, 0, 0, TRUE},      {31, 63, 31, TRUE},  {16, 32, 16, TRUE}, {16, 33, 16, TRUE},
+        {31, 0, 0, FALSE},    {0, 63, 0, FALSE},   {0, 0, 31, FALSE},  {17, 32, 16, TRUE},
+        {18, 32, 16, FALSE},  {31, 63, 0, FALSE},  {20, 32, 12, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b);
+        EXPECT_EQ(c.grey, IsGreyish(c.r, c.g, c.b));
+    }
+}
+
+TEST_F(ParticlesTest, AParticleLivesThreeTimesItsLifeAndShowsLifeFrames) {
+    CParticleEmitter e = Emitter(10, 255, 0, 1);
+    ParticleSamplePoint point = {3, 4};
+    // Drawn at (100, 50): the particle keeps its place relative to that tile's screen point.
+    e.Spawn(&point, 1, 100, 50);
+    ASSERT_EQ(1, e.m_nCount);
+    POINT at = {100, 50}, tile, screen;
+    m_particleHost.m_map->ScreenToTile(&at, &tile);
+    m_particleHost.m_map->TileToScreen(&tile, &screen);
+    EXPECT_EQ(tile.x, e.m_Particles[0].tileX);
+    EXPECT_EQ(tile.y, e.m_Particles[0].tileY);
+    EXPECT_FLOAT_EQ(float(3 + 100 - screen.x), e.m_Particles[0].x);
+    EXPECT_FLOAT_EQ(float(4 + 50 - screen.y), e.m_Particles[0].y);
+    EXPECT_FLOAT_EQ(8.5f, e.m_Particles[0].alphaStep);
+
+    // Each draw shows the particle at its age; frame = age / 3.
+    std::vector<int> frames;
+    for (int draw = 0; draw < 40 && e.m_nCount; ++draw) {
+        frames.push_back(e.m_Particles[0].age / 3);
+        EXPECT_FLOAT_EQ(255.0f - 8.5f * float(draw), e.m_Particles[0].alpha);
+        e.Update();
+    }
+    EXPECT_EQ(30u, frames.size());
+    EXPECT_EQ(0, frames.front());
+    EXPECT_EQ(9, frames.back());
+}
+
+TEST_F(ParticlesTest, SpeedsComeFromTheirRangeInHundredths) {
+    ParticleSamplePoint point = {0, 0};
+    CParticleEmitter fixed = Emitter(10, 255, 255, 20);
+    fixed.m_nXSpeedMin = fixed.m_nXSpeedMax = 50;
+    fixed.Spawn(&point, 1, 0, 0);
+    CParticleEmitter ranged = Emitter(10, 255, 255, 20);
+    ranged.m_nXSpeedMin = 50;
+    ranged.m_nXSpeedMax = 60;
+    ranged.m_nYAddSpeed = 5;
+    ranged.Spawn(&point, 1, 0, 0);
+    ASSERT_EQ(20, fixed.m_nCount);
+    ASSERT_EQ(20, ranged.m_nCount);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(0.0f, fixed.m_Particles[i].xSpeed);
+        float s = ranged.m_Particles[i].xSpeed;
+        EXPECT_GE(s, 0.499f);
+        EXPECT_LE(s, 0.591f);
+        EXPECT_NEAR(s * 100.0f, roundf(s * 100.0f), 1e-3);
+    }
+    // Acceleration in hundredths per update.
+    ranged.Update();
+    EXPECT_NEAR(0.05f, ranged.m_Particles[0].ySpeed, 1e-6);
+}
+
+TEST_F(ParticlesTest, NoMoreThan499LiveParticlesRelease) {
+    ParticleSamplePoint point = {1, 1};
+    CParticleEmitter e = Emitter(10, 255, 255, 5);
+    e.m_nCount = 499;
+    e.Spawn(&point, 1, 0, 0);
+    EXPECT_EQ(499, e.m_nCount);
+    e.m_nCount = 498;
+    e.Spawn(&point, 1, 0, 0);
+    EXPECT_EQ(PARTICLE_MAX, e.m_nCount);
+    // An empty set releases none.
+    e.m_nCount = 0;
+    e.Spawn(&point, 0, 0, 0);
+    EXPECT_EQ(0, e.m_nCount);
+}
+
+// A group of one action: sequence s has 1 + s % 3 frames, the frames of the .msp writer.
+FileSystemPtr GroupPack(const std::vector<uint16_t>& palette) {
+    return OpenPack("BodyPart.fsp", {{"1.msp", MspBytes(1, [](int s) { return 1 + s % 3; }, 6, palette)}});
+}
+
+TEST_F(ParticlesTest, EachFrameIsSampledOnce) {
+    FileSystemPtr pack = GroupPack(Palette(240, 3));
+    StartLoaders();
+    CPicCache cache(&m_host);
+    CAniGroup group(&cache);
+    ASSERT_TRUE(group.Open(pack.get(), "1.msp", 400001));
+    group.IsActionLoaded(0);
+    ASSERT_TRUE(WaitGroupFinished(1));
+    ASSERT_NE(nullptr, group.IsActionLoaded(0));
+    CParticleEmitter e = Emitter(10, 255, 255);
+    e.m_nXSampleStep = 2;
+    e.m_nYSampleStep = 1;
+
+    CParticleSampleSets* sets = GetSamplePoints(&group, &e, 3, group.GetPalette());
+    ASSERT_NE(nullptr, sets);
+    const int frames = group.GetTotalFrameCount();
+    EXPECT_EQ(frames, sets->GetFrameCount());
+    EXPECT_EQ(frames, m_particleHost.m_bitmapsMade);
+    // Frame 3 (sequence 2's first) holds the opaque, not greyish pixels of the sampling grid.
+    rlewriter::IndexedPicture picture = MspFramePicture(2, 0);
+    std::vector<WORD> own = ClientPalette(Palette(240, 3));
+    size_t expected = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; x += 2) {
+            uint8_t index = picture.indices[size_t(y) * size_t(picture.width) + size_t(x)];
+            WORD c = own[index];
+            if (index && !IsGreyish(c >> 11, (c >> 5) & 63, c & 31)) ++expected;
+        }
+    EXPECT_EQ(expected, sets->Points(3).size());
+    EXPECT_GT(expected, 0u);
+
+    // Asked again, for any frame: nothing is sampled again.
+    EXPECT_EQ(sets, GetSamplePoints(&group, &e, 3, group.GetPalette()));
+    EXPECT_EQ(sets, GetSamplePoints(&group, &e, 0, group.GetPalette()));
+    EXPECT_EQ(frames, m_particleHost.m_bitmapsMade);
+    // Other steps are another collection of the group.
+    e.m_nYSampleStep = 3;
+    CParticleSampleSets* other = GetSamplePoints(&group, &e, 3, group.GetPalette());
+    ASSERT_NE(nullptr, other);
+    EXPECT_NE(sets, other);
+    EXPECT_EQ(2 * frames, m_particleHost.m_bitmapsMade);
+}
+
+TEST_F(ParticlesTest, GreyFramesAndFramesOfLaterActionsAreBuiltOnce) {
+    // Every colour grey: frames without a sample point.
+    FileSystemPtr pack = OpenPack("BodyPart.fsp", {{"1.msp", MspBytes(2, [](int) { return 1; }, 6,
+                                                                    std::vector<uint16_t>(240, 0x8410))}});
+    StartLoaders();
+    CPicCache cache(&m_host);
+    CAniGroup group(&cache);
+    ASSERT_TRUE(group.Open(pack.get(), "1.msp", 400001));
+    group.IsActionLoaded(0);
+    ASSERT_TRUE(WaitGroupFinished(1));
+    CParticleEmitter e = Emitter(10, 255, 255);
+
+    // Action 1 (frames 8..15) is not loaded yet: only action 0's frames are sampled.
+    CParticleSampleSets* sets = GetSamplePoints(&group, &e, 0, group.GetPalette());
+    ASSERT_NE(nullptr, sets);
+    EXPECT_EQ(8, m_particleHost.m_bitmapsMade);
+    EXPECT_TRUE(sets->IsBuilt(0));
+    EXPECT_TRUE(sets->Points(0).empty());
+    EXPECT_FALSE(sets->IsBuilt(8));
+    GetSamplePoints(&group, &e, 0, group.GetPalette());
+    EXPECT_EQ(8, m_particleHost.m_bitmapsMade);
+
+    // Once action 1 is loaded, its frame is sampled when it is asked for, and only once.
+    group.IsActionLoaded(1);
+    ASSERT_TRUE(WaitGroupFinished(2));
+    ASSERT_NE(nullptr, group.IsActionLoaded(1));
+    GetSamplePoints(&group, &e, 8, group.GetPalette());
+    GetSamplePoints(&group, &e, 8, group.GetPalette());
+    EXPECT_EQ(9, m_particleHost.m_bitmapsMade);
+    EXPECT_TRUE(sets->IsBuilt(8));
+
+    // Without plain bitmaps nothing is kept and the draw goes without particles.
+    CParticleEmitter other = Emitter(10, 255, 255);
+    other.m_nXSampleStep = 9;
+    rastertest::Api().setFailCreate(RASTER_KIND_BITMAP, 0);
+    EXPECT_EQ(nullptr, GetSamplePoints(&group, &other, 0, group.GetPalette()));
+    rastertest::Api().reset();
+}
+
+TEST_F(ParticlesTest, CAniGroupDrawReleasesAndDrawsParticlesThroughTheHook) {
+    FileSystemPtr pack = GroupPack(Palette(240, 3));
+    FileSystemPtr magic = OpenPack("magic.fsp", {{"1200.mfp", MfpBytes({Picture(6, 6, 1), Picture(6, 6, 2)}, 4,
+                                                                       Palette(200, 9))}});
+    StartLoaders();
+    CPicCache cache(&m_host);
+    CAniGroup group(&cache);
+    ASSERT_TRUE(group.Open(pack.get(), "1.msp", 400001));
+    group.IsActionLoaded(0);
+    ASSERT_TRUE(WaitGroupFinished(1));
+    CAni animation(&cache);
+    ASSERT_TRUE(animation.Open(magic.get(), "1200.mfp", 301200));
+    animation.GetFrame(0);
+    ASSERT_TRUE(WaitAniFinished(1));
+    CAniGroup::SetParticles(ParticleDrawer());
+
+    CParticleEmitter e = Emitter(10, 255, 255, 3);
+    e.m_nAnimationId = 1200;
+    e.m_nPartAlpha = 128;
+    auto canvas = BackgroundCanvas(200, 150);
+    // Without an animation for the id: particles are released, nothing draws them, and the
+    // id is not asked for again.
+    group.Draw(canvas->canvas.get(), 60, 40, 2, 0, 0, 0, nullptr, &e);
+    EXPECT_EQ(3, e.m_nCount);
+    group.Draw(canvas->canvas.get(), 60, 40, 2, 0, 0, 0, nullptr, &e);
+    EXPECT_EQ(6, e.m_nCount);
+    EXPECT_EQ(1, m_particleHost.m_animationRequests);
+    EXPECT_EQ(1200, m_particleHost.m_lastId);
+
+    // With it, the particles lie under the frame on the canvas.
+    CParticleEmitter lit = Emitter(10, 255, 255, 3);
+    lit.m_nAnimationId = 1200;
+    lit.m_nPartAlpha = 255;
+    m_particleHost.m_animation = &animation;
+    auto drawn = BackgroundCanvas(200, 150);
+    group.Draw(drawn->canvas.get(), 60, 40, 2, 0, 0, 0, nullptr, &lit);
+    EXPECT_EQ(3, lit.m_nCount);
+    std::vector<WORD> frameOnly = Expected(200, 150, MspFramePicture(2, 0), ClientPalette(Palette(240, 3)).data(), 60, 40);
+    EXPECT_NE("", rastertest::FirstDifference(rastertest::ReadPixels(drawn->canvas.get()), frameOnly, 200));
+    DestroyParticleEmitter(nullptr);
+    lit.ReleaseAnimation();
+    EXPECT_EQ(1, m_particleHost.m_animationReleases);
+    EXPECT_EQ(nullptr, lit.m_pAnimation);
+}
+
+}  // namespace

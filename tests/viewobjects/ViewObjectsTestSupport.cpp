@@ -1,0 +1,176 @@
+#include "ViewObjectsTestSupport.h"
+
+#include "AniWriter.h"
+#include "CAni.h"
+#include "CAniLoader.h"
+#include "CPaletteVariantCache.h"
+#include "CParticleConfig.h"
+#include "CViewResources.h"
+#include "GameObjects.h"
+#include "ModuleBinder.h"
+#include "PackWriter.h"
+#include "ViewCoreState.h"
+
+#include <string.h>
+
+namespace objtest {
+
+rlewriter::IndexedPicture Solid(int width, int height, int index, int transparentEvery) {
+    rlewriter::IndexedPicture p;
+    p.width = width;
+    p.height = height;
+    p.key = 0;
+    p.indices.assign(size_t(width) * size_t(height), uint8_t(index));
+    if (transparentEvery > 0) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (x % transparentEvery == 0) p.indices[size_t(y) * size_t(width) + size_t(x)] = 0;
+    }
+    return p;
+}
+
+demogen::KeyedDef MagicDef(int id, int anchorX, int anchorY, int delay, int offsetX, int offsetY) {
+    demogen::KeyedDef def{"magic", id, {{"Anchor", {anchorX, anchorY}}, {"Offset", {offsetX, offsetY}}}};
+    if (delay >= 0) def.keys.push_back({"Delay", {delay}});
+    return def;
+}
+
+namespace {
+
+std::vector<uint16_t> DefaultPalette() {
+    std::vector<uint16_t> p(8);
+    for (size_t i = 0; i < p.size(); ++i) p[i] = uint16_t(0x0841 * (i + 1));
+    return p;
+}
+
+bool BuildAnimation(const Animation& a, std::string* out, std::string* error) {
+    aniwriter::MfpContent content;
+    content.palette = a.palette.empty() ? DefaultPalette() : a.palette;
+    content.type = aniwriter::kTypeMfpPalette;
+    for (size_t i = 0; i < a.frames.size(); ++i) {
+        aniwriter::Frame f;
+        POINT at = i < a.offsets.size() ? a.offsets[i] : POINT{0, 0};
+        if (!aniwriter::MakeFrame(a.frames[i], at.x, at.y, &f, error)) return false;
+        content.frames.push_back(f);
+    }
+    std::vector<uint8_t> bytes;
+    if (!aniwriter::BuildMfp(content, &bytes, error)) return false;
+    out->assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+}  // namespace
+
+void ObjectsTest::SetUp() {
+    shelltest::ResetHost();
+    PlatClockSetManual(1, 10000);
+    m_scratch.reset(new testsupport::ScratchDir("viewobjects"));
+    m_root = m_scratch->Path();
+    ASSERT_LT(m_root.size(), sizeof g_Global.m_szRootDir - 16);
+    memset(g_Global.m_szRootDir, 0, sizeof g_Global.m_szRootDir);
+    memcpy(g_Global.m_szRootDir, m_root.data(), m_root.size());
+    g_pLaunchInfo = &m_launch;
+    ASSERT_TRUE(g_Global.m_ResMgrHelper.Create(&shelltest::Trace(), nullptr));
+    ASSERT_TRUE(g_ScriptUpdateManagerHelper.Create(g_Global.m_ResMgrHelper.GetResMgr(), &shelltest::Trace()));
+    g_Global.m_TraceHelper.Attach(&shelltest::Trace());
+    ASSERT_TRUE(g_Global.m_TimerAxisHelper.Create());
+    m_axis = g_Global.m_TimerAxisHelper.GetAxis();
+    ASSERT_NE(nullptr, m_axis);
+    HMODULE tickLine = GetModuleHandleA("TickLine.dll");
+    ASSERT_NE(nullptr, tickLine);
+    m_list = ExportAs<PFN_TickLineTestListTimers>(GetProcAddress(tickLine, "TickLineTestListTimers"));
+    ASSERT_NE(nullptr, m_list);
+    ViewCoreSetGlobal(&g_Global);
+    m_map = viewcoretest::NewMapView();
+    ASSERT_NE(nullptr, m_map);
+    g_Global.m_pMapView = m_map;
+    m_canvas = viewcoretest::NewCanvas();
+    ASSERT_NE(nullptr, m_canvas);
+    HMODULE raster = GetModuleHandleA("Raster.dll");
+    PFN_CreateIBitmap createBitmap = ExportAs<PFN_CreateIBitmap>(GetProcAddress(raster, "CreateIBitmap"));
+    ASSERT_TRUE(createBitmap && createBitmap(1, &m_surface, 0));
+    ASSERT_TRUE(m_surface->SetSize(800, 600));
+    m_canvas->SetSurface(m_surface);
+    g_PaletteVariantCache.Clear();
+    shelltest::Trace().Clear();
+}
+
+void ObjectsTest::TearDown() {
+    g_ViewResources.Close();
+    g_PaletteVariantCache.Clear();
+    CParticleConfig::Instance().Clear();
+    g_Global.m_pMapView = nullptr;
+    if (m_map) m_map->Release();
+    if (m_canvas) m_canvas->Release();
+    if (m_surface) m_surface->Release();
+    ViewCoreSetGlobal(nullptr);
+    shelltest::ResetHost();
+    g_pLaunchInfo = nullptr;
+    memset(g_Global.m_szRootDir, 0, sizeof g_Global.m_szRootDir);
+    PlatClockSetManual(0, 0);
+    m_scratch.reset();
+}
+
+bool ObjectsTest::Open(const Layout& layout) {
+    g_ViewResources.Close();
+    std::string error;
+    if (!demogen::WriteViewData(m_root, layout.data, &error)) {
+        ADD_FAILURE() << error;
+        return false;
+    }
+    packwriter::CPackWriter packs[3];
+    for (const auto& kv : layout.statics) {
+        std::vector<uint8_t> bytes;
+        const std::vector<uint16_t> palette = kv.second.palette.empty() ? DefaultPalette() : kv.second.palette;
+        if (!rlewriter::BuildSfp(kv.second.picture, palette.data(), int(palette.size()), &bytes, &error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        packs[0].Add(std::to_string(kv.first) + ".sfp", std::string(bytes.begin(), bytes.end()));
+    }
+    const std::map<int, Animation>* animations[2] = {&layout.anis, &layout.magics};
+    for (int k = 0; k < 2; ++k) {
+        for (const auto& kv : *animations[k]) {
+            std::string bytes;
+            if (!BuildAnimation(kv.second, &bytes, &error)) {
+                ADD_FAILURE() << error;
+                return false;
+            }
+            packs[1 + k].Add(std::to_string(kv.first) + ".mfp", bytes);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (!packs[i].WriteTo(m_root + "\\" + demogen::kViewPackPaths[i], &error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+    }
+    if (!g_ViewResources.Init(&g_Global)) {
+        ADD_FAILURE() << "the resource object does not open";
+        return false;
+    }
+    shelltest::Trace().Clear();
+    return true;
+}
+
+void ObjectsTest::Tick(unsigned ms) {
+    PlatClockAdvance(ms);
+    m_axis->OnCheck();
+}
+
+std::vector<ObjectsTest::Timer> ObjectsTest::TimersOf(ITimerSink* sink) {
+    TickLineTimerInfo infos[256];
+    int n = m_list(m_axis, infos, 256);
+    std::vector<Timer> out;
+    for (int i = 0; i < n && i < 256; ++i)
+        if (infos[i].sink == sink) out.push_back(Timer{infos[i].id, infos[i].intervalMs, infos[i].name});
+    return out;
+}
+
+int ObjectsTest::LiveTimers() { return m_list(m_axis, nullptr, 0); }
+
+void ObjectsTest::Decode(CAni* ani) {
+    if (ani && ani->GetState() != 2) CAniLoader::LoadAni(ani);
+}
+
+}  // namespace objtest

@@ -1,0 +1,94 @@
+// Every scene-object class of the class-id table, made by the item class factory from a record
+// and from an archive: its class id, draw layer and tile flags; short records and archives are
+// refused (the archive does not move).
+#include "CItemClassFactory.h"
+#include "CMagic.h"
+#include "CViewResources.h"
+#include "DataArchive.h"
+#include "GameObjects.h"
+#include "ViewObjectsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+using namespace objtest;
+using shelltest::Trace;
+
+namespace {
+
+const int kStatic = 8001;
+const int kAni = 7001;
+const int kMagic = 5001;
+
+class ClassTableTest : public ObjectsTest {
+protected:
+    void SetUp() override {
+        ObjectsTest::SetUp();
+        Layout layout;
+        layout.data.statics.push_back({kStatic, 4, 6, 0, 0, 0, 0, std::string("\x00\x00\x01\x01\x00\x01", 6)});
+        layout.data.anis.push_back({kAni, 80, 0, 0, 0, 0, 0, 0, 0, std::string("\x00\x00\x01\x01\x00\x01", 6)});
+        layout.data.magics.push_back(MagicDef(kMagic, 0, 0, 40));
+        layout.statics[kStatic].picture = Solid(8, 8);
+        Animation a;
+        a.frames = {Solid(4, 4)};
+        layout.anis[kAni] = a;
+        layout.magics[kMagic] = a;
+        ASSERT_TRUE(Open(layout));
+    }
+    CItemClassFactory m_factory;
+};
+
+TEST_F(ClassTableTest, EveryClassFromARecordAndAnArchive) {
+    const struct Case {
+        int classId;
+        int resource;
+        int layer;
+        int tileFlags;
+        int recordSize;   // what a creation needs
+        int archiveSize;  // what an archive read needs
+    } cases[] = {
+        {1, kStatic, 7, 0, 4, 4},          {2, kStatic, 100, 0, 4, 4},        {3, kAni, 100, 0x2000, 4, 4},
+        {4, kAni, 100, 0, 4, 4},           {5, kStatic, 7, 0, 4, 4},          {7, kStatic, 100, 0x6000, 4, 4},
+        {8, kStatic, 100, 0x6000, 4, 4},   {9, kStatic, 100, 0, 4, 4},        {10, kMagic, 3, 0, 4, 36},
+        {13, kAni, 100, 0x2000, 4, 4},     {16, kAni, 100, 0, 4, 4},          {17, kStatic, 7, 0, 4, 4},
+        {19, kStatic, 100, 0, 8, 4},       {27, kStatic, 2, 0, 4, 4},         {29, kStatic, 1, 0, 4, 4},
+        {32, kAni, 100, 0x2000, 4, 4},     {33, kStatic, 7, 0, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classId);
+        std::vector<int32_t> record(9, 0);
+        record[0] = c.resource;
+        CItemObj* made = m_factory.CreateItem(c.classId, record.data(), c.recordSize);
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(c.classId, made->GetClassID());
+        EXPECT_EQ(c.layer, made->GetDrawLayer());
+        EXPECT_EQ(c.tileFlags, made->GetTileFlags());
+        EXPECT_EQ(c.resource, static_cast<CViewObj*>(made)->GetResID());
+        made->Release();
+
+        CDataArchive archive(record.data(), c.archiveSize);
+        CItemObj* read = m_factory.CreateItem(c.classId, &archive);
+        ASSERT_NE(nullptr, read);
+        EXPECT_EQ(c.classId, read->GetClassID());
+        EXPECT_EQ(c.layer, read->GetDrawLayer());
+        EXPECT_EQ(c.tileFlags, read->GetTileFlags());
+        EXPECT_EQ(c.archiveSize, archive.GetPosition());
+        read->Release();
+
+        // One byte short, from a record and from an archive.
+        Trace().Clear();
+        EXPECT_EQ(nullptr, m_factory.CreateItem(c.classId, record.data(), c.recordSize - 1));
+        CDataArchive cut(record.data(), c.archiveSize - 1);
+        EXPECT_EQ(nullptr, m_factory.CreateItem(c.classId, &cut));
+        EXPECT_EQ(0, cut.GetPosition());
+        EXPECT_EQ(2u, Trace().Lines().size());
+    }
+    EXPECT_EQ(0, LiveTimers());
+    EXPECT_EQ(0, g_ViewResources.PicCache().GetInUseCount());
+}
+
+}  // namespace
