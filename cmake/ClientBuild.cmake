@@ -93,7 +93,9 @@ function(client_test name)
     else()
       # One ctest test per suite: the suite's cases run in one process, as they do under Wine
       # and ThreadSanitizer. Starting a sanitized process per case costs more than most cases.
-      add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CLIENT_BIN_DIR})
+      add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
+               --gtest_output=xml:${CMAKE_BINARY_DIR}/test-results/${name}.xml
+               WORKING_DIRECTORY ${CLIENT_BIN_DIR})
       set_tests_properties(${name} PROPERTIES TIMEOUT 1200 ENVIRONMENT PLAT_HEADLESS=1)
     endif()
   endif()
