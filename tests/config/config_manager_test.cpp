@@ -13,6 +13,7 @@
 #include "ConfigTestSupport.h"
 #include "DemoGen.h"
 #include "DemoGoods.h"
+#include "DemoNewDemon.h"
 #include "GameObjects.h"
 #include "test_paths.h"
 
@@ -31,7 +32,13 @@ const char* const kLoadedScripts[] = {
     "Data\\Scp\\OfficialMall.cse", "Data\\Scp\\DiscountMall.cse", "Data\\Scp\\ClanMall.cse",
     "Data\\Scp\\BigWorldHuijiMall.cse",
     // world tables
-    demogen::kSkillAreaPath, demogen::kServerListPath,
+    demogen::kSkillAreaPath,
+    // guardian spirit tables
+    demogen::kNewDemonInfoPath, demogen::kNewDemonLetterPath, demogen::kNewDemonPropertysPath,
+    demogen::kNewDemonSkillsPath, demogen::kNewDemonStartEquipmentPath, demogen::kNewDemonQuanlityIntervalPath,
+    demogen::kNewDemonQuanlitySkillPath,
+    // world tables
+    demogen::kServerListPath,
     // goods tables
     demogen::kEquipmentZLPath, demogen::kEquipmentZLSuitePath,
     // world tables
@@ -40,7 +47,7 @@ const char* const kLoadedScripts[] = {
 const int kLoadedCount = static_cast<int>(sizeof kLoadedScripts / sizeof kLoadedScripts[0]);
 
 // The steps this build loads.
-const int kBuiltSteps[] = {1, 2, 3, 4, 7, 8, 11, 24, 28, 29, 35, 43, 44, 54};
+const int kBuiltSteps[] = {1, 2, 3, 4, 7, 8, 11, 24, 28, 29, 33, 35, 43, 44, 54};
 
 int ScriptIndex(const char* path) {
     for (int i = 0; i < kLoadedCount; ++i) {
@@ -135,6 +142,35 @@ TEST_F(ConfigManagerCreate, EachGoodsAndShopSlotAnswersADemoRecord) {
     EXPECT_EQ(SysLog(), "");
 }
 
+TEST_F(ConfigManagerCreate, TheGuardianSpiritSlotAnswersTheDemoTables) {
+    ASSERT_EQ(m_manager->Create(), 1);
+    INewDemonConfig* d = m_manager->GetNewDemonConfig();                                 // 54
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->GetDemonProperty(demogen::kDemoDemonPropertyId), nullptr);             // 0
+    EXPECT_STREQ(d->GetDemonProperty(demogen::kDemoDemonPropertyId)->name, "力量");
+    ASSERT_NE(d->GetDemonSkill(demogen::kDemoDemonSkillId + 4), nullptr);               // 1
+    EXPECT_EQ(int(d->GetDemonSkill(demogen::kDemoDemonSkillId + 4)->quality), 5);
+    ASSERT_NE(d->RollDemonSkill(5, 1), nullptr);                                        // 2: only quality 5 in list 5
+    EXPECT_EQ(int(d->RollDemonSkill(5, 1)->skillId), demogen::kDemoDemonSkillId + 4);
+    ASSERT_NE(d->GetDemonInfo(demogen::kDemoDemonLevels - 1), nullptr);                 // 3
+    EXPECT_EQ(d->GetDemonInfo(demogen::kDemoDemonLevels - 1)->value1, 401);
+    ASSERT_NE(d->GetStarRingItem(demogen::kDemoStarRingItemId), nullptr);               // 4
+    EXPECT_STREQ(d->GetStarRingItem(demogen::kDemoStarRingItemId)->name, "星环");
+    EXPECT_EQ(d->RollLetterQuality(5, 1, 9999), 5);                                     // 5: flagged 1000..3000
+    EXPECT_EQ(d->GetLetterValueA(1), 12);                                               // 6
+    EXPECT_EQ(d->GetLetterValueB(1), 13);                                               // 7
+    EXPECT_EQ(d->GetLetterValueC(1), 14);                                               // 8
+    EXPECT_EQ(d->GetLetterExtra(1), 0);                                                 // 9
+    EXPECT_EQ(d->GetStarRingExtra(1), 0);                                               // 10
+    EXPECT_EQ(d->GetQualityIntervalValue(5, 5), 55);                                    // 11
+    int qualities[] = {3};
+    int interval = d->SumQualityIntervals(qualities, 1);                                // 12
+    EXPECT_TRUE(interval >= 1 && interval <= 5) << interval;
+    EXPECT_EQ(d->RollQualitySkill(2), demogen::kDemoDemonSkillId + 1);                  // 13
+    EXPECT_EQ(d->GetDemonExtra(1), 0);                                                  // 14
+    EXPECT_EQ(m_trace.Text(), "");
+}
+
 TEST_F(ConfigManagerCreate, WithoutAScriptManagerNothingLoads) {
     m_scope.Release();
     EXPECT_EQ(m_manager->Create(), 0);
@@ -192,6 +228,15 @@ void WriteDoubleGiftPack(const char* path) {
     demogen::SaleScript(sales).Save(path, &error);
 }
 
+// A guardian skill of quality 6 ends the skill table's parse.
+void WriteBadDemonSkill(const char* path) {
+    scriptwriter::CseWriter table;
+    table.AddRow({"header"});
+    table.AddRow(demogen::DemoRow(43, 0, {101, "坏", "坏", 6}));
+    std::string error;
+    table.Save(path, &error);
+}
+
 TEST_P(ConfigManagerFailure, StopsAtTheFailingStep) {
     const FailCase& c = GetParam();
     int script = ScriptIndex(c.path);
@@ -245,6 +290,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "配置文件 Data\\Scp\\XmasMall.cse 销售ID= 5001 用于兑换材料ID配置为0\r\n"
                  "TablePatch: LoadScript(Data\\Scp\\XmasMall.cse) failed: the script was refused by its loader",
                  WriteShopWithoutMaterial},
+        // guardian spirit tables: ConfigureBase's own line
+        FailCase{"guardian levels missing", demogen::kNewDemonInfoPath, Spoil::Missing, 0, false,
+                 "ConfigureBase::Create(data\\scp\\NewDemonInfo.cse)\r\n", nullptr},
+        FailCase{"guardian letters malformed", demogen::kNewDemonLetterPath, Spoil::Malformed, 0, false,
+                 "ConfigureBase::Create(data\\scp\\NewDemonLetter.cse)\r\n", nullptr},
+        FailCase{"guardian properties missing", demogen::kNewDemonPropertysPath, Spoil::Missing, 0, false,
+                 "ConfigureBase::Create(data\\scp\\NewDemonPropertys.cse)\r\n", nullptr},
+        FailCase{"guardian skill of quality 6", demogen::kNewDemonSkillsPath, Spoil::BadData, 0, false,
+                 "守护神技能(101)品质(6)错误,麻烦检查!\r\n", WriteBadDemonSkill},
+        FailCase{"guardian star rings malformed", demogen::kNewDemonStartEquipmentPath, Spoil::Malformed, 0, false,
+                 "ConfigureBase::Create(data\\scp\\NewDemonStartEquipment.cse)\r\n", nullptr},
+        FailCase{"guardian quality intervals missing", demogen::kNewDemonQuanlityIntervalPath, Spoil::Missing, 0,
+                 false, "ConfigureBase::Create(data\\scp\\NewDemonQuanlityInterval.cse)\r\n", nullptr},
+        FailCase{"guardian quality skills malformed", demogen::kNewDemonQuanlitySkillPath, Spoil::Malformed, 0, false,
+                 "ConfigureBase::Create(data\\scp\\NewDemonQuanlitySkill.cse)\r\n", nullptr},
         FailCase{"skill areas missing (silent)", demogen::kSkillAreaPath, Spoil::Missing, 0, false, nullptr, nullptr},
         FailCase{"server list missing (never fails)", demogen::kServerListPath, Spoil::Missing, 1, false, nullptr,
                  nullptr},
@@ -308,7 +368,7 @@ TEST(ConfigManagerSteps, SixtyTwoStepsInTheFixedOrder) {
         {28, "CConfigMall", true},            {29, "CConfigSkillAreaManage", true},
         {43, "CConfigEquipmentZL", true},     {44, "CConfigEquipmentZLSuite", true},
         {32, "CConfigEquipDiamond", false},   {34, "CConfigMSQuadrant", false},
-        {35, "CConfigServerList", true},      {36, "CConfigMSRevertGoodsNum", false},
+        {33, "CConfigNewDemon", true},        {35, "CConfigServerList", true},      {36, "CConfigMSRevertGoodsNum", false},
         {54, "CConfigPluginFreshMonsSkill", true}, {62, "CConfigShanhaiCardInfo", false},
     };
     for (const Step& s : steps) {
@@ -355,7 +415,12 @@ TEST(ConfigManagerAnswers, LookupsOfAnEmptyManagerAnswerTheirAbsentValues) {
     EXPECT_EQ(m->FindAutoRevive(0, 1), -1);
     EXPECT_EQ(m->GetRevertGoodsNum(nullptr, 1), -1);
     EXPECT_EQ(m->GetSecret(1), nullptr);
-    EXPECT_EQ(m->GetNewDemonConfig(), nullptr);
+    // The guardian spirit's interface is always there; its empty tables answer nothing.
+    ASSERT_NE(m->GetNewDemonConfig(), nullptr);
+    EXPECT_EQ(m->GetNewDemonConfig()->GetDemonSkill(101), nullptr);
+    EXPECT_EQ(m->GetNewDemonConfig()->RollDemonSkill(1, 1), nullptr);
+    EXPECT_EQ(m->GetNewDemonConfig()->GetLetterValueA(1), 0);
+    EXPECT_EQ(m->GetNewDemonConfig()->GetLetterValueA(0), -1);
     ASSERT_NE(m->GetBloodConflictStateLights(), nullptr);
     EXPECT_TRUE(m->GetBloodConflictStateLights()->empty());
     ASSERT_NE(m->GetPetBaseConstants(), nullptr);

@@ -1,6 +1,7 @@
 #include "DemoGen.h"
 
 #include "DemoGoods.h"
+#include "DemoNewDemon.h"
 
 #include <string.h>
 
@@ -244,7 +245,8 @@ bool WriteConfigScripts(const std::string& root, std::string* error) {
            SaveScript(root, kSkillAreaPath, SkillAreaScript(DemoSkillAreas()), error) &&
            SaveScript(root, kServerListPath, ServerListScript(DemoServers()), error) &&
            SaveScript(root, kFreshMonsSkillPath, FreshMonsSkillScript(DemoFreshMonsSkills()), error) &&
-           WriteGoodsScripts(root, error) && WriteShopScripts(root, error);
+           WriteGoodsScripts(root, error) && WriteShopScripts(root, error) &&
+           WriteNewDemonScripts(root, error);
 }
 
 }  // namespace demogen

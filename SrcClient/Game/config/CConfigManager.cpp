@@ -63,7 +63,7 @@ const CConfigManager::Step* CConfigManager::Steps() {
         {"CConfigFragmentExchange", nullptr, nullptr},                                                            // 30
         {"CConfigClanPos", nullptr, nullptr},                                                                     // 31
         {"CConfigEquipDiamond", nullptr, "新宝石系统 创建配置失败"},                                              // 32
-        {"CConfigNewDemon", nullptr, nullptr},                                                                    // 33
+        {"CConfigNewDemon", [](CConfigManager& m) { return m.m_ConfigNewDemon.Create(); }, nullptr},  // 33
         {"CConfigMSQuadrant", nullptr, "m_ConfigMSQuadrant"},                                                     // 34
         {"CConfigServerList", [](CConfigManager& m) { return m.m_ConfigServerList.Create(); }, nullptr},          // 35
         {"CConfigMSRevertGoodsNum", nullptr, nullptr},                                                            // 36
@@ -210,6 +210,10 @@ const SaleCategory* CConfigManager::GetMallCategory(int category, int shopType) 
 }
 void CConfigManager::LoadHorseRacingMall() { m_ConfigMall.LoadHorseRacingMall(); }
 
+// ---- guardian spirit tables ----------------------------------------------------------------
+
+INewDemonConfig* CConfigManager::GetNewDemonConfig() { return &m_ConfigNewDemon; }
+
 // ---- answered by the manager itself --------------------------------------------------------
 
 const char* CConfigManager::GetOccupationName(int index) {
@@ -248,7 +252,6 @@ const SaintEffectType* CConfigManager::GetSaintWeaponSoulType(int) { return null
 const SaintEffectValue* CConfigManager::GetSaintWeaponSoulEffect(int) { return nullptr; }
 const FragmentExchangeRecord* CConfigManager::GetFragmentExchange(int) { return nullptr; }
 const ClanPosRecord* CConfigManager::GetClanPos(int, int) { return nullptr; }
-INewDemonConfig* CConfigManager::GetNewDemonConfig() { return nullptr; }
 const EquipDiamondRecord* CConfigManager::FindEquipDiamondByItem(int) { return nullptr; }
 const EquipDiamondRecord* CConfigManager::GetEquipDiamond(int) { return nullptr; }
 const EquipDiamondRecord* CConfigManager::GetNextEquipDiamond(int) { return nullptr; }

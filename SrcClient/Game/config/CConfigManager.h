@@ -16,6 +16,7 @@
 #include "CConfigWQTrade.h"
 #include "CConfigMapInfo.h"
 #include "CConfigMonster.h"
+#include "CConfigNewDemon.h"
 #include "CConfigPluginFreshMonsSkill.h"
 #include "CConfigServerList.h"
 #include "CConfigSkillAreaManage.h"
@@ -162,6 +163,9 @@ public:
     CConfigMall m_ConfigMall;
     CConfigEquipmentZL m_ConfigEquipmentZL;
     CConfigEquipmentZLSuite m_ConfigEquipmentZLSuite;
+
+    // Guardian spirit tables.
+    CConfigNewDemon m_ConfigNewDemon;
 
 private:
     struct Step;
