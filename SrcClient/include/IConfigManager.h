@@ -312,6 +312,217 @@ struct ShanhaiCombineRecord;
 struct ShanhaiCardRecord;
 struct INewDemonConfig;          // the guardian-spirit tables' own interface
 
+// ---- pet, character and mount tables --------------------------------------------------------
+// Texts "kept to n characters" hold at most n bytes, cut on a character boundary; the rest of
+// the field is zero.
+
+// One variation of a pet ("data\scp\PetBaseProp.cse").
+struct PetBasePropEntry {
+    int variation;    // column 1
+    int petId;        // column 0
+    char name[32];    // column 2
+    int value;        // column 3
+    int values[8];    // columns 7 to 14; the last four are the magic-defence shares
+    int extra[3];     // columns 4, 5 and 6
+};
+static_assert(sizeof(PetBasePropEntry) == 88, "PetBasePropEntry is read by layout");
+static_assert(offsetof(PetBasePropEntry, values) == 44, "PetBasePropEntry layout");
+
+// One level of a pet ("data\scp\PetAddProp.cse"): 10 ints.
+struct PetAddPropEntry {
+    int level;      // column 0
+    int petId;      // column 1
+    int values[8];  // columns 2 to 9
+};
+static_assert(sizeof(PetAddPropEntry) == 40, "PetAddPropEntry is read by layout");
+
+// A pet title ("data\scp\PetTitle.cse"): the title kept to 9 characters in a 12-byte field.
+struct PetTitleRecord {
+    int titleId;
+    char title[12];
+};
+static_assert(sizeof(PetTitleRecord) == 16, "PetTitleRecord is read by layout");
+
+// A skill of AI pets ("Data\scp\AIPetSkill.res"); fields in natural alignment.
+struct AIPetSkillRecord {
+    int petSkillId;            // PetSkillID
+    int skillV2Id;             // SkillV2ID, default -1
+    char name[33];             // Name, kept to 32 characters
+    int skillType;             // SkillType
+    int commonColding;         // CommonColding
+    int probabilitys[8];       // Probabilitys
+    int probabilitysEx[8];     // Probabilitys_EX
+    int imgResId;              // ImgResID
+    int probabilityFlag;       // ProbabilityFlag
+    int probabilitySets[7][8]; // Probabilitys1 ... Probabilitys7 (only when the flag is 1)
+};
+static_assert(sizeof(AIPetSkillRecord) == 348, "AIPetSkillRecord is read by layout");
+static_assert(offsetof(AIPetSkillRecord, skillType) == 44, "AIPetSkillRecord layout");
+
+// A pet direction ("data\scp\PetDirectionConfig.cse").
+struct PetDirectionRecord {
+    int id;              // column 0
+    char name[32];       // column 1
+    int values[10];      // columns 2 to 11
+    short shorts[6];     // columns 12 to 17, the low 16 bits of each
+    char text[512];      // column 18
+    int last;            // column 19
+};
+static_assert(sizeof(PetDirectionRecord) == 604, "PetDirectionRecord is read by layout");
+
+// Book intervals of an occupation ("data\scp\WorkSkillScp\OccpPetBookInterval.cse").
+struct OccpPetBookIntervalRecord {
+    int key;             // column 0
+    int groups[4][6];    // columns 1 to 24
+};
+static_assert(sizeof(OccpPetBookIntervalRecord) == 100, "OccpPetBookIntervalRecord is read by layout");
+
+// Pet equipment refining ("data\scp\workskillscp\PetEquipCuiLianInfo.cse").
+struct PetEquipCuiLianRecord {
+    int key;             // column 0
+    char name[64];       // column 1
+    int values[5];       // columns 2 to 6; values[2] (column 4) / 100 is the level bucket
+    int groups[3][20];   // columns 7 to 66
+};
+static_assert(sizeof(PetEquipCuiLianRecord) == 328, "PetEquipCuiLianRecord is read by layout");
+
+// One group of a training bonus ("data\scp\TrainAddProp.cse").
+struct TrainAddPropEntry {
+    int values[14];
+    int a;               // column 1 of the row
+    int b;               // column 2 of the row
+    char name[32];
+};
+static_assert(sizeof(TrainAddPropEntry) == 96, "TrainAddPropEntry is read by layout");
+
+// A clan position ("Data\Scp\ClanPosCfg.cse"): columns 0 to 6.
+struct ClanPosRecord {
+    int values[7];
+};
+static_assert(sizeof(ClanPosRecord) == 28, "ClanPosRecord is read by layout");
+
+// A base information record ("Data\Scp\baseinfo.cse").
+struct BaseInfoRecord {
+    int id;              // column 0
+    char text1[32];      // column 1
+    int value2;          // column 2
+    char text3[128];     // column 3
+    char text4[128];     // column 4
+    int a;               // column 5 (800x600 client) or 11
+    int b;               // column 6 (800x600 client) or 12
+    char text7[32];      // column 7
+    char text8[32];      // column 8
+    int value9;          // column 9
+    int value10;         // column 10
+};
+static_assert(sizeof(BaseInfoRecord) == 376, "BaseInfoRecord is read by layout");
+
+// An automatic-revive option ("Data\Scp\autorevive.cse").
+struct AutoReviveEntry {
+    int value;
+    char text[32];
+};
+static_assert(sizeof(AutoReviveEntry) == 36, "AutoReviveEntry is read by layout");
+
+// A horse ("data\scp\horse.cse").
+struct HorseRecord {
+    int id;              // column 0
+    char name[32];       // column 1
+    int values[8];       // columns 2 to 9
+    char text[256];      // column 10
+};
+static_assert(sizeof(HorseRecord) == 324, "HorseRecord is read by layout");
+
+// A qicheng record ("Data\Scp\QichengTable.cse").
+struct QichengRecord {
+    int id;              // column 0
+    char name[32];       // column 1
+    int values[6];       // columns 2 to 7
+};
+static_assert(sizeof(QichengRecord) == 60, "QichengRecord is read by layout");
+
+// A neidan record ("Data\scp\WorkSkillScp\NeiDanBase.cse"), byte-packed: 421 bytes.
+#pragma pack(push, 1)
+struct NeiDanBaseRecord {
+    int group;           // column 0
+    char name[17];       // column 1, kept to 16 characters
+    int values[16];      // columns 2 to 17: [0] the level key, [1] the threshold
+    char text1[128];     // column 18
+    int values2[3];      // columns 19 to 21
+    char text2[128];     // column 22
+    int values3[17];     // columns 23 to 39: [2] the find key
+};
+#pragma pack(pop)
+static_assert(sizeof(NeiDanBaseRecord) == 421, "NeiDanBaseRecord is read by layout");
+static_assert(offsetof(NeiDanBaseRecord, values) == 21, "NeiDanBaseRecord layout");
+static_assert(offsetof(NeiDanBaseRecord, values3) == 353, "NeiDanBaseRecord layout");
+
+// A work-skill item merge ("Data\Scp\workskillscp\ChopSkillItemMerge.cse").
+struct ChopSkillItemMergeRecord {
+    int id;              // column 0
+    char name[32];       // column 1
+    int value2;          // column 2
+    char text3[32];      // column 3
+    int pairs[2][2];     // columns 4 to 7
+    int pairs2[3][2];    // columns 8 to 13
+    int value14;         // column 14
+};
+static_assert(sizeof(ChopSkillItemMergeRecord) == 116, "ChopSkillItemMergeRecord is read by layout");
+
+// A skill of a qicheng merge: a cell v gives skill v / 1000 and level v % 1000.
+struct QichengMergeTriple {
+    int skill;
+    int skillLevel;
+    int value;
+};
+// A qicheng merge record ("Data\Scp\QichengMergeSkill.cse").
+struct QichengMergeSkillRecord {
+    int qichengId;                   // column 0
+    int levelKey;                    // column 2
+    QichengMergeTriple first[12];    // columns 3 to 26
+    QichengMergeTriple second[12];   // columns 27 to 50
+    int values[5];                   // columns 51 to 55
+};
+static_assert(sizeof(QichengMergeSkillRecord) == 316, "QichengMergeSkillRecord is read by layout");
+
+// The skill lists of "Data\Scp\HelperSkill.res". The objects belong to the table.
+struct HelperOccupationSkill {   // type 1
+    int SkillID;
+    char SkillName[32];
+};
+struct HelperSkillGroupEntry {
+    std::vector<int> Status;
+    int SkillID;
+    char SkillName[32];
+    int Shield;                  // 0, 1 or 2
+    int CheckPawn;
+    int CheckTarget;
+    int IsArea;
+};
+struct HelperSkillGroup {        // type 2
+    int ID;
+    char Name[16];
+    int IsRadio;
+    std::vector<HelperSkillGroupEntry> Entries;
+};
+struct HelperTypeGroupEntry {
+    std::vector<int> Status;
+    int CheckHP;
+    int SkillID;
+    char SkillName[32];
+    int AutoClear;
+};
+struct HelperTypeGroup {         // type 3
+    int ID;
+    char Name[16];
+    std::vector<HelperTypeGroupEntry> Entries;
+};
+struct HelperChopSkill {         // type 4
+    int SkillID;
+    char SkillName[32];
+    int ChopSkill;
+};
+
 // The sales of one shop category, by sale id.
 typedef std::map<int, SaleItem> SaleCategory;
 
@@ -389,7 +600,8 @@ struct IConfigManager {
     virtual const PetTitleRecord* GetPetTitle(int titleId) = 0;
     // slot 33
     virtual const AIPetSkillRecord* GetAIPetSkill(int petSkillId) = 0;
-    // slot 34: value 1..5 of an avatar transfer, its extra value into *extra; 0 when absent
+    // slot 34: value 1..5 of an avatar transfer, its extra value into *extra (when not null);
+    // 0 when absent
     virtual int GetAvatarTransfer(int key, int index, int* extra) = 0;
     // slot 35: the value of the first pair whose match equals the argument, or 0
     virtual int GetHorseAvatar(int key, int match) = 0;
@@ -459,9 +671,11 @@ struct IConfigManager {
     virtual int GetPetOccpExp(int key) = 0;
     // slot 68
     virtual const BaseInfoRecord* GetBaseInfo(int id) = 0;
-    // slot 69
+    // slot 69: of the find key's group, the record with the smallest non-zero level key whose
+    // threshold is at least threshold (unsigned); copied into *out unless out is null, or null
     virtual const NeiDanBaseRecord* FindNeiDanBase(int findKey, int threshold, NeiDanBaseRecord* out) = 0;
-    // slot 70
+    // slot 70: the record of a group and level key, copied into *out unless out is null, or
+    // null with *out untouched; the fourth argument is not used
     virtual const NeiDanBaseRecord* GetNeiDanBase(int group, int levelKey, NeiDanBaseRecord* out, int unused) = 0;
     // slot 71: six ints, or null
     virtual const int* GetEquipmentZL(unsigned char a, unsigned char b, unsigned char c) = 0;

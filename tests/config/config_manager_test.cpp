@@ -11,6 +11,7 @@
 
 #include "CConfigManager.h"
 #include "ConfigTestSupport.h"
+#include "DemoCharacterTables.h"
 #include "DemoGen.h"
 #include "DemoGoods.h"
 #include "DemoNewDemon.h"
@@ -19,35 +20,66 @@
 
 namespace {
 
-// The scripts of the tables this build loads, in load order.
+// The scripts of the tables this build loads, in load order (the step number beside each).
 const char* const kLoadedScripts[] = {
-    demogen::kMapInfoPath, demogen::kCreatureNudePath, demogen::kMonsterPath,
+    demogen::kMapInfoPath,              // 1
+    demogen::kCreatureNudePath,         // 2
+    demogen::kMonsterPath,              // 3
     // goods and shop tables
     demogen::kEquipmentPath, demogen::kMedicamentPath, demogen::kWarrantPath, demogen::kValuablesPath,
-    demogen::kXiuyanDutiesPath, demogen::kGoodsSoundPath, demogen::kSecretPath, demogen::kSuitEquipPath,
-    demogen::kWQTradePath,
+    demogen::kXiuyanDutiesPath,         // 4
+    demogen::kActorExpPath,             // 5
+    demogen::kActorHeadResPath,         // 6
+    demogen::kGoodsSoundPath,           // 7
+    demogen::kSecretPath,               // 8
+    demogen::kExpDegressionPath,        // 9
+    demogen::kHorsePath,                // 10
+    demogen::kSuitEquipPath,            // 11
+    demogen::kCastellanGownPath,        // 12
+    demogen::kTrainAddPropPath,         // 14
+    demogen::kPetBasePropPath,          // 15
+    demogen::kPetAddPropPath,           // 16
+    demogen::kPetBasePropExPath,        // 17
+    demogen::kPetTitlePath,             // 18
+    demogen::kAIPetSkillPath,           // 19
+    demogen::kAvatarTransferPath,       // 20
+    demogen::kHorseAvatarPath,          // 21
+    demogen::kWQTradePath,              // 24
+    demogen::kQichengTablePath,         // 25
+    demogen::kUpdateActorExpPath,       // 26
+    demogen::kSamsaraLightEffectPath,   // 27
+    // 28: the shops
     "Data\\Scp\\AnnualMall.cse", "Data\\Scp\\CrossSvrMall.cse", "Data\\Scp\\DuihuanMall.cse",
     "Data\\Scp\\XmasMall.cse", "Data\\Scp\\honourtradeitem.cse", "Data\\Scp\\DDGB_Mall.cse",
     "Data\\Scp\\Sground_Low_Honour_Mall.cse", "Data\\Scp\\Sground_High_Honour_Mall.cse", "Data\\Scp\\StarMall.cse",
     "Data\\Scp\\OfficialMall.cse", "Data\\Scp\\DiscountMall.cse", "Data\\Scp\\ClanMall.cse",
     "Data\\Scp\\BigWorldHuijiMall.cse",
-    // world tables
-    demogen::kSkillAreaPath,
-    // guardian spirit tables
+    demogen::kSkillAreaPath,            // 29
+    demogen::kClanPosPath,              // 31
+    // 33: the guardian spirit tables
     demogen::kNewDemonInfoPath, demogen::kNewDemonLetterPath, demogen::kNewDemonPropertysPath,
     demogen::kNewDemonSkillsPath, demogen::kNewDemonStartEquipmentPath, demogen::kNewDemonQuanlityIntervalPath,
     demogen::kNewDemonQuanlitySkillPath,
-    // world tables
-    demogen::kServerListPath,
-    // goods tables
-    demogen::kEquipmentZLPath, demogen::kEquipmentZLSuitePath,
-    // world tables
-    demogen::kFreshMonsSkillPath,
+    demogen::kServerListPath,           // 35
+    demogen::kPetDirectionPath,         // 39
+    demogen::kPetOccpExpPath,           // 40
+    demogen::kBaseInfoPath,             // 41
+    demogen::kNeiDanBasePath,           // 42
+    demogen::kEquipmentZLPath,          // 43
+    demogen::kEquipmentZLSuitePath,     // 44
+    demogen::kOccpPetBookIntervalPath,  // 45
+    demogen::kPetEquipCuiLianPath,      // 49
+    demogen::kAutoRevivePath,           // 52
+    demogen::kChopSkillItemMergePath,   // 53
+    demogen::kFreshMonsSkillPath,       // 54
+    demogen::kHelperSkillPath,          // 55
+    demogen::kQichengMergeSkillPath,    // 56
 };
 const int kLoadedCount = static_cast<int>(sizeof kLoadedScripts / sizeof kLoadedScripts[0]);
 
 // The steps this build loads.
-const int kBuiltSteps[] = {1, 2, 3, 4, 7, 8, 11, 24, 28, 29, 33, 35, 43, 44, 54};
+const int kBuiltSteps[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 24,
+                           25, 26, 27, 28, 29, 31, 33, 35, 39, 40, 41, 42, 43, 44, 45, 49, 52, 53, 54, 55, 56};
 
 int ScriptIndex(const char* path) {
     for (int i = 0; i < kLoadedCount; ++i) {
@@ -100,6 +132,9 @@ TEST_F(ConfigManagerCreate, LoadsEveryTableOnceAndAnswersFromThem) {
     EXPECT_EQ(m_manager->GetNudePartResId(2, 1, 1), demogen::DemoNudeResId(2, 1, 0));
     EXPECT_NE(m_manager->GetServerDescription("白虎"), nullptr);
     EXPECT_EQ(m_manager->GetFreshMonsSkillCount(100100), 1);
+    EXPECT_EQ(m_manager->GetActorExp(2), 400);
+    EXPECT_NE(m_manager->GetPetBaseProp(1, 0), nullptr);
+    EXPECT_NE(m_manager->GetQichengMergeSkill(4, 0), nullptr);
 }
 
 TEST_F(ConfigManagerCreate, EachGoodsAndShopSlotAnswersADemoRecord) {
@@ -213,6 +248,12 @@ void SpoilScript(const FailCase& c) {
 void WriteBadBodyPart(const char* path) {
     testsupport::WriteFileBytes(path, "occupation {\r\n  occupation = 0\r\n  part {\r\n    partid = 40\r\n  }\r\n}\r\n");
 }
+// Two rows of the same clan level and position.
+void WriteRepeatedClanPair(const char* path) { testsupport::WriteFileBytes(path, "1\t2\t0\r\n1\t2\t1\r\n"); }
+// A table without rows.
+void WriteEmptyScript(const char* path) { testsupport::WriteFileBytes(path, ""); }
+// A helper type node without its HelperType.
+void WriteHelperSkillWithoutType(const char* path) { testsupport::WriteFileBytes(path, "type {\r\n  kind = 1\r\n}\r\n"); }
 // A shop row whose one material has no goods id (the row ends before it).
 void WriteShopWithoutMaterial(const char* path) {
     scriptwriter::CseWriter table;
@@ -259,6 +300,8 @@ TEST_P(ConfigManagerFailure, StopsAtTheFailingStep) {
     }
     EXPECT_EQ(SysLog(), "") << c.name;
 }
+
+namespace dg = demogen;
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ConfigManagerFailure,
@@ -314,7 +357,42 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"equipment tier suits malformed", demogen::kEquipmentZLSuitePath, Spoil::Malformed, 0, true, nullptr,
                  nullptr},
         FailCase{"fresh-monster skills missing", demogen::kFreshMonsSkillPath, Spoil::Missing, 0, true, nullptr,
-                 nullptr}));
+                 nullptr},
+        // pet, character and mount tables
+        FailCase{"actor experience missing", dg::kActorExpPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"head resources malformed", dg::kActorHeadResPath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"degression missing", dg::kExpDegressionPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"horses missing", dg::kHorsePath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"castellan gowns missing", dg::kCastellanGownPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"training bonuses malformed", dg::kTrainAddPropPath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"pet base properties missing", dg::kPetBasePropPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"pet added properties missing", dg::kPetAddPropPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"pet constants malformed", dg::kPetBasePropExPath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"pet titles missing", dg::kPetTitlePath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"AI pet skills missing (silent)", dg::kAIPetSkillPath, Spoil::Missing, 0, false, nullptr, nullptr},
+        FailCase{"AI pet skills malformed (silent)", dg::kAIPetSkillPath, Spoil::Malformed, 0, false, nullptr, nullptr},
+        FailCase{"avatar transfers missing", dg::kAvatarTransferPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"horse avatars missing", dg::kHorseAvatarPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"qicheng records missing", dg::kQichengTablePath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"update experience missing", dg::kUpdateActorExpPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"samsara light effects missing", dg::kSamsaraLightEffectPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"clan positions missing", dg::kClanPosPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"clan positions with a repeated pair", dg::kClanPosPath, Spoil::BadData, 0, true,
+                 "配置文件 Data\\Scp\\ClanPosCfg.cse 等级 =1 职位= 2重复", WriteRepeatedClanPair},
+        FailCase{"pet directions missing", dg::kPetDirectionPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"pet experience missing", dg::kPetOccpExpPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"base information missing", dg::kBaseInfoPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"neidan records missing", dg::kNeiDanBasePath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"neidan records without rows", dg::kNeiDanBasePath, Spoil::BadData, 0, true, nullptr, WriteEmptyScript},
+        FailCase{"book intervals missing (silent)", dg::kOccpPetBookIntervalPath, Spoil::Missing, 0, false, nullptr, nullptr},
+        FailCase{"pet refining missing (silent)", dg::kPetEquipCuiLianPath, Spoil::Missing, 0, false, nullptr, nullptr},
+        FailCase{"pet refining without rows (silent)", dg::kPetEquipCuiLianPath, Spoil::BadData, 0, false, nullptr, WriteEmptyScript},
+        FailCase{"automatic revives missing", dg::kAutoRevivePath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"item merges missing", dg::kChopSkillItemMergePath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"helper skills missing", dg::kHelperSkillPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"helper skills without a HelperType", dg::kHelperSkillPath, Spoil::BadData, 0, true, "读取HelperType失败",
+                 WriteHelperSkillWithoutType},
+        FailCase{"qicheng merge skills malformed", dg::kQichengMergeSkillPath, Spoil::Malformed, 0, true, nullptr, nullptr}));
 
 // ---- the shops' stack check while the tables load --------------------------------------------
 
@@ -367,6 +445,10 @@ TEST(ConfigManagerSteps, SixtyTwoStepsInTheFixedOrder) {
         {11, "CConfigSuitEquip", true},       {24, "CConfigWQTrade", true},
         {28, "CConfigMall", true},            {29, "CConfigSkillAreaManage", true},
         {43, "CConfigEquipmentZL", true},     {44, "CConfigEquipmentZLSuite", true},
+        {5, "CConfigActorExp", true},         {10, "CConfigHorse", true},
+        {15, "CConfigPetBaseProp", true},     {19, "CConfigAIPetSkill", true},
+        {42, "CConfigNeiDanBase", true},      {55, "CConfigHelperSkill", true},
+        {56, "CConfigQichengMergeSkill", true},
         {32, "CConfigEquipDiamond", false},   {34, "CConfigMSQuadrant", false},
         {33, "CConfigNewDemon", true},        {35, "CConfigServerList", true},      {36, "CConfigMSRevertGoodsNum", false},
         {54, "CConfigPluginFreshMonsSkill", true}, {62, "CConfigShanhaiCardInfo", false},

@@ -1,5 +1,6 @@
 #include "DemoGen.h"
 
+#include "DemoCharacterTables.h"
 #include "DemoGoods.h"
 #include "DemoNewDemon.h"
 
@@ -246,7 +247,7 @@ bool WriteConfigScripts(const std::string& root, std::string* error) {
            SaveScript(root, kServerListPath, ServerListScript(DemoServers()), error) &&
            SaveScript(root, kFreshMonsSkillPath, FreshMonsSkillScript(DemoFreshMonsSkills()), error) &&
            WriteGoodsScripts(root, error) && WriteShopScripts(root, error) &&
-           WriteNewDemonScripts(root, error);
+           WriteCharacterTableScripts(root, error) && WriteNewDemonScripts(root, error);
 }
 
 }  // namespace demogen

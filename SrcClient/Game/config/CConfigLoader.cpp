@@ -18,6 +18,12 @@ LoaderSpec MakeLoaderSpec(const char* const* paths, int pathCount, ScriptKind ki
     return spec;
 }
 
+LoaderSpec MakeTableSpec(const char* const* path, LoadReport report, ReloadRule reload, int firstRow) {
+    LoaderSpec spec = MakeLoaderSpec(path, 1, ScriptKind::Table, report, reload);
+    spec.firstRow = firstRow;
+    return spec;
+}
+
 CConfigLoader::~CConfigLoader() {}
 
 int CConfigLoader::Create() {

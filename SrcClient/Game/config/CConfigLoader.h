@@ -10,8 +10,10 @@
 //   - the first data row of a table, what a duplicate key does, whether Reload reads the
 //     script again or keeps the first load, and whether Parse empties the table first.
 // The templates below hold the records and run the row or node walk; a loader then is a
-// declaration plus one fill function. Irregular loaders derive from CConfigLoader and write
-// ParseScript themselves.
+// declaration plus one fill function. The forms: one record per key (CKeyedLoader), records in
+// file order (CListLoader), several records per key (CMultiKeyedLoader), one record per key
+// built up by several rows (CAccumulatingLoader) and one int per key (CIntByKeyLoader).
+// Irregular loaders derive from CConfigLoader and write ParseScript themselves.
 //
 // Records live in node-based or frozen storage: a record handed out by pointer stays where it
 // is until the table's next Parse empties it.
@@ -71,6 +73,9 @@ struct LoaderSpec {
 // earlier ones, Parse empties the table, records under GetRoot ()).
 LoaderSpec MakeLoaderSpec(const char* const* paths, int pathCount, ScriptKind kind, LoadReport report,
                           ReloadRule reload);
+
+// A single table file read from firstRow, with the other defaults of MakeLoaderSpec.
+LoaderSpec MakeTableSpec(const char* const* path, LoadReport report, ReloadRule reload, int firstRow);
 
 class CConfigLoader : public IScriptSink {
 public:
@@ -140,6 +145,24 @@ int ForEachChild(IScriptNode* node, Fn&& fill) {
     return 1;
 }
 
+// ---- table cells ---------------------------------------------------------------------------
+// Column c read with ToInt.
+inline int RowInt(const CScriptValue& row, int column) { return row.Element(column).ToInt(); }
+// Columns first .. first + count - 1 read with ToInt into values[0 .. count - 1].
+inline void RowInts(const CScriptValue& row, int first, int* values, int count) {
+    for (int i = 0; i < count; ++i) values[i] = row.Element(first + i).ToInt();
+}
+template <size_t N>
+inline void RowInts(const CScriptValue& row, int first, int (&values)[N]) {
+    RowInts(row, first, values, static_cast<int>(N));
+}
+// Column c read with ToString into a fixed field, kept to keep bytes (at most N - 1) cut on a
+// character boundary; the field is terminated and what follows the text is left as it was.
+template <size_t N>
+inline void RowText(const CScriptValue& row, int column, char (&field)[N], size_t keep = N - 1) {
+    CopyConfigText(field, (keep < N ? keep : N - 1) + 1, row.Element(column).ToString());
+}
+
 // ---- document keys ------------------------------------------------------------------------
 // GetInt (key, default) as a value; the answer of GetInt is dropped.
 inline int NodeInt(IScriptNode* node, const char* key, int def) {
@@ -149,8 +172,15 @@ inline int NodeInt(IScriptNode* node, const char* key, int def) {
 }
 // GetString (key) copied into a fixed field (a missing key copies as "").
 template <size_t N>
-inline void NodeText(IScriptNode* node, const char* key, char (&field)[N]) {
-    CopyConfigText(field, N, node->GetString(key));
+inline void NodeText(IScriptNode* node, const char* key, char (&field)[N], size_t keep = N - 1) {
+    CopyConfigText(field, (keep < N ? keep : N - 1) + 1, node->GetString(key));
+}
+// A key that must hold one integer: false when it is absent or holds anything else.
+inline bool NodeRequiredInt(IScriptNode* node, const char* key, int* value) {
+    int v = 0;
+    if (!node->GetString(key) || !node->GetInt(key, &v, 0)) return false;
+    *value = v;
+    return true;
 }
 // GetIntArray (key) into a fixed array: never more integers than the array holds.
 template <size_t N>
@@ -161,8 +191,9 @@ inline int NodeIntArray(IScriptNode* node, const char* key, int (&values)[N]) {
 // ---- keyed tables -------------------------------------------------------------------------
 // Records by key in an ordered map. The fill function (FillRow for tables, FillNode for
 // documents) receives a value-initialised record and sets its key.
+// The store of one record per key, in an ordered map (shared by the keyed forms below).
 template <class Key, class Record>
-class CKeyedLoader : public CConfigLoader {
+class CMapLoader : public CConfigLoader {
 public:
     typedef std::map<Key, Record> Map;
 
@@ -174,7 +205,21 @@ public:
     int Count() const { return static_cast<int>(m_records.size()); }
 
 protected:
-    explicit CKeyedLoader(const LoaderSpec& spec) : CConfigLoader(spec) {}
+    explicit CMapLoader(const LoaderSpec& spec) : CConfigLoader(spec) {}
+
+    Map m_records;
+};
+
+template <class Key, class Record>
+class CKeyedLoader : public CMapLoader<Key, Record> {
+public:
+    typedef typename CMapLoader<Key, Record>::Map Map;
+
+protected:
+    explicit CKeyedLoader(const LoaderSpec& spec) : CMapLoader<Key, Record>(spec) {}
+    using CMapLoader<Key, Record>::m_records;
+    using CConfigLoader::m_spec;
+    using CConfigLoader::RecordNode;
 
     virtual Fill FillRow(CScriptValue& /*row*/, int /*rowIndex*/, const char* /*fileName*/, Key* /*key*/,
                          Record* /*record*/) {
@@ -209,8 +254,6 @@ protected:
             return Put(f, key, record, index++, fileName);
         });
     }
-
-    Map m_records;
 
 private:
     bool Put(Fill f, const Key& key, Record& record, int index, const char* fileName) {
@@ -318,6 +361,59 @@ protected:
     }
 
     Map m_records;
+};
+
+// ---- keyed tables whose rows accumulate ---------------------------------------------------
+// One record per key, built up by several rows: each row's fill writes into its key's stored
+// record (a value-initialised one the first time the key is named). A row the fill refuses
+// before it asks for the record leaves no record behind.
+template <class Key, class Record>
+class CAccumulatingLoader : public CMapLoader<Key, Record> {
+protected:
+    explicit CAccumulatingLoader(const LoaderSpec& spec) : CMapLoader<Key, Record>(spec) {}
+    using CMapLoader<Key, Record>::m_records;
+    using CConfigLoader::m_spec;
+
+    // The stored record of key, started value-initialised when the key is new.
+    Record& Stored(const Key& key) { return m_records[key]; }
+
+    // Reads one row: validates it, then writes into Stored (its key). Skip drops the row, Fail
+    // ends the parse (the rows before it stay).
+    virtual Fill FillRow(CScriptValue& row, int rowIndex, const char* fileName) = 0;
+
+    int ParseScript(IScriptTable* table, IScriptDocument* /*document*/, const char* fileName) override {
+        if (m_spec.clearOnParse) m_records.clear();
+        return ForEachRow(table, m_spec.firstRow,
+                          [&](CScriptValue& row, int index) { return FillRow(row, index, fileName) != Fill::Fail; });
+    }
+};
+
+// ---- one int per key ------------------------------------------------------------------------
+// A table of one int value per key: the key and the value are read from two columns of each
+// row (ToInt); a later row with the same key replaces the value.
+class CIntByKeyLoader : public CMapLoader<int, int> {
+public:
+    // The value of key, or 0.
+    int Value(int key) const {
+        const int* v = Find(key);
+        return v ? *v : 0;
+    }
+
+protected:
+    CIntByKeyLoader(const LoaderSpec& spec, int keyColumn, int valueColumn)
+        : CMapLoader<int, int>(spec), m_keyColumn(keyColumn), m_valueColumn(valueColumn) {}
+
+    int ParseScript(IScriptTable* table, IScriptDocument* /*document*/, const char* /*fileName*/) override {
+        if (m_spec.clearOnParse) m_records.clear();
+        return ForEachRow(table, m_spec.firstRow, [&](CScriptValue& row, int) {
+            m_records[RowInt(row, m_keyColumn)] = RowInt(row, m_valueColumn);
+            return true;
+        });
+    }
+
+private:
+    int m_keyColumn;
+    int m_valueColumn;
 };
 
 #endif

@@ -35,33 +35,33 @@ const CConfigManager::Step* CConfigManager::Steps() {
         {"CConfigCreatureNude", [](CConfigManager& m) { return m.m_ConfigCreatureNude.Create(); }, nullptr},      // 2
         {"CConfigMonster", [](CConfigManager& m) { return m.m_ConfigMonster.Create(); }, nullptr},                // 3
         {"CConfigGoods", [](CConfigManager& m) { return m.m_ConfigGoods.Create(); }, nullptr},  // 4
-        {"CConfigActorExp", nullptr, nullptr},                                                                    // 5
-        {"CConfigActorHeadRes", nullptr, nullptr},                                                                // 6
+        {"CConfigActorExp", [](CConfigManager& m) { return m.m_ConfigActorExp.Create(); }, nullptr},  // 5
+        {"CConfigActorHeadRes", [](CConfigManager& m) { return m.m_ConfigActorHeadRes.Create(); }, nullptr},  // 6
         {"CConfigGoodsSound", [](CConfigManager& m) { return m.m_ConfigGoodsSound.Create(); }, nullptr},  // 7
         {"CConfigSecret", [](CConfigManager& m) { return m.m_ConfigSecret.Create(); }, nullptr},  // 8
-        {"CConfigExpDegression", nullptr, nullptr},                                                               // 9
-        {"CConfigHorse", nullptr, nullptr},                                                                       // 10
+        {"CConfigExpDegression", [](CConfigManager& m) { return m.m_ConfigExpDegression.Create(); }, nullptr},  // 9
+        {"CConfigHorse", [](CConfigManager& m) { return m.m_ConfigHorse.Create(); }, nullptr},  // 10
         {"CConfigSuitEquip", [](CConfigManager& m) { return m.m_ConfigSuitEquip.Create(); }, nullptr},  // 11
-        {"CConfigCastellanGown", nullptr, nullptr},                                                               // 12
+        {"CConfigCastellanGown", [](CConfigManager& m) { return m.m_ConfigCastellanGown.Create(); }, nullptr},  // 12
         {"CConfigWeaponSoul", nullptr, nullptr},                                                                  // 13
-        {"CConfigTrainAddProp", nullptr, nullptr},                                                                // 14
-        {"CConfigPetBaseProp", nullptr, nullptr},                                                                 // 15
-        {"CConfigPetAddProp", nullptr, nullptr},                                                                  // 16
-        {"CConfigPetBasePropEx", nullptr, nullptr},                                                               // 17
-        {"CConfigPetTitle", nullptr, nullptr},                                                                    // 18
-        {"CConfigAIPetSkill", nullptr, nullptr},                                                                  // 19
-        {"CConfigAvatarTransfer", nullptr, nullptr},                                                              // 20
-        {"CConfigHorseAvatar", nullptr, nullptr},                                                                 // 21
+        {"CConfigTrainAddProp", [](CConfigManager& m) { return m.m_ConfigTrainAddProp.Create(); }, nullptr},  // 14
+        {"CConfigPetBaseProp", [](CConfigManager& m) { return m.m_ConfigPetBaseProp.Create(); }, nullptr},  // 15
+        {"CConfigPetAddProp", [](CConfigManager& m) { return m.m_ConfigPetAddProp.Create(); }, nullptr},  // 16
+        {"CConfigPetBasePropEx", [](CConfigManager& m) { return m.m_ConfigPetBasePropEx.Create(); }, nullptr},  // 17
+        {"CConfigPetTitle", [](CConfigManager& m) { return m.m_ConfigPetTitle.Create(); }, nullptr},  // 18
+        {"CConfigAIPetSkill", [](CConfigManager& m) { return m.m_ConfigAIPetSkill.Create(); }, nullptr},  // 19
+        {"CConfigAvatarTransfer", [](CConfigManager& m) { return m.m_ConfigAvatarTransfer.Create(); }, nullptr},  // 20
+        {"CConfigHorseAvatar", [](CConfigManager& m) { return m.m_ConfigHorseAvatar.Create(); }, nullptr},  // 21
         {"CConfigMSEffectLevel", nullptr, nullptr},                                                               // 22
         {"CConfigMSUpgradeProp", nullptr, nullptr},                                                               // 23
         {"CConfigWQTrade", [](CConfigManager& m) { return m.m_ConfigWQTrade.Create(); }, nullptr},  // 24
-        {"CConfigQichengTable", nullptr, nullptr},                                                                // 25
-        {"CConfigUpdateActorExp", nullptr, nullptr},                                                              // 26
-        {"CConfigSamsaraLightEffect", nullptr, nullptr},                                                          // 27
+        {"CConfigQichengTable", [](CConfigManager& m) { return m.m_ConfigQichengTable.Create(); }, nullptr},  // 25
+        {"CConfigUpdateActorExp", [](CConfigManager& m) { return m.m_ConfigUpdateActorExp.Create(); }, nullptr},  // 26
+        {"CConfigSamsaraLightEffect", [](CConfigManager& m) { return m.m_ConfigSamsaraLightEffect.Create(); }, nullptr},  // 27
         {"CConfigMall", [](CConfigManager& m) { return m.m_ConfigMall.Create(); }, nullptr},  // 28
         {"CConfigSkillAreaManage", [](CConfigManager& m) { return m.m_ConfigSkillAreaManage.Create(); }, nullptr},  // 29
         {"CConfigFragmentExchange", nullptr, nullptr},                                                            // 30
-        {"CConfigClanPos", nullptr, nullptr},                                                                     // 31
+        {"CConfigClanPos", [](CConfigManager& m) { return m.m_ConfigClanPos.Create(); }, nullptr},  // 31
         {"CConfigEquipDiamond", nullptr, "新宝石系统 创建配置失败"},                                              // 32
         {"CConfigNewDemon", [](CConfigManager& m) { return m.m_ConfigNewDemon.Create(); }, nullptr},  // 33
         {"CConfigMSQuadrant", nullptr, "m_ConfigMSQuadrant"},                                                     // 34
@@ -69,25 +69,25 @@ const CConfigManager::Step* CConfigManager::Steps() {
         {"CConfigMSRevertGoodsNum", nullptr, nullptr},                                                            // 36
         {"CConfigMSBaseProp", nullptr, nullptr},                                                                  // 37
         {"CConfigMSSpecialSkillProp", nullptr, nullptr},                                                          // 38
-        {"CConfigPetDirection", nullptr, nullptr},                                                                // 39
-        {"CConfigPetOccpExp", nullptr, nullptr},                                                                  // 40
-        {"CConfigBaseInfo", nullptr, nullptr},                                                                    // 41
-        {"CConfigNeiDanBase", nullptr, nullptr},                                                                  // 42
+        {"CConfigPetDirection", [](CConfigManager& m) { return m.m_ConfigPetDirection.Create(); }, nullptr},  // 39
+        {"CConfigPetOccpExp", [](CConfigManager& m) { return m.m_ConfigPetOccpExp.Create(); }, nullptr},  // 40
+        {"CConfigBaseInfo", [](CConfigManager& m) { return m.m_ConfigBaseInfo.Create(); }, nullptr},  // 41
+        {"CConfigNeiDanBase", [](CConfigManager& m) { return m.m_ConfigNeiDanBase.Create(); }, nullptr},  // 42
         {"CConfigEquipmentZL", [](CConfigManager& m) { return m.m_ConfigEquipmentZL.Create(); }, nullptr},  // 43
         {"CConfigEquipmentZLSuite", [](CConfigManager& m) { return m.m_ConfigEquipmentZLSuite.Create(); }, nullptr},  // 44
-        {"CConfigOccpPetBookInterval", nullptr, nullptr},                                                         // 45
+        {"CConfigOccpPetBookInterval", [](CConfigManager& m) { return m.m_ConfigOccpPetBookInterval.Create(); }, nullptr},  // 45
         {"CConfigChopSmetAttr", nullptr, nullptr},                                                                // 46
         {"CConfigChopEquipXiangQian", nullptr, nullptr},                                                          // 47
         {"CConfigChopEquipJingLian", nullptr, nullptr},                                                           // 48
-        {"CConfigPetEquipCuiLian", nullptr, nullptr},                                                             // 49
+        {"CConfigPetEquipCuiLian", [](CConfigManager& m) { return m.m_ConfigPetEquipCuiLian.Create(); }, nullptr},  // 49
         {"CConfigChopRepair", nullptr, nullptr},                                                                  // 50
         {"CConfigPoweSysInfo", nullptr, nullptr},                                                                 // 51
-        {"CConfigAutoRevive", nullptr, nullptr},                                                                  // 52
-        {"CConfigChopSkillItemMerge", nullptr, nullptr},                                                          // 53
+        {"CConfigAutoRevive", [](CConfigManager& m) { return m.m_ConfigAutoRevive.Create(); }, nullptr},  // 52
+        {"CConfigChopSkillItemMerge", [](CConfigManager& m) { return m.m_ConfigChopSkillItemMerge.Create(); }, nullptr},  // 53
         {"CConfigPluginFreshMonsSkill", [](CConfigManager& m) { return m.m_ConfigPluginFreshMonsSkill.Create(); },
          nullptr},                                                                                                // 54
-        {"CConfigHelperSkill", nullptr, nullptr},                                                                 // 55
-        {"CConfigQichengMergeSkill", nullptr, nullptr},                                                           // 56
+        {"CConfigHelperSkill", [](CConfigManager& m) { return m.m_ConfigHelperSkill.Create(); }, nullptr},  // 55
+        {"CConfigQichengMergeSkill", [](CConfigManager& m) { return m.m_ConfigQichengMergeSkill.Create(); }, nullptr},  // 56
         {"CConfigBloodLine", nullptr, nullptr},                                                                   // 57
         {"CConfigBloodAppearance", nullptr, nullptr},                                                             // 58
         {"CConfigBloodConflictStateLight", nullptr, nullptr},                                                     // 59
@@ -110,7 +110,6 @@ bool CConfigManager::StepBuilt(int step) {
 }
 
 CConfigManager::CConfigManager() : m_ConfigWQTrade(m_ConfigGoods), m_ConfigMall(m_ConfigGoods) {
-    memset(&m_PetBaseConstants, 0, sizeof m_PetBaseConstants);
     memset(m_PetProperties, 0, sizeof m_PetProperties);
 }
 
@@ -210,6 +209,97 @@ const SaleCategory* CConfigManager::GetMallCategory(int category, int shopType) 
 }
 void CConfigManager::LoadHorseRacingMall() { m_ConfigMall.LoadHorseRacingMall(); }
 
+// ---- pet tables -----------------------------------------------------------------------------
+
+const PetBasePropEntry* CConfigManager::GetPetBaseProp(int petId, int variation) {
+    return m_ConfigPetBaseProp.GetPetBaseProp(petId, variation);
+}
+const PetAddPropEntry* CConfigManager::GetPetAddProp(int level, int petId) {
+    return m_ConfigPetAddProp.GetPetAddProp(level, petId);
+}
+const PetBaseConstants* CConfigManager::GetPetBaseConstants() { return m_ConfigPetBasePropEx.GetPetBaseConstants(); }
+int CConfigManager::GetPetPotentialAdd(int index) { return m_ConfigPetBasePropEx.GetPetPotentialAdd(index); }
+int CConfigManager::GetPetGrowRate(int index) { return m_ConfigPetBasePropEx.GetPetGrowRate(index); }
+int CConfigManager::GetPetCarryRate(int index) { return m_ConfigPetBasePropEx.GetPetCarryRate(index); }
+const PetTitleRecord* CConfigManager::GetPetTitle(int titleId) { return m_ConfigPetTitle.GetPetTitle(titleId); }
+const AIPetSkillRecord* CConfigManager::GetAIPetSkill(int petSkillId) {
+    return m_ConfigAIPetSkill.GetAIPetSkill(petSkillId);
+}
+const PetDirectionRecord* CConfigManager::GetPetDirection(int id) { return m_ConfigPetDirection.GetPetDirection(id); }
+int CConfigManager::GetPetOccpExp(int key) { return m_ConfigPetOccpExp.GetPetOccpExp(key); }
+const OccpPetBookIntervalRecord* CConfigManager::GetOccpPetBookInterval(int key) {
+    return m_ConfigOccpPetBookInterval.GetOccpPetBookInterval(key);
+}
+const PetEquipCuiLianRecord* CConfigManager::GetPetEquipCuiLian(int key, int level) {
+    return m_ConfigPetEquipCuiLian.GetPetEquipCuiLian(key, level);
+}
+
+// ---- character tables -----------------------------------------------------------------------
+
+int CConfigManager::GetActorExp(int level) { return m_ConfigActorExp.GetActorExp(level); }
+int CConfigManager::GetActorHeadRes(int headKey, int field) { return m_ConfigActorHeadRes.GetActorHeadRes(headKey, field); }
+std::vector<int> CConfigManager::GetActorHeadResList(int keyA, int keyB) {
+    return m_ConfigActorHeadRes.GetActorHeadResList(keyA, keyB);
+}
+float CConfigManager::GetExpDegression(int key, int columnKey) {
+    return m_ConfigExpDegression.GetExpDegression(key, columnKey);
+}
+float CConfigManager::GetExpDegressionEx(int key, int columnKey) {
+    return m_ConfigExpDegression.GetExpDegressionEx(key, columnKey);
+}
+const int* CConfigManager::GetCastellanGown(int i, int j) { return m_ConfigCastellanGown.GetCastellanGown(i, j); }
+const TrainAddPropEntry* CConfigManager::GetTrainAddProp(int key, int group) {
+    return m_ConfigTrainAddProp.GetTrainAddProp(key, group);
+}
+int CConfigManager::GetAvatarTransfer(int key, int index, int* extra) {
+    return m_ConfigAvatarTransfer.GetAvatarTransfer(key, index, extra);
+}
+int CConfigManager::GetUpdateActorExp(int level) { return m_ConfigUpdateActorExp.GetUpdateActorExp(level); }
+int CConfigManager::GetSamsaraLightEffect(int value, int index) {
+    return m_ConfigSamsaraLightEffect.GetSamsaraLightEffect(value, index);
+}
+const ClanPosRecord* CConfigManager::GetClanPos(int level, int position) {
+    return m_ConfigClanPos.GetClanPos(level, position);
+}
+const BaseInfoRecord* CConfigManager::GetBaseInfo(int id) { return m_ConfigBaseInfo.GetBaseInfo(id); }
+int CConfigManager::GetAutoReviveCount(int type) { return m_ConfigAutoRevive.GetAutoReviveCount(type); }
+const AutoReviveEntry* CConfigManager::GetAutoRevive(int type, int index) {
+    return m_ConfigAutoRevive.GetAutoRevive(type, index);
+}
+int CConfigManager::FindAutoRevive(int type, int value) { return m_ConfigAutoRevive.FindAutoRevive(type, value); }
+
+// ---- mount and skill tables -----------------------------------------------------------------
+
+const HorseRecord* CConfigManager::GetHorse(int horseId) { return m_ConfigHorse.GetHorse(horseId); }
+int CConfigManager::GetHorseAvatar(int key, int match) { return m_ConfigHorseAvatar.GetHorseAvatar(key, match); }
+const QichengRecord* CConfigManager::GetQicheng(int key) { return m_ConfigQichengTable.GetQicheng(key); }
+const NeiDanBaseRecord* CConfigManager::FindNeiDanBase(int findKey, int threshold, NeiDanBaseRecord* out) {
+    return m_ConfigNeiDanBase.FindNeiDanBase(findKey, threshold, out);
+}
+// The fourth argument is not used.
+const NeiDanBaseRecord* CConfigManager::GetNeiDanBase(int group, int levelKey, NeiDanBaseRecord* out, int) {
+    return m_ConfigNeiDanBase.GetNeiDanBase(group, levelKey, out);
+}
+const ChopSkillItemMergeRecord* CConfigManager::GetChopSkillItemMerge(int id) {
+    return m_ConfigChopSkillItemMerge.GetChopSkillItemMerge(id);
+}
+std::vector<const HelperOccupationSkill*> CConfigManager::GetHelperOccupationSkills(int occupation, int update) {
+    return m_ConfigHelperSkill.GetHelperOccupationSkills(occupation, update);
+}
+std::vector<const HelperSkillGroup*> CConfigManager::GetHelperSkillGroups(int occupation, int update) {
+    return m_ConfigHelperSkill.GetHelperSkillGroups(occupation, update);
+}
+std::vector<const HelperTypeGroup*> CConfigManager::GetHelperTypeGroups(int groupType, int update) {
+    return m_ConfigHelperSkill.GetHelperTypeGroups(groupType, update);
+}
+std::vector<const HelperChopSkill*> CConfigManager::GetHelperChopSkills(int occupation, int update) {
+    return m_ConfigHelperSkill.GetHelperChopSkills(occupation, update);
+}
+const QichengMergeSkillRecord* CConfigManager::GetQichengMergeSkill(int qichengId, int level) {
+    return m_ConfigQichengMergeSkill.GetQichengMergeSkill(qichengId, level);
+}
+bool CConfigManager::IsQichengMergeSkill(int skill) { return m_ConfigQichengMergeSkill.IsQichengMergeSkill(skill); }
+
 // ---- guardian spirit tables ----------------------------------------------------------------
 
 INewDemonConfig* CConfigManager::GetNewDemonConfig() { return &m_ConfigNewDemon; }
@@ -222,36 +312,14 @@ const char* CConfigManager::GetOccupationName(int index) {
 
 // ---- tables this build does not load yet: each answers its "absent" value -------------------
 
-int CConfigManager::GetActorExp(int) { return 0; }
-int CConfigManager::GetActorHeadRes(int, int) { return 0; }
-std::vector<int> CConfigManager::GetActorHeadResList(int, int) { return std::vector<int>(); }
-float CConfigManager::GetExpDegression(int, int) { return 0.0f; }
-const HorseRecord* CConfigManager::GetHorse(int) { return nullptr; }
-const int* CConfigManager::GetCastellanGown(int, int) { return nullptr; }
 const WeaponSoulLevelEntry* CConfigManager::GetWeaponSoulDev(int, int) { return nullptr; }
-const TrainAddPropEntry* CConfigManager::GetTrainAddProp(int, int) { return nullptr; }
-const PetBasePropEntry* CConfigManager::GetPetBaseProp(int, int) { return nullptr; }
-const PetAddPropEntry* CConfigManager::GetPetAddProp(int, int) { return nullptr; }
-const PetBaseConstants* CConfigManager::GetPetBaseConstants() { return &m_PetBaseConstants; }
-int CConfigManager::GetPetPotentialAdd(int) { return 0; }
-int CConfigManager::GetPetGrowRate(int) { return 0; }
-int CConfigManager::GetPetCarryRate(int) { return 0; }
 const int* CConfigManager::CalcPetProperties(const void*, const void*, const void*) { return nullptr; }
 int CConfigManager::SumEquipAttributes(const void*, int*, int) { return 0; }
-const PetTitleRecord* CConfigManager::GetPetTitle(int) { return nullptr; }
-const AIPetSkillRecord* CConfigManager::GetAIPetSkill(int) { return nullptr; }
-int CConfigManager::GetAvatarTransfer(int, int, int*) { return 0; }
-int CConfigManager::GetHorseAvatar(int, int) { return 0; }
 const MSUpgradeEntry* CConfigManager::GetMSUpgradeProp(int, int, int) { return nullptr; }
 const MSEffectLevelInfo* CConfigManager::GetMSEffectLevel(unsigned short) { return ZeroRecord<MSEffectLevelInfo>(); }
-const QichengRecord* CConfigManager::GetQicheng(int) { return nullptr; }
-int CConfigManager::GetUpdateActorExp(int) { return 0; }
-float CConfigManager::GetExpDegressionEx(int, int) { return 0.0f; }
-int CConfigManager::GetSamsaraLightEffect(int, int) { return 0; }
 const SaintEffectType* CConfigManager::GetSaintWeaponSoulType(int) { return nullptr; }
 const SaintEffectValue* CConfigManager::GetSaintWeaponSoulEffect(int) { return nullptr; }
 const FragmentExchangeRecord* CConfigManager::GetFragmentExchange(int) { return nullptr; }
-const ClanPosRecord* CConfigManager::GetClanPos(int, int) { return nullptr; }
 const EquipDiamondRecord* CConfigManager::FindEquipDiamondByItem(int) { return nullptr; }
 const EquipDiamondRecord* CConfigManager::GetEquipDiamond(int) { return nullptr; }
 const EquipDiamondRecord* CConfigManager::GetNextEquipDiamond(int) { return nullptr; }
@@ -262,36 +330,11 @@ int CConfigManager::GetRevertGoodsNum(const unsigned short*, int) { return -1; }
 bool CConfigManager::ConvertMSEffectLevel(int, unsigned short*, unsigned short*) { return false; }
 int CConfigManager::GetMSBaseProp(int, int, int, int) { return 0; }
 unsigned short CConfigManager::GetMSSpecialSkillProp(int, int, unsigned short) { return 0; }
-const PetDirectionRecord* CConfigManager::GetPetDirection(int) { return nullptr; }
-int CConfigManager::GetPetOccpExp(int) { return 0; }
-const BaseInfoRecord* CConfigManager::GetBaseInfo(int) { return nullptr; }
-const NeiDanBaseRecord* CConfigManager::FindNeiDanBase(int, int, NeiDanBaseRecord*) { return nullptr; }
-const NeiDanBaseRecord* CConfigManager::GetNeiDanBase(int, int, NeiDanBaseRecord*, int) { return nullptr; }
-const OccpPetBookIntervalRecord* CConfigManager::GetOccpPetBookInterval(int) { return nullptr; }
 const ChopSmetAttrRecord* CConfigManager::GetChopSmetAttr(int, int) { return nullptr; }
 const ChopEquipXiangQianRecord* CConfigManager::GetChopEquipXiangQian(int, int) { return nullptr; }
 const ChopEquipJingLianRecord* CConfigManager::GetChopEquipJingLian(int, int) { return nullptr; }
-const PetEquipCuiLianRecord* CConfigManager::GetPetEquipCuiLian(int, int) { return nullptr; }
 const ChopRepairRecord* CConfigManager::GetChopRepair(int) { return nullptr; }
 const PoweSysInfoRecord* CConfigManager::GetPoweSysInfo(int) { return nullptr; }
-int CConfigManager::GetAutoReviveCount(int) { return 0; }
-const AutoReviveEntry* CConfigManager::GetAutoRevive(int, int) { return nullptr; }
-int CConfigManager::FindAutoRevive(int, int) { return -1; }
-const ChopSkillItemMergeRecord* CConfigManager::GetChopSkillItemMerge(int) { return nullptr; }
-std::vector<const HelperOccupationSkill*> CConfigManager::GetHelperOccupationSkills(int, int) {
-    return std::vector<const HelperOccupationSkill*>();
-}
-std::vector<const HelperSkillGroup*> CConfigManager::GetHelperSkillGroups(int, int) {
-    return std::vector<const HelperSkillGroup*>();
-}
-std::vector<const HelperTypeGroup*> CConfigManager::GetHelperTypeGroups(int, int) {
-    return std::vector<const HelperTypeGroup*>();
-}
-std::vector<const HelperChopSkill*> CConfigManager::GetHelperChopSkills(int, int) {
-    return std::vector<const HelperChopSkill*>();
-}
-const QichengMergeSkillRecord* CConfigManager::GetQichengMergeSkill(int, int) { return nullptr; }
-bool CConfigManager::IsQichengMergeSkill(int) { return false; }
 const BloodLineRecord* CConfigManager::GetBloodLine(int) { return nullptr; }
 int CConfigManager::GetBloodLineGroupSize(int) { return 0; }
 int CConfigManager::GetBloodLineGroupMember(int, int) { return 0; }

@@ -22,6 +22,35 @@
 #include "CConfigSkillAreaManage.h"
 #include "IConfigManager.h"
 
+// pet, character and mount tables
+#include "CConfigAIPetSkill.h"
+#include "CConfigActorExp.h"
+#include "CConfigActorHeadRes.h"
+#include "CConfigAutoRevive.h"
+#include "CConfigAvatarTransfer.h"
+#include "CConfigBaseInfo.h"
+#include "CConfigCastellanGown.h"
+#include "CConfigChopSkillItemMerge.h"
+#include "CConfigClanPos.h"
+#include "CConfigExpDegression.h"
+#include "CConfigHelperSkill.h"
+#include "CConfigHorse.h"
+#include "CConfigHorseAvatar.h"
+#include "CConfigNeiDanBase.h"
+#include "CConfigOccpPetBookInterval.h"
+#include "CConfigPetAddProp.h"
+#include "CConfigPetBaseProp.h"
+#include "CConfigPetBasePropEx.h"
+#include "CConfigPetDirection.h"
+#include "CConfigPetEquipCuiLian.h"
+#include "CConfigPetOccpExp.h"
+#include "CConfigPetTitle.h"
+#include "CConfigQichengMergeSkill.h"
+#include "CConfigQichengTable.h"
+#include "CConfigSamsaraLightEffect.h"
+#include "CConfigTrainAddProp.h"
+#include "CConfigUpdateActorExp.h"
+
 class CConfigManager : public IConfigManager {
 public:
     CConfigManager();
@@ -163,6 +192,36 @@ public:
     CConfigMall m_ConfigMall;
     CConfigEquipmentZL m_ConfigEquipmentZL;
     CConfigEquipmentZLSuite m_ConfigEquipmentZLSuite;
+    // pet tables
+    CConfigPetBaseProp m_ConfigPetBaseProp;
+    CConfigPetAddProp m_ConfigPetAddProp;
+    CConfigPetBasePropEx m_ConfigPetBasePropEx;
+    CConfigPetTitle m_ConfigPetTitle;
+    CConfigAIPetSkill m_ConfigAIPetSkill;
+    CConfigPetDirection m_ConfigPetDirection;
+    CConfigPetOccpExp m_ConfigPetOccpExp;
+    CConfigOccpPetBookInterval m_ConfigOccpPetBookInterval;
+    CConfigPetEquipCuiLian m_ConfigPetEquipCuiLian;
+    // character tables
+    CConfigActorExp m_ConfigActorExp;
+    CConfigActorHeadRes m_ConfigActorHeadRes;
+    CConfigExpDegression m_ConfigExpDegression;
+    CConfigCastellanGown m_ConfigCastellanGown;
+    CConfigTrainAddProp m_ConfigTrainAddProp;
+    CConfigAvatarTransfer m_ConfigAvatarTransfer;
+    CConfigUpdateActorExp m_ConfigUpdateActorExp;
+    CConfigSamsaraLightEffect m_ConfigSamsaraLightEffect;
+    CConfigClanPos m_ConfigClanPos;
+    CConfigBaseInfo m_ConfigBaseInfo;
+    CConfigAutoRevive m_ConfigAutoRevive;
+    // mount and skill tables
+    CConfigHorse m_ConfigHorse;
+    CConfigHorseAvatar m_ConfigHorseAvatar;
+    CConfigQichengTable m_ConfigQichengTable;
+    CConfigNeiDanBase m_ConfigNeiDanBase;
+    CConfigChopSkillItemMerge m_ConfigChopSkillItemMerge;
+    CConfigHelperSkill m_ConfigHelperSkill;
+    CConfigQichengMergeSkill m_ConfigQichengMergeSkill;
 
     // Guardian spirit tables.
     CConfigNewDemon m_ConfigNewDemon;
@@ -172,7 +231,6 @@ private:
     static const Step* Steps();
 
     CConfigCreatureProp m_CreatureProp;       // never loaded
-    PetBaseConstants m_PetBaseConstants;      // zero until the pet constants table exists
     int m_PetProperties[15];                  // output block of CalcPetProperties
     std::map<int, int> m_BloodConflictStateLights;
 

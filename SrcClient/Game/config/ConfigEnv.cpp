@@ -9,6 +9,8 @@
 
 IScriptManager* ConfigScriptManager() { return g_Global.m_pScriptManager; }
 
+int ConfigClientType() { return g_Global.GetClientType(); }
+
 IConfigManager* ConfigGlobalManager() { return g_Global.m_pConfigManager; }
 
 int ConfigZone100() { return g_Global.GetZone100(); }

@@ -10,6 +10,9 @@ struct IScriptManager;
 // CGlobal::m_pScriptManager (null before the host's start-up created it).
 IScriptManager* ConfigScriptManager();
 
+// The client type (IGlobal::GetClientType: 1 is the 800x600 client, else 1024x768).
+int ConfigClientType();
+
 // CGlobal::m_pConfigManager: null until every table loaded (the host sets it after
 // CConfigManager::Create succeeded), so a loader must not rely on it during the load.
 IConfigManager* ConfigGlobalManager();
