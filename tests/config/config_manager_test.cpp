@@ -14,6 +14,7 @@
 #include "DemoCharacterTables.h"
 #include "DemoGen.h"
 #include "DemoGoods.h"
+#include "DemoMSTables.h"
 #include "DemoNewDemon.h"
 #include "GameObjects.h"
 #include "test_paths.h"
@@ -44,6 +45,8 @@ const char* const kLoadedScripts[] = {
     demogen::kAIPetSkillPath,           // 19
     demogen::kAvatarTransferPath,       // 20
     demogen::kHorseAvatarPath,          // 21
+    demogen::kMSEffectLevelPath,        // 22
+    demogen::kMSUpgradePath,            // 23
     demogen::kWQTradePath,              // 24
     demogen::kQichengTablePath,         // 25
     demogen::kUpdateActorExpPath,       // 26
@@ -60,7 +63,10 @@ const char* const kLoadedScripts[] = {
     demogen::kNewDemonInfoPath, demogen::kNewDemonLetterPath, demogen::kNewDemonPropertysPath,
     demogen::kNewDemonSkillsPath, demogen::kNewDemonStartEquipmentPath, demogen::kNewDemonQuanlityIntervalPath,
     demogen::kNewDemonQuanlitySkillPath,
+    demogen::kMSQuadrantPath,           // 34
     demogen::kServerListPath,           // 35
+    demogen::kMSBasePropPath,           // 37
+    demogen::kMSSpecialSkillPropPath,   // 38
     demogen::kPetDirectionPath,         // 39
     demogen::kPetOccpExpPath,           // 40
     demogen::kBaseInfoPath,             // 41
@@ -78,8 +84,8 @@ const char* const kLoadedScripts[] = {
 const int kLoadedCount = static_cast<int>(sizeof kLoadedScripts / sizeof kLoadedScripts[0]);
 
 // The steps this build loads.
-const int kBuiltSteps[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 24,
-                           25, 26, 27, 28, 29, 31, 33, 35, 39, 40, 41, 42, 43, 44, 45, 49, 52, 53, 54, 55, 56};
+const int kBuiltSteps[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                           25, 26, 27, 28, 29, 31, 33, 34, 35, 37, 38, 39, 40, 41, 42, 43, 44, 45, 49, 52, 53, 54, 55, 56};
 
 int ScriptIndex(const char* path) {
     for (int i = 0; i < kLoadedCount; ++i) {
@@ -206,6 +212,25 @@ TEST_F(ConfigManagerCreate, TheGuardianSpiritSlotAnswersTheDemoTables) {
     EXPECT_EQ(m_trace.Text(), "");
 }
 
+TEST_F(ConfigManagerCreate, EachMSSlotAnswersADemoRecord) {
+    ASSERT_EQ(m_manager->Create(), 1);
+    IConfigManager* m = m_manager.get();
+    const MSUpgradeEntry* up = m->GetMSUpgradeProp(2, 3, demogen::kDemoMSUpgradeId);        // 36
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(up->level, 3);
+    EXPECT_EQ(up->values[0], 2303);
+    EXPECT_STREQ(m->GetMSEffectLevel(2)->text, "防御强化");                                  // 37
+    EXPECT_EQ(m->GetMSEffectLevel(2)->effectIds[4], demogen::DemoMSEffectId(2, 5));
+    EXPECT_STREQ(m->GetMSQuadrantName(2), "坤");                                             // 60
+    EXPECT_EQ(m->GetMSQuadrantValue(3, 8), 83);                                              // 61
+    unsigned short id = 0, level = 4;
+    EXPECT_TRUE(m->ConvertMSEffectLevel(3, &id, &level));                                    // 63
+    EXPECT_EQ(id, demogen::DemoMSEffectId(3, 4));
+    EXPECT_EQ(m->GetMSBaseProp(3, demogen::kDemoMSBasePropId, 0, 3), 308);                  // 64: group B
+    EXPECT_EQ(m->GetMSSpecialSkillProp(demogen::kDemoMSSpecialKey + 1, 7, 120 + 3), 12 + 2); // 65
+    EXPECT_EQ(m_trace.Text(), "");
+}
+
 TEST_F(ConfigManagerCreate, WithoutAScriptManagerNothingLoads) {
     m_scope.Release();
     EXPECT_EQ(m_manager->Create(), 0);
@@ -267,6 +292,15 @@ void WriteDoubleGiftPack(const char* path) {
     sales.back().values[8 - 5] = 2;
     std::string error;
     demogen::SaleScript(sales).Save(path, &error);
+}
+
+// A quadrant 9 ends the quadrant table's parse.
+void WriteQuadrantNine(const char* path) {
+    scriptwriter::CseWriter table;
+    table.AddRow({1, "乾", 1, 2, 3});
+    table.AddRow({9, "错", 1, 2, 3});
+    std::string error;
+    table.Save(path, &error);
 }
 
 // A guardian skill of quality 6 ends the skill table's parse.
@@ -348,6 +382,16 @@ INSTANTIATE_TEST_SUITE_P(
                  false, "ConfigureBase::Create(data\\scp\\NewDemonQuanlityInterval.cse)\r\n", nullptr},
         FailCase{"guardian quality skills malformed", demogen::kNewDemonQuanlitySkillPath, Spoil::Malformed, 0, false,
                  "ConfigureBase::Create(data\\scp\\NewDemonQuanlitySkill.cse)\r\n", nullptr},
+        // MS tables; the quadrant table's failure also has the manager's own line
+        FailCase{"MS effect levels missing", demogen::kMSEffectLevelPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"MS upgrades malformed", demogen::kMSUpgradePath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"MS quadrants missing", demogen::kMSQuadrantPath, Spoil::Missing, 0, true,
+                 "加载Data\\scp\\MSQuadrant.cse脚本不成功！\r\nm_ConfigMSQuadrant\r\n", nullptr},
+        FailCase{"MS quadrant 9", demogen::kMSQuadrantPath, Spoil::BadData, 0, true, "m_ConfigMSQuadrant\r\n",
+                 WriteQuadrantNine},
+        FailCase{"MS base properties malformed", demogen::kMSBasePropPath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"MS special skills missing (silent)", demogen::kMSSpecialSkillPropPath, Spoil::Missing, 0, false,
+                 nullptr, nullptr},
         FailCase{"skill areas missing (silent)", demogen::kSkillAreaPath, Spoil::Missing, 0, false, nullptr, nullptr},
         FailCase{"server list missing (never fails)", demogen::kServerListPath, Spoil::Missing, 1, false, nullptr,
                  nullptr},
@@ -449,7 +493,7 @@ TEST(ConfigManagerSteps, SixtyTwoStepsInTheFixedOrder) {
         {15, "CConfigPetBaseProp", true},     {19, "CConfigAIPetSkill", true},
         {42, "CConfigNeiDanBase", true},      {55, "CConfigHelperSkill", true},
         {56, "CConfigQichengMergeSkill", true},
-        {32, "CConfigEquipDiamond", false},   {34, "CConfigMSQuadrant", false},
+        {32, "CConfigEquipDiamond", false},   {34, "CConfigMSQuadrant", true},
         {33, "CConfigNewDemon", true},        {35, "CConfigServerList", true},      {36, "CConfigMSRevertGoodsNum", false},
         {54, "CConfigPluginFreshMonsSkill", true}, {62, "CConfigShanhaiCardInfo", false},
     };

@@ -16,6 +16,11 @@
 #include "CConfigWQTrade.h"
 #include "CConfigMapInfo.h"
 #include "CConfigMonster.h"
+#include "CConfigMSBaseProp.h"
+#include "CConfigMSEffectLevel.h"
+#include "CConfigMSQuadrant.h"
+#include "CConfigMSSpecialSkillProp.h"
+#include "CConfigMSUpgradeProp.h"
 #include "CConfigNewDemon.h"
 #include "CConfigPluginFreshMonsSkill.h"
 #include "CConfigServerList.h"
@@ -225,6 +230,13 @@ public:
 
     // Guardian spirit tables.
     CConfigNewDemon m_ConfigNewDemon;
+
+    // MS tables.
+    CConfigMSEffectLevel m_ConfigMSEffectLevel;
+    CConfigMSUpgradeProp m_ConfigMSUpgradeProp;
+    CConfigMSQuadrant m_ConfigMSQuadrant;
+    CConfigMSBaseProp m_ConfigMSBaseProp;
+    CConfigMSSpecialSkillProp m_ConfigMSSpecialSkillProp;
 
 private:
     struct Step;
