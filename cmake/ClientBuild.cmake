@@ -6,6 +6,17 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CLIENT_BIN_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CLIENT_BIN_DIR})
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 
+# The compiler cache serves every clone of the tree, wherever it lies: ccache keys on paths
+# relative to the build folder (base folder = the tree, the working folder left out of the
+# key), and the tree's folder is mapped out of what the compiler writes (debug information,
+# __FILE__), so an object cached by one clone is exactly what another would compile.
+foreach(lang C CXX)
+  if(CMAKE_${lang}_COMPILER_LAUNCHER STREQUAL "ccache")
+    set(CMAKE_${lang}_COMPILER_LAUNCHER env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ccache)
+  endif()
+  string(APPEND CMAKE_${lang}_FLAGS " -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
+endforeach()
+
 # Narrow strings are code page 936 everywhere: sources are UTF-8, literals are GBK.
 set(CLIENT_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=GBK)
 # For the C and C++ compilers only: resource scripts (.rc) go to windres, which has its own.

@@ -272,9 +272,169 @@ static_assert(offsetof(SaleItem, materials) == 632, "SaleItem layout");
 static_assert(offsetof(SaleItem, values40) == 940, "SaleItem layout");
 static_assert(offsetof(SaleItem, values46) == 964, "SaleItem layout");
 
+// ---- equipment work tables ----------------------------------------------------------------
+
+// One level of a weapon soul ("Data\Scp\WeaponSoulDev.cse", "Data\Scp\WeaponSoulExp.cse").
+struct WeaponSoulLevelEntry {
+    int valueA;      // the row's column 2
+    int valueB;      // the row's column 3
+    int values[4];   // the four numbers of the level's cell
+    int experience;  // -1 until the experience table sets it
+};
+static_assert(sizeof(WeaponSoulLevelEntry) == 28, "WeaponSoulLevelEntry is read by layout");
+static_assert(offsetof(WeaponSoulLevelEntry, values) == 8, "WeaponSoulLevelEntry layout");
+static_assert(offsetof(WeaponSoulLevelEntry, experience) == 24, "WeaponSoulLevelEntry layout");
+
+// A saint weapon-soul effect type ("Data\Scp\SaintWeaponSoulETable.cse").
+struct SaintEffectType {
+    int effectTypeId;         // column 0
+    int valueCount;           // column 2, as written
+    std::vector<int> values;  // columns 3 on, at most valueCount of them
+};
+// Where an effect value stands in its type's list.
+struct SaintEffectValue {
+    int effectTypeId;
+    int position;    // counted from 1
+    int valueCount;  // the type's column 2
+};
+static_assert(sizeof(SaintEffectValue) == 12, "SaintEffectValue is read by layout");
+
+// A fragment exchange sale ("Data\Scp\FragmentExchange.cse"): columns 2 to 9.
+struct FragmentExchangeRecord {
+    int values[8];  // values[0] (column 2) is the sale id
+};
+static_assert(sizeof(FragmentExchangeRecord) == 32, "FragmentExchangeRecord is read by layout");
+
+// A gem ("Data\scp\WorkSkillScp\EquipDiamond.cse").
+struct EquipDiamondRecord {
+    int gemId;            // column 0
+    int itemId;           // column 4
+    int values[12];       // columns 5 to 16
+    unsigned char level;  // low byte of column 2
+    unsigned char group;  // low byte of column 3
+};
+static_assert(sizeof(EquipDiamondRecord) == 60, "EquipDiamondRecord is read by layout");
+static_assert(offsetof(EquipDiamondRecord, values) == 8, "EquipDiamondRecord layout");
+static_assert(offsetof(EquipDiamondRecord, level) == 56, "EquipDiamondRecord layout");
+static_assert(offsetof(EquipDiamondRecord, group) == 57, "EquipDiamondRecord layout");
+
+// A row of "data\scp\ChopSmetAttr.cse": columns 1 to 11 (column 0 is its key).
+struct ChopSmetAttrRecord {
+    int values[11];  // values[c - 1] is column c; values[1] (column 2) is the level
+};
+static_assert(sizeof(ChopSmetAttrRecord) == 44, "ChopSmetAttrRecord is read by layout");
+
+// A row of "data\scp\ChopEquipXiangQian.cse": columns 0 to 6, then the text of column 7.
+struct ChopEquipXiangQianRecord {
+    int values[7];
+    char text[512];
+};
+static_assert(sizeof(ChopEquipXiangQianRecord) == 540, "ChopEquipXiangQianRecord is read by layout");
+static_assert(offsetof(ChopEquipXiangQianRecord, text) == 28, "ChopEquipXiangQianRecord layout");
+
+// A row of "data\scp\WorkSkillScp\ChopEquipJingLian.cse": columns 0 to 2, then four groups of
+// two ints and four entries of three (fourteen columns each, from column 3).
+struct ChopJingLianGroup {
+    int values[2];
+    int count;           // entries whose first and third values are both non-zero
+    int entries[4][3];
+};
+struct ChopEquipJingLianRecord {
+    int id;      // column 0
+    int value1;  // column 1
+    int value2;  // column 2
+    ChopJingLianGroup groups[4];
+};
+static_assert(sizeof(ChopJingLianGroup) == 60, "ChopJingLianGroup layout");
+static_assert(sizeof(ChopEquipJingLianRecord) == 252, "ChopEquipJingLianRecord is read by layout");
+static_assert(offsetof(ChopEquipJingLianRecord, groups) == 12, "ChopEquipJingLianRecord layout");
+
+// A row of "data\scp\ChopRepair.cse".
+struct ChopRepairRecord {
+    int key;    // column 0
+    int value;  // column 1
+};
+static_assert(sizeof(ChopRepairRecord) == 8, "ChopRepairRecord is read by layout");
+
+// A row of "data\scp\PoweSysInfo.cse": columns 0 to 2, then the name of column 3.
+struct PoweSysInfoRecord {
+    int values[3];  // values[0] is the key
+    char name[32];
+};
+static_assert(sizeof(PoweSysInfoRecord) == 44, "PoweSysInfoRecord is read by layout");
+
+// A row of "Data\scp\EquipCraveLuck.cse": columns 0 to 4 (key, kind, -, -, value).
+struct EquipCraveLuckRecord {
+    int values[5];
+};
+static_assert(sizeof(EquipCraveLuckRecord) == 20, "EquipCraveLuckRecord is read by layout");
+
+// ---- card combination tables --------------------------------------------------------------
+
+#pragma pack(push, 1)
+// An attribute of a card combination.
+struct ShanhaiAttribute {
+    int type;
+    int value;
+};
+// A card combination ("data\scp\ShanhaiCommbinate.cse"), byte-packed: no gaps between fields.
+struct ShanhaiCombineRecord {
+    int combinationId;                 // column 0
+    char name[32];                     // column 1
+    signed char secondKey;             // low byte of column 2
+    int cards[6];                      // columns 3 to 8
+    ShanhaiAttribute attributes[21];   // the non-zero values of columns 9 to 29, at the front
+    int values[21];                    // columns 9 to 29 as read
+};
+#pragma pack(pop)
+static_assert(sizeof(ShanhaiAttribute) == 8, "ShanhaiAttribute layout");
+static_assert(sizeof(ShanhaiCombineRecord) == 313, "ShanhaiCombineRecord is read by layout");
+static_assert(offsetof(ShanhaiCombineRecord, name) == 4, "ShanhaiCombineRecord layout");
+static_assert(offsetof(ShanhaiCombineRecord, secondKey) == 36, "ShanhaiCombineRecord layout");
+static_assert(offsetof(ShanhaiCombineRecord, cards) == 37, "ShanhaiCombineRecord layout");
+static_assert(offsetof(ShanhaiCombineRecord, attributes) == 61, "ShanhaiCombineRecord layout");
+static_assert(offsetof(ShanhaiCombineRecord, values) == 229, "ShanhaiCombineRecord layout");
+
+// A card ("data\scp\ShanhaiCardInfo.cse").
+struct ShanhaiCardRecord {
+    int cardId;        // column 0
+    char name[32];     // column 1
+    int values[6];     // columns 2 to 7
+    char text1[128];   // column 8
+    char text2[128];   // column 9
+};
+static_assert(sizeof(ShanhaiCardRecord) == 316, "ShanhaiCardRecord is read by layout");
+static_assert(offsetof(ShanhaiCardRecord, values) == 36, "ShanhaiCardRecord layout");
+static_assert(offsetof(ShanhaiCardRecord, text1) == 60, "ShanhaiCardRecord layout");
+static_assert(offsetof(ShanhaiCardRecord, text2) == 188, "ShanhaiCardRecord layout");
+
+// ---- blood line tables --------------------------------------------------------------------
+
+// A blood line ("Data\Scp\BloodLine.cse").
+struct BloodLineRecord {
+    int id;                 // column 0
+    int groupKey;           // column 1
+    char name[32];          // column 2
+    ConfigRect rect;        // column 3, "x;y;w;h"
+    int value;              // column 5, negated when column 4 is 0
+    int values[3];          // columns 6 to 8
+    char description[256];  // column 9, its first "@@" as a line break
+    char text[128];         // column 10
+};
+static_assert(sizeof(BloodLineRecord) == 456, "BloodLineRecord is read by layout");
+static_assert(offsetof(BloodLineRecord, rect) == 40, "BloodLineRecord layout");
+static_assert(offsetof(BloodLineRecord, value) == 56, "BloodLineRecord layout");
+static_assert(offsetof(BloodLineRecord, description) == 72, "BloodLineRecord layout");
+static_assert(offsetof(BloodLineRecord, text) == 328, "BloodLineRecord layout");
+
+// The appearance of a blood line ("Data\Scp\BloodAppearance.cse"): columns 0 to 14.
+struct BloodAppearanceRecord {
+    int values[15];  // values[0] is the blood line id, values[12] the second key
+};
+static_assert(sizeof(BloodAppearanceRecord) == 60, "BloodAppearanceRecord is read by layout");
+
 // ---- records of the other tables ----------------------------------------------------------
 struct HorseRecord;
-struct WeaponSoulLevelEntry;     // seven ints
 struct TrainAddPropEntry;
 struct PetBasePropEntry;
 struct PetAddPropEntry;          // 10 ints
@@ -283,21 +443,12 @@ struct AIPetSkillRecord;
 struct MSUpgradeEntry;           // 12 ints
 struct MSEffectLevelInfo;        // text char[128], then 30 effect ids
 struct QichengRecord;
-struct SaintEffectType;
-struct SaintEffectValue;
-struct FragmentExchangeRecord;   // eight ints
 struct ClanPosRecord;            // seven ints
-struct EquipDiamondRecord;
 struct PetDirectionRecord;
 struct BaseInfoRecord;
 struct NeiDanBaseRecord;         // 421 bytes, byte-packed
 struct OccpPetBookIntervalRecord;
-struct ChopSmetAttrRecord;
-struct ChopEquipXiangQianRecord;
-struct ChopEquipJingLianRecord;
 struct PetEquipCuiLianRecord;
-struct ChopRepairRecord;
-struct PoweSysInfoRecord;
 struct AutoReviveEntry;
 struct ChopSkillItemMergeRecord;
 struct HelperOccupationSkill;
@@ -305,11 +456,6 @@ struct HelperSkillGroup;
 struct HelperTypeGroup;
 struct HelperChopSkill;
 struct QichengMergeSkillRecord;
-struct BloodLineRecord;
-struct BloodAppearanceRecord;    // 15 ints
-struct EquipCraveLuckRecord;     // five ints
-struct ShanhaiCombineRecord;
-struct ShanhaiCardRecord;
 struct INewDemonConfig;          // the guardian-spirit tables' own interface
 
 // ---- pet, character and mount tables --------------------------------------------------------

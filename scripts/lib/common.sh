@@ -35,13 +35,86 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# configure_build PRESET: configures (once) and builds one preset.
+# configure_build PRESET: configures (once) and builds one preset's targets.
 configure_build() {
   local preset=$1
   if [ ! -f "$ROOT/build/$preset/build.ninja" ]; then
-    cmake --preset "$preset" -S "$ROOT" >/dev/null
+    cmake --preset "$preset" -S "$ROOT" >/dev/null || return 1
   fi
-  cmake --build "$ROOT/build/$preset" -j "$JOBS"
+  # The build preset names the targets (CMakePresets.json).
+  (cd "$ROOT" && cmake --build --preset "$preset" -j "$JOBS")
 }
 
-export CCACHE_DIR=${CCACHE_DIR:-$ROOT/build/.ccache}
+# The compiler cache outlives the clone: ccache's own folder (~/.cache/ccache) unless
+# CCACHE_DIR says otherwise. The build makes its keys independent of the tree's folder
+# (cmake/ClientBuild.cmake), so another clone elsewhere hits the same entries.
+
+# Stage times: `stage NAME` ends the running stage and starts NAME; `stage_times` ends the
+# last one and prints every stage's wall time and processor time (user and system, of the
+# programs the stage ran) and the totals since the script started.
+SCRIPT_START=$SECONDS
+STAGE_NAMES=()
+STAGE_SECS=()
+STAGE_CPU=()
+_stage_name=""
+_stage_start=0
+_stage_cpu0=0
+CLK_TCK=$(getconf CLK_TCK 2>/dev/null || echo 100)
+# Processor seconds of this shell's finished child processes (and theirs).
+children_cpu() {
+  local f
+  read -r -a f </proc/$$/stat
+  # Fields after the program's name, which stands in parentheses and may hold spaces.
+  local rest=${f[*]}
+  rest=${rest##*) }
+  read -r -a f <<<"$rest"
+  echo $(((f[13] + f[14]) / CLK_TCK))
+}
+SCRIPT_CPU0=$(children_cpu)
+fmt_secs() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
+stage_end() {
+  if [ -n "$_stage_name" ]; then
+    local secs=$((SECONDS - _stage_start)) cpu=$(($(children_cpu) - _stage_cpu0))
+    STAGE_NAMES+=("$_stage_name"); STAGE_SECS+=("$secs"); STAGE_CPU+=("$cpu")
+    log "$_stage_name: $(fmt_secs "$secs") (processor $(fmt_secs "$cpu"))"
+    _stage_name=""
+  fi
+}
+stage() {
+  stage_end
+  _stage_name=$1; _stage_start=$SECONDS; _stage_cpu0=$(children_cpu)
+  log "$1"
+}
+stage_times() {
+  stage_end
+  local i
+  printf '%-50s %9s %11s\n' "stage times:" "wall" "processor"
+  for i in "${!STAGE_NAMES[@]}"; do
+    printf '  %-48s %9s %11s\n' "${STAGE_NAMES[$i]}" "$(fmt_secs "${STAGE_SECS[$i]}")" "$(fmt_secs "${STAGE_CPU[$i]}")"
+  done
+  printf '  %-48s %9s %11s\n' "total" "$(fmt_secs $((SECONDS - SCRIPT_START)))" \
+    "$(fmt_secs $(($(children_cpu) - SCRIPT_CPU0)))"
+}
+
+# The compiler cache's hits and misses between two calls: `ccache_mark` remembers the
+# counters, `ccache_line` prints one line with the hit rate since then.
+ccache_counts() {
+  command -v ccache >/dev/null || { echo "0 0"; return; }
+  ccache --print-stats 2>/dev/null | awk '
+    $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { h += $2 }
+    $1 == "cache_miss" { m += $2 }
+    END { printf "%d %d\n", h, m }'
+}
+ccache_mark() { read -r _ccache_hits0 _ccache_misses0 < <(ccache_counts); }
+ccache_line() {
+  local h m
+  read -r h m < <(ccache_counts)
+  h=$((h - ${_ccache_hits0:-0})); m=$((m - ${_ccache_misses0:-0}))
+  local dir
+  dir=$(ccache -k cache_dir 2>/dev/null || echo "${CCACHE_DIR:-?}")
+  if [ $((h + m)) -gt 0 ]; then
+    echo "ccache: $h hits, $m misses, $(awk -v h="$h" -v m="$m" 'BEGIN { printf "%.1f", 100 * h / (h + m) }')% hit rate ($dir)"
+  else
+    echo "ccache: no compilation went through the cache ($dir)"
+  fi
+}

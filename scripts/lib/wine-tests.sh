@@ -1,39 +1,27 @@
 #!/usr/bin/env bash
-# Runs every test executable of a Windows build under Wine, inside one virtual display,
-# and prints "wine: N passed, N failed". Arguments: the build folder.
+# Runs every test program of a Windows build (the build folder's test-executables.txt) under
+# Wine, inside one virtual display and one Wine prefix, WINE_JOBS programs at a time (default
+# 2), and prints "wine: N passed, N failed, N skipped". Arguments: the build folder.
+# Fails when the build folder or the list is missing, the list is empty, or any program does
+# not pass (see gtest-programs.sh).
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/gtest-programs.sh"
+
+if [ $# -ne 1 ] || [ ! -d "$1" ]; then
+  echo "wine: no build folder ${1:-(none given)}"
+  echo "wine: 0 passed, 1 failed, 0 skipped"
+  exit 1
+fi
 build=$(cd "$1" && pwd)
-bin="$build/bin"
 export WINEDEBUG=-all
 export WINEPREFIX="$build/wineprefix"
 export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
 
-passed=0
-failed=0
-broken=0
-cd "$bin"
-"$wine" wineboot -i >/dev/null 2>&1 || true
-while read -r exe; do
-  [ -n "$exe" ] || continue
-  out=$(mktemp)
-  timeout 1200 "$wine" "./$exe" --gtest_brief=1 >"$out" 2>&1
-  rc=$?
-  p=$(sed -n 's/.*\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$out" | tail -n 1)
-  f=$(sed -n 's/.*\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$out" | tail -n 1)
-  p=${p:-0}; f=${f:-0}
-  passed=$((passed + p))
-  failed=$((failed + f))
-  if [ $rc -ne 0 ] || [ "$f" -ne 0 ]; then
-    echo "---- $exe under Wine (exit $rc)"
-    grep -v '^\[       OK \]' "$out" | tail -n 80
-    if [ "$f" -eq 0 ]; then broken=$((broken + 1)); fi
-  fi
-  rm -f "$out"
-done < "$build/test-executables.txt"
+"$wine" wineboot -i </dev/null >/dev/null 2>&1 || true
+status=0
+run_gtest_programs wine "$build/test-executables.txt" "$build/bin" "${WINE_JOBS:-2}" "$wine" || status=1
 wineserver_bin=$(dirname "$wine")/wineserver
 [ -x "$wineserver_bin" ] && "$wineserver_bin" -k 2>/dev/null || true
-failed=$((failed + broken))
-echo "wine: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+exit $status

@@ -1,6 +1,7 @@
 #include "ConfigTestSupport.h"
 
 #include "GameObjects.h"
+#include "test_paths.h"
 
 #include <vector>
 
@@ -87,5 +88,13 @@ std::string TraceCapture::Text() const {
 }
 
 void TraceCapture::Clear() { PlatDebugCaptureClear(); }
+
+std::string SysLogText() {
+    std::string text;
+    if (!testsupport::ReadFileBytes("Log\\syslog.txt", &text)) return std::string();
+    return text;
+}
+
+const char* const kMalformedTable = "1\t\"abc\"x\r\n";
 
 }  // namespace configtest

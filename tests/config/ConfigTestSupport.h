@@ -59,6 +59,12 @@ public:
     void Clear();
 };
 
+// The system log written so far in the current folder ("Log\syslog.txt"), or "".
+std::string SysLogText();
+
+// A malformed table script: a quoted text with more after its closing quote.
+extern const char* const kMalformedTable;
+
 }  // namespace configtest
 
 #endif

@@ -12,6 +12,7 @@
 #include "CConfigManager.h"
 #include "ConfigTestSupport.h"
 #include "DemoCharacterTables.h"
+#include "DemoEquipWork.h"
 #include "DemoGen.h"
 #include "DemoGoods.h"
 #include "DemoMSTables.h"
@@ -37,6 +38,9 @@ const char* const kLoadedScripts[] = {
     demogen::kHorsePath,                // 10
     demogen::kSuitEquipPath,            // 11
     demogen::kCastellanGownPath,        // 12
+    demogen::kWeaponSoulDevPath,        // 13
+    demogen::kWeaponSoulExpPath,
+    demogen::kSaintWeaponSoulPath,
     demogen::kTrainAddPropPath,         // 14
     demogen::kPetBasePropPath,          // 15
     demogen::kPetAddPropPath,           // 16
@@ -58,7 +62,9 @@ const char* const kLoadedScripts[] = {
     "Data\\Scp\\OfficialMall.cse", "Data\\Scp\\DiscountMall.cse", "Data\\Scp\\ClanMall.cse",
     "Data\\Scp\\BigWorldHuijiMall.cse",
     demogen::kSkillAreaPath,            // 29
+    demogen::kFragmentExchangePath,     // 30
     demogen::kClanPosPath,              // 31
+    demogen::kEquipDiamondPath,         // 32
     // 33: the guardian spirit tables
     demogen::kNewDemonInfoPath, demogen::kNewDemonLetterPath, demogen::kNewDemonPropertysPath,
     demogen::kNewDemonSkillsPath, demogen::kNewDemonStartEquipmentPath, demogen::kNewDemonQuanlityIntervalPath,
@@ -74,18 +80,30 @@ const char* const kLoadedScripts[] = {
     demogen::kEquipmentZLPath,          // 43
     demogen::kEquipmentZLSuitePath,     // 44
     demogen::kOccpPetBookIntervalPath,  // 45
+    demogen::kChopSmetAttrPath,         // 46
+    demogen::kChopEquipXiangQianPath,   // 47
+    demogen::kChopEquipJingLianPath,    // 48
     demogen::kPetEquipCuiLianPath,      // 49
+    demogen::kChopRepairPath,           // 50
+    demogen::kPoweSysInfoPath,          // 51
     demogen::kAutoRevivePath,           // 52
     demogen::kChopSkillItemMergePath,   // 53
     demogen::kFreshMonsSkillPath,       // 54
     demogen::kHelperSkillPath,          // 55
     demogen::kQichengMergeSkillPath,    // 56
+    demogen::kBloodLinePath,            // 57
+    demogen::kBloodAppearancePath,      // 58
+    demogen::kBloodConflictLightPath,   // 59
+    demogen::kEquipCraveLuckPath,       // 60
+    demogen::kShanhaiCombinePath,       // 61
+    demogen::kShanhaiCardPath,          // 62
 };
 const int kLoadedCount = static_cast<int>(sizeof kLoadedScripts / sizeof kLoadedScripts[0]);
 
 // The steps this build loads.
-const int kBuiltSteps[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-                           25, 26, 27, 28, 29, 31, 33, 34, 35, 37, 38, 39, 40, 41, 42, 43, 44, 45, 49, 52, 53, 54, 55, 56};
+const int kBuiltSteps[] = { 1,  2,  3,  4,  5,  6,  7,  8,  9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                           20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41,
+                           42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
 
 int ScriptIndex(const char* path) {
     for (int i = 0; i < kLoadedCount; ++i) {
@@ -112,11 +130,7 @@ protected:
         g_Global.m_pConfigManager = nullptr;
         m_scope.Release();
     }
-    std::string SysLog() const {
-        std::string bytes;
-        testsupport::ReadFileBytes("Log\\syslog.txt", &bytes);
-        return bytes;
-    }
+    std::string SysLog() const { return configtest::SysLogText(); }
 
     testsupport::ScratchDir m_dir;
     configtest::ScriptManagerScope m_scope;
@@ -231,6 +245,66 @@ TEST_F(ConfigManagerCreate, EachMSSlotAnswersADemoRecord) {
     EXPECT_EQ(m_trace.Text(), "");
 }
 
+// The demo tree loads without a report, and each slot of the equipment-work, card and blood
+// line tables answers a record the demo holds.
+TEST_F(ConfigManagerCreate, TheDemoTablesOfEquipmentWorkCardsAndBloodLinesAnswer) {
+    ASSERT_EQ(m_manager->Create(), 1);
+    EXPECT_EQ(m_trace.Text(), "");
+    EXPECT_EQ(configtest::SysLogText(), "");
+    IConfigManager* c = m_manager.get();
+    ASSERT_NE(c->GetWeaponSoulDev(30101, 10), nullptr);                              // 22
+    EXPECT_EQ(c->GetWeaponSoulDev(30101, 10)->experience, demogen::DemoSoulExperience(10));
+    ASSERT_NE(c->GetSaintWeaponSoulType(2), nullptr);                                 // 46
+    EXPECT_EQ(c->GetSaintWeaponSoulType(2)->values.size(), 2u);
+    ASSERT_NE(c->GetSaintWeaponSoulEffect(103), nullptr);                             // 47
+    EXPECT_EQ(c->GetSaintWeaponSoulEffect(103)->position, 3);
+    ASSERT_NE(c->GetFragmentExchange(5001), nullptr);                                 // 50
+    EXPECT_EQ(c->GetFragmentExchange(5001)->values[1], 30101);
+    ASSERT_NE(c->FindEquipDiamondByItem(40202), nullptr);                             // 55
+    EXPECT_EQ(c->FindEquipDiamondByItem(40202)->gemId, 202);
+    ASSERT_NE(c->GetEquipDiamond(101), nullptr);                                      // 56
+    ASSERT_NE(c->GetNextEquipDiamond(101), nullptr);                                  // 57
+    EXPECT_EQ(c->GetNextEquipDiamond(101)->gemId, 102);
+    EXPECT_EQ(c->GetEquipDiamondMaxLevel(201), 3);                                    // 58
+    ASSERT_NE(c->GetChopSmetAttr(2, 3), nullptr);                                     // 75
+    EXPECT_EQ(c->GetChopSmetAttr(2, 3)->values[0], 23);
+    ASSERT_NE(c->GetChopEquipXiangQian(2, 22), nullptr);                              // 76
+    EXPECT_STREQ(c->GetChopEquipXiangQian(2, 22)->text, "镶嵌二孔");
+    ASSERT_NE(c->GetChopEquipJingLian(1, 2), nullptr);                                // 77
+    EXPECT_EQ(c->GetChopEquipJingLian(1, 2)->groups[3].count, 4);
+    ASSERT_NE(c->GetChopRepair(3), nullptr);                                          // 79
+    EXPECT_EQ(c->GetChopRepair(3)->value, 500);
+    ASSERT_NE(c->GetPoweSysInfo(2), nullptr);                                         // 80
+    EXPECT_STREQ(c->GetPoweSysInfo(2)->name, "中级神力");
+    ASSERT_NE(c->GetBloodLine(2), nullptr);                                           // 96
+    EXPECT_STREQ(c->GetBloodLine(2)->name, "凤血");
+    EXPECT_EQ(c->GetBloodLineGroupSize(1), 2);                                        // 97
+    EXPECT_EQ(c->GetBloodLineGroupMember(1, 1), 2);                                   // 98
+    ASSERT_NE(c->GetBloodAppearance(3), nullptr);                                     // 99
+    ASSERT_NE(c->GetBloodAppearanceByKey(92), nullptr);                               // 100
+    EXPECT_EQ(c->GetBloodAppearanceByKey(92)->values[0], 2);
+    ASSERT_NE(c->GetBloodConflictStateLights(), nullptr);                             // 101
+    EXPECT_EQ(c->GetBloodConflictStateLights()->at(2), 3002);
+    ASSERT_NE(c->GetEquipCraveLuck(100, 2, 15, 20), nullptr);                         // 102
+    EXPECT_EQ(c->GetEquipCraveLuck(100, 2, 15, 20)->values[1], 1);
+    ASSERT_NE(c->GetShanhaiCombine(602), nullptr);                                    // 103
+    EXPECT_STREQ(c->GetShanhaiCombine(602)->name, "五瑞呈祥");
+    ASSERT_NE(c->GetShanhaiCard(5), nullptr);                                         // 104
+    EXPECT_STREQ(c->GetShanhaiCard(5)->name, "麒麟卡");
+    int count = 0;
+    const int* ids = c->GetShanhaiCombinesBy2nd(1, &count);                          // 105
+    ASSERT_NE(ids, nullptr);
+    EXPECT_EQ(std::vector<int>(ids, ids + count), (std::vector<int>{601, 602}));
+    ids = c->GetShanhaiCombinesByCard(5, &count);                                     // 106
+    ASSERT_NE(ids, nullptr);
+    EXPECT_EQ(std::vector<int>(ids, ids + count), (std::vector<int>{602}));
+    EXPECT_EQ(c->GetShanhaiCombinesByCard(5, nullptr), nullptr);
+    // Every card a combination uses is a card of the card table.
+    for (const demogen::ShanhaiCombineDef& d : demogen::DemoShanhaiCombines())
+        for (int card : d.cards)
+            if (card) EXPECT_NE(c->GetShanhaiCard(card), nullptr) << card;
+}
+
 TEST_F(ConfigManagerCreate, WithoutAScriptManagerNothingLoads) {
     m_scope.Release();
     EXPECT_EQ(m_manager->Create(), 0);
@@ -248,6 +322,7 @@ struct FailCase {
     bool traceLine;      // whether "加载%s脚本不成功！" is written for the script
     const char* line;    // a further line the trace must hold, or null
     void (*write)(const char* path);  // BadData: writes the bad script
+    bool sysLogLine = false;  // whether "加载%s脚本不成功！" goes to the system log instead
 };
 
 class ConfigManagerFailure : public ConfigManagerCreate, public ::testing::WithParamInterface<FailCase> {};
@@ -312,6 +387,22 @@ void WriteBadDemonSkill(const char* path) {
     table.Save(path, &error);
 }
 
+// A weapon soul listed twice.
+void WriteTwoSouls(const char* path) {
+    std::vector<demogen::WeaponSoulDevDef> dev = {demogen::MakeWeaponSoul(30101, "甲"), demogen::MakeWeaponSoul(30101, "乙")};
+    std::string error;
+    demogen::WeaponSoulDevScript(dev).Save(path, &error);
+}
+// A gem listed twice.
+void WriteTwoGems(const char* path) {
+    std::vector<demogen::EquipDiamondDef> gems = demogen::DemoEquipDiamonds();
+    gems.push_back(gems[0]);
+    std::string error;
+    demogen::EquipDiamondScript(gems).Save(path, &error);
+}
+
+const char* const kGemFailLine = "新宝石系统 创建配置失败\r\n";
+
 TEST_P(ConfigManagerFailure, StopsAtTheFailingStep) {
     const FailCase& c = GetParam();
     int script = ScriptIndex(c.path);
@@ -332,7 +423,13 @@ TEST_P(ConfigManagerFailure, StopsAtTheFailingStep) {
         int expectedLoads = (i <= script || c.expected == 1) ? 1 : 0;
         EXPECT_EQ(m_scope.LoadCount(kLoadedScripts[i]), expectedLoads) << c.name << " " << kLoadedScripts[i];
     }
-    EXPECT_EQ(SysLog(), "") << c.name;
+    if (c.sysLogLine) {
+        EXPECT_EQ(SysLog().find(line), SysLog().size() - line.size()) << c.name << "\n" << SysLog();
+    } else {
+        EXPECT_EQ(SysLog(), "") << c.name;
+    }
+    // Only the gem table's failure has the manager's own line.
+    EXPECT_EQ(m_trace.Contains(kGemFailLine), c.line == kGemFailLine) << c.name;
 }
 
 namespace dg = demogen;
@@ -436,7 +533,33 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"helper skills missing", dg::kHelperSkillPath, Spoil::Missing, 0, true, nullptr, nullptr},
         FailCase{"helper skills without a HelperType", dg::kHelperSkillPath, Spoil::BadData, 0, true, "读取HelperType失败",
                  WriteHelperSkillWithoutType},
-        FailCase{"qicheng merge skills malformed", dg::kQichengMergeSkillPath, Spoil::Malformed, 0, true, nullptr, nullptr}));
+        FailCase{"qicheng merge skills malformed", dg::kQichengMergeSkillPath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        // equipment work, card combinations and blood lines
+        FailCase{"weapon souls missing (silent)", demogen::kWeaponSoulDevPath, Spoil::Missing, 0, false, nullptr, nullptr},
+        FailCase{"weapon souls twice", demogen::kWeaponSoulDevPath, Spoil::BadData, 0, false,
+                 "配置文件 Data\\Scp\\WeaponSoulDev.cse 装备ID= 30101重复\r\n", WriteTwoSouls},
+        FailCase{"soul experience malformed", demogen::kWeaponSoulExpPath, Spoil::Malformed, 0, false,
+                 "TablePatch: LoadScript(Data\\Scp\\WeaponSoulExp.cse) failed: line 1", nullptr},
+        FailCase{"saint effects missing", demogen::kSaintWeaponSoulPath, Spoil::Missing, 0, false, nullptr, nullptr},
+        FailCase{"fragment exchange malformed", demogen::kFragmentExchangePath, Spoil::Malformed, 0, false, nullptr,
+                 nullptr},
+        FailCase{"gems missing", demogen::kEquipDiamondPath, Spoil::Missing, 0, false, kGemFailLine, nullptr},
+        FailCase{"gems twice", demogen::kEquipDiamondPath, Spoil::BadData, 0, false, kGemFailLine, WriteTwoGems},
+        FailCase{"smelting attributes missing", demogen::kChopSmetAttrPath, Spoil::Missing, 0, false, nullptr, nullptr,
+                 true},
+        FailCase{"inlays malformed", demogen::kChopEquipXiangQianPath, Spoil::Malformed, 0, false, nullptr, nullptr,
+                 true},
+        FailCase{"refining missing", demogen::kChopEquipJingLianPath, Spoil::Missing, 0, false, nullptr, nullptr, true},
+        FailCase{"repair malformed", demogen::kChopRepairPath, Spoil::Malformed, 0, false, nullptr, nullptr, true},
+        FailCase{"power system missing", demogen::kPoweSysInfoPath, Spoil::Missing, 0, false, nullptr, nullptr, true},
+        FailCase{"blood lines missing", demogen::kBloodLinePath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"appearances malformed", demogen::kBloodAppearancePath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"conflict lights missing", demogen::kBloodConflictLightPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"carving luck malformed", demogen::kEquipCraveLuckPath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"card combinations missing (silent)", demogen::kShanhaiCombinePath, Spoil::Missing, 0, false, nullptr,
+                 nullptr},
+        FailCase{"cards malformed", demogen::kShanhaiCardPath, Spoil::Malformed, 0, false,
+                 "TablePatch: LoadScript(data\\scp\\ShanhaiCardInfo.cse) failed: line 1", nullptr}));
 
 // ---- the shops' stack check while the tables load --------------------------------------------
 
@@ -493,9 +616,14 @@ TEST(ConfigManagerSteps, SixtyTwoStepsInTheFixedOrder) {
         {15, "CConfigPetBaseProp", true},     {19, "CConfigAIPetSkill", true},
         {42, "CConfigNeiDanBase", true},      {55, "CConfigHelperSkill", true},
         {56, "CConfigQichengMergeSkill", true},
-        {32, "CConfigEquipDiamond", false},   {34, "CConfigMSQuadrant", true},
-        {33, "CConfigNewDemon", true},        {35, "CConfigServerList", true},      {36, "CConfigMSRevertGoodsNum", false},
-        {54, "CConfigPluginFreshMonsSkill", true}, {62, "CConfigShanhaiCardInfo", false},
+        {22, "CConfigMSEffectLevel", true},   {33, "CConfigNewDemon", true},
+        {13, "CConfigWeaponSoul", true},      {30, "CConfigFragmentExchange", true},
+        {32, "CConfigEquipDiamond", true},    {34, "CConfigMSQuadrant", true},
+        {46, "CConfigChopSmetAttr", true},    {51, "CConfigPoweSysInfo", true},
+        {57, "CConfigBloodLine", true},       {59, "CConfigBloodConflictStateLight", true},
+        {61, "CConfigShanhaiCombine", true},
+        {35, "CConfigServerList", true},      {36, "CConfigMSRevertGoodsNum", false},
+        {54, "CConfigPluginFreshMonsSkill", true}, {62, "CConfigShanhaiCardInfo", true},
     };
     for (const Step& s : steps) {
         EXPECT_STREQ(CConfigManager::StepLoaderName(s.step), s.loader) << s.step;

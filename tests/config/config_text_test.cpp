@@ -1,8 +1,10 @@
 // Texts cut into fixed-size fields: on a GBK character boundary, always terminated.
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <string.h>
 
+#include "CScriptValue.h"
 #include "ConfigText.h"
 
 namespace {
@@ -57,6 +59,42 @@ TEST(ConfigText, PathComparisonIgnoresAsciiCase) {
     EXPECT_EQ(CompareConfigPath("Data\\Scp\\Monster.cse", "data\\scp\\MONSTER.CSE"), 0);
     EXPECT_NE(CompareConfigPath("Data\\Scp\\a.cse", "Data\\Scp\\b.cse"), 0);
     EXPECT_NE(CompareConfigPath("Data", nullptr), 0);
+}
+
+TEST(ConfigText, NumbersReadAsPercentDButSaturate) {
+    struct Case {
+        const char* text;
+        bool read;
+        int value;
+        size_t consumed;
+    } cases[] = {
+        {"12", true, 12, 2},          {" \t-7|", true, -7, 4},     {"+3x", true, 3, 2},
+        {"x1", false, 0, 0},          {"-", false, 0, 0},          {"", false, 0, 0},
+        {"2147483647", true, INT_MAX, 10}, {"2147483648", true, INT_MAX, 10}, {"-2147483648", true, INT_MIN, 11},
+        {"-99999999999999999999", true, INT_MIN, 21},
+    };
+    for (const Case& c : cases) {
+        int value = 0;
+        const char* end = nullptr;
+        EXPECT_EQ(ScanConfigInt(c.text, &value, &end), c.read) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(static_cast<size_t>(end - c.text), c.consumed) << c.text;
+        EXPECT_EQ(ConfigReadInt(c.text), c.value) << c.text;
+    }
+    EXPECT_FALSE(ScanConfigInt(nullptr, nullptr, nullptr));
+    EXPECT_EQ(ConfigReadInt(nullptr), 0);
+}
+
+TEST(ConfigText, FindStartsOnlyOnCharacterBoundaries) {
+    // "丂" is 0x81 0x40: its second byte has the value of "@".
+    const char* text = "丂@x丂@@";
+    const char* at = FindConfigText(text, "@@");
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(at - text, 6);
+    EXPECT_EQ(FindConfigText("丂@x", "@@"), nullptr);
+    const char* plain = "a@@";
+    EXPECT_EQ(FindConfigText(plain, "@@"), plain + 1);
+    EXPECT_EQ(FindConfigText(nullptr, "@@"), nullptr);
 }
 
 }  // namespace

@@ -104,6 +104,10 @@ protected:
     // The node whose children are the records (null when the document has none).
     IScriptNode* RecordNode(IScriptDocument* document) const;
 
+    // Called when Parse has emptied the records, before it reads: a loader that keeps indexes
+    // of its own beside the records empties them here.
+    virtual void OnEmptied() {}
+
     LoaderSpec m_spec;
 
 private:
@@ -235,7 +239,10 @@ protected:
     }
 
     int ParseScript(IScriptTable* table, IScriptDocument* document, const char* fileName) override {
-        if (m_spec.clearOnParse) m_records.clear();
+        if (m_spec.clearOnParse) {
+            m_records.clear();
+            this->OnEmptied();
+        }
         if (m_spec.kind == ScriptKind::Table) {
             return ForEachRow(table, m_spec.firstRow, [&](CScriptValue& row, int index) {
                 Key key{};
@@ -297,7 +304,10 @@ protected:
     virtual Fill FillNode(IScriptNode* /*node*/, const char* /*fileName*/, Record* /*record*/) { return Fill::Fail; }
 
     int ParseScript(IScriptTable* table, IScriptDocument* document, const char* fileName) override {
-        if (m_spec.clearOnParse) m_records.clear();
+        if (m_spec.clearOnParse) {
+            m_records.clear();
+            this->OnEmptied();
+        }
         if (m_spec.kind == ScriptKind::Table) {
             return ForEachRow(table, m_spec.firstRow, [&](CScriptValue& row, int index) {
                 Record record{};
@@ -349,7 +359,10 @@ protected:
     }
 
     int ParseScript(IScriptTable* table, IScriptDocument* /*document*/, const char* fileName) override {
-        if (m_spec.clearOnParse) m_records.clear();
+        if (m_spec.clearOnParse) {
+            m_records.clear();
+            this->OnEmptied();
+        }
         return ForEachRow(table, m_spec.firstRow, [&](CScriptValue& row, int index) {
             Key key{};
             Record record{};

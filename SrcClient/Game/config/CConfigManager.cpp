@@ -43,7 +43,7 @@ const CConfigManager::Step* CConfigManager::Steps() {
         {"CConfigHorse", [](CConfigManager& m) { return m.m_ConfigHorse.Create(); }, nullptr},  // 10
         {"CConfigSuitEquip", [](CConfigManager& m) { return m.m_ConfigSuitEquip.Create(); }, nullptr},  // 11
         {"CConfigCastellanGown", [](CConfigManager& m) { return m.m_ConfigCastellanGown.Create(); }, nullptr},  // 12
-        {"CConfigWeaponSoul", nullptr, nullptr},                                                                  // 13
+        {"CConfigWeaponSoul", [](CConfigManager& m) { return m.m_ConfigWeaponSoul.Create(); }, nullptr},  // 13
         {"CConfigTrainAddProp", [](CConfigManager& m) { return m.m_ConfigTrainAddProp.Create(); }, nullptr},  // 14
         {"CConfigPetBaseProp", [](CConfigManager& m) { return m.m_ConfigPetBaseProp.Create(); }, nullptr},  // 15
         {"CConfigPetAddProp", [](CConfigManager& m) { return m.m_ConfigPetAddProp.Create(); }, nullptr},  // 16
@@ -60,9 +60,10 @@ const CConfigManager::Step* CConfigManager::Steps() {
         {"CConfigSamsaraLightEffect", [](CConfigManager& m) { return m.m_ConfigSamsaraLightEffect.Create(); }, nullptr},  // 27
         {"CConfigMall", [](CConfigManager& m) { return m.m_ConfigMall.Create(); }, nullptr},  // 28
         {"CConfigSkillAreaManage", [](CConfigManager& m) { return m.m_ConfigSkillAreaManage.Create(); }, nullptr},  // 29
-        {"CConfigFragmentExchange", nullptr, nullptr},                                                            // 30
+        {"CConfigFragmentExchange", [](CConfigManager& m) { return m.m_ConfigFragmentExchange.Create(); }, nullptr},  // 30
         {"CConfigClanPos", [](CConfigManager& m) { return m.m_ConfigClanPos.Create(); }, nullptr},  // 31
-        {"CConfigEquipDiamond", nullptr, "新宝石系统 创建配置失败"},                                              // 32
+        {"CConfigEquipDiamond", [](CConfigManager& m) { return m.m_ConfigEquipDiamond.Create(); },
+         "新宝石系统 创建配置失败"},                                                                              // 32
         {"CConfigNewDemon", [](CConfigManager& m) { return m.m_ConfigNewDemon.Create(); }, nullptr},  // 33
         {"CConfigMSQuadrant", [](CConfigManager& m) { return m.m_ConfigMSQuadrant.Create(); }, "m_ConfigMSQuadrant"},  // 34
         {"CConfigServerList", [](CConfigManager& m) { return m.m_ConfigServerList.Create(); }, nullptr},          // 35
@@ -76,24 +77,25 @@ const CConfigManager::Step* CConfigManager::Steps() {
         {"CConfigEquipmentZL", [](CConfigManager& m) { return m.m_ConfigEquipmentZL.Create(); }, nullptr},  // 43
         {"CConfigEquipmentZLSuite", [](CConfigManager& m) { return m.m_ConfigEquipmentZLSuite.Create(); }, nullptr},  // 44
         {"CConfigOccpPetBookInterval", [](CConfigManager& m) { return m.m_ConfigOccpPetBookInterval.Create(); }, nullptr},  // 45
-        {"CConfigChopSmetAttr", nullptr, nullptr},                                                                // 46
-        {"CConfigChopEquipXiangQian", nullptr, nullptr},                                                          // 47
-        {"CConfigChopEquipJingLian", nullptr, nullptr},                                                           // 48
+        {"CConfigChopSmetAttr", [](CConfigManager& m) { return m.m_ConfigChopSmetAttr.Create(); }, nullptr},  // 46
+        {"CConfigChopEquipXiangQian", [](CConfigManager& m) { return m.m_ConfigChopEquipXiangQian.Create(); }, nullptr},  // 47
+        {"CConfigChopEquipJingLian", [](CConfigManager& m) { return m.m_ConfigChopEquipJingLian.Create(); }, nullptr},  // 48
         {"CConfigPetEquipCuiLian", [](CConfigManager& m) { return m.m_ConfigPetEquipCuiLian.Create(); }, nullptr},  // 49
-        {"CConfigChopRepair", nullptr, nullptr},                                                                  // 50
-        {"CConfigPoweSysInfo", nullptr, nullptr},                                                                 // 51
+        {"CConfigChopRepair", [](CConfigManager& m) { return m.m_ConfigChopRepair.Create(); }, nullptr},  // 50
+        {"CConfigPoweSysInfo", [](CConfigManager& m) { return m.m_ConfigPoweSysInfo.Create(); }, nullptr},  // 51
         {"CConfigAutoRevive", [](CConfigManager& m) { return m.m_ConfigAutoRevive.Create(); }, nullptr},  // 52
         {"CConfigChopSkillItemMerge", [](CConfigManager& m) { return m.m_ConfigChopSkillItemMerge.Create(); }, nullptr},  // 53
         {"CConfigPluginFreshMonsSkill", [](CConfigManager& m) { return m.m_ConfigPluginFreshMonsSkill.Create(); },
          nullptr},                                                                                                // 54
         {"CConfigHelperSkill", [](CConfigManager& m) { return m.m_ConfigHelperSkill.Create(); }, nullptr},  // 55
         {"CConfigQichengMergeSkill", [](CConfigManager& m) { return m.m_ConfigQichengMergeSkill.Create(); }, nullptr},  // 56
-        {"CConfigBloodLine", nullptr, nullptr},                                                                   // 57
-        {"CConfigBloodAppearance", nullptr, nullptr},                                                             // 58
-        {"CConfigBloodConflictStateLight", nullptr, nullptr},                                                     // 59
-        {"CConfigEquipCraveLuck", nullptr, nullptr},                                                              // 60
-        {"CConfigShanhaiCombine", nullptr, nullptr},                                                              // 61
-        {"CConfigShanhaiCardInfo", nullptr, nullptr},                                                             // 62
+        {"CConfigBloodLine", [](CConfigManager& m) { return m.m_ConfigBloodLine.Create(); }, nullptr},  // 57
+        {"CConfigBloodAppearance", [](CConfigManager& m) { return m.m_ConfigBloodAppearance.Create(); }, nullptr},  // 58
+        {"CConfigBloodConflictStateLight", [](CConfigManager& m) { return m.m_ConfigBloodConflictStateLight.Create(); },
+         nullptr},                                                                                                // 59
+        {"CConfigEquipCraveLuck", [](CConfigManager& m) { return m.m_ConfigEquipCraveLuck.Create(); }, nullptr},  // 60
+        {"CConfigShanhaiCombine", [](CConfigManager& m) { return m.m_ConfigShanhaiCombine.Create(); }, nullptr},  // 61
+        {"CConfigShanhaiCardInfo", [](CConfigManager& m) { return m.m_ConfigShanhaiCardInfo.Create(); }, nullptr},  // 62
     };
     static_assert(sizeof kSteps / sizeof kSteps[0] == 62, "62 load steps");
     return kSteps;
@@ -300,6 +302,73 @@ const QichengMergeSkillRecord* CConfigManager::GetQichengMergeSkill(int qichengI
 }
 bool CConfigManager::IsQichengMergeSkill(int skill) { return m_ConfigQichengMergeSkill.IsQichengMergeSkill(skill); }
 
+// ---- equipment work tables -----------------------------------------------------------------
+
+const WeaponSoulLevelEntry* CConfigManager::GetWeaponSoulDev(int equipmentId, int level) {
+    return m_ConfigWeaponSoul.GetWeaponSoulDev(equipmentId, level);
+}
+const SaintEffectType* CConfigManager::GetSaintWeaponSoulType(int effectTypeId) {
+    return m_ConfigWeaponSoul.GetSaintWeaponSoulType(effectTypeId);
+}
+const SaintEffectValue* CConfigManager::GetSaintWeaponSoulEffect(int effectValue) {
+    return m_ConfigWeaponSoul.GetSaintWeaponSoulEffect(effectValue);
+}
+const FragmentExchangeRecord* CConfigManager::GetFragmentExchange(int saleId) {
+    return m_ConfigFragmentExchange.GetFragmentExchange(saleId);
+}
+const EquipDiamondRecord* CConfigManager::FindEquipDiamondByItem(int itemId) {
+    return m_ConfigEquipDiamond.FindEquipDiamondByItem(itemId);
+}
+const EquipDiamondRecord* CConfigManager::GetEquipDiamond(int gemId) { return m_ConfigEquipDiamond.GetEquipDiamond(gemId); }
+const EquipDiamondRecord* CConfigManager::GetNextEquipDiamond(int gemId) {
+    return m_ConfigEquipDiamond.GetNextEquipDiamond(gemId);
+}
+int CConfigManager::GetEquipDiamondMaxLevel(int gemId) { return m_ConfigEquipDiamond.GetEquipDiamondMaxLevel(gemId); }
+const ChopSmetAttrRecord* CConfigManager::GetChopSmetAttr(int key, int level) {
+    return m_ConfigChopSmetAttr.GetChopSmetAttr(key, level);
+}
+const ChopEquipXiangQianRecord* CConfigManager::GetChopEquipXiangQian(int kind, int value) {
+    return m_ConfigChopEquipXiangQian.GetChopEquipXiangQian(kind, value);
+}
+const ChopEquipJingLianRecord* CConfigManager::GetChopEquipJingLian(int id, int value) {
+    return m_ConfigChopEquipJingLian.GetChopEquipJingLian(id, value);
+}
+const ChopRepairRecord* CConfigManager::GetChopRepair(int key) { return m_ConfigChopRepair.GetChopRepair(key); }
+const PoweSysInfoRecord* CConfigManager::GetPoweSysInfo(int key) { return m_ConfigPoweSysInfo.GetPoweSysInfo(key); }
+const EquipCraveLuckRecord* CConfigManager::GetEquipCraveLuck(int itemId, int key, int equipmentType, int value) {
+    return m_ConfigEquipCraveLuck.GetEquipCraveLuck(itemId, key, equipmentType, value);
+}
+
+// ---- card combination tables ---------------------------------------------------------------
+
+const ShanhaiCombineRecord* CConfigManager::GetShanhaiCombine(int combinationId) {
+    return m_ConfigShanhaiCombine.GetShanhaiCombine(combinationId);
+}
+const ShanhaiCardRecord* CConfigManager::GetShanhaiCard(int cardId) { return m_ConfigShanhaiCardInfo.GetShanhaiCard(cardId); }
+const int* CConfigManager::GetShanhaiCombinesBy2nd(int key, int* count) {
+    return m_ConfigShanhaiCombine.GetShanhaiCombinesBy2nd(key, count);
+}
+const int* CConfigManager::GetShanhaiCombinesByCard(int cardId, int* count) {
+    return m_ConfigShanhaiCombine.GetShanhaiCombinesByCard(cardId, count);
+}
+
+// ---- blood line tables ---------------------------------------------------------------------
+
+const BloodLineRecord* CConfigManager::GetBloodLine(int id) { return m_ConfigBloodLine.GetBloodLine(id); }
+int CConfigManager::GetBloodLineGroupSize(int groupKey) { return m_ConfigBloodLine.GetBloodLineGroupSize(groupKey); }
+int CConfigManager::GetBloodLineGroupMember(int groupKey, int index) {
+    return m_ConfigBloodLine.GetBloodLineGroupMember(groupKey, index);
+}
+const BloodAppearanceRecord* CConfigManager::GetBloodAppearance(int id) {
+    return m_ConfigBloodAppearance.GetBloodAppearance(id);
+}
+const BloodAppearanceRecord* CConfigManager::GetBloodAppearanceByKey(int key) {
+    return m_ConfigBloodAppearance.GetBloodAppearanceByKey(key);
+}
+const std::map<int, int>* CConfigManager::GetBloodConflictStateLights() {
+    return &m_ConfigBloodConflictStateLight.Records();
+}
+
 // ---- guardian spirit tables ----------------------------------------------------------------
 
 INewDemonConfig* CConfigManager::GetNewDemonConfig() { return &m_ConfigNewDemon; }
@@ -334,30 +403,6 @@ const char* CConfigManager::GetOccupationName(int index) {
 
 // ---- tables this build does not load yet: each answers its "absent" value -------------------
 
-const WeaponSoulLevelEntry* CConfigManager::GetWeaponSoulDev(int, int) { return nullptr; }
 const int* CConfigManager::CalcPetProperties(const void*, const void*, const void*) { return nullptr; }
 int CConfigManager::SumEquipAttributes(const void*, int*, int) { return 0; }
-const SaintEffectType* CConfigManager::GetSaintWeaponSoulType(int) { return nullptr; }
-const SaintEffectValue* CConfigManager::GetSaintWeaponSoulEffect(int) { return nullptr; }
-const FragmentExchangeRecord* CConfigManager::GetFragmentExchange(int) { return nullptr; }
-const EquipDiamondRecord* CConfigManager::FindEquipDiamondByItem(int) { return nullptr; }
-const EquipDiamondRecord* CConfigManager::GetEquipDiamond(int) { return nullptr; }
-const EquipDiamondRecord* CConfigManager::GetNextEquipDiamond(int) { return nullptr; }
-int CConfigManager::GetEquipDiamondMaxLevel(int) { return -1; }
 int CConfigManager::GetRevertGoodsNum(const unsigned short*, int) { return -1; }
-const ChopSmetAttrRecord* CConfigManager::GetChopSmetAttr(int, int) { return nullptr; }
-const ChopEquipXiangQianRecord* CConfigManager::GetChopEquipXiangQian(int, int) { return nullptr; }
-const ChopEquipJingLianRecord* CConfigManager::GetChopEquipJingLian(int, int) { return nullptr; }
-const ChopRepairRecord* CConfigManager::GetChopRepair(int) { return nullptr; }
-const PoweSysInfoRecord* CConfigManager::GetPoweSysInfo(int) { return nullptr; }
-const BloodLineRecord* CConfigManager::GetBloodLine(int) { return nullptr; }
-int CConfigManager::GetBloodLineGroupSize(int) { return 0; }
-int CConfigManager::GetBloodLineGroupMember(int, int) { return 0; }
-const BloodAppearanceRecord* CConfigManager::GetBloodAppearance(int) { return nullptr; }
-const BloodAppearanceRecord* CConfigManager::GetBloodAppearanceByKey(int) { return nullptr; }
-const std::map<int, int>* CConfigManager::GetBloodConflictStateLights() { return &m_BloodConflictStateLights; }
-const EquipCraveLuckRecord* CConfigManager::GetEquipCraveLuck(int, int, int, int) { return nullptr; }
-const ShanhaiCombineRecord* CConfigManager::GetShanhaiCombine(int) { return nullptr; }
-const ShanhaiCardRecord* CConfigManager::GetShanhaiCard(int) { return nullptr; }
-const int* CConfigManager::GetShanhaiCombinesBy2nd(int, int*) { return nullptr; }
-const int* CConfigManager::GetShanhaiCombinesByCard(int, int*) { return nullptr; }

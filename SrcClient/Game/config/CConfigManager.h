@@ -25,6 +25,21 @@
 #include "CConfigPluginFreshMonsSkill.h"
 #include "CConfigServerList.h"
 #include "CConfigSkillAreaManage.h"
+// equipment work, card combinations and blood lines
+#include "CConfigBloodAppearance.h"
+#include "CConfigBloodConflictStateLight.h"
+#include "CConfigBloodLine.h"
+#include "CConfigChopEquipJingLian.h"
+#include "CConfigChopEquipXiangQian.h"
+#include "CConfigChopRepair.h"
+#include "CConfigChopSmetAttr.h"
+#include "CConfigEquipCraveLuck.h"
+#include "CConfigEquipDiamond.h"
+#include "CConfigFragmentExchange.h"
+#include "CConfigPoweSysInfo.h"
+#include "CConfigShanhaiCardInfo.h"
+#include "CConfigShanhaiCombine.h"
+#include "CConfigWeaponSoul.h"
 #include "IConfigManager.h"
 
 // pet, character and mount tables
@@ -187,6 +202,23 @@ public:
     CConfigSkillAreaManage m_ConfigSkillAreaManage;
     CConfigServerList m_ConfigServerList;
     CConfigPluginFreshMonsSkill m_ConfigPluginFreshMonsSkill;
+    // equipment work tables
+    CConfigWeaponSoul m_ConfigWeaponSoul;
+    CConfigFragmentExchange m_ConfigFragmentExchange;
+    CConfigEquipDiamond m_ConfigEquipDiamond;
+    CConfigChopSmetAttr m_ConfigChopSmetAttr;
+    CConfigChopEquipXiangQian m_ConfigChopEquipXiangQian;
+    CConfigChopEquipJingLian m_ConfigChopEquipJingLian;
+    CConfigChopRepair m_ConfigChopRepair;
+    CConfigPoweSysInfo m_ConfigPoweSysInfo;
+    CConfigEquipCraveLuck m_ConfigEquipCraveLuck;
+    // card combination tables
+    CConfigShanhaiCombine m_ConfigShanhaiCombine;
+    CConfigShanhaiCardInfo m_ConfigShanhaiCardInfo;
+    // blood line tables
+    CConfigBloodLine m_ConfigBloodLine;
+    CConfigBloodAppearance m_ConfigBloodAppearance;
+    CConfigBloodConflictStateLight m_ConfigBloodConflictStateLight;
 
     // Goods and shop tables (the shops hold the goods table).
     CConfigGoods m_ConfigGoods;
@@ -244,7 +276,6 @@ private:
 
     CConfigCreatureProp m_CreatureProp;       // never loaded
     int m_PetProperties[15];                  // output block of CalcPetProperties
-    std::map<int, int> m_BloodConflictStateLights;
 
     CConfigManager(const CConfigManager&) = delete;
     CConfigManager& operator=(const CConfigManager&) = delete;

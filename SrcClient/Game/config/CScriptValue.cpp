@@ -1,5 +1,7 @@
 #include "CScriptValue.h"
 
+#include "ConfigText.h"
+
 #include <limits.h>
 #include <cmath>
 #include <stdlib.h>
@@ -13,18 +15,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 int ConfigReadInt(const char* text) {
-    if (!text) return 0;
-    while (IsSpace(*text)) ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-') negative = (*text++ == '-');
-    long long value = 0;
-    for (; IsDigit(*text); ++text) {
-        value = value * 10 + (*text - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) value = INT_MAX;
-    return static_cast<int>(value);
+    int value = 0;
+    return ScanConfigInt(text, &value, nullptr) ? value : 0;
 }
 
 namespace {

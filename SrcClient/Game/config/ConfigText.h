@@ -20,6 +20,15 @@ inline size_t CopyConfigText(char (&field)[N], const char* text) {
 // double-byte character when it is below 0x40, as '(' is).
 void CutConfigTextAt(char* field, char c);
 
+// Reads one int as "%d" does (white space, an optional sign, at least one digit), saturating
+// at the int range instead of overflowing. Answers false, with *value untouched, when no digit
+// is there; *end (may be null) is set past what was read.
+bool ScanConfigInt(const char* text, int* value, const char** end);
+
+// The first occurrence of pattern in text that starts on a character boundary (a GBK
+// character's second byte never begins a match), or null.
+const char* FindConfigText(const char* text, const char* pattern);
+
 // Case-insensitive comparison of ASCII letters; other bytes compare as they are.
 int CompareConfigPath(const char* a, const char* b);
 

@@ -1,0 +1,108 @@
+# Runs a list of GoogleTest programs and judges each by what it printed, not by its exit
+# status alone. Sourced by scripts/test and scripts/lib/wine-tests.sh.
+#
+#   run_gtest_programs LABEL LIST DIR PARALLEL [RUNNER...]
+#
+# LIST names one program a line (file names in DIR); each runs in DIR as
+# `RUNNER... ./PROGRAM --gtest_brief=1`, standard input from /dev/null, at most PARALLEL at
+# once, each ended after GTEST_PROGRAM_TIMEOUT seconds (default 1200). A program passes only
+# when it exits 0 and its closing summary adds up (tests ran = passed + failed + skipped, at
+# least one test ran, none failed); any other program counts as one failed test more than
+# the failures it reported. Prints one line per program as it ends, the output of every
+# program that did not pass, and finally "LABEL: N passed, N failed, N skipped".
+# Returns non-zero when the list is missing or empty, DIR does not exist, or anything failed.
+# The totals are left in GTEST_PASSED, GTEST_FAILED and GTEST_SKIPPED.
+
+# gtest_summary FILE: prints "ran passed failed skipped" from a program's output, or nothing
+# when the output has no closing summary.
+gtest_summary() {
+  tr -d '\r' <"$1" | awk '
+    /^\[==========\] [0-9]+ tests? from .* ran\./ { ran = $2; seen = 1 }
+    seen && /^\[  PASSED  \] [0-9]+ tests?\./ { passed = $4 }
+    seen && /^\[  SKIPPED \] [0-9]+ tests?, listed below:/ { skipped = $4 }
+    seen && /^\[  FAILED  \] [0-9]+ tests?, listed below:/ { failed = $4 }
+    END { if (seen) printf "%d %d %d %d\n", ran, passed, failed, skipped }'
+}
+
+run_gtest_programs() {
+  local label=$1 list=$2 dir=$3 parallel=$4
+  shift 4
+  GTEST_PASSED=0; GTEST_FAILED=0; GTEST_SKIPPED=0
+  if [ ! -d "$dir" ]; then
+    echo "$label: the folder $dir does not exist"
+    echo "$label: 0 passed, 1 failed, 0 skipped"; GTEST_FAILED=1; return 1
+  fi
+  local programs=()
+  if [ -f "$list" ]; then mapfile -t programs < <(grep -v '^[[:space:]]*$' "$list"); fi
+  if [ ${#programs[@]} -eq 0 ]; then
+    echo "$label: the list of test programs $list is missing or empty"
+    echo "$label: 0 passed, 1 failed, 0 skipped"; GTEST_FAILED=1; return 1
+  fi
+  [ "$parallel" -ge 1 ] 2>/dev/null || parallel=1
+
+  local work i running=0
+  work=$(mktemp -d)
+  # One program: its output, exit status and seconds taken land in the work folder.
+  run_one() {
+    local start=$SECONDS rc
+    (cd "$dir" && exec timeout -k 30 "${GTEST_PROGRAM_TIMEOUT:-1200}" "$@" "./${programs[$i]}" --gtest_brief=1) \
+      </dev/null >"$work/$i.out" 2>&1
+    rc=$?
+    echo "$rc $((SECONDS - start))" >"$work/$i.rc"
+  }
+  local -A reported=()
+  report_finished() {
+    local j rc secs sum
+    for j in "${!programs[@]}"; do
+      [ -f "$work/$j.rc" ] && [ -z "${reported[$j]:-}" ] || continue
+      reported[$j]=1
+      read -r rc secs <"$work/$j.rc"
+      sum=$(gtest_summary "$work/$j.out")
+      if [ -n "$sum" ]; then
+        set -- $sum
+        printf '%s: %-28s %5d passed, %d failed, %d skipped (%ss, exit %s)\n' \
+          "$label" "${programs[$j]}" "$2" "$3" "$4" "$secs" "$rc"
+      else
+        printf '%s: %-28s no test summary (%ss, exit %s)\n' "$label" "${programs[$j]}" "$secs" "$rc"
+      fi
+    done
+  }
+  for i in "${!programs[@]}"; do
+    if [ $running -ge "$parallel" ]; then
+      wait -n; running=$((running - 1)); report_finished
+    fi
+    run_one "$@" &
+    running=$((running + 1))
+  done
+  wait; report_finished
+
+  local rc secs sum ran passed failed skipped bad status=0
+  for i in "${!programs[@]}"; do
+    read -r rc secs <"$work/$i.rc"
+    sum=$(gtest_summary "$work/$i.out")
+    bad=""
+    if [ -z "$sum" ]; then
+      bad="it ended without GoogleTest's summary"; ran=0; passed=0; failed=0; skipped=0
+    else
+      read -r ran passed failed skipped <<<"$sum"
+      if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then bad="it was ended after ${GTEST_PROGRAM_TIMEOUT:-1200}s"
+      elif [ "$failed" -gt 0 ]; then bad="tests failed"
+      elif [ "$rc" -ne 0 ]; then bad="it exited with $rc"
+      elif [ "$ran" -eq 0 ]; then bad="it ran no test"
+      elif [ $((passed + failed + skipped)) -ne "$ran" ]; then bad="its summary does not add up"
+      fi
+    fi
+    GTEST_PASSED=$((GTEST_PASSED + passed))
+    GTEST_SKIPPED=$((GTEST_SKIPPED + skipped))
+    GTEST_FAILED=$((GTEST_FAILED + failed))
+    if [ -n "$bad" ]; then
+      status=1
+      [ "$failed" -gt 0 ] || GTEST_FAILED=$((GTEST_FAILED + 1))
+      echo "---- $label: ${programs[$i]} did not pass: $bad (exit $rc); the end of its output:"
+      tr -d '\r' <"$work/$i.out" | grep -v '^\[       OK \]' | tail -n 80
+    fi
+  done
+  rm -rf "$work"
+  echo "$label: $GTEST_PASSED passed, $GTEST_FAILED failed, $GTEST_SKIPPED skipped"
+  return $status
+}
