@@ -87,7 +87,16 @@ function(client_test name)
     set_property(GLOBAL APPEND PROPERTY CLIENT_THREADED_TESTS ${name})
   endif()
   if(NOT WIN32)
-    gtest_discover_tests(${name} WORKING_DIRECTORY ${CLIENT_BIN_DIR} DISCOVERY_MODE PRE_TEST
-                         DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT PLAT_HEADLESS=1)
+    if(CLIENT_CTEST_PER_CASE)
+      gtest_discover_tests(${name} WORKING_DIRECTORY ${CLIENT_BIN_DIR} DISCOVERY_MODE PRE_TEST
+                           DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT PLAT_HEADLESS=1)
+    else()
+      # One ctest test per suite: the suite's cases run in one process, as they do under Wine
+      # and ThreadSanitizer. Starting a sanitized process per case costs more than most cases.
+      add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
+               --gtest_output=xml:${CMAKE_BINARY_DIR}/test-results/${name}.xml
+               WORKING_DIRECTORY ${CLIENT_BIN_DIR})
+      set_tests_properties(${name} PROPERTIES TIMEOUT 1200 ENVIRONMENT PLAT_HEADLESS=1)
+    endif()
   endif()
 endfunction()

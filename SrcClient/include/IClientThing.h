@@ -50,6 +50,11 @@ struct IClientThing {
     // slot 21: the view item that shows the thing on the map (its slot 0 takes the view's
     // commands), or null
     virtual CItemObj* GetViewItem() = 0;
+    // slot 22
+    virtual int Reserved22() = 0;
+    // slot 23: a line of text that describes the thing (a crash report carries the local
+    // player's), terminated; null when it has none
+    virtual const char* GetInfoText() = 0;
 };
 
 #endif

@@ -672,6 +672,30 @@ struct HelperChopSkill {         // type 4
 // The sales of one shop category, by sale id.
 typedef std::map<int, SaleItem> SaleCategory;
 
+// ---- MS tables ------------------------------------------------------------------------------
+
+// One level of an upgrade ("Data\scp\MSUpgrade.cse"): the level, then columns 3 to 13.
+struct MSUpgradeEntry {
+    int level;       // 0 while no row filled the entry
+    int values[11];  // columns 3 to 13
+};
+static_assert(sizeof(MSUpgradeEntry) == 48, "MSUpgradeEntry is read by layout");
+
+// What GetMSEffectLevel hands out: a group's record from its text on.
+struct MSEffectLevelInfo {
+    char text[128];      // column 1, kept to 127 bytes
+    int effectIds[30];   // effect id i from column 3i + 3
+};
+static_assert(sizeof(MSEffectLevelInfo) == 248, "MSEffectLevelInfo is read by layout");
+
+// One row of "Data\scp\MSEffectLevel.cse".
+struct MSEffectLevelRecord {
+    int group;               // column 0
+    MSEffectLevelInfo info;
+};
+static_assert(sizeof(MSEffectLevelRecord) == 252, "MSEffectLevelRecord is read by layout");
+static_assert(offsetof(MSEffectLevelRecord, info) == 4, "MSEffectLevelRecord layout");
+
 // ---- the interface ------------------------------------------------------------------------
 // 107 operations, in slot order; no destructor operation (the manager is a process-wide
 // object of the host).

@@ -164,6 +164,31 @@ RECT IconicRect(const Window* w) {
 // WM_WINDOWPOSCHANGED then reports WM_SIZE even when the size stayed, as on Windows.
 const UINT kStateChanged = 0x8000;
 // The core of SetWindowPos on the window's own thread.
+// Paints what is due of the frame and the background now: WM_NCPAINT when the frame is due,
+// WM_ERASEBKGND when the update region waits for its background (an erase the procedure
+// reports done is no longer due). False when the window is gone.
+bool PaintFrameAndBackgroundNow(HWND h) {
+    bool nc, er;
+    {
+        Hold g(WinLock());
+        WindowRef w = FindWindowRef(h);
+        if (!w) return false;
+        nc = w->ncPaint;
+        er = w->erase && !w->update.Empty();
+        w->ncPaint = false;
+    }
+    if (nc) SendTo(h, WM_NCPAINT, 1, 0);
+    if (er) {
+        HDC dc = GetDC(h);
+        LRESULT done = SendTo(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        ReleaseDC(h, dc);
+        Hold g(WinLock());
+        if (WindowRef w = FindWindowRef(h))
+            if (done) w->erase = false;
+    }
+    return true;
+}
+
 bool DoSetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
     WINDOWPOS wp;
     RECT oldRect, oldClient;
@@ -313,25 +338,7 @@ bool DoSetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags
         }
     }
     // The frame and the background are painted at once (unless deferred), the client later.
-    bool nc = false, er = false;
-    {
-        Hold g(WinLock());
-        WindowRef w = FindWindowRef(h);
-        if (w && redraw && !(flags & SWP_DEFERERASE)) {
-            nc = w->ncPaint;
-            er = w->erase && !w->update.Empty();
-            w->ncPaint = false;
-        }
-    }
-    if (nc) SendTo(h, WM_NCPAINT, 1, 0);
-    if (er) {
-        HDC dc = GetDC(h);
-        LRESULT done = SendTo(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-        ReleaseDC(h, dc);
-        Hold g(WinLock());
-        if (WindowRef w = FindWindowRef(h))
-            if (done) w->erase = false;
-    }
+    if (redraw && !(flags & SWP_DEFERERASE)) PaintFrameAndBackgroundNow(h);
     {
         WINDOWPOS done = wp;
         done.x = newRect.left;
@@ -1861,24 +1868,7 @@ BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UIN
         if (flags & RDW_NOINTERNALPAINT) w->internalPaint = false;
     }
     if (flags & (RDW_ERASENOW | RDW_UPDATENOW)) {
-        bool nc, er;
-        {
-            Hold g(WinLock());
-            WindowRef w = FindWindowRef(hWnd);
-            if (!w) return TRUE;
-            nc = w->ncPaint;
-            er = w->erase && !w->update.Empty();
-            w->ncPaint = false;
-        }
-        if (nc) SendTo(hWnd, WM_NCPAINT, 1, 0);
-        if (er) {
-            HDC dc = GetDC(hWnd);
-            LRESULT done = SendTo(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-            ReleaseDC(hWnd, dc);
-            Hold g(WinLock());
-            if (WindowRef w = FindWindowRef(hWnd))
-                if (done) w->erase = false;
-        }
+        if (!PaintFrameAndBackgroundNow(hWnd)) return TRUE;
         if (flags & RDW_UPDATENOW) UpdateWindow(hWnd);
     }
     return TRUE;

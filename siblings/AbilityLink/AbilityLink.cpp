@@ -16,7 +16,5 @@ public:
 
 MODULE_EXPORT int CreateSkillManager(int version, ISkillManager** out, CGlobal* global) {
     int mode = StandInFactory("AbilityLink", "CreateSkillManager", "version=%d global=0x%llx", version, StandInPtr(global));
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CSkillManager();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CSkillManager(); });
 }

@@ -212,7 +212,5 @@ private:
 
 MODULE_EXPORT int CreateResMgr(int version, ITrace* trace, IResMgr** out) {
     int mode = StandInFactory("AssetHub", "CreateResMgr", "version=%d trace=0x%llx", version, StandInPtr(trace));
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CResMgr(trace);
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CResMgr(trace); });
 }

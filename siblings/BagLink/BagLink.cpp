@@ -15,7 +15,5 @@ public:
 
 MODULE_EXPORT int CreateContainerMgr(IContainerMgr** out, CGlobal* global) {
     int mode = StandInFactory("BagLink", "CreateContainerMgr", "global=0x%llx", StandInPtr(global));
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CContainerMgr();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CContainerMgr(); });
 }

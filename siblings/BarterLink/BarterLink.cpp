@@ -15,7 +15,5 @@ public:
 
 MODULE_EXPORT int CreateNpcTradeClient(int version, CGlobal* global, INpcTradeClient** out) {
     int mode = StandInFactory("BarterLink", "CreateNpcTradeClient", "version=%d global=0x%llx", version, StandInPtr(global));
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CNpcTradeClient();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CNpcTradeClient(); });
 }

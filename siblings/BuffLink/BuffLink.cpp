@@ -15,7 +15,5 @@ public:
 
 MODULE_EXPORT int CreateStatusSysObject(IStatusSystem** out, CGlobal* global, int reserved) {
     int mode = StandInFactory("BuffLink", "CreateStatusSysObject", "global=0x%llx reserved=%d", StandInPtr(global), reserved);
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CStatusSystem();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CStatusSystem(); });
 }

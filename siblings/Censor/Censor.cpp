@@ -15,7 +15,5 @@ public:
 
 MODULE_EXPORT int CreateKeywordFilter(IKeywordFilter** out) {
     int mode = StandInFactory("Censor", "CreateKeywordFilter", "");
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CKeywordFilter();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CKeywordFilter(); });
 }

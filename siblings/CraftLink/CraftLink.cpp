@@ -15,7 +15,5 @@ public:
 
 MODULE_EXPORT int CreateWorkSkillSystemObject(IWorkSkillSystem** out, CGlobal* global, int reserved) {
     int mode = StandInFactory("CraftLink", "CreateWorkSkillSystemObject", "global=0x%llx reserved=%d", StandInPtr(global), reserved);
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CWorkSkillSystem();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CWorkSkillSystem(); });
 }

@@ -15,7 +15,5 @@ public:
 
 MODULE_EXPORT int CreatePKSystem(IPKSystem** out, CGlobal* global) {
     int mode = StandInFactory("DuelLink", "CreatePKSystem", "global=0x%llx", StandInPtr(global));
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CPKSystem();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CPKSystem(); });
 }

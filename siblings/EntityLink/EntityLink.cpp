@@ -1,5 +1,5 @@
 // The thing factory: makes things of the id it is asked for, which journal their updates and
-// messages and end on release. A test can make the factory answer null, make new things report
+// messages, describe themselves as "thing <id high>:<id low> kind <kind>" and end on release. A test can make the factory answer null, make new things report
 // another id than asked for, and give the things the world's thing map, from which a thing then
 // takes itself out on release (as the real things do).
 #include "StandIn.h"
@@ -18,7 +18,11 @@ int g_nThings = 0;
 
 class CThing : public IClientThing, public CStandInObject {
 public:
-    CThing(WORD kind, ThingId id) : CStandInObject("EntityLink"), m_kind(kind), m_id(id) { ++g_nThings; }
+    CThing(WORD kind, ThingId id) : CStandInObject("EntityLink"), m_kind(kind), m_id(id) {
+        ++g_nThings;
+        snprintf(m_szInfo, sizeof m_szInfo, "thing %u:%u kind %u", unsigned(m_id.high), unsigned(m_id.low),
+                 unsigned(m_kind));
+    }
     ~CThing() override { --g_nThings; }
     void Release() override {
         Note("ThingRelease", "id=%u:%u", unsigned(m_id.high), unsigned(m_id.low));
@@ -38,6 +42,9 @@ public:
     }
     STANDIN_R(13) STANDIN_R(14) STANDIN_R(15) STANDIN_R(16) STANDIN_R(17) STANDIN_R(18) STANDIN_R(19) STANDIN_R(20)
     CItemObj* GetViewItem() override { return nullptr; }
+    STANDIN_R(22)
+    // "thing <id high>:<id low> kind <kind>".
+    const char* GetInfoText() override { return m_szInfo; }
 
 private:
     static int First(const void* data, int length) {
@@ -49,6 +56,7 @@ private:
 
     WORD m_kind;
     ThingId m_id;
+    char m_szInfo[64];
 };
 
 class CThingFactory : public IClientThingFactory, public CStandInObject {
@@ -76,9 +84,7 @@ private:
 
 MODULE_EXPORT int CreateClientThingFactory(int version, CGlobal* global, IClientThingFactory** out) {
     int mode = StandInFactory("EntityLink", "CreateClientThingFactory", "version=%d global=0x%llx", version, StandInPtr(global));
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CThingFactory();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CThingFactory(); });
 }
 
 // ---- test controls ---------------------------------------------------------------------------

@@ -18,7 +18,5 @@ public:
 
 MODULE_EXPORT int CreateEffectFactory(IEffectFactory** out, CGlobal* global, int reserved) {
     int mode = StandInFactory("FxLink", "CreateEffectFactory", "global=0x%llx reserved=%d", StandInPtr(global), reserved);
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CEffectFactory();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CEffectFactory(); });
 }

@@ -16,7 +16,5 @@ public:
 
 MODULE_EXPORT int CreateInteractClient(int version, CGlobal* global, IInteractClient** out) {
     int mode = StandInFactory("GestureLink", "CreateInteractClient", "version=%d global=0x%llx", version, StandInPtr(global));
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CInteractClient();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CInteractClient(); });
 }

@@ -15,7 +15,5 @@ public:
 
 MODULE_EXPORT int getClanClientInstance(int version, CGlobal* global, IClanClient** out) {
     int mode = StandInFactory("GuildLink", "getClanClientInstance", "version=%d global=0x%llx", version, StandInPtr(global));
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CClanClient();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CClanClient(); });
 }

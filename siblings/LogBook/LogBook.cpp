@@ -12,6 +12,7 @@
 //
 // Test controls: LogBookFailCreate(1) makes the following creations fail;
 // LogBookLiveObjects() counts the trace objects not yet released.
+#include "StandIn.h"
 #include "ITrace.h"
 #include "win32.h"
 
@@ -120,6 +121,12 @@ MODULE_EXPORT BOOL CreateTraceObject(int version, int level, HWND window, int fl
     if (!trace) return FALSE;
     *trace = nullptr;
     if (version != TRACE_INTERFACE_VERSION || !fileName || !fileName[0] || g_failCreate.load()) return FALSE;
+    // The stand-ins' common switches (not journaled: the trace is there before any test
+    // looks at the journal).
+    int mode = StandInGetMode("LogBook");
+    if (mode == STANDIN_THROW) throw StandInException{1};
+    if (mode == STANDIN_FAIL) return FALSE;
+    if (mode == STANDIN_PARTIAL) return TRUE;
     FILE* file = PlatOpenFile(fileName, "wb");
     if (!file) return FALSE;
     *trace = new CTraceObject(file, level, window);

@@ -17,7 +17,5 @@ public:
 
 MODULE_EXPORT int CreateTeamClient(int version, CGlobal* global, ITeamClient** out) {
     int mode = StandInFactory("PartyLink", "CreateTeamClient", "version=%d global=0x%llx", version, StandInPtr(global));
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CTeamClient();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CTeamClient(); });
 }

@@ -16,7 +16,5 @@ public:
 
 MODULE_EXPORT int CreateZellAccountClient(int version, IAccountClient** out) {
     int mode = StandInFactory("PassportLink", "CreateZellAccountClient", "version=%d", version);
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CAccountClient();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CAccountClient(); });
 }

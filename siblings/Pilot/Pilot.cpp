@@ -226,9 +226,7 @@ private:
 
 MODULE_EXPORT int dllCreateController(CGlobal* global, IController** out) {
     int mode = StandInFactory("Pilot", "dllCreateController", "global=0x%llx", StandInPtr(global));
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CController();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CController(); });
 }
 
 // ---- test controls ---------------------------------------------------------------------------

@@ -15,7 +15,5 @@ public:
 
 MODULE_EXPORT int CreateMedicineClient(int version, CGlobal* global, IMedicineClient** out) {
     int mode = StandInFactory("PotionLink", "CreateMedicineClient", "version=%d global=0x%llx", version, StandInPtr(global));
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CMedicineClient();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CMedicineClient(); });
 }

@@ -39,15 +39,43 @@ struct SharedPalette {
     int refs;
 };
 
+// The latest Cap records of one kind, oldest first; the test controls read them back.
+template <typename Record, size_t Cap>
+class RecordRing {
+public:
+    void Add(const Record& r) {
+        if (m_records.size() < Cap)
+            m_records.push_back(r);
+        else
+            m_records[m_written % Cap] = r;
+        ++m_written;
+    }
+    int Count() const { return int(m_records.size()); }
+    // Record i counted from the oldest kept; false when there is none.
+    bool Get(int i, Record* out) const {
+        if (!out || i < 0 || size_t(i) >= m_records.size()) return false;
+        // The oldest kept record sits where the next one will be written once the ring is full.
+        size_t first = m_records.size() < Cap ? 0 : m_written % Cap;
+        *out = m_records[(first + size_t(i)) % m_records.size()];
+        return true;
+    }
+    void Clear() {
+        m_records.clear();
+        m_written = 0;
+    }
+
+private:
+    std::vector<Record> m_records;
+    size_t m_written = 0;  // records added in all
+};
+
 struct ModuleState {
     std::mutex lock;  // guards everything below but the live counts
     std::unordered_multimap<uint64_t, SharedPalette*> palettes;
     int failKinds = 0;
     int failAfter = 0;
-    std::vector<RasterTextRecord> texts;  // ring of RASTER_TEXT_RECORD_CAP
-    size_t textNext = 0;                  // records written in all
-    std::vector<RasterPresentRecord> presents;
-    size_t presentNext = 0;
+    RecordRing<RasterTextRecord, RASTER_TEXT_RECORD_CAP> texts;
+    RecordRing<RasterPresentRecord, RASTER_PRESENT_RECORD_CAP> presents;
     PFN_RasterTextHook textHook = nullptr;
     void* textContext = nullptr;
     PFN_RasterPresentHook presentHook = nullptr;
@@ -169,11 +197,7 @@ bool TextThroughHook(const void* target, const Surface& surface, ITTFont* font, 
         r.colour = colour;
         r.flags = flags;
         CopyText(r.text, sizeof r.text, text);
-        if (s.texts.size() < RASTER_TEXT_RECORD_CAP)
-            s.texts.push_back(r);
-        else
-            s.texts[s.textNext % RASTER_TEXT_RECORD_CAP] = r;
-        ++s.textNext;
+        s.texts.Add(r);
         hook = s.textHook;
         context = s.textContext;
     }
@@ -700,11 +724,7 @@ void CCanvas::Present(HDC dc, int dx, int dy, int sx, int sy, int width, int hei
     {
         std::lock_guard<std::mutex> hold(state.lock);
         RasterPresentRecord rec{this, dc, outX, outY, int(l), int(t), w, h};
-        if (state.presents.size() < RASTER_PRESENT_RECORD_CAP)
-            state.presents.push_back(rec);
-        else
-            state.presents[state.presentNext % RASTER_PRESENT_RECORD_CAP] = rec;
-        ++state.presentNext;
+        state.presents.Add(rec);
         hook = state.presentHook;
         context = state.presentContext;
     }
@@ -801,10 +821,8 @@ MODULE_EXPORT void RasterTestReset(void) {
     std::lock_guard<std::mutex> hold(s.lock);
     s.failKinds = 0;
     s.failAfter = 0;
-    s.texts.clear();
-    s.textNext = 0;
-    s.presents.clear();
-    s.presentNext = 0;
+    s.texts.Clear();
+    s.presents.Clear();
 }
 
 MODULE_EXPORT void RasterTestSetFailCreate(int kinds, int after) {
@@ -827,30 +845,23 @@ MODULE_EXPORT void RasterTestLiveObjects(RasterLive* out) {
 MODULE_EXPORT int RasterTestTextCount(void) {
     ModuleState& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
-    return int(s.texts.size());
+    return s.texts.Count();
 }
 
 MODULE_EXPORT int RasterTestTextGet(int i, RasterTextRecord* out) {
     ModuleState& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
-    if (!out || i < 0 || size_t(i) >= s.texts.size()) return 0;
-    // The oldest kept record sits where the next one will be written once the ring is full.
-    size_t first = s.texts.size() < RASTER_TEXT_RECORD_CAP ? 0 : s.textNext % RASTER_TEXT_RECORD_CAP;
-    *out = s.texts[(first + size_t(i)) % s.texts.size()];
-    return 1;
+    return s.texts.Get(i, out) ? 1 : 0;
 }
 
 MODULE_EXPORT int RasterTestPresentCount(void) {
     ModuleState& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
-    return int(s.presents.size());
+    return s.presents.Count();
 }
 
 MODULE_EXPORT int RasterTestPresentGet(int i, RasterPresentRecord* out) {
     ModuleState& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
-    if (!out || i < 0 || size_t(i) >= s.presents.size()) return 0;
-    size_t first = s.presents.size() < RASTER_PRESENT_RECORD_CAP ? 0 : s.presentNext % RASTER_PRESENT_RECORD_CAP;
-    *out = s.presents[(first + size_t(i)) % s.presents.size()];
-    return 1;
+    return s.presents.Get(i, out) ? 1 : 0;
 }

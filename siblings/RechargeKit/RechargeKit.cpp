@@ -18,7 +18,5 @@ MODULE_EXPORT int CreateColdTimeSysObject(IColdTimeSystem** out, ITrace* trace, 
     int mode = StandInFactory("RechargeKit", "CreateColdTimeSysObject", "trace=0x%llx scripts=0x%llx path=%s global=0x%llx",
                               StandInPtr(trace), StandInPtr(scriptManager), scriptPath ? scriptPath : "(null)",
                               StandInPtr(global));
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CColdTimeSystem();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CColdTimeSystem(); });
 }

@@ -72,9 +72,7 @@ MODULE_EXPORT int CreateEventServer(IEventServer** out, IResMgr* resourceManager
                                     int mode) {
     int result = StandInFactory("SignalBus", "CreateEventServer", "resmgr=0x%llx trace=0x%llx path=%s mode=%d",
                                 StandInPtr(resourceManager), StandInPtr(trace), eventScriptPath ? eventScriptPath : "(null)", mode);
-    if (!out || result == STANDIN_FAIL) return 0;
-    *out = new CEventServer();
-    return 1;
+    return StandInHandOut(result, out, [] { return new CEventServer(); });
 }
 
 // ---- test controls ---------------------------------------------------------------------------

@@ -24,7 +24,5 @@ private:
 
 MODULE_EXPORT bool CreateSound(CGlobal* global, ISoundSystem** out, int channels) {
     int mode = StandInFactory("SoundKit", "CreateSound", "global=0x%llx channels=%d", StandInPtr(global), channels);
-    if (!out || mode == STANDIN_FAIL) return false;
-    *out = new CSoundSystem();
-    return true;
+    return StandInHandOut(mode, out, [] { return new CSoundSystem(); }) != 0;
 }

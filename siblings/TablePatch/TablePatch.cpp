@@ -1,6 +1,7 @@
 // The script manager: reads game-data scripts through the platform's files (or the test
 // controls' in-memory files), parses them with the script parser and hands them to the
 // caller's sink. Export CreateScriptUpdateManager and the controls of TablePatchTest.h.
+#include "StandIn.h"
 #include <algorithm>
 #include <map>
 #include <string>
@@ -211,6 +212,11 @@ MODULE_EXPORT int CreateScriptUpdateManager(IScriptManager** out, IResMgr* resou
     if (!out) return 0;
     *out = nullptr;
     if (State().failCreate) return 0;
+    // The stand-ins' common switches (not journaled).
+    int mode = StandInGetMode("TablePatch");
+    if (mode == STANDIN_THROW) throw StandInException{1};
+    if (mode == STANDIN_FAIL) return 0;
+    if (mode == STANDIN_PARTIAL) return 1;
     try {
         *out = new CScriptUpdateManager(resourceManager, trace);
     } catch (...) {

@@ -21,7 +21,5 @@ public:
 
 MODULE_EXPORT int CreateChatClient(int version, CGlobal* global, IChatClient** out) {
     int mode = StandInFactory("TalkLink", "CreateChatClient", "version=%d global=0x%llx", version, StandInPtr(global));
-    if (!out || mode == STANDIN_FAIL) return 0;
-    *out = new CChatClient();
-    return 1;
+    return StandInHandOut(mode, out, [&] { return new CChatClient(); });
 }

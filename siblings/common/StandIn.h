@@ -46,6 +46,21 @@ inline int StandInFactory(const char* module, const char* operation, const char*
     return mode;
 }
 
+// The end of every factory that hands out one object through an out-pointer, in the module's
+// mode: without an out-pointer or in STANDIN_FAIL it answers 0 and makes nothing; in
+// STANDIN_PARTIAL it answers 1 and leaves *out null (nothing made); otherwise *out := make()
+// and it answers 1 (0 when nothing could be made).
+template <class T, class Make>
+inline int StandInHandOut(int mode, T** out, Make make) {
+    if (!out || mode == STANDIN_FAIL) return 0;
+    if (mode == STANDIN_PARTIAL) {
+        *out = nullptr;
+        return 1;
+    }
+    *out = make();
+    return *out ? 1 : 0;
+}
+
 // The base of every object a stand-in hands out.
 class CStandInObject {
 public:

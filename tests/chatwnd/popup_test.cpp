@@ -218,10 +218,21 @@ TEST_F(PopupTest, WithoutAWindowTheOperationsDoNothing) {
     Chat()->OnBossKey();
     Chat()->Dock();
     Chat()->Present();
-    Chat()->SetInIndependentChat(1);
     Chat()->DrawCursor();
     Chat()->Render();
     EXPECT_EQ(Chat()->GetWindow(), nullptr);
+    // Nothing was made, shown or swapped, and the state answers what was set.
+    EXPECT_EQ(nullptr, Chat()->m_pFrontCanvas);
+    EXPECT_EQ(nullptr, Chat()->m_pBackCanvas);
+    EXPECT_EQ(1, Chat()->GetIndependentStyle());
+    EXPECT_EQ(0, Chat()->IsDisabled());
+    EXPECT_EQ(0, Chat()->IsInIndependentChat());
+    Chat()->SetInIndependentChat(1);
+    EXPECT_EQ(1, Chat()->IsInIndependentChat());
+    EXPECT_TRUE(XDesktop::GetInstance()->IsInIndependentChat());
+    Chat()->SetInIndependentChat(0);
+    EXPECT_EQ(0, Chat()->IsInIndependentChat());
+    EXPECT_FALSE(XDesktop::GetInstance()->IsInIndependentChat());
 }
 
 TEST_F(PopupTest, TheWindowLibrarysChatWindowsGoIntoThePopup) {

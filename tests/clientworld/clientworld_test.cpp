@@ -70,6 +70,8 @@ public:
     int Reserved19() override { return 0; }
     int Reserved20() override { return 0; }
     CItemObj* GetViewItem() override { return nullptr; }
+    int Reserved22() override { return 0; }
+    const char* GetInfoText() override { return nullptr; }
 
     IClientThing* m_victim = nullptr;
 

@@ -15,6 +15,8 @@
 #include "DemoEquipWork.h"
 #include "DemoGen.h"
 #include "DemoGoods.h"
+#include "DemoMSTables.h"
+#include "DemoNewDemon.h"
 #include "GameObjects.h"
 #include "test_paths.h"
 
@@ -47,6 +49,8 @@ const char* const kLoadedScripts[] = {
     demogen::kAIPetSkillPath,           // 19
     demogen::kAvatarTransferPath,       // 20
     demogen::kHorseAvatarPath,          // 21
+    demogen::kMSEffectLevelPath,        // 22
+    demogen::kMSUpgradePath,            // 23
     demogen::kWQTradePath,              // 24
     demogen::kQichengTablePath,         // 25
     demogen::kUpdateActorExpPath,       // 26
@@ -61,7 +65,14 @@ const char* const kLoadedScripts[] = {
     demogen::kFragmentExchangePath,     // 30
     demogen::kClanPosPath,              // 31
     demogen::kEquipDiamondPath,         // 32
+    // 33: the guardian spirit tables
+    demogen::kNewDemonInfoPath, demogen::kNewDemonLetterPath, demogen::kNewDemonPropertysPath,
+    demogen::kNewDemonSkillsPath, demogen::kNewDemonStartEquipmentPath, demogen::kNewDemonQuanlityIntervalPath,
+    demogen::kNewDemonQuanlitySkillPath,
+    demogen::kMSQuadrantPath,           // 34
     demogen::kServerListPath,           // 35
+    demogen::kMSBasePropPath,           // 37
+    demogen::kMSSpecialSkillPropPath,   // 38
     demogen::kPetDirectionPath,         // 39
     demogen::kPetOccpExpPath,           // 40
     demogen::kBaseInfoPath,             // 41
@@ -91,8 +102,8 @@ const int kLoadedCount = static_cast<int>(sizeof kLoadedScripts / sizeof kLoaded
 
 // The steps this build loads.
 const int kBuiltSteps[] = { 1,  2,  3,  4,  5,  6,  7,  8,  9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                           20, 21, 24, 25, 26, 27, 28, 29, 30, 31, 32, 35, 39, 40, 41, 42, 43, 44, 45,
-                           46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
+                           20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41,
+                           42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
 
 int ScriptIndex(const char* path) {
     for (int i = 0; i < kLoadedCount; ++i) {
@@ -184,6 +195,54 @@ TEST_F(ConfigManagerCreate, EachGoodsAndShopSlotAnswersADemoRecord) {
     EXPECT_DOUBLE_EQ(m->GetGoodsRate(14), 0.065);                                       // 81
     EXPECT_EQ(m_trace.Text(), "");
     EXPECT_EQ(SysLog(), "");
+}
+
+TEST_F(ConfigManagerCreate, TheGuardianSpiritSlotAnswersTheDemoTables) {
+    ASSERT_EQ(m_manager->Create(), 1);
+    INewDemonConfig* d = m_manager->GetNewDemonConfig();                                 // 54
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->GetDemonProperty(demogen::kDemoDemonPropertyId), nullptr);             // 0
+    EXPECT_STREQ(d->GetDemonProperty(demogen::kDemoDemonPropertyId)->name, "力量");
+    ASSERT_NE(d->GetDemonSkill(demogen::kDemoDemonSkillId + 4), nullptr);               // 1
+    EXPECT_EQ(int(d->GetDemonSkill(demogen::kDemoDemonSkillId + 4)->quality), 5);
+    ASSERT_NE(d->RollDemonSkill(5, 1), nullptr);                                        // 2: only quality 5 in list 5
+    EXPECT_EQ(int(d->RollDemonSkill(5, 1)->skillId), demogen::kDemoDemonSkillId + 4);
+    ASSERT_NE(d->GetDemonInfo(demogen::kDemoDemonLevels - 1), nullptr);                 // 3
+    EXPECT_EQ(d->GetDemonInfo(demogen::kDemoDemonLevels - 1)->value1, 401);
+    ASSERT_NE(d->GetStarRingItem(demogen::kDemoStarRingItemId), nullptr);               // 4
+    EXPECT_STREQ(d->GetStarRingItem(demogen::kDemoStarRingItemId)->name, "星环");
+    EXPECT_EQ(d->RollLetterQuality(5, 1, 9999), 5);                                     // 5: flagged 1000..3000
+    EXPECT_EQ(d->GetLetterValueA(1), 12);                                               // 6
+    EXPECT_EQ(d->GetLetterValueB(1), 13);                                               // 7
+    EXPECT_EQ(d->GetLetterValueC(1), 14);                                               // 8
+    EXPECT_EQ(d->GetLetterExtra(1), 0);                                                 // 9
+    EXPECT_EQ(d->GetStarRingExtra(1), 0);                                               // 10
+    EXPECT_EQ(d->GetQualityIntervalValue(5, 5), 55);                                    // 11
+    int qualities[] = {3};
+    int interval = d->SumQualityIntervals(qualities, 1);                                // 12
+    EXPECT_TRUE(interval >= 1 && interval <= 5) << interval;
+    EXPECT_EQ(d->RollQualitySkill(2), demogen::kDemoDemonSkillId + 1);                  // 13
+    EXPECT_EQ(d->GetDemonExtra(1), 0);                                                  // 14
+    EXPECT_EQ(m_trace.Text(), "");
+}
+
+TEST_F(ConfigManagerCreate, EachMSSlotAnswersADemoRecord) {
+    ASSERT_EQ(m_manager->Create(), 1);
+    IConfigManager* m = m_manager.get();
+    const MSUpgradeEntry* up = m->GetMSUpgradeProp(2, 3, demogen::kDemoMSUpgradeId);        // 36
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(up->level, 3);
+    EXPECT_EQ(up->values[0], 2303);
+    EXPECT_STREQ(m->GetMSEffectLevel(2)->text, "防御强化");                                  // 37
+    EXPECT_EQ(m->GetMSEffectLevel(2)->effectIds[4], demogen::DemoMSEffectId(2, 5));
+    EXPECT_STREQ(m->GetMSQuadrantName(2), "坤");                                             // 60
+    EXPECT_EQ(m->GetMSQuadrantValue(3, 8), 83);                                              // 61
+    unsigned short id = 0, level = 4;
+    EXPECT_TRUE(m->ConvertMSEffectLevel(3, &id, &level));                                    // 63
+    EXPECT_EQ(id, demogen::DemoMSEffectId(3, 4));
+    EXPECT_EQ(m->GetMSBaseProp(3, demogen::kDemoMSBasePropId, 0, 3), 308);                  // 64: group B
+    EXPECT_EQ(m->GetMSSpecialSkillProp(demogen::kDemoMSSpecialKey + 1, 7, 120 + 3), 12 + 2); // 65
+    EXPECT_EQ(m_trace.Text(), "");
 }
 
 // The demo tree loads without a report, and each slot of the equipment-work, card and blood
@@ -310,6 +369,24 @@ void WriteDoubleGiftPack(const char* path) {
     demogen::SaleScript(sales).Save(path, &error);
 }
 
+// A quadrant 9 ends the quadrant table's parse.
+void WriteQuadrantNine(const char* path) {
+    scriptwriter::CseWriter table;
+    table.AddRow({1, "乾", 1, 2, 3});
+    table.AddRow({9, "错", 1, 2, 3});
+    std::string error;
+    table.Save(path, &error);
+}
+
+// A guardian skill of quality 6 ends the skill table's parse.
+void WriteBadDemonSkill(const char* path) {
+    scriptwriter::CseWriter table;
+    table.AddRow({"header"});
+    table.AddRow(demogen::DemoRow(43, 0, {101, "坏", "坏", 6}));
+    std::string error;
+    table.Save(path, &error);
+}
+
 // A weapon soul listed twice.
 void WriteTwoSouls(const char* path) {
     std::vector<demogen::WeaponSoulDevDef> dev = {demogen::MakeWeaponSoul(30101, "甲"), demogen::MakeWeaponSoul(30101, "乙")};
@@ -387,6 +464,31 @@ INSTANTIATE_TEST_SUITE_P(
                  "配置文件 Data\\Scp\\XmasMall.cse 销售ID= 5001 用于兑换材料ID配置为0\r\n"
                  "TablePatch: LoadScript(Data\\Scp\\XmasMall.cse) failed: the script was refused by its loader",
                  WriteShopWithoutMaterial},
+        // guardian spirit tables: ConfigureBase's own line
+        FailCase{"guardian levels missing", demogen::kNewDemonInfoPath, Spoil::Missing, 0, false,
+                 "ConfigureBase::Create(data\\scp\\NewDemonInfo.cse)\r\n", nullptr},
+        FailCase{"guardian letters malformed", demogen::kNewDemonLetterPath, Spoil::Malformed, 0, false,
+                 "ConfigureBase::Create(data\\scp\\NewDemonLetter.cse)\r\n", nullptr},
+        FailCase{"guardian properties missing", demogen::kNewDemonPropertysPath, Spoil::Missing, 0, false,
+                 "ConfigureBase::Create(data\\scp\\NewDemonPropertys.cse)\r\n", nullptr},
+        FailCase{"guardian skill of quality 6", demogen::kNewDemonSkillsPath, Spoil::BadData, 0, false,
+                 "守护神技能(101)品质(6)错误,麻烦检查!\r\n", WriteBadDemonSkill},
+        FailCase{"guardian star rings malformed", demogen::kNewDemonStartEquipmentPath, Spoil::Malformed, 0, false,
+                 "ConfigureBase::Create(data\\scp\\NewDemonStartEquipment.cse)\r\n", nullptr},
+        FailCase{"guardian quality intervals missing", demogen::kNewDemonQuanlityIntervalPath, Spoil::Missing, 0,
+                 false, "ConfigureBase::Create(data\\scp\\NewDemonQuanlityInterval.cse)\r\n", nullptr},
+        FailCase{"guardian quality skills malformed", demogen::kNewDemonQuanlitySkillPath, Spoil::Malformed, 0, false,
+                 "ConfigureBase::Create(data\\scp\\NewDemonQuanlitySkill.cse)\r\n", nullptr},
+        // MS tables; the quadrant table's failure also has the manager's own line
+        FailCase{"MS effect levels missing", demogen::kMSEffectLevelPath, Spoil::Missing, 0, true, nullptr, nullptr},
+        FailCase{"MS upgrades malformed", demogen::kMSUpgradePath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"MS quadrants missing", demogen::kMSQuadrantPath, Spoil::Missing, 0, true,
+                 "加载Data\\scp\\MSQuadrant.cse脚本不成功！\r\nm_ConfigMSQuadrant\r\n", nullptr},
+        FailCase{"MS quadrant 9", demogen::kMSQuadrantPath, Spoil::BadData, 0, true, "m_ConfigMSQuadrant\r\n",
+                 WriteQuadrantNine},
+        FailCase{"MS base properties malformed", demogen::kMSBasePropPath, Spoil::Malformed, 0, true, nullptr, nullptr},
+        FailCase{"MS special skills missing (silent)", demogen::kMSSpecialSkillPropPath, Spoil::Missing, 0, false,
+                 nullptr, nullptr},
         FailCase{"skill areas missing (silent)", demogen::kSkillAreaPath, Spoil::Missing, 0, false, nullptr, nullptr},
         FailCase{"server list missing (never fails)", demogen::kServerListPath, Spoil::Missing, 1, false, nullptr,
                  nullptr},
@@ -514,8 +616,9 @@ TEST(ConfigManagerSteps, SixtyTwoStepsInTheFixedOrder) {
         {15, "CConfigPetBaseProp", true},     {19, "CConfigAIPetSkill", true},
         {42, "CConfigNeiDanBase", true},      {55, "CConfigHelperSkill", true},
         {56, "CConfigQichengMergeSkill", true},
+        {22, "CConfigMSEffectLevel", true},   {33, "CConfigNewDemon", true},
         {13, "CConfigWeaponSoul", true},      {30, "CConfigFragmentExchange", true},
-        {32, "CConfigEquipDiamond", true},    {34, "CConfigMSQuadrant", false},
+        {32, "CConfigEquipDiamond", true},    {34, "CConfigMSQuadrant", true},
         {46, "CConfigChopSmetAttr", true},    {51, "CConfigPoweSysInfo", true},
         {57, "CConfigBloodLine", true},       {59, "CConfigBloodConflictStateLight", true},
         {61, "CConfigShanhaiCombine", true},
@@ -566,7 +669,12 @@ TEST(ConfigManagerAnswers, LookupsOfAnEmptyManagerAnswerTheirAbsentValues) {
     EXPECT_EQ(m->FindAutoRevive(0, 1), -1);
     EXPECT_EQ(m->GetRevertGoodsNum(nullptr, 1), -1);
     EXPECT_EQ(m->GetSecret(1), nullptr);
-    EXPECT_EQ(m->GetNewDemonConfig(), nullptr);
+    // The guardian spirit's interface is always there; its empty tables answer nothing.
+    ASSERT_NE(m->GetNewDemonConfig(), nullptr);
+    EXPECT_EQ(m->GetNewDemonConfig()->GetDemonSkill(101), nullptr);
+    EXPECT_EQ(m->GetNewDemonConfig()->RollDemonSkill(1, 1), nullptr);
+    EXPECT_EQ(m->GetNewDemonConfig()->GetLetterValueA(1), 0);
+    EXPECT_EQ(m->GetNewDemonConfig()->GetLetterValueA(0), -1);
     ASSERT_NE(m->GetBloodConflictStateLights(), nullptr);
     EXPECT_TRUE(m->GetBloodConflictStateLights()->empty());
     ASSERT_NE(m->GetPetBaseConstants(), nullptr);

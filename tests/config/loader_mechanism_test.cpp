@@ -165,6 +165,7 @@ struct ReportCase {
     LoadReport report;
     int created;
     bool traceLine;
+    bool sysLogLine;
 };
 
 class LoaderReports : public LoaderMechanism, public ::testing::WithParamInterface<ReportCase> {};
@@ -176,15 +177,21 @@ TEST_P(LoaderReports, AMissingFileIsReportedByTheVariant) {
     EXPECT_EQ(loader.Create(), c.created) << c.name;
     EXPECT_EQ(m_trace.Contains("加载Data\\Scp\\LoaderTest2.cse脚本不成功！\r\n"), c.traceLine) << c.name;
     EXPECT_FALSE(m_trace.Contains("加载Data\\Scp\\LoaderTest.cse脚本")) << c.name;
+    // The system log (the utility library's record file in the current folder).
+    std::string sysLog;
+    testsupport::ReadFileBytes("Log\\syslog.txt", &sysLog);
+    EXPECT_EQ(c.sysLogLine, sysLog.find("加载Data\\Scp\\LoaderTest2.cse脚本不成功！\r\n") != std::string::npos)
+        << c.name << ": " << sysLog;
+    EXPECT_EQ(std::string::npos, sysLog.find("LoaderTest.cse")) << c.name;
     EXPECT_EQ(m_scope.LoadCount(kTestFiles[0]), 1);
     EXPECT_EQ(m_scope.LoadCount(kTestFiles[1]), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, LoaderReports,
-                         ::testing::Values(ReportCase{"trace", LoadReport::Trace, 0, true},
-                                           ReportCase{"system log", LoadReport::SysLog, 0, false},
-                                           ReportCase{"silent", LoadReport::Silent, 0, false},
-                                           ReportCase{"always", LoadReport::Always, 1, false}));
+                         ::testing::Values(ReportCase{"trace", LoadReport::Trace, 0, true, false},
+                                           ReportCase{"system log", LoadReport::SysLog, 0, false, true},
+                                           ReportCase{"silent", LoadReport::Silent, 0, false, false},
+                                           ReportCase{"always", LoadReport::Always, 1, false, false}));
 
 TEST_F(LoaderMechanism, TheFirstFailingFileStopsTheLaterFiles) {
     KeyedTest loader(TestSpec(Duplicate::Replace, 1, LoadReport::Trace, 2));

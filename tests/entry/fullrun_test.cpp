@@ -1,6 +1,6 @@
 // A whole run of the host over the stand-ins and the demo world: the entry point, the real
 // application object's start-up, the main loop drawing frames, and the shut-down, ended by a
-// WM_QUIT that another thread posts once the loop runs.
+// WM_QUIT that another thread posts once the loop has drawn its first frame.
 #include "entry_fixture.h"
 
 #include "CLaunchInfo.h"
@@ -14,6 +14,7 @@
 #include "ViewData.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace entrytest;
@@ -43,20 +44,21 @@ TEST_F(FullRunTest, StartsRunsAndShutsDown) {
     SetCursorThreadRunning(1);
     DrainQueue();
 
-    // Once the start-up's last line is in the trace file, the loop runs: a little later the
-    // other thread ends the run with a quit of its own code.
+    // Once the loop has drawn its first frame, the other thread ends the run with a quit of
+    // its own code; the wait for that frame is bounded (real time), and a run that never gets
+    // there is ended all the same.
     const DWORD mainThread = GetCurrentThreadId();
     const std::string traceFile = Folder() + "\\Log\\trace.txt";
+    g_GameApp.m_cd.SetFrameReady(0);
     std::atomic<bool> posted{false};
     std::atomic<bool> done{false};
     std::thread ender([&] {
-        for (int i = 0; i < 6000 && !done.load(); ++i) {
-            if (FileHas(traceFile, "获取网吧信息")) {
-                Sleep(300);
+        for (int i = 0; i < 12000 && !done.load(); ++i) {
+            if (g_GameApp.m_cd.IsFrameReady()) {
                 posted = PostThreadMessageA(mainThread, WM_QUIT, 21, 0) != 0;
                 return;
             }
-            Sleep(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         PostThreadMessageA(mainThread, WM_QUIT, 99, 0);  // bounded: the run ends whatever happens
     });

@@ -4,7 +4,12 @@
 
 #include "CLaunchInfo.h"
 #include "FaultSnapControl.h"
+#include "IClientThing.h"
+#include "IClientThingFactory.h"
 #include "KeyholeTest.h"
+
+#include <chrono>
+#include <thread>
 
 using namespace entrytest;
 
@@ -183,4 +188,45 @@ TEST_F(GameWinMainTest, ProcessCountDecidesTheStart) {
             EXPECT_EQ(nullptr, boxes[0].owner);
         }
     }
+}
+
+// A fault during the run goes to the sink the entry point installed, which reads the game's
+// texts where they are at that moment: the region and world text of the application object
+// and the text of the local player that CGlobal holds.
+TEST_F(GameWinMainTest, FaultReportCarriesTheApplicationsAndThePlayersTexts) {
+    PlatMessageBoxClear();
+    TestApp app;
+    ScopedGameMain scope(&app);
+    FakeProcessList list(Names(1));
+    int fault = -1;
+    app.onInit = [&](HINSTANCE, HWND, ICanvas*, ITrace*) {
+        g_GameApp.OnCommand(GAME_CMD_REGION_WORLD_TEXT, reinterpret_cast<intptr_t>("华东一区 紫禁城"), 0);
+        g_Global.m_pGameApp = &g_GameApp;
+        IClientThing* player = nullptr;
+        if (g_ThingFactoryHelper.Create(&g_Global) && g_ThingFactoryHelper.Get())
+            player = g_ThingFactoryHelper.Get()->CreateThing(3, 42, 7, nullptr, 0);
+        g_Global.m_pLocalPlayer = player;
+        if (player) fault = SimulateFault();
+        g_Global.m_pLocalPlayer = nullptr;
+        g_Global.m_pGameApp = nullptr;
+        if (player) player->Release();
+        g_ThingFactoryHelper.Release();
+        PostQuitMessage(5);
+        return 1;
+    };
+    EXPECT_EQ(5, RunEntry(LauncherLine()));
+    memset(g_GameApp.m_szRegionWorld, 0, sizeof g_GameApp.m_szRegionWorld);
+    EXPECT_EQ(1, fault);
+    std::string log;
+    ASSERT_TRUE(testsupport::ReadFileBytes("Errorlog.txt", &log));
+    EXPECT_EQ("Fault C0000005 at Game.exe+00001234 build 7\r\n华东一区 紫禁城\r\nthing 7:42 kind 3\r\n", log);
+    // The report sender is started with the same texts in its fault text (it writes down how
+    // it was started; real time, as it is another process).
+    const std::string faultText = "game.exe 0007 00001234 华东一区 紫禁城 thing 7:42 kind 3";
+    std::string record;
+    for (int i = 0; i < 1000 && !(testsupport::ReadFileBytes("Courier.txt", &record) &&
+                                  record.find("[end]") != std::string::npos);
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(std::string::npos, record.find("arg=" + faultText + "\r\n")) << record;
 }

@@ -182,6 +182,8 @@ public:
         ++itemQueries;
         return item;
     }
+    int Reserved22() override { return 0; }
+    const char* GetInfoText() override { return nullptr; }
     CItemObj* item = nullptr;
     int itemQueries = 0;
 };

@@ -3,8 +3,10 @@
 // later step, and a raised text shown as a warning with everything closed again.
 #include "gameapp_support.h"
 
+#include "CClientWorld.h"
 #include "CursorDrawer.h"
 #include "GameObjects.h"
+#include "platform_ext.h"
 #include "MainWindowHooks.h"
 #include "RenderLock.h"
 
@@ -47,6 +49,7 @@ protected:
         g_Global.m_nClientType = 1;
     }
     void TearDown() override {
+        PlatClockSetManual(0, 0);
         g_GameApp.Close();
         g_MainWindowHooks = MainWindowHooks{};
         g_pfnEnableSoftCursor = nullptr;
@@ -184,6 +187,55 @@ TEST_F(InitGameTest, RaisedTextIsShownAsAWarningAndEverythingCloses) {
         EXPECT_EQ(nullptr, g_Global.m_pFrontCanvas) << c.name;
         EXPECT_EQ(nullptr, g_SkillHelper.Get()) << c.name;
         EXPECT_EQ(nullptr, g_MapViewHelper.Controller().Get()) << c.name;
+    }
+}
+
+// The server's play-time message, taken by the client world that start-up registered with the
+// controller, reaches the status line of the application object: its last phase shows the
+// text in the message's colour.
+TEST_F(InitGameTest, PlayTimeMessageReachesTheStatusLine) {
+    ASSERT_EQ(1, Init());
+    HMODULE pilot = g_MapViewHelper.Controller().GetModule();
+    ASSERT_NE(nullptr, pilot);
+    auto deliver = reinterpret_cast<int (*)(int, int, const void*, int)>(
+        reinterpret_cast<void (*)(void)>(GetProcAddress(pilot, "PilotDeliver")));
+    ASSERT_NE(nullptr, deliver);
+    ASSERT_NE(nullptr, g_GameApp.m_pDrawCanvas);
+    g_GameApp.OnCommand(GAME_CMD_REGION_WORLD_TEXT, intptr_t("公测区 公测世界"), 0);
+    ASSERT_STREQ("公测区 公测世界", g_GameApp.m_szRegionWorld);
+    // The status line's phases move on the manual clock: every draw below is more than the
+    // longest phase after the one before, so each shows the next phase.
+    PlatClockSetManual(1, GetTickCount());
+    GameAppResetFrameState();
+    auto drawn = [&](int draws) {
+        std::vector<std::pair<std::string, WORD>> seen;
+        for (int i = 0; i < draws; ++i) {
+            gatest::ClearTexts();
+            g_GameApp.DrawStatusLine();
+            for (const RasterTextRecord& r : gatest::TextsOn(g_GameApp.m_pDrawCanvas->GetSurface()))
+                seen.emplace_back(r.text, r.colour);
+            PlatClockAdvance(kStatusPhaseMs[4] + 1);
+        }
+        return seen;
+    };
+    const std::pair<std::string, WORD> playTime("您今天获赠的免费时长还有10", WORD(SetRgb565(nullptr, 255, 210, 44)));
+    std::vector<std::pair<std::string, WORD>> before = drawn(GAME_STATUS_PHASES);
+    ASSERT_EQ(size_t(GAME_STATUS_PHASES), before.size());
+    EXPECT_EQ(before.end(), std::find(before.begin(), before.end(), playTime));
+
+    std::string payload(12, '\0');
+    payload += "剩余时长,10";
+    payload.resize(140, '\0');
+    EXPECT_EQ(1, deliver(5, 11, payload.data(), int(payload.size())));
+    EXPECT_STREQ("您今天获赠的免费时长还有10", g_GameApp.m_szPlayTime);
+    std::vector<std::pair<std::string, WORD>> after = drawn(GAME_STATUS_PHASES);
+    ASSERT_EQ(size_t(GAME_STATUS_PHASES), after.size());
+    EXPECT_EQ(1, std::count(after.begin(), after.end(), playTime));
+    // The other phases keep the status line's own colour.
+    for (const auto& line : after) {
+        if (line != playTime) {
+            EXPECT_EQ(WORD(GAME_STATUS_COLOUR), line.second) << line.first;
+        }
     }
 }
 

@@ -1,7 +1,11 @@
 // Crash reports: the host's sink (file names, report lines, the report sender's command
 // line), the crash-dump stand-in running a simulated fault through it, and self-dumps.
+#include "CGlobal.h"
 #include "CrashReportSink.h"
 #include "FaultSnapControl.h"
+#include "GameApp.h"
+#include "GameObjects.h"
+#include "IClientThing.h"
 #include "LogPrintf.h"
 #include "SelfDump.h"
 #include "host_test_support.h"
@@ -61,21 +65,61 @@ private:
     uint16_t m_build;
 };
 
-// The game's side of a report: an application object and a local player, each present or not.
-class FakeInfo final : public ICrashReportInfo {
+// A local player with a text of its own (or none).
+class TextThing final : public IClientThing {
 public:
-    FakeInfo(const char* regionWorld, const char* player) : m_regionWorld(regionWorld), m_player(player) {}
-    BOOL GetRegionWorldText(char* out, int cap) override { return Give(m_regionWorld, out, cap); }
-    BOOL GetLocalPlayerText(char* out, int cap) override { return Give(m_player, out, cap); }
+    explicit TextThing(const char* text) : m_text(text) {}
+    void Release() override {}
+    int Reserved1() override { return 0; }
+    ThingId GetId() override { return ThingId{1, 0}; }
+    int Reserved3() override { return 0; }
+    int Reserved4() override { return 0; }
+    int Reserved5() override { return 0; }
+    int Reserved6() override { return 0; }
+    void Update(const void*, int) override {}
+    int Reserved8() override { return 0; }
+    void UpdateEx(const void*, int) override {}
+    int Reserved10() override { return 0; }
+    int Reserved11() override { return 0; }
+    void OnMessage(WORD, const void*, int) override {}
+    int Reserved13() override { return 0; }
+    int Reserved14() override { return 0; }
+    int Reserved15() override { return 0; }
+    int Reserved16() override { return 0; }
+    int Reserved17() override { return 0; }
+    int Reserved18() override { return 0; }
+    int Reserved19() override { return 0; }
+    int Reserved20() override { return 0; }
+    CItemObj* GetViewItem() override { return nullptr; }
+    int Reserved22() override { return 0; }
+    const char* GetInfoText() override { return m_text; }
 
 private:
-    static BOOL Give(const char* text, char* out, int cap) {
-        if (!text) return FALSE;
-        snprintf(out, static_cast<size_t>(cap), "%s", text);
-        return TRUE;
+    const char* m_text;
+};
+
+// The game's side of a report where the sink finds it, in CGlobal: the application object
+// with its region and world text, and a local player with its text, each present or not.
+class GameTexts {
+public:
+    GameTexts(const char* regionWorld, const char* player) : m_player(player) {
+        memset(g_GameApp.m_szRegionWorld, 0, sizeof g_GameApp.m_szRegionWorld);
+        if (regionWorld) {
+            g_GameApp.OnCommand(GAME_CMD_REGION_WORLD_TEXT, reinterpret_cast<intptr_t>(regionWorld), 0);
+            g_Global.m_pGameApp = &g_GameApp;
+        }
+        if (player) g_Global.m_pLocalPlayer = &m_player;
     }
-    const char* m_regionWorld;
-    const char* m_player;
+    ~GameTexts() {
+        g_Global.m_pGameApp = nullptr;
+        g_Global.m_pLocalPlayer = nullptr;
+        memset(g_GameApp.m_szRegionWorld, 0, sizeof g_GameApp.m_szRegionWorld);
+    }
+    GameTexts(const GameTexts&) = delete;
+    GameTexts& operator=(const GameTexts&) = delete;
+
+private:
+    TextThing m_player;
 };
 
 std::string SenderLine(CCrashReportSink& sink, ICrashContext* context) {
@@ -107,16 +151,19 @@ TEST(CrashReportSink, ReportLinesNeedTheApplicationObject) {
     };
     for (const Case& c : cases) {
         CCrashReportSink sink;
-        FakeInfo info(c.regionWorld, c.player);
-        sink.SetReportInfo(&info);
+        GameTexts game(c.regionWorld, c.player);
         FakeContext context("Game.exe", 0, 0);
         sink.AddReportLines(&context, nullptr);
         EXPECT_EQ(context.texts, c.texts);
     }
-    CCrashReportSink bare;  // no source of game texts at all
+    // A local player without a text of its own adds no line.
+    CCrashReportSink sink;
+    GameTexts game("公测区 公测世界", nullptr);
+    TextThing silent(nullptr);
+    g_Global.m_pLocalPlayer = &silent;
     FakeContext context("Game.exe", 0, 0);
-    bare.AddReportLines(&context, nullptr);
-    EXPECT_TRUE(context.texts.empty());
+    sink.AddReportLines(&context, nullptr);
+    EXPECT_EQ(context.texts, std::vector<std::string>{"公测区 公测世界"});
 }
 
 TEST(CrashReportSink, SenderCommandLine) {
@@ -142,8 +189,7 @@ TEST(CrashReportSink, SenderCommandLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CCrashReportSink sink;
-        FakeInfo info(c.regionWorld, c.player);
-        sink.SetReportInfo(&info);
+        GameTexts game(c.regionWorld, c.player);
         FakeContext context(c.module, 0xABCD, 12);
         EXPECT_EQ(SenderLine(sink, &context), "Courier.dll  \"" + exe + "\" \"" + c.fault + "\"");
     }
@@ -154,8 +200,7 @@ TEST(CrashReportSink, SenderCommandLineStaysWithinItsBuffer) {
     std::string player;
     for (int i = 0; i < 150; ++i) player += "汉";  // 300 bytes of two-byte characters
     CCrashReportSink sink;
-    FakeInfo info("公测区 公测世界", player.c_str());
-    sink.SetReportInfo(&info);
+    GameTexts game("公测区 公测世界", player.c_str());
     FakeContext context("Game.exe", 0xABCD, 12);
     std::string line = SenderLine(sink, &context);
     EXPECT_LE(line.size(), 259u);
@@ -180,8 +225,7 @@ TEST(FaultSnap, SimulatedFaultWritesTheFilesAndStartsTheSender) {
 
     ScratchDir scratch("faultsnap");
     CCrashReportSink sink;
-    FakeInfo info("RegionA WorldB", "Hero");
-    sink.SetReportInfo(&info);
+    GameTexts game("RegionA WorldB", "Hero");
     EXPECT_EQ(simulate("GAME.EXE", 0x1A2B, 7), -1) << "nothing installed yet";
     ASSERT_TRUE(dump->Install(&sink));
     EXPECT_EQ(simulate("GAME.EXE", 0x1A2B, 7), 1);

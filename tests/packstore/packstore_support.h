@@ -9,6 +9,7 @@
 #include "IFileSystem.h"
 #include "IResourceManagerII.h"
 #include "ITrace.h"
+#include "ModuleExports.h"
 #include "PackStoreTest.h"
 #include "PackWriter.h"
 #include "test_paths.h"
@@ -38,27 +39,22 @@ struct PackStoreApi {
     PFN_PackStoreTestLiveObjects liveObjects = nullptr;
 };
 
-template <typename T>
-T Lookup(HMODULE m, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m, name)));
-}
-
 inline const PackStoreApi& Api() {
     static PackStoreApi api = [] {
         PackStoreApi a;
-        a.module = LoadLibraryA("PackStore.dll");
-        if (!a.module) return a;
-        a.create = Lookup<PFN_CreateFileSystem>(a.module, "CreateFileSystem");
-        a.reset = Lookup<PFN_PackStoreTestReset>(a.module, "PackStoreTestReset");
-        a.setFailCreate = Lookup<PFN_PackStoreTestSetFailCreate>(a.module, "PackStoreTestSetFailCreate");
-        a.setMissing = Lookup<PFN_PackStoreTestSetMissing>(a.module, "PackStoreTestSetMissing");
-        a.failReads = Lookup<PFN_PackStoreTestFailReads>(a.module, "PackStoreTestFailReads");
-        a.blockReads = Lookup<PFN_PackStoreTestBlockReads>(a.module, "PackStoreTestBlockReads");
-        a.blockedReaders = Lookup<PFN_PackStoreTestBlockedReaders>(a.module, "PackStoreTestBlockedReaders");
-        a.waitBlocked = Lookup<PFN_PackStoreTestWaitBlocked>(a.module, "PackStoreTestWaitBlocked");
-        a.countOpens = Lookup<PFN_PackStoreTestCountOpens>(a.module, "PackStoreTestCountOpens");
-        a.openCount = Lookup<PFN_PackStoreTestOpenCount>(a.module, "PackStoreTestOpenCount");
-        a.liveObjects = Lookup<PFN_PackStoreTestLiveObjects>(a.module, "PackStoreTestLiveObjects");
+        ModuleExports m("PackStore.dll");
+        a.module = m.Module();
+        m.Get(a.create, "CreateFileSystem");
+        m.Get(a.reset, "PackStoreTestReset");
+        m.Get(a.setFailCreate, "PackStoreTestSetFailCreate");
+        m.Get(a.setMissing, "PackStoreTestSetMissing");
+        m.Get(a.failReads, "PackStoreTestFailReads");
+        m.Get(a.blockReads, "PackStoreTestBlockReads");
+        m.Get(a.blockedReaders, "PackStoreTestBlockedReaders");
+        m.Get(a.waitBlocked, "PackStoreTestWaitBlocked");
+        m.Get(a.countOpens, "PackStoreTestCountOpens");
+        m.Get(a.openCount, "PackStoreTestOpenCount");
+        m.Get(a.liveObjects, "PackStoreTestLiveObjects");
         return a;
     }();
     return api;

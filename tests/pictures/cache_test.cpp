@@ -34,7 +34,8 @@ protected:
     void SetUp() override {
         PicturesFixture::SetUp();
         std::vector<PackEntry> bmp;
-        for (int id = 1; id <= 8; ++id) bmp.push_back({std::to_string(id) + ".sfp", SfpBytes(Picture(30 + id, 20, id), Palette(200))});
+        // Picture 0 is in the pack too: only the cache refuses it.
+        for (int id = 0; id <= 8; ++id) bmp.push_back({std::to_string(id) + ".sfp", SfpBytes(Picture(30 + id, 20, id), Palette(200))});
         m_bmp = OpenPack("bmp.fsp", bmp);
         std::vector<PackEntry> ani = {{"1.mfp", MfpBytes({Picture(20, 10, 1), Picture(12, 12, 2)}, 0, {})},
                                       {"5.mfp", MfpBytes({Picture(6, 6, 3)}, 0, {})}};
@@ -137,6 +138,10 @@ TEST_F(CacheTest, KeysAndPacksOfTheFourKinds) {
 TEST_F(CacheTest, IdsOutsideTheirKindsRangeAreRefused) {
     CPicCache cache(&m_host);
     EXPECT_EQ(cache.GetStaticPic(m_bmp.get(), -1), nullptr);
+    // Key 0 is the key of no picture (ReleasePic(0) gives nothing back): picture 0 is never
+    // handed out.
+    EXPECT_EQ(cache.GetStaticPic(m_bmp.get(), 0), nullptr);
+    EXPECT_EQ(cache.GetRefCount(0), -1);
     EXPECT_EQ(cache.GetStaticPic(m_bmp.get(), 200000), nullptr);
     EXPECT_EQ(cache.GetAniPic(m_ani.get(), -5), nullptr);
     EXPECT_EQ(cache.GetAniPic(m_ani.get(), 100000), nullptr);

@@ -32,6 +32,11 @@ TEST_F(DemoPicturesTest, EveryGeneratedFileOpensDecodesAndDraws) {
     }
     IFileSystem* parts[3] = {packs[3].get(), packs[4].get(), packs[5].get()};
     demogen::ViewDataDef data = demogen::DemoViewData();
+    // The loops below check every generated file: there must be files of every kind.
+    ASSERT_FALSE(data.statics.empty());
+    ASSERT_FALSE(data.anis.empty());
+    ASSERT_FALSE(data.magics.empty());
+    ASSERT_FALSE(data.bodyParts.empty());
     StartLoaders();
     {
         CPicCache cache(&m_host);

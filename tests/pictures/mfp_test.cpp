@@ -86,11 +86,7 @@ TEST_F(MfpTest, RefusesCountsAndTablesThatDoNotFitTheFile) {
     ASSERT_EQ(layout.dataStart, 82);
     const uint32_t d = uint32_t(layout.dataSize);
     using Bytes = std::vector<uint8_t>;
-    struct Case {
-        const char* what;
-        std::function<void(Bytes*)> change;
-        bool opens;
-    } cases[] = {
+    const std::vector<FileChange> changes = {
         {"sound", [](Bytes*) {}, true},
         {"magic", [](Bytes* b) { (*b)[3] = 'X'; }, false},
         {"type 7", [](Bytes* b) { (*b)[8] = 7; }, false},
@@ -111,25 +107,18 @@ TEST_F(MfpTest, RefusesCountsAndTablesThatDoNotFitTheFile) {
          }, false},
         {"bytes after the data", [](Bytes* b) { b->push_back(1); }, true},
     };
-    for (const Case& c : cases) {
-        Bytes bytes = good;
-        c.change(&bytes);
-        FileSystemPtr pack = PackWith(bytes);
-        ASSERT_TRUE(pack);
-        PicLogResetOnce();
-        m_log.Clear();
-        CPicCache cache(&m_host);
-        CAni ani(&cache);
-        EXPECT_EQ(ani.Open(pack.get(), "1.mfp", 1) != FALSE, c.opens) << c.what;
-        if (c.opens) {
-            EXPECT_TRUE(m_log.Lines().empty()) << c.what;
-        } else {
-            EXPECT_EQ(m_log.Lines(), std::vector<std::string>{kInvalid}) << c.what;
-            EXPECT_FALSE(ani.HasFile()) << c.what;
-            EXPECT_EQ(ani.GetFrameCount(), 0) << c.what;
-            EXPECT_EQ(ani.GetPalette(), nullptr) << c.what;
-        }
-    }
+    ExpectChanges(good, changes, [this](const Bytes& bytes) { return PackWith(bytes); }, kInvalid,
+                  [this](IFileSystem* pack, const FileChange& c) {
+                      CPicCache cache(&m_host);
+                      CAni ani(&cache);
+                      const bool opened = ani.Open(pack, "1.mfp", 1) != FALSE;
+                      if (!opened) {
+                          EXPECT_FALSE(ani.HasFile()) << c.what;
+                          EXPECT_EQ(ani.GetFrameCount(), 0) << c.what;
+                          EXPECT_EQ(ani.GetPalette(), nullptr) << c.what;
+                      }
+                      return opened;
+                  });
 }
 
 TEST_F(MfpTest, EachReadOfOpenThatFailsHasItsLine) {

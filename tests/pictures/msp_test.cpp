@@ -105,11 +105,7 @@ TEST_F(MspTest, RefusesHeadersAndTablesThatDoNotFitTheFile) {
     const size_t seq = size_t(layout.sequenceTableStart);
     ASSERT_EQ(seq, 32u + 10u);
     const uint32_t frames = aniwriter::GetU32(good, 28);
-    struct Case {
-        const char* what;
-        std::function<void(Bytes*)> change;
-        bool opens;
-    } cases[] = {
+    const std::vector<FileChange> changes = {
         {"sound", [](Bytes*) {}, true},
         {"magic", [](Bytes* b) { (*b)[0] = 'Q'; }, false},
         {"type 7", [](Bytes* b) { (*b)[8] = 7; }, false},
@@ -135,26 +131,20 @@ TEST_F(MspTest, RefusesHeadersAndTablesThatDoNotFitTheFile) {
              aniwriter::SetU32(b, 4, h + 4);
          }, true},
     };
-    for (const Case& c : cases) {
-        Bytes bytes = good;
-        c.change(&bytes);
-        FileSystemPtr pack = PackWith(bytes);
-        ASSERT_TRUE(pack);
-        PicLogResetOnce();
-        m_log.Clear();
-        CPicCache cache(&m_host);
-        CAniGroup group(&cache);
-        EXPECT_EQ(group.Open(pack.get(), "1.msp", 1) != FALSE, c.opens) << c.what;
-        if (c.opens) {
-            EXPECT_TRUE(m_log.Lines().empty()) << c.what;
-            EXPECT_EQ(group.GetSequenceCount(), 16) << c.what;
-        } else {
-            EXPECT_EQ(m_log.Lines(), std::vector<std::string>{kInvalid}) << c.what;
-            EXPECT_FALSE(group.HasFile()) << c.what;
-            EXPECT_EQ(group.GetSequenceCount(), 0) << c.what;
-            EXPECT_EQ(group.IsActionLoaded(0), nullptr) << c.what;
-        }
-    }
+    ExpectChanges(good, changes, [this](const Bytes& bytes) { return PackWith(bytes); }, kInvalid,
+                  [this](IFileSystem* pack, const FileChange& c) {
+                      CPicCache cache(&m_host);
+                      CAniGroup group(&cache);
+                      const bool opened = group.Open(pack, "1.msp", 1) != FALSE;
+                      if (opened) {
+                          EXPECT_EQ(group.GetSequenceCount(), 16) << c.what;
+                      } else {
+                          EXPECT_FALSE(group.HasFile()) << c.what;
+                          EXPECT_EQ(group.GetSequenceCount(), 0) << c.what;
+                          EXPECT_EQ(group.IsActionLoaded(0), nullptr) << c.what;
+                      }
+                      return opened;
+                  });
 }
 
 TEST_F(MspTest, EachFailureOfOpenHasItsLineOnce) {

@@ -231,4 +231,23 @@ bool PicturesFixture::WaitGroupFinished(long n) {
     return WaitUntil([&] { return m_groupLoader && m_groupLoader->GetFinishedTotal() >= n; });
 }
 
+void PicturesFixture::ExpectChanges(const std::vector<uint8_t>& good, const std::vector<FileChange>& changes,
+                                    const std::function<FileSystemPtr(const std::vector<uint8_t>&)>& pack,
+                                    const std::string& refusal,
+                                    const std::function<bool(IFileSystem*, const FileChange&)>& open) {
+    for (const FileChange& c : changes) {
+        std::vector<uint8_t> bytes = good;
+        c.change(&bytes);
+        FileSystemPtr fs = pack(bytes);
+        ASSERT_TRUE(fs) << c.what;
+        PicLogResetOnce();
+        m_log.Clear();
+        EXPECT_EQ(open(fs.get(), c), c.opens) << c.what;
+        if (c.opens)
+            EXPECT_TRUE(m_log.Lines().empty()) << c.what;
+        else
+            EXPECT_EQ(m_log.Lines(), std::vector<std::string>{refusal}) << c.what;
+    }
+}
+
 }  // namespace pictest

@@ -133,6 +133,15 @@ std::vector<WORD> Untouched(int width, int height);
 // meeting the loader threads, not for measuring time.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
 
+// ---- refused files ----------------------------------------------------------------------------
+
+// One change made to a copy of a sound file, and whether the file still opens after it.
+struct FileChange {
+    const char* what;
+    std::function<void(std::vector<uint8_t>*)> change;
+    bool opens;
+};
+
 // ---- the fixture ------------------------------------------------------------------------------
 
 class PicturesFixture : public ::testing::Test {
@@ -153,6 +162,14 @@ protected:
     // Waits until the animation loader has finished n requests in all.
     bool WaitAniFinished(long n);
     bool WaitGroupFinished(long n);
+
+    // Each change on a copy of good, packed by pack: with the once-per-process lines and the log
+    // cleared, open opens the changed file (answering whether it opened) and checks the object
+    // it made; the file must open as the change says, logging nothing when it opens and only
+    // the refusal line when it does not.
+    void ExpectChanges(const std::vector<uint8_t>& good, const std::vector<FileChange>& changes,
+                       const std::function<FileSystemPtr(const std::vector<uint8_t>&)>& pack,
+                       const std::string& refusal, const std::function<bool(IFileSystem*, const FileChange&)>& open);
 
     testsupport::ScratchDir m_scratch;
     TestHost m_host;

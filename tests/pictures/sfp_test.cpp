@@ -135,11 +135,7 @@ TEST_F(SfpTest, RefusesHeadersThatDoNotFitThemselvesThePaletteOrTheFile) {
     const uint32_t dataOffset = aniwriter::GetU32(good, 16);
     ASSERT_EQ(dataOffset, 26u);  // 20 + 2 x 3
 
-    struct Case {
-        const char* what;
-        std::function<void(std::vector<uint8_t>*)> change;
-        bool opens;
-    } cases[] = {
+    const std::vector<FileChange> changes = {
         {"sound", [](std::vector<uint8_t>*) {}, true},
         {"magic", [](std::vector<uint8_t>* b) { (*b)[0] = 'F'; }, false},
         {"size 0", [](std::vector<uint8_t>* b) { aniwriter::SetU32(b, 2, 0); }, false},
@@ -157,25 +153,19 @@ TEST_F(SfpTest, RefusesHeadersThatDoNotFitThemselvesThePaletteOrTheFile) {
         {"data offset past the size", [](std::vector<uint8_t>* b) { aniwriter::SetU32(b, 16, 0xFFFFFFF0u); }, false},
         {"palette count reaching past the data offset", [](std::vector<uint8_t>* b) { (*b)[14] = 4; }, false},
     };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> bytes = good;
-        c.change(&bytes);
-        FileSystemPtr pack = PackWith(bytes);
-        ASSERT_TRUE(pack);
-        PicLogResetOnce();
-        m_log.Clear();
-        CPicCache cache(&m_host);
-        CPic pic(&cache);
-        EXPECT_EQ(pic.Open(pack.get(), "1.sfp", 0) != FALSE, c.opens) << c.what;
-        if (c.opens) {
-            EXPECT_TRUE(m_log.Lines().empty()) << c.what;
-            EXPECT_NE(pic.GetBitmap(), nullptr) << c.what;
-        } else {
-            EXPECT_EQ(m_log.Lines(), std::vector<std::string>{kInvalidHeader}) << c.what;
-            EXPECT_FALSE(pic.HasFile()) << c.what;
-            EXPECT_EQ(pic.GetBitmap(), nullptr) << c.what;
-        }
-    }
+    ExpectChanges(good, changes, [this](const std::vector<uint8_t>& bytes) { return PackWith(bytes); },
+                  kInvalidHeader, [this](IFileSystem* pack, const FileChange& c) {
+                      CPicCache cache(&m_host);
+                      CPic pic(&cache);
+                      const bool opened = pic.Open(pack, "1.sfp", 0) != FALSE;
+                      if (opened) {
+                          EXPECT_NE(pic.GetBitmap(), nullptr) << c.what;
+                      } else {
+                          EXPECT_FALSE(pic.HasFile()) << c.what;
+                          EXPECT_EQ(pic.GetBitmap(), nullptr) << c.what;
+                      }
+                      return opened;
+                  });
 }
 
 TEST_F(SfpTest, ASixteenBitPictureIsRefusedWithItsLineEveryTime) {

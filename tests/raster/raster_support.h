@@ -8,6 +8,7 @@
 
 #include "ICanvas.h"
 #include "ITrace.h"
+#include "ModuleExports.h"
 #include "RasterTest.h"
 #include "RleWriter.h"
 
@@ -35,28 +36,23 @@ struct RasterApi {
     PFN_RasterTestPresentGet presentGet = nullptr;
 };
 
-template <typename T>
-T Lookup(HMODULE m, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m, name)));
-}
-
 inline const RasterApi& Api() {
     static RasterApi api = [] {
         RasterApi a;
-        a.module = LoadLibraryA("Raster.dll");
-        if (!a.module) return a;
-        a.createCanvas = Lookup<PFN_CreateICanvas>(a.module, "CreateICanvas");
-        a.createBitmap = Lookup<PFN_CreateIBitmap>(a.module, "CreateIBitmap");
-        a.createRle = Lookup<PFN_CreateIRleBitmap>(a.module, "CreateIRleBitmap");
-        a.setTextHook = Lookup<PFN_RasterSetTextHook>(a.module, "RasterSetTextHook");
-        a.setPresentHook = Lookup<PFN_RasterSetPresentHook>(a.module, "RasterSetPresentHook");
-        a.reset = Lookup<PFN_RasterTestReset>(a.module, "RasterTestReset");
-        a.setFailCreate = Lookup<PFN_RasterTestSetFailCreate>(a.module, "RasterTestSetFailCreate");
-        a.liveObjects = Lookup<PFN_RasterTestLiveObjects>(a.module, "RasterTestLiveObjects");
-        a.textCount = Lookup<PFN_RasterTestTextCount>(a.module, "RasterTestTextCount");
-        a.textGet = Lookup<PFN_RasterTestTextGet>(a.module, "RasterTestTextGet");
-        a.presentCount = Lookup<PFN_RasterTestPresentCount>(a.module, "RasterTestPresentCount");
-        a.presentGet = Lookup<PFN_RasterTestPresentGet>(a.module, "RasterTestPresentGet");
+        ModuleExports m("Raster.dll");
+        a.module = m.Module();
+        m.Get(a.createCanvas, "CreateICanvas");
+        m.Get(a.createBitmap, "CreateIBitmap");
+        m.Get(a.createRle, "CreateIRleBitmap");
+        m.Get(a.setTextHook, "RasterSetTextHook");
+        m.Get(a.setPresentHook, "RasterSetPresentHook");
+        m.Get(a.reset, "RasterTestReset");
+        m.Get(a.setFailCreate, "RasterTestSetFailCreate");
+        m.Get(a.liveObjects, "RasterTestLiveObjects");
+        m.Get(a.textCount, "RasterTestTextCount");
+        m.Get(a.textGet, "RasterTestTextGet");
+        m.Get(a.presentCount, "RasterTestPresentCount");
+        m.Get(a.presentGet, "RasterTestPresentGet");
         return a;
     }();
     return api;

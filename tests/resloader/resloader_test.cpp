@@ -8,9 +8,11 @@
 #include "CGlobal.h"
 #include "CResFileLoader.h"
 #include "FetchkitTest.h"
+#include "GameApp.h"
 #include "GameObjects.h"
 #include "IConnection.h"
 #include "IResourceManagerII.h"
+#include "ModuleExports.h"
 #include "StandInHub.h"
 #include "platform_ext.h"
 #include "test_paths.h"
@@ -51,44 +53,41 @@ struct Fetchkit {
     PFN_FetchkitTestCounter counter = nullptr;
 };
 
-template <class T>
-T Export(HMODULE module, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void (*)(void)>(GetProcAddress(module, name)));
-}
-
 // Loaded once, from the test's folder, before any test changes the current folder.
 Fetchkit& Kit() {
     static Fetchkit kit = [] {
         Fetchkit k;
-        k.module = LoadLibraryA(kFetchkitFile);
-        if (!k.module) return k;
-        k.get = Export<PFN_GetResourceManagerII>(k.module, "GetResourceManagerII");
-        k.release = Export<PFN_ReleaseResourceManagerII>(k.module, "ReleaseResourceManagerII");
-        k.reset = Export<PFN_FetchkitTestReset>(k.module, "FetchkitTestReset");
-        k.setSource = Export<PFN_FetchkitTestSetSource>(k.module, "FetchkitTestSetSource");
-        k.addFile = Export<PFN_FetchkitTestAddFile>(k.module, "FetchkitTestAddFile");
-        k.setTarget = Export<PFN_FetchkitTestSetTarget>(k.module, "FetchkitTestSetTarget");
-        k.setDelay = Export<PFN_FetchkitTestSetDelay>(k.module, "FetchkitTestSetDelay");
-        k.setManualPump = Export<PFN_FetchkitTestSetManualPump>(k.module, "FetchkitTestSetManualPump");
-        k.refuse = Export<PFN_FetchkitTestRefuse>(k.module, "FetchkitTestRefuse");
-        k.pump = Export<PFN_FetchkitTestPump>(k.module, "FetchkitTestPump");
-        k.complete = Export<PFN_FetchkitTestComplete>(k.module, "FetchkitTestComplete");
-        k.takeReport = Export<PFN_FetchkitTestTakeReport>(k.module, "FetchkitTestTakeReport");
-        k.requestCount = Export<PFN_FetchkitTestRequestCount>(k.module, "FetchkitTestRequestCount");
-        k.waitingCount = Export<PFN_FetchkitTestWaitingCount>(k.module, "FetchkitTestWaitingCount");
-        k.calls = Export<PFN_FetchkitTestCalls>(k.module, "FetchkitTestCalls");
-        k.counter = Export<PFN_FetchkitTestCounter>(k.module, "FetchkitTestCounter");
+        ModuleExports m(kFetchkitFile);
+        k.module = m.Module();
+        m.Get(k.get, "GetResourceManagerII");
+        m.Get(k.release, "ReleaseResourceManagerII");
+        m.Get(k.reset, "FetchkitTestReset");
+        m.Get(k.setSource, "FetchkitTestSetSource");
+        m.Get(k.addFile, "FetchkitTestAddFile");
+        m.Get(k.setTarget, "FetchkitTestSetTarget");
+        m.Get(k.setDelay, "FetchkitTestSetDelay");
+        m.Get(k.setManualPump, "FetchkitTestSetManualPump");
+        m.Get(k.refuse, "FetchkitTestRefuse");
+        m.Get(k.pump, "FetchkitTestPump");
+        m.Get(k.complete, "FetchkitTestComplete");
+        m.Get(k.takeReport, "FetchkitTestTakeReport");
+        m.Get(k.requestCount, "FetchkitTestRequestCount");
+        m.Get(k.waitingCount, "FetchkitTestWaitingCount");
+        m.Get(k.calls, "FetchkitTestCalls");
+        m.Get(k.counter, "FetchkitTestCounter");
         return k;
     }();
     return kit;
 }
 
-// A connection that keeps what it was given (the loader's worker may send).
+// A connection that keeps what it was given and the thread that gave it (only the main
+// thread may send).
 class RecordingConnection : public IConnection {
 public:
     BOOL Send(const void* data, int length) override {
         std::lock_guard<std::mutex> g(m_lock);
         m_messages.emplace_back(static_cast<const char*>(data), static_cast<size_t>(length));
+        m_threads.push_back(GetCurrentThreadId());
         return TRUE;
     }
     int Reserved1() override { return 0; }
@@ -100,15 +99,21 @@ public:
     void Clear() {
         std::lock_guard<std::mutex> g(m_lock);
         m_messages.clear();
+        m_threads.clear();
     }
     std::vector<std::string> Messages() {
         std::lock_guard<std::mutex> g(m_lock);
         return m_messages;
     }
+    std::vector<DWORD> Threads() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_threads;
+    }
 
 private:
     std::mutex m_lock;
     std::vector<std::string> m_messages;
+    std::vector<DWORD> m_threads;
 };
 
 std::string ChangeMapBytes(uint32_t a, uint32_t b, uint32_t c, uint32_t mapId) {
@@ -433,50 +438,129 @@ TEST_F(ResLoaderTest, UrgentDoneWithoutAChangeStillLowersTheCount) {
 }
 
 // A counted file that needs no download must not leave the request waiting for a report
-// that never comes.
+// that never comes. Whoever finds it due, it is sent once, by the main thread: at once when
+// the change is kept after its file was taken, else by the main thread's next step after the
+// worker took the file.
 TEST_F(ResLoaderTest, AChangeWaitingForFilesThatNeedNoDownloadIsSentOnce) {
     struct Row {
         const char* what;
         void (*prepare)(ResLoaderTest* t);
+        bool byWorker;  // the worker finds it due (else keeping it does)
     } rows[] = {
-        {"refused", [](ResLoaderTest*) { Kit().refuse(3, 1); }},
-        {"present by the time the worker looks", [](ResLoaderTest* t) { t->MakePresent(3); }},
+        {"refused", [](ResLoaderTest*) { Kit().refuse(3, 1); }, true},
+        {"present by the time the worker looks", [](ResLoaderTest* t) { t->MakePresent(3); }, true},
         {"refused earlier (already requested)",
          [](ResLoaderTest* t) {
              Kit().refuse(3, 1);
              EXPECT_EQ(0, t->L().RequestFile(3, 0));
              EXPECT_TRUE(t->Idle());
-         }},
+         },
+         false},
         {"in flight without urgency (already requested)",
          [](ResLoaderTest* t) {
              EXPECT_EQ(0, t->L().RequestFile(3, 4));
              EXPECT_TRUE(t->Idle());
-         }},
+         },
+         false},
         {"queued without urgency (already requested)",
-         [](ResLoaderTest* t) { EXPECT_EQ(0, t->L().RequestFile(3, -1)); }},
+         [](ResLoaderTest* t) { EXPECT_EQ(0, t->L().RequestFile(3, -1)); }, false},
     };
+    const DWORD mainThread = GetCurrentThreadId();
     int n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Renew("client" + std::to_string(n++));
-        Start();
+        // Where the worker is to find it due, it starts after the change step.
+        if (!row.byWorker) Start();
         row.prepare(this);
         // The change step with one missing file.
         L().RequestFile(3, 0);
         L().SetPending(1);
         L().StoreChangeMap(9, 300, 1, 2);
+        if (row.byWorker) Start();
         ASSERT_TRUE(Idle());
-        ASSERT_TRUE(WaitFor([&] { return !Sent().empty(); }));
+        if (row.byWorker) {
+            // The worker found it due but left the sending to the main thread's next step.
+            EXPECT_TRUE(Sent().empty());
+            EXPECT_TRUE(L().GetState().changeDue);
+            EXPECT_EQ(1, L().IsPending());
+            EXPECT_EQ(TRUE, L().SendDueChange());
+        }
+        ASSERT_EQ(1u, Sent().size());
+        EXPECT_EQ(std::vector<DWORD>{mainThread}, m_recorder.Threads());
         EXPECT_EQ(0, L().IsPending());
         EXPECT_EQ(0, L().GetState().urgent);
+        EXPECT_FALSE(L().GetState().changeDue);
         // Whatever comes later does not send it again.
+        EXPECT_EQ(FALSE, L().SendDueChange());
         Kit().pump();
         DeliverReports();
         L().OnUrgentDone();
         ASSERT_TRUE(Idle());
+        EXPECT_EQ(FALSE, L().SendDueChange());
         ASSERT_EQ(1u, Sent().size());
         EXPECT_EQ(ChangeMapBytes(9, 1, 2, 300), Sent()[0]);
     }
+}
+
+// A change the worker found due goes with the next download report the main thread takes in,
+// even one that is not its own.
+TEST_F(ResLoaderTest, AChangeFoundDueByTheWorkerGoesWithTheNextReport) {
+    Kit().refuse(3, 1);
+    ASSERT_EQ(0, L().RequestFile(5, 4));  // another, not urgent, download
+    L().RequestFile(3, 0);
+    L().SetPending(1);
+    L().StoreChangeMap(9, 300, 1, 2);
+    Start();
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(L().GetState().changeDue);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(1, Kit().pump());
+    EXPECT_EQ(1, DeliverReports());
+    ASSERT_EQ(1u, Sent().size());
+    EXPECT_EQ(std::vector<DWORD>{GetCurrentThreadId()}, m_recorder.Threads());
+    EXPECT_EQ(0, L().IsPending());
+}
+
+// The process's loader as the application drives it: the change its worker found due is sent
+// by the application's tick, on the main thread.
+TEST_F(ResLoaderTest, TheApplicationsTickSendsTheChangeTheWorkerFoundDue) {
+    IConnection* savedConnection = g_Global.m_pConnection;
+    g_Global.m_pConnection = &m_recorder;
+    GameAppResetFrameState();
+    // What earlier tests left queued or urgent in the process's loader is drained first (no
+    // component: nothing is asked for), and the file is one it was never asked for.
+    ASSERT_TRUE(g_ResFileLoader.Create());
+    ASSERT_TRUE(WaitFor([] { return g_ResFileLoader.GetState().queued == 0; }));
+    for (int i = 0; i < 100000 && g_ResFileLoader.GetState().urgent > 0; ++i) g_ResFileLoader.OnUrgentDone();
+    g_ResFileLoader.SetPending(0);
+    g_ResFileLoader.Stop();
+    static int s_index = 100000;
+    const int index = s_index++;
+    ASSERT_FALSE(g_ResFileLoader.FindRequest(index, nullptr));
+
+    Kit().refuse(index, 1);
+    g_ResFileLoader.AttachDownload(m_download, nullptr);
+    g_ResFileLoader.RequestFile(index, 0);
+    g_ResFileLoader.SetPending(1);
+    g_ResFileLoader.StoreChangeMap(9, 300, 1, 2);
+    EXPECT_TRUE(Sent().empty());
+    ASSERT_TRUE(g_ResFileLoader.Create());
+    // Ticks until the worker has taken the request and a tick has sent the change.
+    EXPECT_TRUE(WaitFor([&] {
+        g_GameApp.Tick();
+        return !Sent().empty();
+    }));
+    PlatClockAdvance(100);
+    g_GameApp.Tick();
+    EXPECT_EQ(1u, Sent().size());
+    EXPECT_EQ(std::vector<DWORD>{GetCurrentThreadId()}, m_recorder.Threads());
+    EXPECT_EQ(0, g_ResFileLoader.IsPending());
+
+    g_ResFileLoader.Stop();
+    g_ResFileLoader.AttachDownload(nullptr, nullptr);
+    g_Global.m_pConnection = savedConnection;
+    GameAppResetFrameState();
 }
 
 TEST_F(ResLoaderTest, AChangeWaitsForTheRealDownloadBesideARefusedOne) {

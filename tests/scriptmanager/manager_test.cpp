@@ -8,6 +8,7 @@
 
 #include "IScriptManager.h"
 #include "ITrace.h"
+#include "ModuleExports.h"
 #include "ScriptWriter.h"
 #include "TablePatchTest.h"
 #include "test_paths.h"
@@ -28,25 +29,20 @@ struct TablePatchApi {
     PFN_TablePatchTestReloadFile reloadFile = nullptr;
 };
 
-template <typename T>
-T Lookup(HMODULE m, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m, name)));
-}
-
 const TablePatchApi& Api() {
     static TablePatchApi api = [] {
         TablePatchApi a;
-        a.module = LoadLibraryA("TablePatch.dll");
-        if (!a.module) return a;
-        a.create = Lookup<PFN_CreateScriptUpdateManager>(a.module, "CreateScriptUpdateManager");
-        a.setFailCreate = Lookup<PFN_TablePatchTestSetFailCreate>(a.module, "TablePatchTestSetFailCreate");
-        a.liveManagers = Lookup<PFN_TablePatchTestLiveManagers>(a.module, "TablePatchTestLiveManagers");
-        a.setMemoryFile = Lookup<PFN_TablePatchTestSetMemoryFile>(a.module, "TablePatchTestSetMemoryFile");
-        a.removeMemoryFile = Lookup<PFN_TablePatchTestRemoveMemoryFile>(a.module, "TablePatchTestRemoveMemoryFile");
-        a.clearMemoryFiles = Lookup<PFN_TablePatchTestClearMemoryFiles>(a.module, "TablePatchTestClearMemoryFiles");
-        a.loadCount = Lookup<PFN_TablePatchTestLoadCount>(a.module, "TablePatchTestLoadCount");
-        a.resetLoadCounts = Lookup<PFN_TablePatchTestResetLoadCounts>(a.module, "TablePatchTestResetLoadCounts");
-        a.reloadFile = Lookup<PFN_TablePatchTestReloadFile>(a.module, "TablePatchTestReloadFile");
+        ModuleExports m("TablePatch.dll");
+        a.module = m.Module();
+        m.Get(a.create, "CreateScriptUpdateManager");
+        m.Get(a.setFailCreate, "TablePatchTestSetFailCreate");
+        m.Get(a.liveManagers, "TablePatchTestLiveManagers");
+        m.Get(a.setMemoryFile, "TablePatchTestSetMemoryFile");
+        m.Get(a.removeMemoryFile, "TablePatchTestRemoveMemoryFile");
+        m.Get(a.clearMemoryFiles, "TablePatchTestClearMemoryFiles");
+        m.Get(a.loadCount, "TablePatchTestLoadCount");
+        m.Get(a.resetLoadCounts, "TablePatchTestResetLoadCounts");
+        m.Get(a.reloadFile, "TablePatchTestReloadFile");
         return a;
     }();
     return api;

@@ -152,14 +152,35 @@ TEST(TableScript, NestedTablesHoldTypedItems) {
     EXPECT_EQ(CellAt(script->Root(), 0, 2)->pTable->GetCount(), 0);
 }
 
+// A reader converts cells in place (the value overwrites the text pointer): the texts stay in
+// the script's own storage, apart from the input and from every other cell, until the script
+// goes.
 TEST(TableScript, TextsOutliveInPlaceConversionOfTheirCells) {
-    auto script = Table("\"12abc\"\tname\n");
+    std::unique_ptr<scriptparse::CTableScript> script;
+    {
+        std::string input = "\"12abc\"\tname\n\"12abc\"\t7\n";
+        script = Table(input);
+        input.assign(input.size(), 'x');  // the input is changed and then gone
+    }
     ASSERT_TRUE(script);
-    ScriptCell* cell = CellAt(script->Root(), 0, 0);
-    const char* text = cell->pszValue;
-    cell->nType = SCRIPT_CELL_INT;  // a reader converts the cell in place
-    cell->nValue = 12;
-    EXPECT_STREQ(text, "12abc");  // the text storage belongs to the script, not to the cell
+    ScriptCell* first = CellAt(script->Root(), 0, 0);
+    ScriptCell* name = CellAt(script->Root(), 0, 1);
+    ScriptCell* second = CellAt(script->Root(), 1, 0);
+    ASSERT_TRUE(first && name && second);
+    ASSERT_EQ(SCRIPT_CELL_STRING, first->nType);
+    ASSERT_EQ(SCRIPT_CELL_STRING, name->nType);
+    const char* firstText = first->pszValue;
+    const char* nameText = name->pszValue;
+    first->nType = SCRIPT_CELL_INT;
+    first->nValue = 12;
+    name->nType = SCRIPT_CELL_INT;
+    name->nValue = 0;
+    EXPECT_STREQ("12abc", firstText);
+    EXPECT_STREQ("name", nameText);
+    // The other cell of the same text still has its own.
+    ASSERT_EQ(SCRIPT_CELL_STRING, second->nType);
+    EXPECT_STREQ("12abc", second->pszValue);
+    EXPECT_EQ(12, first->nValue);
 }
 
 // ---- malformed tables ----------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 
+#include "CClientWorld.h"
 #include "GameObjects.h"
 #include "LogPrintf.h"
 #include "ViewData.h"
@@ -242,6 +243,7 @@ void ResetHost() {
     g_pLaunchInfo = nullptr;
     g_pResFileLoader = nullptr;
     g_pfnEnableSoftCursor = nullptr;
+    g_pfnAppCommand = nullptr;
     SetConfigFails(false);
 
     StandInReset();

@@ -129,6 +129,7 @@ IConfigManager* TestConfigManager();
 class TestLaunchInfo : public ILaunchInfo {
 public:
     explicit TestLaunchInfo(int micro = 0) : m_micro(micro) {}
+    void SetMicroClient(int micro) { m_micro = micro; }
     int IsPlatformMode() override { return 0; }
     int IsMicroClient() override { return m_micro; }
     const char* GetAccountText() override { return ""; }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,10 +78,111 @@ std::vector<BinderRow> Rows() {
                                                                [](CAccountClientHelper& b) { return b.Create(); }),
         Row<PFN_CreateFileSystem, CFileSystemHelper>(kFileSystemSpec, [](CFileSystemHelper& b) {
             IFileSystem* fs = nullptr;
-            return b.CreateFileSystem("Data\\bmp.fsp", FILE_SYSTEM_PACK, nullptr, &fs, nullptr);
+            // A folder that is there: the stand-in gets as far as handing out.
+            BOOL ok = b.CreateFileSystem(".", FILE_SYSTEM_FOLDER, nullptr, &fs, nullptr);
+            if (fs) fs->Release();
+            return ok;
         }),
     };
 }
+
+// What each binder reports, as the client words it: file, then the texts raised when the
+// library does not load, when the export is missing and when the factory fails, the text an
+// other exception writes (style A and C), the two captions (style C), the style; last, what a
+// create gives when the factory answers success but hands out nothing (the stand-in's partial
+// mode): whether it answers success (a module without an interface) and what it writes to the
+// debugger. ViewCore is the client's own library, not a stand-in: it has no partial mode.
+struct Pinned {
+    const char* file;
+    const char* library;
+    const char* exportText;
+    const char* factory;
+    const char* catchText;
+    const char* caption;
+    const char* errorCaption;
+    BinderStyle style;
+    bool standIn;
+    bool partialOk;
+    const char* partialDebug;
+};
+
+const Pinned kPinned[] = {
+    {"LogBook.dll", "Can not load LogBook.dll", "Can not GetProcAddress('CreateTraceObject')!",
+     "CreateTraceObject() catch error!", "ITraceHelper::Create() : catch error!\r\n", nullptr, nullptr, FAIL_DEBUGGER,
+     true, false, ""},
+    {"AssetHub.dll", "Can not load AssetHub.dll", "Can not GetProcAddress('CreateResMgr')", "CreateResMgr() error",
+     "CIResMgrHelper::Create() : catch error\r\n", nullptr, nullptr, FAIL_DEBUGGER, true, false, ""},
+    {"TablePatch.dll", "Can't load TablePatch.dll", "Can't GetProcAddress('CreateScriptUpdateManager')",
+     "CreateScriptUpdateManager() error!", nullptr, nullptr, nullptr, FAIL_ERROR_TEXT, true, false, ""},
+    {"SignalBus.dll", "Can't load SignalBus.dll", "Can't GetProcAddress('CreateEventServer')",
+     "CreateEventServer() error!", nullptr, nullptr, nullptr, FAIL_ERROR_TEXT, true, false, ""},
+    {"AbilityLink.dll", "Can not load AbilityLink.dll", "Can not GetProAddress('CreateSkillManager')",
+     "CreateSkillManager() catch error!", "CreateSkillManager() catch error\r\n", nullptr, nullptr, FAIL_DEBUGGER, true,
+     false, ""},
+    {"ViewCore.dll", "Can not load ViewCore.dll", "Can not GetProAddress('CreateItemClassFactory')",
+     "CreateItemClassFactory() catch error!", "CreateItemClassFactory() catch error\r\n", nullptr, nullptr,
+     FAIL_DEBUGGER, false, false, ""},
+    {"EntityLink.dll", "Can not load EntityLink.dll", "Can not GetProAddress('CreateClientThingFactory')",
+     "CreateClientThingFactory() catch error!", "CreateClientThingFactory() catch error\r\n",
+     "ERROR!! ThingClassFactory Create()!", "ThingClassFactory Create Error", FAIL_MESSAGE_BOX, true, false, ""},
+    {"RechargeKit.dll", "Can't load RechargeKit.dll", "Can't GetProcAddress('CreateColdTimeSysObject')",
+     "CreateColdTimeSysObject() error!", nullptr, nullptr, nullptr, FAIL_ERROR_TEXT, true, false, ""},
+    {"SoundKit.dll", "Can not load SoundKit.dll", "Can not GetProcAddress('CreateSound')",
+     "call fail in function : CreateSound()", "CreateSound::Create() : catch error\r\n", nullptr, nullptr,
+     FAIL_DEBUGGER, true, false, ""},
+    {"DuelLink.dll", "Can't load DuelLink.dll", "Can't GetProcAddress('CreatePKSystem')", "CreatePKSystem() error!",
+     nullptr, nullptr, nullptr, FAIL_ERROR_TEXT, true, false, ""},
+    {"BuffLink.dll", "Can't load BuffLink.dll", "Can't GetProcAddress('CreateStatusSysObject')",
+     "CreateStatusSysObject() error!", nullptr, nullptr, nullptr, FAIL_ERROR_TEXT, true, false, ""},
+    {"FxLink.dll", "Can't load FxLink.dll", "Can't GetProcAddress('CreateEffectFactory')", "CreateEffectFactory() error!",
+     nullptr, nullptr, nullptr, FAIL_ERROR_TEXT, true, false, ""},
+    {"PotionLink.dll", "Can not load PotionLink.dll", "Can not GetProAddress('CreateMedicineClient')",
+     "CreateMedicineClient() catch error!", "CreateMedicineClient() catch error\r\n",
+     "ERROR!! load PotionLink.dll failed", "ERROR!! load PotionLink.dll failed", FAIL_MESSAGE_BOX, true, false, ""},
+    {"CraftLink.dll", "Can't load CraftLink.dll", "Can't GetProcAddress('CreateWorkSkillSystemObject')",
+     "CreateWorkSkillSystemObject() error!", nullptr, nullptr, nullptr, FAIL_ERROR_TEXT, true, false, ""},
+    {"Censor.dll", "Cann't load Censor.dll!", "Cann't get process CreateKeywordFilter!", "Create KeywordFilter error!",
+     "KeywordFilter unknow error!\r\n", nullptr, nullptr, FAIL_DEBUGGER, true, false, ""},
+    {"Pilot.dll", "Can not load Pilot.dll", "Can not GetProAddress('dllCreateController')",
+     "dllCreateController() catch error", "dllCreateController() catch error\r\n", nullptr, nullptr, FAIL_DEBUGGER,
+     true, false, ""},
+    {"PlayCore.dll", "Can not load PlayCore.dll", "Can not GetProAddress('CreateGameModule')",
+     "CreateGameModule() catch error!", "CreateGameModule() catch error\r\n", "ERROR!! GameModule Create()!",
+     "GameModule Create Error", FAIL_MESSAGE_BOX, true, true, ""},
+    {"TalkLink.dll", "Can not load TalkLink.dll", "Can not GetProAddress('CreateChatClient')",
+     "CreateChatClient() catch error!", "CreateChatClient() catch error\r\n", nullptr, nullptr, FAIL_DEBUGGER, true,
+     false, ""},
+    {"BuddyLink.dll", "Can not load BuddyLink.dll", "Can not GetProAddress('CreateFriendClient')",
+     "CreateFriendClient() catch error!", "CreateFriendClient() catch error\r\n", nullptr, nullptr, FAIL_DEBUGGER, true,
+     false, "CreateFriendClient() catch error!\r\n"},
+    {"PartyLink.dll", "Can not load PartyLink.dll", "Can not GetProAddress('CreateTeamClient')",
+     "CreateTeamClient() catch error!", "CreateTeamClient() catch error\r\n", nullptr, nullptr, FAIL_DEBUGGER, true,
+     false, ""},
+    {"GestureLink.dll", "Can not load GestureLink.dll", "Can not GetProAddress('CreateInteractClient')",
+     "CreateInteractClient() catch error!", "CreateInteractClient() catch error\r\n", nullptr, nullptr, FAIL_DEBUGGER,
+     true, false, ""},
+    {"BagLink.dll", "Can't load BagLink.dll", "Can't GetProcAddress('CreateContainerMgr')", "CreateContainerMgr() error!",
+     nullptr, nullptr, nullptr, FAIL_ERROR_TEXT, true, false, ""},
+    {"BarterLink.dll", "Can not load BarterLink.dll", "Can not GetProAddress('CreateNpcTradeClient')",
+     "CreateNpcTradeClient() catch error!", "CreateNpcTradeClient() catch error\r\n", nullptr, nullptr, FAIL_DEBUGGER,
+     true, false, ""},
+    {"GuildLink.dll", "Load GuildLink.dll failed !", "Not Find getClanClientInstance !", "getClanClientInstance() Failed!",
+     "getClanClientInstance() catch error\r\n", nullptr, nullptr, FAIL_DEBUGGER, true, false, ""},
+    {"PassportLink.dll", "Can not load PassportLink.dll", "Can not GetProAddress('CreateZellAccountClient')",
+     "CreateZellAccountClient() catch error!", "CreateZellAccountClient() catch error\r\n", nullptr, nullptr,
+     FAIL_DEBUGGER, true, false, ""},
+    {"PackStore.dll", "Can not load PackStore.dll", "Can not GetProcAddress('ProcCreateFileSystem')",
+     "CreateFileSystem() catch error!", "CreateFileSystem() catch error\r\n", nullptr, nullptr, FAIL_DEBUGGER, true,
+     false, ""},
+};
+
+const Pinned* PinnedOf(const BinderSpec& spec) {
+    for (const Pinned& p : kPinned)
+        if (std::string(p.file) == spec.fileName) return &p;
+    return nullptr;
+}
+
+std::string Text(const char* text) { return text ? text : ""; }
 
 enum Condition { kLibraryMissing, kExportMissing, kFactoryFails, kOtherException };
 const char* const kConditionNames[] = {"library missing", "export missing", "factory fails", "other exception"};
@@ -91,8 +194,13 @@ protected:
 };
 
 TEST_F(BinderTableTest, EveryBinderReportsEveryFailureAtItsSink) {
-    for (const BinderRow& row : Rows()) {
+    std::vector<BinderRow> rows = Rows();
+    ASSERT_EQ(sizeof kPinned / sizeof kPinned[0], rows.size()) << "one pinned row per binder";
+    for (const BinderRow& row : rows) {
         const BinderSpec& spec = *row.spec;
+        const Pinned* pinned = PinnedOf(spec);
+        ASSERT_NE(nullptr, pinned) << spec.fileName;
+        EXPECT_EQ(pinned->style, spec.style) << spec.fileName;
         for (int c = kLibraryMissing; c <= kOtherException; ++c) {
             SCOPED_TRACE(std::string(spec.fileName) + ": " + kConditionNames[c]);
             PlatMessageBoxClear();
@@ -112,11 +220,11 @@ TEST_F(BinderTableTest, EveryBinderReportsEveryFailureAtItsSink) {
             std::string debug, kept;
             std::vector<Box> boxes;
             if (c != kOtherException) {
-                const char* text = c == kLibraryMissing ? spec.libraryText
-                                   : c == kExportMissing ? spec.exportText
-                                                         : spec.factoryText;
+                const char* text = c == kLibraryMissing ? pinned->library
+                                   : c == kExportMissing ? pinned->exportText
+                                                         : pinned->factory;
                 ASSERT_NE(nullptr, text);
-                switch (spec.style) {
+                switch (pinned->style) {
                 case FAIL_DEBUGGER:
                     debug = std::string(text) + "\r\n";
                     break;
@@ -125,22 +233,22 @@ TEST_F(BinderTableTest, EveryBinderReportsEveryFailureAtItsSink) {
                     break;
                 case FAIL_MESSAGE_BOX:
                     debug = std::string(text) + "\r\n";
-                    boxes.push_back(Box{text, spec.caption, unsigned(MB_OK), nullptr});
+                    boxes.push_back(Box{text, Text(pinned->caption), unsigned(MB_OK), nullptr});
                     break;
                 default:
                     FAIL() << "unexpected style";
                 }
             } else {
-                switch (spec.style) {
+                switch (pinned->style) {
                 case FAIL_DEBUGGER:
-                    debug = spec.catchText;
+                    debug = Text(pinned->catchText);
                     break;
                 case FAIL_ERROR_TEXT:
                     kept = "Unknown Error!";
                     break;
                 case FAIL_MESSAGE_BOX:
-                    debug = spec.catchText;
-                    boxes.push_back(Box{SystemMessage(ERROR_FILE_NOT_FOUND), spec.errorCaption,
+                    debug = Text(pinned->catchText);
+                    boxes.push_back(Box{SystemMessage(ERROR_FILE_NOT_FOUND), Text(pinned->errorCaption),
                                         unsigned(MB_OK | MB_ICONINFORMATION), nullptr});
                     break;
                 default:
@@ -158,6 +266,34 @@ TEST_F(BinderTableTest, EveryBinderReportsEveryFailureAtItsSink) {
                 EXPECT_EQ(nullptr, shown[i].owner);
             }
         }
+    }
+}
+
+// A factory that answers success but hands out nothing leaves the binder without an interface
+// and the create failing (a module without an interface excepted), with nothing reported
+// beyond what the binder itself words for it, and nothing of the module left behind.
+TEST_F(BinderTableTest, EveryBinderRefusesANullInterfaceAfterASuccessfulCreate) {
+    for (const BinderRow& row : Rows()) {
+        const BinderSpec& spec = *row.spec;
+        const Pinned* pinned = PinnedOf(spec);
+        ASSERT_NE(nullptr, pinned) << spec.fileName;
+        if (!pinned->standIn) continue;
+        SCOPED_TRACE(spec.fileName);
+        const std::string module = std::string(spec.fileName).substr(0, strlen(spec.fileName) - 4);
+        ResetHost();
+        StandInSetMode(module.c_str(), STANDIN_PARTIAL);
+        PlatMessageBoxClear();
+        ClearDebugOutput();
+        const int live = StandInLiveCount(module.c_str());
+        std::string error;
+        BOOL ok = row.create(&error);
+        EXPECT_EQ(pinned->partialOk, ok != FALSE);
+        EXPECT_EQ(pinned->partialDebug, DebugOutput());
+        EXPECT_EQ("", error);
+        EXPECT_TRUE(Boxes().empty());
+        // The binder is gone with the row: whatever the module made is released.
+        EXPECT_EQ(live, StandInLiveCount(module.c_str()));
+        StandInSetMode(module.c_str(), STANDIN_OK);
     }
 }
 

@@ -64,6 +64,7 @@ protected:
 };
 
 TEST_F(DemoMapTest, EveryDemoMapLoadsAndShowsItsGround) {
+    ASSERT_FALSE(demogen::DemoMaps().empty()) << "the demo world has maps";
     for (const demogen::MapDef& def : demogen::DemoMaps()) {
         SCOPED_TRACE(def.mapfile);
         ViewPtr view(LoadDemo(def));
@@ -177,6 +178,8 @@ TEST_F(DemoMapTest, SceneObjectsStandOnTheGrass) {
 
 TEST_F(DemoMapTest, GroundPicturesAndFilesWhereTheHostLooks) {
     std::string root = m_scratch->Path();
+    ASSERT_FALSE(demogen::DemoGroundNames().empty()) << "the demo world has ground pictures";
+    ASSERT_FALSE(demogen::DemoMaps().empty()) << "the demo world has maps";
     for (const std::string& name : demogen::DemoGroundNames()) {
         std::string bytes;
         EXPECT_TRUE(testsupport::ReadFileBytes(root + "\\Data\\res\\grd\\" + name, &bytes)) << name;

@@ -1,35 +1,23 @@
 #include "terrainpane_support.h"
 
 #include "HostFiles.h"
+#include "ModuleExports.h"
 #include "test_paths.h"
 #include "win32.h"
 
 namespace terraintest {
 
-namespace {
-
-template <typename T>
-T ExportOf(HMODULE module, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void (*)(void)>(GetProcAddress(module, name)));
-}
-
-}  // namespace
-
 const Api& Modules() {
     static Api api = [] {
         Api a;
-        HMODULE terrain = LoadLibraryA("TerrainPane.dll");
-        HMODULE raster = LoadLibraryA("Raster.dll");
-        if (terrain) {
-            a.load = ExportOf<PFN_dllLoadMapView>(terrain, "dllLoadMapView");
-            a.dirtyRects = ExportOf<PFN_TerrainPaneTestDirtyRects>(terrain, "TerrainPaneTestDirtyRects");
-            a.mapSize = ExportOf<PFN_TerrainPaneTestMapSize>(terrain, "TerrainPaneTestMapSize");
-            a.ownedItems = ExportOf<PFN_TerrainPaneTestOwnedItems>(terrain, "TerrainPaneTestOwnedItems");
-        }
-        if (raster) {
-            a.createCanvas = ExportOf<PFN_CreateICanvas>(raster, "CreateICanvas");
-            a.createBitmap = ExportOf<PFN_CreateIBitmap>(raster, "CreateIBitmap");
-        }
+        ModuleExports terrain("TerrainPane.dll");
+        ModuleExports raster("Raster.dll");
+        terrain.Get(a.load, "dllLoadMapView");
+        terrain.Get(a.dirtyRects, "TerrainPaneTestDirtyRects");
+        terrain.Get(a.mapSize, "TerrainPaneTestMapSize");
+        terrain.Get(a.ownedItems, "TerrainPaneTestOwnedItems");
+        raster.Get(a.createCanvas, "CreateICanvas");
+        raster.Get(a.createBitmap, "CreateIBitmap");
         return a;
     }();
     return api;

@@ -3,6 +3,7 @@
 #include "win32.h"
 
 #include "ITimerAxis.h"
+#include "ModuleExports.h"
 #include "TickLineTest.h"
 
 #include <gtest/gtest.h>
@@ -28,23 +29,18 @@ struct TickLineApi {
     PFN_TickLineTestGetStats getStats = nullptr;
 };
 
-template <typename T>
-T Lookup(HMODULE m, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m, name)));
-}
-
 const TickLineApi& Api() {
     static TickLineApi api = [] {
         TickLineApi a;
-        a.module = LoadLibraryA("TickLine.dll");
-        if (!a.module) return a;
-        a.createAxis = Lookup<PFN_CreateAxis>(a.module, "CreateAxis");
-        a.createAxisAux = Lookup<PFN_CreateAxisAux>(a.module, "CreateAxisAux");
-        a.setFailCreate = Lookup<PFN_TickLineTestSetFailCreate>(a.module, "TickLineTestSetFailCreate");
-        a.setFailCreateAux = Lookup<PFN_TickLineTestSetFailCreateAux>(a.module, "TickLineTestSetFailCreateAux");
-        a.liveAxes = Lookup<PFN_TickLineTestLiveAxes>(a.module, "TickLineTestLiveAxes");
-        a.listTimers = Lookup<PFN_TickLineTestListTimers>(a.module, "TickLineTestListTimers");
-        a.getStats = Lookup<PFN_TickLineTestGetStats>(a.module, "TickLineTestGetStats");
+        ModuleExports m("TickLine.dll");
+        a.module = m.Module();
+        m.Get(a.createAxis, "CreateAxis");
+        m.Get(a.createAxisAux, "CreateAxisAux");
+        m.Get(a.setFailCreate, "TickLineTestSetFailCreate");
+        m.Get(a.setFailCreateAux, "TickLineTestSetFailCreateAux");
+        m.Get(a.liveAxes, "TickLineTestLiveAxes");
+        m.Get(a.listTimers, "TickLineTestListTimers");
+        m.Get(a.getStats, "TickLineTestGetStats");
         return a;
     }();
     return api;

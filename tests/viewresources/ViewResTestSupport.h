@@ -6,7 +6,6 @@
 #define TESTS_VIEWRESOURCES_VIEWRESTESTSUPPORT_H
 
 #include "CViewResources.h"
-#include "ILaunchInfo.h"
 #include "ShellTestSupport.h"
 #include "ViewData.h"
 #include "test_paths.h"
@@ -20,30 +19,7 @@
 
 namespace viewrestest {
 
-class TestLaunchInfo : public ILaunchInfo {
-public:
-    int IsPlatformMode() override { return 0; }
-    int IsMicroClient() override { return m_nMicro; }
-    const char* GetAccountText() override { return ""; }
-    const char* GetSignTimeText() override { return ""; }
-    const unsigned char* GetGameSignature(int* length) override { return Empty(length); }
-    int GetReservedValue() override { return 0; }
-    const unsigned char* GetReservedBlock(int* length) override { return Empty(length); }
-    const unsigned char* GetNetbarInfo(int* length) override { return Empty(length); }
-    const char* GetSignOnText(int* length) override {
-        if (length) *length = 0;
-        return "";
-    }
-    const unsigned char* GetGameSignature2(int* length) override { return Empty(length); }
-
-    int m_nMicro = 0;
-
-private:
-    static const unsigned char* Empty(int* length) {
-        if (length) *length = 0;
-        return nullptr;
-    }
-};
+using shelltest::TestLaunchInfo;
 
 // The host registry with AssetHub and TablePatch bound, the scratch root and a resource
 // object of the test's own (g_ViewResources is left to the library).

@@ -125,8 +125,21 @@ TEST_F(ActionConfigTest, OccupantRowZeroIsNeverReadAndLaterRowsReplace) {
     occupants.Detach();
 }
 
+// What the library loads into the process's table is what every later use of it finds.
 TEST_F(ActionConfigTest, TheOccupantTableIsOneForTheProcess) {
-    EXPECT_EQ(&CMonsterOccupantTable::Instance(), &CMonsterOccupantTable::Instance());
+    CseWriter table;
+    table.AddRow({0, 0, 0, 0, 0, 0});
+    table.AddRow({2002, 1, 2, 3, 4, 5});
+    Save(kMonsterOccupantPath, table);
+    CMonsterOccupantTable& first = CMonsterOccupantTable::Instance();
+    EXPECT_EQ(&first, &CMonsterOccupantTable::Instance());
+    ASSERT_TRUE(first.Load(Manager()));
+    const MonsterOccupant* row = CMonsterOccupantTable::Instance().Find(2002);
+    ASSERT_NE(nullptr, row);
+    EXPECT_EQ(3, row->nWidth);
+    EXPECT_EQ(5, row->nTileFlags);
+    EXPECT_EQ(1, CMonsterOccupantTable::Instance().GetCount());
+    CMonsterOccupantTable::Instance().Detach();
 }
 
 TEST_F(ActionConfigTest, CellsReadAsIntegers) {

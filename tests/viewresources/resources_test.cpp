@@ -1,12 +1,15 @@
 // The resource object's start-up over a generated data tree: what it opens, the text of each
 // file that is missing, the micro client's folders, a second run and Close.
 #include "CParticleConfig.h"
+#include "DemoPictures.h"
 #include "GameObjects.h"
 #include "IFileSystem.h"
 #include "PackStoreTest.h"
 #include "ViewResTestSupport.h"
 
 #include <string.h>
+
+#include <algorithm>
 
 using namespace viewrestest;
 
@@ -185,7 +188,7 @@ TEST_F(ResourcesTest, RootWithoutRoomForTheDataFolder) {
 
 TEST_F(ResourcesTest, MicroClientOpensTheLooseFoldersAndReadsScriptsUnderTheRoot) {
     ASSERT_TRUE(WriteDemoTree());
-    m_launch.m_nMicro = 1;
+    m_launch.SetMicroClient(1);
     ASSERT_TRUE(InitResources());
     static const char* const kFolders[VIEW_PACK_COUNT] = {"data\\res\\bmp",      "data\\res\\ani",
                                                           "data\\res\\magic",    "data\\res\\BodyPart",
@@ -251,6 +254,31 @@ TEST_F(ResourcesTest, PicturesNeedTheOpenPacksAndCloseEmptiesTheCache) {
     EXPECT_EQ(100, res.PicCache().GetUsedMemory());
     res.Close();
     EXPECT_EQ(0, res.PicCache().GetInUseCount() + res.PicCache().GetIdleCount());
+    EXPECT_EQ(0, res.PicCache().GetUsedMemory());
+}
+
+// A cache that holds pictures, one in use and one idle, is emptied by Close, and its used
+// amount goes back to 0.
+TEST_F(ResourcesTest, CloseEmptiesAFilledCache) {
+    ASSERT_TRUE(WriteDemoTree());
+    std::string error;
+    ASSERT_TRUE(demogen::WritePicturePacks(Root(), &error)) << error;
+    ASSERT_TRUE(InitResources());
+    std::vector<int> ids;
+    for (const demogen::StaticObjDef& def : demogen::DemoViewData().statics) {
+        if (ids.size() == 2) break;
+        if (std::find(ids.begin(), ids.end(), def.id) == ids.end() && m_res->GetStaticPic(def.id)) ids.push_back(def.id);
+    }
+    ASSERT_EQ(2u, ids.size()) << "the demo data has static pictures";
+    EXPECT_TRUE(m_res->ReleasePic(ids[1]));
+    m_res->AddUsedMemory(4096);
+    EXPECT_EQ(1, m_res->PicCache().GetInUseCount());
+    EXPECT_EQ(1, m_res->PicCache().GetIdleCount());
+    EXPECT_GE(m_res->PicCache().GetUsedMemory(), 4096);
+    m_res->Close();
+    EXPECT_EQ(0, m_res->PicCache().GetInUseCount());
+    EXPECT_EQ(0, m_res->PicCache().GetIdleCount());
+    EXPECT_EQ(0, m_res->PicCache().GetUsedMemory());
 }
 
 TEST_F(ResourcesTest, QueryResourceAnswersOne) {

@@ -14,11 +14,11 @@
 // The frames of an .msp sequence are taken in the order given; the file holds every action up
 // to the highest one named.
 #include "AniWriter.h"
+#include "ToolArgs.h"
 
 #include "win32.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -34,30 +34,11 @@ int Usage() {
     return 2;
 }
 
-bool ReadAll(const char* path, std::vector<uint8_t>* out) {
-    FILE* f = PlatOpenFile(path, "rb");
-    if (!f) return false;
-    out->clear();
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-    fclose(f);
-    return true;
-}
-
-bool WriteAll(const char* path, const std::vector<uint8_t>& bytes) {
-    FILE* f = PlatOpenFile(path, "wb");
-    if (!f) return false;
-    bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
+using toolargs::ReadAll;
+using toolargs::WriteAll;
 
 bool ParseInt(const std::string& text, int low, int high, int* out) {
-    char* end = nullptr;
-    long v = strtol(text.c_str(), &end, 10);
-    if (!end || *end || text.empty() || v < low || v > high) return false;
-    *out = int(v);
-    return true;
+    return toolargs::ParseInt(text.c_str(), low, high, out);
 }
 
 // "<file>[@x,y]" into a frame read from the file.
@@ -106,12 +87,12 @@ int main(int argc, char** argv) {
         if (option == "--type" && i + 1 < argc) {
             if (!ParseInt(argv[++i], 0, 6, &type)) return Usage();
         } else if (option == "--palette" && i + 1 < argc) {
-            std::vector<uint8_t> raw;
-            if (!ReadAll(argv[++i], &raw) || raw.size() % 2 != 0 || raw.size() > 512) {
+            std::vector<uint16_t> entries;
+            if (!toolargs::ReadPalette(argv[++i], &entries)) {
                 fprintf(stderr, "aniwriter: the palette must be at most 256 RGB565 entries\n");
                 return 1;
             }
-            for (size_t k = 0; k < raw.size(); k += 2) palette.push_back(uint16_t(raw[k] | (raw[k + 1] << 8)));
+            palette.insert(palette.end(), entries.begin(), entries.end());
         } else if (option == "--msp") {
             bodyPart = true;
         } else {

@@ -3,6 +3,8 @@
 #include "DemoCharacterTables.h"
 #include "DemoGoods.h"
 #include "DemoEquipWork.h"
+#include "DemoMSTables.h"
+#include "DemoNewDemon.h"
 
 #include <string.h>
 
@@ -247,7 +249,8 @@ bool WriteConfigScripts(const std::string& root, std::string* error) {
            SaveScript(root, kServerListPath, ServerListScript(DemoServers()), error) &&
            SaveScript(root, kFreshMonsSkillPath, FreshMonsSkillScript(DemoFreshMonsSkills()), error) &&
            WriteGoodsScripts(root, error) && WriteShopScripts(root, error) &&
-           WriteCharacterTableScripts(root, error) && WriteEquipWorkScripts(root, error);
+           WriteCharacterTableScripts(root, error) && WriteEquipWorkScripts(root, error) &&
+           WriteNewDemonScripts(root, error) && WriteMSScripts(root, error);
 }
 
 }  // namespace demogen

@@ -11,10 +11,10 @@
 #include "RleWriter.h"
 
 #include "BmpFormat.h"
+#include "ToolArgs.h"
 #include "win32.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -29,31 +29,9 @@ int Usage() {
     return 2;
 }
 
-bool ReadAll(const char* path, std::vector<uint8_t>* out) {
-    FILE* f = PlatOpenFile(path, "rb");
-    if (!f) return false;
-    out->clear();
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-    fclose(f);
-    return true;
-}
-
-bool WriteAll(const char* path, const std::vector<uint8_t>& bytes) {
-    FILE* f = PlatOpenFile(path, "wb");
-    if (!f) return false;
-    bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
-bool ParseInt(const char* text, int low, int high, int* out) {
-    char* end = nullptr;
-    long v = strtol(text, &end, 10);
-    if (!end || *end || end == text || v < low || v > high) return false;
-    *out = int(v);
-    return true;
-}
+using toolargs::ParseInt;
+using toolargs::ReadAll;
+using toolargs::WriteAll;
 
 }  // namespace
 
@@ -102,12 +80,10 @@ int main(int argc, char** argv) {
         picture.height = rawH;
         picture.indices = input;
         if (palettePath) {
-            std::vector<uint8_t> bytes;
-            if (!ReadAll(palettePath, &bytes) || bytes.size() % 2 != 0 || bytes.size() > 512) {
+            if (!toolargs::ReadPalette(palettePath, &palette)) {
                 fprintf(stderr, "rlewriter: \"%s\" is not a palette of up to 256 RGB565 entries\n", palettePath);
                 return 1;
             }
-            for (size_t i = 0; i < bytes.size(); i += 2) palette.push_back(uint16_t(bytes[i] | (bytes[i + 1] << 8)));
         }
     } else {
         bmp::PictureIndexed decoded;

@@ -1,8 +1,10 @@
 #include "GameApp.h"
 
+#include "CClientWorld.h"
 #include "CGlobal.h"
 #include "CItemObj.h"
 #include "CMapViewHelper.h"
+#include "CResFileLoader.h"
 #include "DisplayMode.h"
 #include "FrameCanvas.h"
 #include "GameObjects.h"
@@ -90,6 +92,11 @@ int ControllerCommand(int id, intptr_t data, intptr_t out) {
     IController* controller = Controller();
     return controller ? controller->OnCommand(id, data, out) : -1;
 }
+
+// The change-map request that the on-demand loader's worker found due is sent from the main
+// thread, which owns the connection: at every tick (and with the next finished download the
+// loader is told of).
+void SendDueChangeMap() { g_ResFileLoader.SendDueChange(); }
 
 bool MainWindowMinimized() {
     HWND window = g_Global.m_hWnd;
@@ -204,6 +211,8 @@ void CGameApp::InstallHooks() {
     g_MainWindowHooks.onCommand = [](int id, intptr_t data, intptr_t out) { return g_GameApp.OnCommand(id, data, out); };
     InstallChatWindowHooks();
     g_pfnEnableSoftCursor = [](int on) { g_GameApp.m_cd.SetOutput(on); };
+    // The client world's handlers reach the application's commands (the play-time text).
+    g_pfnAppCommand = [](int id, INT_PTR data, INT_PTR out) { return g_GameApp.OnCommand(id, data, out); };
 }
 
 int CGameApp::InitGame(HINSTANCE instance, HWND window, ICanvas* canvas, ITrace* trace, int reserved1,
@@ -328,6 +337,7 @@ int CGameApp::InitGame(HINSTANCE instance, HWND window, ICanvas* canvas, ITrace*
 }
 
 int CGameApp::Tick() {
+    SendDueChangeMap();
     ITimerAxis* axis = Axis();
     DWORD now = AxisTime();
     FrameClock& c = g_Clock;

@@ -109,8 +109,8 @@ public:
     uint16_t m_wPlayTimeColor;
 
     // Points the main window's hooks (its message routing, commands, the independent chat
-    // window's entries, the connection state and the UI manager's window command) and the
-    // software cursor's output switch at g_GameApp. InitGame does it; tests may call it.
+    // window's entries, the connection state and the UI manager's window command), the
+    // software cursor's output switch and the client world's command entry at g_GameApp. InitGame does it; tests may call it.
     static void InstallHooks();
 
 private:

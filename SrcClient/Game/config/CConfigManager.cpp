@@ -52,8 +52,8 @@ const CConfigManager::Step* CConfigManager::Steps() {
         {"CConfigAIPetSkill", [](CConfigManager& m) { return m.m_ConfigAIPetSkill.Create(); }, nullptr},  // 19
         {"CConfigAvatarTransfer", [](CConfigManager& m) { return m.m_ConfigAvatarTransfer.Create(); }, nullptr},  // 20
         {"CConfigHorseAvatar", [](CConfigManager& m) { return m.m_ConfigHorseAvatar.Create(); }, nullptr},  // 21
-        {"CConfigMSEffectLevel", nullptr, nullptr},                                                               // 22
-        {"CConfigMSUpgradeProp", nullptr, nullptr},                                                               // 23
+        {"CConfigMSEffectLevel", [](CConfigManager& m) { return m.m_ConfigMSEffectLevel.Create(); }, nullptr},  // 22
+        {"CConfigMSUpgradeProp", [](CConfigManager& m) { return m.m_ConfigMSUpgradeProp.Create(); }, nullptr},  // 23
         {"CConfigWQTrade", [](CConfigManager& m) { return m.m_ConfigWQTrade.Create(); }, nullptr},  // 24
         {"CConfigQichengTable", [](CConfigManager& m) { return m.m_ConfigQichengTable.Create(); }, nullptr},  // 25
         {"CConfigUpdateActorExp", [](CConfigManager& m) { return m.m_ConfigUpdateActorExp.Create(); }, nullptr},  // 26
@@ -64,12 +64,12 @@ const CConfigManager::Step* CConfigManager::Steps() {
         {"CConfigClanPos", [](CConfigManager& m) { return m.m_ConfigClanPos.Create(); }, nullptr},  // 31
         {"CConfigEquipDiamond", [](CConfigManager& m) { return m.m_ConfigEquipDiamond.Create(); },
          "新宝石系统 创建配置失败"},                                                                              // 32
-        {"CConfigNewDemon", nullptr, nullptr},                                                                    // 33
-        {"CConfigMSQuadrant", nullptr, "m_ConfigMSQuadrant"},                                                     // 34
+        {"CConfigNewDemon", [](CConfigManager& m) { return m.m_ConfigNewDemon.Create(); }, nullptr},  // 33
+        {"CConfigMSQuadrant", [](CConfigManager& m) { return m.m_ConfigMSQuadrant.Create(); }, "m_ConfigMSQuadrant"},  // 34
         {"CConfigServerList", [](CConfigManager& m) { return m.m_ConfigServerList.Create(); }, nullptr},          // 35
         {"CConfigMSRevertGoodsNum", nullptr, nullptr},                                                            // 36
-        {"CConfigMSBaseProp", nullptr, nullptr},                                                                  // 37
-        {"CConfigMSSpecialSkillProp", nullptr, nullptr},                                                          // 38
+        {"CConfigMSBaseProp", [](CConfigManager& m) { return m.m_ConfigMSBaseProp.Create(); }, nullptr},  // 37
+        {"CConfigMSSpecialSkillProp", [](CConfigManager& m) { return m.m_ConfigMSSpecialSkillProp.Create(); }, nullptr},  // 38
         {"CConfigPetDirection", [](CConfigManager& m) { return m.m_ConfigPetDirection.Create(); }, nullptr},  // 39
         {"CConfigPetOccpExp", [](CConfigManager& m) { return m.m_ConfigPetOccpExp.Create(); }, nullptr},  // 40
         {"CConfigBaseInfo", [](CConfigManager& m) { return m.m_ConfigBaseInfo.Create(); }, nullptr},  // 41
@@ -369,6 +369,32 @@ const std::map<int, int>* CConfigManager::GetBloodConflictStateLights() {
     return &m_ConfigBloodConflictStateLight.Records();
 }
 
+// ---- guardian spirit tables ----------------------------------------------------------------
+
+INewDemonConfig* CConfigManager::GetNewDemonConfig() { return &m_ConfigNewDemon; }
+
+// ---- MS tables -----------------------------------------------------------------------------
+
+const MSUpgradeEntry* CConfigManager::GetMSUpgradeProp(int stage, int level, int id) {
+    return m_ConfigMSUpgradeProp.GetMSUpgradeProp(stage, level, id);
+}
+const MSEffectLevelInfo* CConfigManager::GetMSEffectLevel(unsigned short group) {
+    return m_ConfigMSEffectLevel.GetMSEffectLevel(group);
+}
+const char* CConfigManager::GetMSQuadrantName(int quadrant) { return m_ConfigMSQuadrant.GetMSQuadrantName(quadrant); }
+int CConfigManager::GetMSQuadrantValue(int row, int quadrant) {
+    return m_ConfigMSQuadrant.GetMSQuadrantValue(row, quadrant);
+}
+bool CConfigManager::ConvertMSEffectLevel(int group, unsigned short* id, unsigned short* level) {
+    return m_ConfigMSEffectLevel.ConvertMSEffectLevel(group, id, level);
+}
+int CConfigManager::GetMSBaseProp(int type, int id, int subIndex, int propertyKey) {
+    return m_ConfigMSBaseProp.GetMSBaseProp(type, id, subIndex, propertyKey);
+}
+unsigned short CConfigManager::GetMSSpecialSkillProp(int key, int level, unsigned short id) {
+    return m_ConfigMSSpecialSkillProp.GetMSSpecialSkillProp(key, level, id);
+}
+
 // ---- answered by the manager itself --------------------------------------------------------
 
 const char* CConfigManager::GetOccupationName(int index) {
@@ -379,12 +405,4 @@ const char* CConfigManager::GetOccupationName(int index) {
 
 const int* CConfigManager::CalcPetProperties(const void*, const void*, const void*) { return nullptr; }
 int CConfigManager::SumEquipAttributes(const void*, int*, int) { return 0; }
-const MSUpgradeEntry* CConfigManager::GetMSUpgradeProp(int, int, int) { return nullptr; }
-const MSEffectLevelInfo* CConfigManager::GetMSEffectLevel(unsigned short) { return ZeroRecord<MSEffectLevelInfo>(); }
-INewDemonConfig* CConfigManager::GetNewDemonConfig() { return nullptr; }
-const char* CConfigManager::GetMSQuadrantName(int) { return ""; }
-int CConfigManager::GetMSQuadrantValue(int, int) { return 0; }
 int CConfigManager::GetRevertGoodsNum(const unsigned short*, int) { return -1; }
-bool CConfigManager::ConvertMSEffectLevel(int, unsigned short*, unsigned short*) { return false; }
-int CConfigManager::GetMSBaseProp(int, int, int, int) { return 0; }
-unsigned short CConfigManager::GetMSSpecialSkillProp(int, int, unsigned short) { return 0; }

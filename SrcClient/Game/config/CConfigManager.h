@@ -16,6 +16,12 @@
 #include "CConfigWQTrade.h"
 #include "CConfigMapInfo.h"
 #include "CConfigMonster.h"
+#include "CConfigMSBaseProp.h"
+#include "CConfigMSEffectLevel.h"
+#include "CConfigMSQuadrant.h"
+#include "CConfigMSSpecialSkillProp.h"
+#include "CConfigMSUpgradeProp.h"
+#include "CConfigNewDemon.h"
 #include "CConfigPluginFreshMonsSkill.h"
 #include "CConfigServerList.h"
 #include "CConfigSkillAreaManage.h"
@@ -253,6 +259,16 @@ public:
     CConfigChopSkillItemMerge m_ConfigChopSkillItemMerge;
     CConfigHelperSkill m_ConfigHelperSkill;
     CConfigQichengMergeSkill m_ConfigQichengMergeSkill;
+
+    // Guardian spirit tables.
+    CConfigNewDemon m_ConfigNewDemon;
+
+    // MS tables.
+    CConfigMSEffectLevel m_ConfigMSEffectLevel;
+    CConfigMSUpgradeProp m_ConfigMSUpgradeProp;
+    CConfigMSQuadrant m_ConfigMSQuadrant;
+    CConfigMSBaseProp m_ConfigMSBaseProp;
+    CConfigMSSpecialSkillProp m_ConfigMSSpecialSkillProp;
 
 private:
     struct Step;

@@ -1,6 +1,10 @@
 #include "CrashReportSink.h"
 
+#include "CGlobal.h"
 #include "CommandLine.h"
+#include "GameApp.h"
+#include "GameObjects.h"
+#include "IClientThing.h"
 #include "LogPrintf.h"
 #include "TextCut.h"
 
@@ -28,7 +32,7 @@ std::string SenderLine(const std::string& exe, const char* fault) {
 
 }  // namespace
 
-CCrashReportSink::CCrashReportSink() : m_info(nullptr) {}
+CCrashReportSink::CCrashReportSink() {}
 
 CCrashReportSink::~CCrashReportSink() {}
 
@@ -39,12 +43,42 @@ BOOL CCrashReportSink::GetFileNames(ICrashContext* context) {
     return TRUE;
 }
 
-BOOL CCrashReportSink::AddReportLines(ICrashContext* context, void* /*exceptionInfo*/) {
-    if (!context || !m_info) return TRUE;
+bool CCrashReportSink::RegionWorldText(char* out, int cap) {
+    if (!out || cap <= 0) return false;
+    out[0] = '\0';
+    CGameApp* app = g_Global.m_pGameApp;
+    if (!app) return false;
+    // The command writes at most 255 bytes; a smaller buffer takes a cut copy of them.
     char text[256];
-    if (!m_info->GetRegionWorldText(text, sizeof text)) return TRUE;
+    memset(text, 0, sizeof text);
+    app->OnCommand(GAME_CMD_GET_REGION_WORLD, reinterpret_cast<intptr_t>(text), 0);
+    text[sizeof text - 1] = '\0';
+    CopyCut(out, cap, text);
+    return true;
+}
+
+bool CCrashReportSink::LocalPlayerText(char* out, int cap) {
+    if (!out || cap <= 0) return false;
+    out[0] = '\0';
+    IClientThing* player = g_Global.m_pLocalPlayer;
+    if (!player) return false;
+    const char* text = player->GetInfoText();
+    if (!text) return false;
+    // Outside text: read no further than the field takes.
+    char bounded[256];
+    size_t length = strnlen(text, sizeof bounded - 1);
+    memcpy(bounded, text, length);
+    bounded[length] = '\0';
+    CopyCut(out, cap, bounded);
+    return true;
+}
+
+BOOL CCrashReportSink::AddReportLines(ICrashContext* context, void* /*exceptionInfo*/) {
+    if (!context) return TRUE;
+    char text[256];
+    if (!RegionWorldText(text, sizeof text)) return TRUE;
     context->AddReportText(text);
-    if (m_info->GetLocalPlayerText(text, sizeof text)) context->AddReportText(text);
+    if (LocalPlayerText(text, sizeof text)) context->AddReportText(text);
     return TRUE;
 }
 
@@ -73,11 +107,11 @@ void CCrashReportSink::BuildFaultText(ICrashContext* context, int32_t n, char* o
               static_cast<unsigned>(context->GetFrameOffset(n)));
     char extra[256];
     char joined[256];
-    if (m_info && m_info->GetRegionWorldText(extra, sizeof extra)) {
+    if (RegionWorldText(extra, sizeof extra)) {
         FormatCut(joined, sizeof joined, nullptr, "%s %s", text, extra);
         memcpy(text, joined, sizeof text);
     }
-    if (m_info && m_info->GetLocalPlayerText(extra, sizeof extra)) {
+    if (LocalPlayerText(extra, sizeof extra)) {
         FormatCut(joined, sizeof joined, nullptr, "%s %s", text, extra);
         memcpy(text, joined, sizeof text);
     }

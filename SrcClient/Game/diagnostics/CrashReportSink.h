@@ -3,23 +3,15 @@
 // sender:
 //     Courier.dll  "<executable file name>" "<fault text>"
 // The fault text is frame n's module name in lower case, its build number (%04d) and its
-// offset (%08x), then the region and world text and the local player's text when there are
-// an application object and a local player; at most 255 characters. The line stays within
-// 259 characters: a longer fault text is shortened (on a character boundary).
+// offset (%08x), then the region and world text when CGlobal holds the application object
+// (its command 1113) and the local player's text when it holds a local player; at most 255
+// characters. The line stays within 259 characters: a longer fault text is shortened (on a
+// character boundary). The report lines are those two texts, the player's only beside the
+// application's.
 #ifndef GAME_SHELL_CRASHREPORTSINK_H
 #define GAME_SHELL_CRASHREPORTSINK_H
 
 #include "ICrashDump.h"
-
-// What a report tells about the running game, supplied by the host once its application
-// object exists.
-struct ICrashReportInfo {
-    // The region and world text of the status line (at most 255 bytes); false when there is
-    // no application object.
-    virtual BOOL GetRegionWorldText(char* out, int cap) = 0;
-    // The local player's text; false when there is no local player.
-    virtual BOOL GetLocalPlayerText(char* out, int cap) = 0;
-};
 
 #define CRASH_LOG_FILE_NAME "Errorlog.txt"
 #define CRASH_DUMP_FILE_NAME "Report.dmp"
@@ -31,9 +23,6 @@ public:
     CCrashReportSink();
     virtual ~CCrashReportSink();
 
-    // The source of the report's game texts (null: no application object, no local player).
-    void SetReportInfo(ICrashReportInfo* info) { m_info = info; }
-
     BOOL GetFileNames(ICrashContext* context) override;
     BOOL AddReportLines(ICrashContext* context, void* exceptionInfo) override;
     BOOL StartSender(ICrashContext* context, int32_t n) override;
@@ -44,8 +33,11 @@ public:
     // log line) when even an empty fault text would not fit.
     bool BuildSenderCommandLine(ICrashContext* context, int32_t n, char* out, int cap);
 
-private:
-    ICrashReportInfo* m_info;
+    // The game's texts as a report reads them from CGlobal at the moment of the fault: the
+    // application object's region and world text, and the local player's text. False when
+    // there is none (no application object, no local player, or a player without a text).
+    static bool RegionWorldText(char* out, int cap);
+    static bool LocalPlayerText(char* out, int cap);
 };
 
 // The host's sink; defined with the other process-wide objects of the host.

@@ -43,6 +43,8 @@ public:
     int GetOutput() const { return m_nOutput; }
     // Marks the first frame drawn; the thread draws nothing before it.
     void SetFrameReady(int ready) { m_nFrameReady = ready; }
+    // Whether a first frame was drawn (any thread may ask).
+    int IsFrameReady() const { return m_nFrameReady; }
     // Copies the whole canvas to the main window when the output switch is on.
     void Present(ICanvas* canvas);
     // Releases the save-under bitmap and clears every field (output back on).

@@ -52,6 +52,7 @@ CResFileLoader::CResFileLoader(IConnection* const* connectionSlot)
       m_Counters{0, 0, 0},
       m_nUrgentQueued(0),
       m_bChangeKept(false),
+      m_bChangeDue(false),
       m_pDownload(nullptr),
       m_hWindow(nullptr),
       m_ppConnection(connectionSlot) {
@@ -118,10 +119,28 @@ BYTE CResFileLoader::RequestFile(int index, int priority) {
     return 0;
 }
 
+bool CResFileLoader::ChangeIsDue() const {
+    return m_nPending && m_bChangeKept && m_nUrgent <= 0 && m_nUrgentQueued <= 0;
+}
+
 bool CResFileLoader::TakeDueChange() {
-    if (!m_nPending || !m_bChangeKept || m_nUrgent > 0 || m_nUrgentQueued > 0) return false;
+    // Once the worker found it due, later urgent requests are not the ones it waited for.
+    if (!(m_bChangeDue ? m_nPending && m_bChangeKept : ChangeIsDue())) return false;
     m_nPending = 0;
+    m_bChangeDue = false;
     return true;
+}
+
+BOOL CResFileLoader::SendDueChange() {
+    if (!m_bChangeDue.load()) return FALSE;
+    bool send;
+    {
+        CLockGuard guard(&m_Lock);
+        send = m_bChangeDue && TakeDueChange();
+        m_bChangeDue = false;
+    }
+    if (send) SendChangeMap();
+    return send ? TRUE : FALSE;
 }
 
 BOOL CResFileLoader::OnUrgentDone() {
@@ -137,26 +156,33 @@ BOOL CResFileLoader::OnUrgentDone() {
 }
 
 BOOL CResFileLoader::OnRequestDone(int request) {
-    CLockGuard guard(&m_Lock);
-    // -1 stands for "no handle" in the map: it names no request.
-    if (request < 0) return TRUE;
-    for (auto it = m_IndexMap.begin(); it != m_IndexMap.end(); ++it) {
-        if (it->second == request) {
-            m_IndexMap.erase(it);
-            // Only a request the loader recorded was in flight: a second report of the same
-            // handle does not lower the count again.
-            if (m_nInFlight > 0) --m_nInFlight;
-            break;
+    {
+        CLockGuard guard(&m_Lock);
+        // -1 stands for "no handle" in the map: it names no request.
+        if (request >= 0) {
+            for (auto it = m_IndexMap.begin(); it != m_IndexMap.end(); ++it) {
+                if (it->second == request) {
+                    m_IndexMap.erase(it);
+                    // Only a request the loader recorded was in flight: a second report of the
+                    // same handle does not lower the count again.
+                    if (m_nInFlight > 0) --m_nInFlight;
+                    break;
+                }
+            }
         }
     }
+    // A report is a main-thread step: a change the worker found due goes now.
+    SendDueChange();
     return TRUE;
 }
 
 void CResFileLoader::SetPending(int pending) {
     CLockGuard guard(&m_Lock);
     m_nPending = pending;
-    // A new wait begins: the request it waits for is the one kept next.
+    // A new wait begins (or the old one is given up): the request it waits for is the one
+    // kept next.
     if (pending) m_bChangeKept = false;
+    m_bChangeDue = false;
 }
 
 void CResFileLoader::StoreChangeMap(int a, int mapId, int b, int c) {
@@ -214,7 +240,6 @@ void CResFileLoader::AddCounter(int kind, int n) {
 }
 
 void CResFileLoader::OnEvent(int) {
-    bool send;
     {
         CLockGuard guard(&m_Lock);
         if (m_Queue.empty()) return;
@@ -242,11 +267,11 @@ void CResFileLoader::OnEvent(int) {
             }
             AddCounter(1, 1);
         }
-        send = TakeDueChange();
+        // The connection belongs to the main thread: the change is only marked here.
+        if (ChangeIsDue()) m_bChangeDue = true;
         // The next request follows on the next wake-up.
         if (m_hWake) SetEvent(m_hWake);
     }
-    if (send) SendChangeMap();
 }
 
 void CResFileLoader::OnRemove(int) {}
@@ -261,6 +286,7 @@ CResFileLoader::State CResFileLoader::GetState() {
     s.counter1 = m_Counters[1];
     s.counter2 = m_Counters[2];
     s.pending = m_nPending;
+    s.changeDue = m_bChangeDue;
     s.running = m_pRoute != nullptr && m_pRoute->IsRunning();
     return s;
 }

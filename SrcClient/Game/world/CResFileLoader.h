@@ -8,12 +8,15 @@
 // worker holds it while it asks the download component about a request, so a completion
 // reported to the main thread is only taken in once the request is recorded.
 //
-// The held-back change-map request is sent as soon as it is pending, kept, and nothing urgent
+// The held-back change-map request is due as soon as it is pending, kept, and nothing urgent
 // is left: no urgent request is queued and no urgent download is in flight. That is checked
 // where any of those can become true: when an urgent download is reported done (main
 // thread), when the request is kept (main thread), and after every request the worker took
 // (so an urgent file that needs no download - refused, or already present - does not leave
-// the request waiting for a report that never comes).
+// the request waiting for a report that never comes). The request is sent on the main thread
+// only, where the connection is used: found due there, it goes at once; found due by the
+// worker, it is only marked, and the main thread's next step sends it: the next report of a
+// finished download (OnUrgentDone, OnRequestDone) or the application's tick (SendDueChange).
 #ifndef CLIENT_GAME_SHELL_CRESFILELOADER_H
 #define CLIENT_GAME_SHELL_CRESFILELOADER_H
 
@@ -21,6 +24,7 @@
 #include "IThreadRoute.h"
 #include "win32.h"
 
+#include <atomic>
 #include <deque>
 #include <unordered_map>
 
@@ -47,6 +51,9 @@ public:
     void SendChangeMap() override;
     void AddCounter(int kind, int n) override;
 
+    // Main thread: sends the change-map request the worker found due, once. TRUE when it went.
+    BOOL SendDueChange();
+
     // IThreadRouteSink (on the worker)
     void OnEvent(int id) override;
     void OnRemove(int id) override;
@@ -69,6 +76,7 @@ public:
         int counter1;
         int counter2;
         int pending;
+        bool changeDue;    // the worker found the change-map request due; not sent yet
         bool running;      // a worker runs
     };
     State GetState();
@@ -82,8 +90,12 @@ private:
         int priority;
     };
 
-    // Under the lock: whether the kept change-map request is due now; clears the pending
-    // mark when it is (the caller sends it after leaving the lock).
+    // Under the lock: whether the kept change-map request may go: pending, kept, and nothing
+    // urgent left.
+    bool ChangeIsDue() const;
+    // Under the lock (main thread): whether the kept change-map request goes now, because it
+    // is due or the worker found it due; clears the pending and due marks when it does (the
+    // caller sends it after leaving the lock).
     bool TakeDueChange();
 
     IThreadRoute* m_pRoute;
@@ -102,6 +114,8 @@ private:
     std::unordered_map<int, int> m_IndexMap;
     int m_nUrgentQueued;
     bool m_bChangeKept;  // a change was kept since the pending mark was last set
+    // The worker found the change due; read without the lock by the main thread's step.
+    std::atomic<bool> m_bChangeDue;
     IResourceManagerII* m_pDownload;
     HWND m_hWindow;
     // ---- fixed at construction ----

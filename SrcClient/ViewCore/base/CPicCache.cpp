@@ -52,7 +52,9 @@ T* CPicCache::Get(IFileSystem* pack, int key, const char* nameFormat, int id) {
 }
 
 CPic* CPicCache::GetStaticPic(IFileSystem* bmpPack, int id) {
-    if (id < 0 || id > PIC_MAX_STATIC_ID) return nullptr;
+    // Picture 0 would be cached under key 0, which ReleasePic takes for "nothing held": its
+    // reference could never be given back.
+    if (id <= 0 || id > PIC_MAX_STATIC_ID) return nullptr;
     return Get<CPic>(bmpPack, PIC_KEY_STATIC + id, "%d.sfp", id);
 }
 

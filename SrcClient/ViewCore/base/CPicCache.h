@@ -14,7 +14,8 @@
 //
 // Ids outside their kind's range (negative; static 200000 or more; animations 100000 or
 // more; body parts beyond the key space) are refused with null, so that no request answers
-// a cached object of another kind.
+// a cached object of another kind. Static picture 0 is refused too: its key, 0, is the key
+// ReleasePic takes for "nothing held", so its reference could never be given back.
 //
 // Entries with a reference count above 0 are in the in-use list, in the order they entered
 // it; entries whose count fell to 0 wait in the idle list, oldest first; the key map points

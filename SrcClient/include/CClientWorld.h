@@ -3,8 +3,8 @@
 // every client thing in a thing map keyed by the thing's 64-bit id and owns the handlers
 // through which the server's messages and events reach the host. Main thread only: the
 // controller and the event server call the handlers and sinks from their dispatch.
-#ifndef CLIENT_GAME_SHELL_CCLIENTWORLD_H
-#define CLIENT_GAME_SHELL_CCLIENTWORLD_H
+#ifndef CLIENT_INCLUDE_CCLIENTWORLD_H
+#define CLIENT_INCLUDE_CCLIENTWORLD_H
 
 #include "win32.h"
 

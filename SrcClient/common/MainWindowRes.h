@@ -1,7 +1,7 @@
 // Resource ids of the main window and the independent chat popup (also read by the resource
 // script). The large icon serves both windows.
-#ifndef CLIENT_GAME_SHELL_MAINWINDOWRES_H
-#define CLIENT_GAME_SHELL_MAINWINDOWRES_H
+#ifndef CLIENT_COMMON_MAINWINDOWRES_H
+#define CLIENT_COMMON_MAINWINDOWRES_H
 
 #define IDS_MAIN_TITLE 61403
 #define IDI_MAIN_LARGE 224

@@ -25,8 +25,8 @@
 //
 // Everything here is inline: ViewCore binds PackStore.dll and Raster.dll through the host's
 // binder records in CGlobal, with its own copy of this code.
-#ifndef CLIENT_GAME_SHELL_MODULEBINDER_H
-#define CLIENT_GAME_SHELL_MODULEBINDER_H
+#ifndef CLIENT_INCLUDE_MODULEBINDER_H
+#define CLIENT_INCLUDE_MODULEBINDER_H
 
 #include "win32.h"
 

@@ -4,8 +4,8 @@
 // resource manager with the download component, friend client, keyword filter, game module,
 // map view, controller, packed file systems, canvases, crash dump) keep the same shape where
 // their module allows it.
-#ifndef CLIENT_GAME_SHELL_MODULEBINDERS_H
-#define CLIENT_GAME_SHELL_MODULEBINDERS_H
+#ifndef CLIENT_INCLUDE_MODULEBINDERS_H
+#define CLIENT_INCLUDE_MODULEBINDERS_H
 
 #include "ModuleBinder.h"
 

@@ -4,12 +4,15 @@
 // is part of the contract with ViewCore and the sibling modules: change it only together with
 // them.
 //
+// The declaration stands with the shared interfaces because ViewCore reads the members; the
+// definition, Create and Release are the host's (Game/registry/CGlobal.cpp).
+//
 // CGlobal::Create starts the core services in a fixed order, each step announced by a pair of
 // trace lines; CGlobal::Release takes most of them down in a fixed order and may run more than
 // once. Main thread only (the cursor thread reads m_hWnd and m_nClientType, which do not change
 // after start-up).
-#ifndef CLIENT_GAME_SHELL_CGLOBAL_H
-#define CLIENT_GAME_SHELL_CGLOBAL_H
+#ifndef CLIENT_INCLUDE_CGLOBAL_H
+#define CLIENT_INCLUDE_CGLOBAL_H
 
 #include "win32.h"
 

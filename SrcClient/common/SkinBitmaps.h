@@ -3,8 +3,8 @@
 // file images. The Windows build carries them as resources (written once by tools/skingen
 // into SrcClient/Game/res); POSIX programs register the same images with the platform at
 // start.
-#ifndef CLIENT_GAME_SHELL_SKINBITMAPS_H
-#define CLIENT_GAME_SHELL_SKINBITMAPS_H
+#ifndef CLIENT_COMMON_SKINBITMAPS_H
+#define CLIENT_COMMON_SKINBITMAPS_H
 
 #include "win32.h"
 
