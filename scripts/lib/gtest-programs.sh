@@ -19,7 +19,7 @@ gtest_summary() {
   tr -d '\r' <"$1" | awk '
     /^\[==========\] [0-9]+ tests? from .* ran\./ { ran = $2; seen = 1 }
     seen && /^\[  PASSED  \] [0-9]+ tests?\./ { passed = $4 }
-    seen && /^\[  SKIPPED \] [0-9]+ tests?, listed below:/ { skipped = $4 }
+    seen && /^\[  SKIPPED \] [0-9]+ tests?[,.]/ { skipped = $4 }
     seen && /^\[  FAILED  \] [0-9]+ tests?, listed below:/ { failed = $4 }
     END { if (seen) printf "%d %d %d %d\n", ran, passed, failed, skipped }'
 }
