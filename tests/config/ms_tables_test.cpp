@@ -12,7 +12,7 @@
 #include "CConfigMSBaseProp.h"
 #include "CConfigMSEffectLevel.h"
 #include "CConfigMSQuadrant.h"
-#include "CConfigMSSpecialSkillProp.h"
+#include "CConfigMSExtraSkillProp.h"
 #include "CConfigMSUpgradeProp.h"
 #include "ConfigTestSupport.h"
 #include "DemoGen.h"

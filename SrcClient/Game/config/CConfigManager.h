@@ -19,7 +19,7 @@
 #include "CConfigMSBaseProp.h"
 #include "CConfigMSEffectLevel.h"
 #include "CConfigMSQuadrant.h"
-#include "CConfigMSSpecialSkillProp.h"
+#include "CConfigMSExtraSkillProp.h"
 #include "CConfigMSUpgradeProp.h"
 #include "CConfigNewDemon.h"
 #include "CConfigPluginFreshMonsSkill.h"

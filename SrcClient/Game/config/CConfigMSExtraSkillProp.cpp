@@ -1,4 +1,4 @@
-#include "CConfigMSSpecialSkillProp.h"
+#include "CConfigMSExtraSkillProp.h"
 
 namespace {
 const char* const kMSSpecialSkillFiles[] = {"data\\scp\\WorkSkillScp\\MSSpecialSkillProp.cse"};

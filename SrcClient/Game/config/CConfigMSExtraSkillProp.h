@@ -2,8 +2,8 @@
 // per key (column 0; a key of 0 is skipped) the entries of its rows, 27 groups of five columns
 // each from column 2 (a group whose id is 0 is skipped). Every level 1..7 of a key lists the
 // same entries, so the key keeps one list that answers for all seven.
-#ifndef CLIENT_GAME_CONFIG_CCONFIGMSSPECIALSKILLPROP_H
-#define CLIENT_GAME_CONFIG_CCONFIGMSSPECIALSKILLPROP_H
+#ifndef CLIENT_GAME_CONFIG_CCONFIGMSEXTRASKILLPROP_H
+#define CLIENT_GAME_CONFIG_CCONFIGMSEXTRASKILLPROP_H
 
 #include "CConfigLoader.h"
 
