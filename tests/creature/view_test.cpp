@@ -257,10 +257,10 @@ TEST_F(CreatureViewCore, DestructionStopsManagersAndLeavesNoTimerOrReference) {
     TestManager* victim = new TestManager(&stops);
     selfDeleting->deleteInStop = true;
     selfDeleting->alsoDelete = victim;  // listed after it: deleted before the walk reaches it
-    plain->SetOwner(view);
-    quiet->SetOwner(view);
-    selfDeleting->SetOwner(view);
-    victim->SetOwner(view);
+    for (TestManager* manager : {plain, quiet, selfDeleting, victim}) {
+        manager->SetOwner(view);
+        view->AddMagicMgr(manager);
+    }
     EXPECT_EQ(4, view->MagicMgrCount());
     CCreatureView* watcher = view;
     view->WatchView(&watcher);
@@ -308,11 +308,16 @@ TEST_F(CreatureViewCore, ManagerDestroyedFirstLeavesTheList) {
     ASSERT_TRUE(OpenParts());
     TestView* view = NewView();
     TestManager* manager = new TestManager();
+    const int watches = view->WatchCount();
     manager->SetOwner(view);
     manager->SetOwner(view);
+    view->AddMagicMgr(manager);
+    view->AddMagicMgr(manager);
     EXPECT_EQ(1, view->MagicMgrCount());
+    EXPECT_EQ(watches + 1, view->WatchCount()) << "the owner field is watched once";
     delete manager;
     EXPECT_EQ(0, view->MagicMgrCount());
+    EXPECT_EQ(watches, view->WatchCount());
 }
 
 TEST_F(CreatureViewCore, SlotsAnswerTheirBaseValues) {

@@ -80,8 +80,10 @@ void CreatureViewTest::SetUp() {
     placeholder.width = placeholder.height = 4;
     AddPart(placeholder);
     m_rec.reset(new testsupport::RecordingCanvas(m_canvas));
-    m_localThing = reinterpret_cast<IClientThing*>(&m_things[0]);
-    m_otherThing = reinterpret_cast<IClientThing*>(&m_things[1]);
+    m_localFake.SetStatuses({});
+    m_otherFake.SetStatuses({});
+    m_localThing = &m_localFake;
+    m_otherThing = &m_otherFake;
     g_Global.m_pLocalPlayer = m_localThing;
     g_Global.m_pUIManager = &m_ui;
     g_pLaunchInfo = &m_plainLaunch;

@@ -12,13 +12,15 @@
 //
 // It adds a recording canvas over the module's canvas, a user-interface manager in CGlobal,
 // a local-player thing, launch information with the micro-client switch, a concrete test view
-// whose Draw runs the module pass, and a magic manager that may delete itself in Stop.
+// whose Draw runs the module pass and records the hits played on it, and a magic manager that
+// may delete itself in Stop.
 #ifndef CLIENT_TESTS_SUPPORT_CREATUREVIEWHARNESS_H
 #define CLIENT_TESTS_SUPPORT_CREATUREVIEWHARNESS_H
 
 #include "AniWriter.h"
 #include "CCreatureView.h"
 #include "CMagicMgr.h"
+#include "FakeClientThing.h"
 #include "FakeUiManager.h"
 #include "RecordingCanvas.h"
 #include "ViewObjectsTestSupport.h"
@@ -65,6 +67,19 @@ public:
     void UpdateDirtyRect(ICanvas* canvas, const POINT* origin) override { UpdateDirtyRectOfView(canvas, origin); }
     void FlushDirtyRect(IDirtyRectList* list) override { FlushDirtyRectOfView(list); }
     void SetState(int state) override { m_Key.nState = state; }
+    // The hits played on the view, in order (then the view's own PlayBeHit runs); with each,
+    // how many managers its attacker listed at that moment (-1: no attacker).
+    struct BeHit {
+        int type, value;
+        CCreatureView* attacker;
+        int magicId, soundId;
+        int attackerManagers;
+    };
+    std::vector<BeHit> beHits;
+    void PlayBeHit(int type, int value, CCreatureView* attacker, int magicId, int soundId) override {
+        beHits.push_back(BeHit{type, value, attacker, magicId, soundId, attacker ? attacker->MagicMgrCount() : -1});
+        CCreatureView::PlayBeHit(type, value, attacker, magicId, soundId);
+    }
     // Test access.
     void SetType(int type) {
         m_Key.nCreatureType = type;
@@ -77,7 +92,8 @@ public:
     int SavedType() const { return m_nSavedType; }
 };
 
-// A magic manager that counts what the view asks of it and may delete itself in Stop.
+// A magic manager that counts what the view asks of it and may delete itself in Stop. Its
+// maker lists it on the owner view (AddMagicMgr), as the creation functions do.
 class TestManager : public CMagicMgr {
 public:
     explicit TestManager(int* stops = nullptr) : m_stops(stops) {}
@@ -130,13 +146,15 @@ protected:
     objtest::Layout m_layout;
     std::unique_ptr<testsupport::RecordingCanvas> m_rec;
     testsupport::FakeUiManager m_ui;
+    // Two things (statuses cleared at SetUp): the local player's and another one.
+    testsupport::FakeClientThing m_localFake{ThingId{1, 0}};
+    testsupport::FakeClientThing m_otherFake{ThingId{2, 0}};
     IClientThing* m_localThing = nullptr;   // what CGlobal holds as the local player
     IClientThing* m_otherThing = nullptr;   // another thing
     std::vector<TestView*> m_views;          // released at TearDown unless released before
 
 private:
     std::map<int, std::vector<uint8_t>> m_rows;
-    char m_things[2];
     shelltest::TestLaunchInfo m_plainLaunch{0};
     shelltest::TestLaunchInfo m_microLaunch{1};
 };

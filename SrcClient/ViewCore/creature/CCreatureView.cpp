@@ -134,8 +134,8 @@ CCreatureView::~CCreatureView() {
         if (std::find(m_Managers.begin(), m_Managers.end(), manager) == m_Managers.end()) continue;
         if (manager->NeedStop()) manager->Stop();
         if (std::find(m_Managers.begin(), m_Managers.end(), manager) == m_Managers.end()) continue;
-        manager->SetOwner(nullptr);
-        // A manager that kept itself listed is let go all the same.
+        manager->SetOwner(nullptr);  // leaves the owner field as it is: the watch clears it below
+        // The manager is let go: it keeps running without an owner and ends by itself.
         auto it = std::find(m_Managers.begin(), m_Managers.end(), manager);
         if (it != m_Managers.end()) m_Managers.erase(it);
     }
@@ -444,6 +444,12 @@ void CCreatureView::AddMagicMgr(CMagicMgr* manager) {
 void CCreatureView::RemoveMagicMgr(CMagicMgr* manager) {
     auto it = std::find(m_Managers.begin(), m_Managers.end(), manager);
     if (it != m_Managers.end()) m_Managers.erase(it);
+}
+
+// PENDING(PlayBeHit): the be-hit magic, sound and number; nothing is shown until the views'
+// hits exist.
+void CCreatureView::PlayBeHit(int type, int value, CCreatureView* attacker, int beHitMagicId, int beHitSoundId) {
+    (void)type, (void)value, (void)attacker, (void)beHitMagicId, (void)beHitSoundId;
 }
 
 bool CCreatureView::IsLocalPlayer() {

@@ -226,6 +226,10 @@ public:
     virtual int RefreshShape() { return 0; }
     virtual void DrawNameLine(ICanvas* canvas, const POINT* point) { (void)canvas, (void)point; }
     virtual void DrawBadges(ICanvas* canvas, const POINT* point) { (void)canvas, (void)point; }
+    // Shows a hit on this view: the be-hit magic (0: none), the be-hit sound (0: none; type 3
+    // plays none) and the number, styled by who the attacker (or null) is. Magic managers call
+    // it when they play a hit they held back.
+    virtual void PlayBeHit(int type, int value, CCreatureView* attacker, int beHitMagicId, int beHitSoundId);
 
     // ---- ITimerSink ----
     void OnTimer(DWORD id) override { (void)id; }
