@@ -133,6 +133,12 @@ TEST_P(SyncTest, LengthLimitsCreateThenUpdate) {
     EXPECT_EQ(Sync(k.sub, 11, 1, 4, std::string("\x05\x06", 2)), 1);
     EXPECT_EQ(Journal("EntityLink", k.create).back(), "kind=4 id=1:11 length=2 first=5");
     EXPECT_EQ(World().GetThingMap()->GetAll().size(), 2u);
+    // No game-side creature stands behind the stand-in's things: no status list, no part.
+    IClientThing* thing = World().GetThingMap()->Find(11, 1);
+    ASSERT_NE(thing, nullptr);
+    EXPECT_EQ(thing->GetPart(THING_PART_STATUS), nullptr);
+    EXPECT_EQ(thing->GetPart(0), nullptr);
+    EXPECT_FALSE(ThingHasStatus(thing, 0));
 }
 
 TEST_P(SyncTest, NullFactoryResultMissingFactoryOrWorldAnswerZero) {
