@@ -10,6 +10,7 @@
 #include "GameObjects.h"
 #include "ICanvas.h"
 #include "PanelryTest.h"
+#include "TextCut.h"
 #include "ViewCoreState.h"
 #include "XFontCreate.h"
 #include "win32.h"
@@ -29,7 +30,7 @@ class BenchView : public CCreatureView {
 public:
     void Draw(ICanvas*, const POINT*, int) override {}
     IBitmap* GetFrameBitmap() override { return nullptr; }
-    void SetPrefix(const char* prefix) { strncpy(m_szNamePrefix, prefix, VIEW_TAG_CAP - 1); }
+    void SetPrefix(const char* prefix) { CopyCut(m_szNamePrefix, VIEW_TAG_CAP, prefix); }
 };
 
 template <typename T>
