@@ -210,12 +210,6 @@ int CCreatureView::cmdBeHit(INT_PTR, INT_PTR) { return 0; }         // PENDING(C
 int CCreatureView::cmdDie(INT_PTR, INT_PTR) { return 0; }           // PENDING(CCreatureView hits)
 int CCreatureView::cmdSetMarkEffect(INT_PTR, INT_PTR) { return 0; }   // the monster view's
 int CCreatureView::cmdSetMarkEffect2(INT_PTR, INT_PTR) { return 0; }  // the monster view's
-int CCreatureView::cmdSetNameTag1(INT_PTR, INT_PTR) { return 0; }     // PENDING(name line)
-int CCreatureView::cmdSetNameTag2(INT_PTR, INT_PTR) { return 0; }     // PENDING(name line)
-int CCreatureView::cmdSetNameTag3(INT_PTR, INT_PTR) { return 0; }     // PENDING(name line)
-int CCreatureView::cmdSetIconTitle(INT_PTR, INT_PTR) { return 0; }    // PENDING(name line)
-int CCreatureView::cmdGetNameTag3(INT_PTR, INT_PTR) { return 0; }     // PENDING(name line)
-int CCreatureView::cmdSetStarTag(INT_PTR, INT_PTR) { return 0; }      // PENDING(name line)
 
 int CCreatureView::cmdSetReserved37(INT_PTR a, INT_PTR) {
     m_nReserved = int(a);
@@ -230,7 +224,6 @@ int CCreatureView::cmdDismountVehicle(INT_PTR, INT_PTR) { return 0; }     // the
 int CCreatureView::cmdPushShape(INT_PTR, INT_PTR) { return 0; }           // PENDING(CCreatureView shapes)
 int CCreatureView::cmdPopShape(INT_PTR, INT_PTR) { return 0; }            // PENDING(CCreatureView shapes)
 int CCreatureView::cmdIsShapeChanged(INT_PTR, INT_PTR) { return 0; }      // PENDING(CCreatureView shapes)
-int CCreatureView::cmdSetTopText(INT_PTR, INT_PTR) { return 0; }          // PENDING(name line)
 
 // ---- properties --------------------------------------------------------------------------------
 

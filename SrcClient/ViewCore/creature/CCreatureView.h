@@ -48,6 +48,9 @@ class CCreatureView;
 #define VIEW_CMD_COUNT 45
 #define VIEW_PROP_COUNT 19
 #define VIEW_NAME_CAP 36
+#define VIEW_TAG_CAP 38         // tags, star and prefix: 37 bytes and the terminator
+#define VIEW_TITLE_TEXT_CAP 39  // icon title and top text: 38 bytes and the terminator
+#define VIEW_LINE_TEXT_CAP 63   // prefix and name on the line: 62 bytes and the terminator
 #define VIEW_ROW_CAP 16
 #define VIEW_PLACEHOLDER_PICTURE 32811
 #define VIEW_PLACEHOLDER_MODULE 28
@@ -224,7 +227,7 @@ public:
     virtual void SetStateCtrl(void* ctrl) { (void)ctrl; }
     virtual void DrawShadow(ICanvas* canvas, const POINT* point, int flags, const AnimKey* key, BYTE alpha);
     virtual int RefreshShape() { return 0; }
-    virtual void DrawNameLine(ICanvas* canvas, const POINT* point) { (void)canvas, (void)point; }
+    virtual void DrawNameLine(ICanvas* canvas, const POINT* point);
     virtual void DrawBadges(ICanvas* canvas, const POINT* point) { (void)canvas, (void)point; }
     // Shows a hit on this view: the be-hit magic (0: none), the be-hit sound (0: none; type 3
     // plays none) and the number, styled by who the attacker (or null) is. Magic managers call
@@ -233,6 +236,19 @@ public:
 
     // ---- ITimerSink ----
     void OnTimer(DWORD id) override { (void)id; }
+
+    // ---- name line (CreatureNameLine.cpp) ----
+    // The framed three-row health bar in the rectangle; the percent counts within 0..100.
+    static void DrawHpBar(ICanvas* canvas, const RECT* rect, int percent);
+    const char* GetNamePrefix() const { return m_szNamePrefix; }
+    const char* GetNameTag(int tag) const;  // tag 1..3; null otherwise
+    int IsNameTagShown(int tag) const;
+    const char* GetStarTag() const { return m_szStarTag; }
+    int IsStarTagShown() const { return m_bStarTag; }
+    int GetStarColorSelector() const { return m_nStarColor; }
+    const char* GetIconTitle() const { return m_szIconTitle; }
+    INT_PTR GetIconValue() const { return m_nIconValue; }
+    const char* GetTopText() const { return m_szTopText; }
 
     // ---- watches, visibility, managers ----
     void WatchView(CCreatureView** address);
@@ -390,6 +406,19 @@ protected:
     bool m_bDrawn;
     RECT m_rcLastDrawn;
     std::vector<RECT> m_PendingRects;  // map pixels, invalidated at the next pass
+
+    // Name line data: each text cut on a character boundary to its field, always terminated.
+    char m_szNamePrefix[VIEW_TAG_CAP] = {};
+    char m_szNameTag1[VIEW_TAG_CAP] = {};  // "[%s] "
+    char m_szNameTag2[VIEW_TAG_CAP] = {};  // "【%s】"
+    char m_szNameTag3[VIEW_TAG_CAP] = {};  // "【%s】"
+    int m_bNameTag1 = 0, m_bNameTag2 = 0, m_bNameTag3 = 0;
+    char m_szStarTag[VIEW_TAG_CAP] = {};   // "☆%s%d"
+    int m_bStarTag = 0;
+    int m_nStarColor = 0;                  // odd: light blue, even: gold
+    char m_szIconTitle[VIEW_TITLE_TEXT_CAP] = {};  // "[%s]"
+    INT_PTR m_nIconValue = 0;
+    char m_szTopText[VIEW_TITLE_TEXT_CAP] = {};
 };
 
 #endif
