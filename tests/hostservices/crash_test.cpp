@@ -74,7 +74,7 @@ public:
     ThingId GetId() override { return ThingId{1, 0}; }
     int Reserved3() override { return 0; }
     int Reserved4() override { return 0; }
-    int Reserved5() override { return 0; }
+    POINT GetTile() override { return POINT{0, 0}; }
     int Reserved6() override { return 0; }
     void Update(const void*, int) override {}
     int Reserved8() override { return 0; }
