@@ -217,8 +217,8 @@ void CCreatureState::PlayIdleSound() {
     if (!view || !local) return;
     const POINT player = local->GetTile();
     const POINT tile = view->GetTilePos();
-    const bool near = labs(long(tile.x) - long(player.x)) <= STATE_IDLE_SOUND_RANGE && tile.y == player.y;
-    if (near || CrtRand() % 100 < STATE_IDLE_SOUND_CHANCE) PlaySound(tile, view->m_nIdleSound, 0);
+    const bool nearby = labs(long(tile.x) - long(player.x)) <= STATE_IDLE_SOUND_RANGE && tile.y == player.y;
+    if (nearby || CrtRand() % 100 < STATE_IDLE_SOUND_CHANCE) PlaySound(tile, view->m_nIdleSound, 0);
 }
 
 bool CCreatureState::TintKeepsFromIdle() const { return m_pView && m_pView->m_nCurrentTint == STATE_TINT_NO_IDLE; }
