@@ -394,6 +394,43 @@ TEST_F(States, FramesLoopOnTheFrameTimer) {
     EXPECT_EQ(3, view->GetFrame());
 }
 
+TEST_F(States, ARestartReplacesTheFrameTimer) {
+    // New parameters start the current state again without stopping it: the axis replaces
+    // the frame timer, the old interval is gone.
+    TestActorView* view = Actor();
+    view->SetState(stateLoop7);
+    Tick(100);
+    int delays[STATE_COUNT];
+    for (int s = 0; s < STATE_COUNT; ++s) delays[s] = view->states.StateObject(s)->GetDelay();
+    delays[stateLoop7] = 50;
+    view->states.SetDelays(delays);
+    view->states.RestartCurrent();
+    EXPECT_EQ(1u, TimersOf(view).size());
+    EXPECT_EQ(50, Interval(view, VIEW_TIMER_FRAME));
+    Tick(50);
+    EXPECT_EQ(1, view->GetFrame());
+    Tick(unsigned(ActionDelay(kType, 7)) - 150 + 1);  // past the old timer's due time
+    EXPECT_EQ(1, view->GetFrame());
+    Tick(50);
+    EXPECT_EQ(2, view->GetFrame());
+}
+
+TEST_F(States, TheStepTimerCatchesUpEveryFiveMillisecondsOfAFrame) {
+    HMODULE tickLine = GetModuleHandleA("TickLine.dll");
+    PFN_TickLineTestGetStats stats =
+        tickLine ? ExportAs<PFN_TickLineTestGetStats>(GetProcAddress(tickLine, "TickLineTestGetStats")) : nullptr;
+    ASSERT_NE(nullptr, stats);
+    TestMonsterView* view = Monster();
+    view->SetState(stateWalk);  // frames every 401 ms, steps every 5 ms
+    TickLineStats before, after;
+    ASSERT_EQ(1, stats(m_axis, &before));
+    for (int i = 0; i < 9; ++i) Tick(33);  // 297 ms of frames of 33 ms
+    ASSERT_EQ(1, stats(m_axis, &after));
+    EXPECT_EQ(DWORD(297 / STATE_STEP_MS), after.calls - before.calls);
+    EXPECT_EQ(0u, after.catchUpDrops - before.catchUpDrops);
+    EXPECT_EQ(0, view->GetFrame());
+}
+
 // ---- marks --------------------------------------------------------------------------------------
 
 TEST_F(States, MagicAndSoundFramesPlayOnceEach) {
