@@ -85,12 +85,14 @@ public:
     CCreatureState& operator=(const CCreatureState&) = delete;
 
     // Starts the state: clears the pending magic and sound; sets the frame timer every frame
-    // delay ms, or, with a delay below 1, shows frame 0 and sets no timer.
+    // delay ms, or, with a delay below 1, shows frame 0 and has no frame timer (one left by
+    // an earlier start is killed).
     virtual void Start();
     // Cancel, then kills the frame timer.
     virtual void Stop();
     // Ends a be-hit loop (only the be-hit states act).
     virtual void EndLoop() {}
+    // The frame timer (id 0) runs the loop tick; the states that do not walk take no other id.
     virtual void OnTimer(DWORD id);
 
     // Plays what is pending and clears the marks (also run alone by SetState when the state
