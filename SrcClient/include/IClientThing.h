@@ -56,10 +56,12 @@ struct IClientThing {
     virtual int Reserved1() = 0;
     // slot 2: the thing's id
     virtual ThingId GetId() = 0;
-    // slots 3-6
+    // slots 3-4
     virtual int Reserved3() = 0;
     virtual int Reserved4() = 0;
-    virtual int Reserved5() = 0;
+    // slot 5: the map tile the thing stands on
+    virtual POINT GetTile() = 0;
+    // slot 6
     virtual int Reserved6() = 0;
     // slot 7: new state from a synchronisation message
     virtual void Update(const void* data, int length) = 0;

@@ -134,10 +134,26 @@ bool CreatureViewTest::OpenParts() { return Open(m_layout); }
 
 TestView* CreatureViewTest::NewView(int type, POINT tile) {
     TestView* view = new TestView();
+    Place(view, type, tile);
+    return view;
+}
+
+TestActorView* CreatureViewTest::NewActor(int type, POINT tile) {
+    TestActorView* view = new TestActorView();
+    Place(view, type, tile);
+    return view;
+}
+
+TestMonsterView* CreatureViewTest::NewMonster(int type, POINT tile) {
+    TestMonsterView* view = new TestMonsterView();
+    Place(view, type, tile);
+    return view;
+}
+
+void CreatureViewTest::Place(TestView* view, int type, POINT tile) {
     view->SetType(type);
     view->SetTilePos(&tile, m_map);
     m_views.push_back(view);
-    return view;
 }
 
 void CreatureViewTest::DecodeModules(TestView* view) {

@@ -21,6 +21,7 @@
 #include "CCreatureView.h"
 #include "CMagicMgr.h"
 #include "FakeClientThing.h"
+#include "CreatureStates.h"
 #include "FakeUiManager.h"
 #include "RecordingCanvas.h"
 #include "ViewObjectsTestSupport.h"
@@ -92,6 +93,59 @@ public:
     int SavedType() const { return m_nSavedType; }
 };
 
+// The test views with state machines: each routes the state slots to its manager as the
+// player and monster views do, forwards its timers to it, and loads the state parameters of
+// its creature type as OnUpdata does (LoadStates). Test controls set what the views' other
+// parts would (move mode, dead flag, shape, sounds, attack states).
+template <class Mgr>
+class TestStateView : public TestView {
+public:
+    Mgr states;
+    int attackVariant = 0;
+    TestStateView() { states.SetView(this); }
+    ~TestStateView() override { states.StopCurrent(); }
+    void SetState(int state) override { states.SetState(state); }
+    void EndStateLoop(int state) override { states.EndStateLoop(state); }
+    void RestartState() override { states.RestartState(); }
+    int GetAttackState() override { return states.GetAttackState(); }
+    int GetPreAttackState() override { return states.GetPreAttackState(); }
+    int GetSkillAttackState() override { return states.GetSkillAttackState(); }
+    int IsMoving() override { return states.IsMoving(); }
+    void SetMoveFrameDelays(int walk, int run, int ride) override { states.SetMoveDelays(walk, run, ride); }
+    void SetStateMagicID(int id) override { states.SetStateMagicID(id); }
+    void EnableStateSound(int) override { states.EnableStateSound(); }
+    void MarkPreAttackState(int) override { states.MarkPreAttackState(); }
+    void SetStateOnce(int) override { states.SetStateOnce(); }
+    void SetStateCtrl(void*) override { states.SetStateCtrl(); }
+    int GetAttackVariant() override { return attackVariant; }
+    // Test controls.
+    void SetMoveModeValue(int mode) { m_nMoveMode = mode; }
+    void SetShapeShown(int on) { m_bShapeChanged = on; }
+    void SetSounds(int attack, int idle, int hit, int die) {
+        m_nAttackSound = attack, m_nIdleSound = idle, m_nHitSound = hit, m_nDieSound = die;
+    }
+    void SetBeHitLoop(int start, int end) { m_nBeHitLoopStart = start, m_nBeHitLoopEnd = end; }
+    void SetSpeedLevelValue(int level) { m_nSpeedLevel = level; }
+    int BeHitLoopStart() const { return m_nBeHitLoopStart; }
+    int AttackStateCount() const { return m_nAttackStateCount; }
+    int AttackStateAt(int i) const { return m_nAttackStates[i]; }
+    int AttackSound() const { return m_nAttackSound; }
+};
+
+class TestActorView : public TestStateView<CActStateMgr> {
+public:
+    void OnTimer(DWORD id) override { states.OnTimer(id); }
+    void LoadStates() { states.LoadTypeParams(m_Key.nCreatureType); }
+};
+
+class TestMonsterView : public TestStateView<CMstStateMgr> {
+public:
+    void OnTimer(DWORD id) override {
+        if (id == VIEW_TIMER_FRAME || id == VIEW_TIMER_STEP) states.OnTimer(id);
+    }
+    void LoadStates(bool moveDelays = true) { states.LoadTypeParams(m_Key.nCreatureType, moveDelays); }
+};
+
 // A magic manager that counts what the view asks of it and may delete itself in Stop. Its
 // maker lists it on the owner view (AddMagicMgr), as the creation functions do.
 class TestManager : public CMagicMgr {
@@ -133,6 +187,9 @@ protected:
     bool OpenParts();
     // A new test view of a creature type (anchor of the type), at a tile.
     TestView* NewView(int type = 1, POINT tile = POINT{10, 10});
+    // The same with a state machine (the view is set up as NewView's; no states loaded).
+    TestActorView* NewActor(int type = 1, POINT tile = POINT{10, 10});
+    TestMonsterView* NewMonster(int type = 1, POINT tile = POINT{10, 10});
     // Decodes every action of the view's loaded modules now, as the group loader would.
     static void DecodeModules(TestView* view);
     // References of the picture cache under a body-part picture id.
@@ -154,6 +211,7 @@ protected:
     std::vector<TestView*> m_views;          // released at TearDown unless released before
 
 private:
+    void Place(TestView* view, int type, POINT tile);
     std::map<int, std::vector<uint8_t>> m_rows;
     shelltest::TestLaunchInfo m_plainLaunch{0};
     shelltest::TestLaunchInfo m_microLaunch{1};

@@ -1,6 +1,6 @@
 // The suites' one client thing: a thing of the client world with the answers a test sets (its
 // id, its info text, its view item) and a game-side status list whose statuses the test sets
-// (part THING_PART_STATUS; every other part is null). Release does nothing; a test that needs
+// (part THING_PART_STATUS; every other part is null) and the tile it stands on. Release does nothing; a test that needs
 // more derives and overrides it. It counts the view-item and part queries it answers.
 #ifndef CLIENT_TESTS_SUPPORT_FAKECLIENTTHING_H
 #define CLIENT_TESTS_SUPPORT_FAKECLIENTTHING_H
@@ -24,6 +24,7 @@ public:
     ThingId id;
     const char* infoText;          // GetInfoText (null: none)
     CItemObj* item = nullptr;      // GetViewItem
+    POINT tile{0, 0};              // GetTile
     bool hasStatusList = true;     // false: part THING_PART_STATUS is null too
     int itemQueries = 0;           // GetViewItem calls
     int partQueries = 0;           // GetPart calls
@@ -61,7 +62,7 @@ public:
     ThingId GetId() override { return id; }
     int Reserved3() override { return 0; }
     int Reserved4() override { return 0; }
-    int Reserved5() override { return 0; }
+    POINT GetTile() override { return tile; }
     int Reserved6() override { return 0; }
     void Update(const void*, int) override {}
     int Reserved8() override { return 0; }

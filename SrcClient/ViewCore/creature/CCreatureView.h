@@ -213,7 +213,7 @@ public:
     virtual void SetRunSpeed(float speed);
     virtual void SetRideSpeed(float speed);
     virtual int IsMoving();
-    virtual void SetMoveFrameDelays() {}
+    virtual void SetMoveFrameDelays(int walk, int run, int ride) { (void)walk, (void)run, (void)ride; }
     virtual void ReleaseAttachObjs();
     virtual void ReleaseFlowTexts();
     virtual void RemoveAttachObj(CViewObj* object);
@@ -419,6 +419,15 @@ protected:
     char m_szIconTitle[VIEW_TITLE_TEXT_CAP] = {};  // "[%s]"
     INT_PTR m_nIconValue = 0;
     char m_szTopText[VIEW_TITLE_TEXT_CAP] = {};
+    // ---- state machines (CreatureStates.h): the states and their managers read and write
+    // these and the view's sounds, move mode, dead flag, tint and remap ----
+    friend class CCreatureState;
+    friend class CCreatureStateMgr;
+    int m_nBeHitLoopStart = 0, m_nBeHitLoopEnd = 0;  // frames of the be-hit loop, from 1
+    int m_nAttackStateCount = 0;                     // plain-attack states that are not negative
+    int m_nAttackStates[3] = {-1, -1, -1};
+    int m_nPreAttackState = -1;
+    int m_nSkillAttackState = -1;
 };
 
 #endif
