@@ -153,14 +153,28 @@ void CMagic::RemoveFromMap() {
     m_bOnMap = false;
 }
 
-bool CMagic::NotifyPlayDone() {
+bool CMagic::NotifyPlayDoneAt(int tileX, int tileY) {
     IMagicListener* listener = m_pListener;
     m_pListener = nullptr;
     if (!listener) return true;
     bool destroyed = false;
     bool* outer = m_pDestroyed;
     m_pDestroyed = &destroyed;
-    listener->OnPlayDone(this, m_ptTile.x, m_ptTile.y);
+    listener->OnPlayDone(this, tileX, tileY);
+    if (destroyed) {
+        if (outer) *outer = true;
+        return false;
+    }
+    m_pDestroyed = outer;
+    return true;
+}
+
+bool CMagic::NotifyMagicHit() {
+    if (!m_pListener) return true;
+    bool destroyed = false;
+    bool* outer = m_pDestroyed;
+    m_pDestroyed = &destroyed;
+    m_pListener->OnMagicHit(this);
     if (destroyed) {
         if (outer) *outer = true;
         return false;
@@ -259,13 +273,13 @@ BOOL CMagicLife::CreateLoop(const void* record, int length) {
     return OnCreateItem(record, length);
 }
 
+bool CMagicLife::LifeEnded(int tileX, int tileY) {
+    if (m_nLife <= 0 || ++m_nTicks < m_nLife) return false;
+    if (NotifyPlayDoneAt(tileX, tileY)) Release();  // a listener may have released it already
+    return true;
+}
+
 void CMagicLife::OnTimer(DWORD) {
-    if (m_nLife > 0) {
-        ++m_nTicks;
-        if (m_nTicks >= m_nLife) {
-            if (NotifyPlayDone()) Release();  // a listener may have released it already
-            return;
-        }
-    }
+    if (LifeEnded(m_ptTile.x, m_ptTile.y)) return;
     m_Frames.Advance();
 }
