@@ -17,7 +17,7 @@
 
 #include <vector>
 
-class CMagicHooks : public IMagicListener {
+class CMagicHooks final : public IMagicListener {
 public:
     // The listener the calls go on to (the manager), not owned; may be null (calls go nowhere).
     explicit CMagicHooks(IMagicListener* target) : m_pTarget(target) {}
