@@ -5,9 +5,10 @@
 // still hooked is alive. When the manager goes, the hooks' destruction (or UnhookAll) takes
 // them off every sprite still hooked, so no sprite keeps a listener that is gone.
 //
-// A hooked sprite must not be given another listener except through the hooks. The manager
-// may destroy itself, and so the hooks, inside a call they pass on: they touch nothing of
-// themselves afterwards.
+// A hooked sprite must not be given another listener except through the hooks. A manager
+// that releases a sprite it holds unhooks it first, so that the release (which tells a
+// listener still set) does not call back into the manager. The manager may destroy itself,
+// and so the hooks, inside a call they pass on: they touch nothing of themselves afterwards.
 //
 // Main thread only.
 #ifndef CLIENT_VIEWCORE_MAGIC_CMAGICHOOKS_H
