@@ -31,8 +31,10 @@ TEST(Dir32, GetDir32AnswersTheKnownSteps) {
     const POINT origin = {0, 0};
     for (const Case& c : cases)
         EXPECT_EQ(c.dir, GetDir32(origin, c.to)) << "to (" << c.to.x << ", " << c.to.y << ")";
-    // Only the difference counts.
+    // Only the difference counts, however far apart the points are.
     EXPECT_EQ(12, GetDir32(POINT{-500, 300}, POINT{-490, 310}));
+    EXPECT_EQ(12, GetDir32(POINT{-2147483647, -2147483647}, POINT{2147483647, 2147483647}));
+    EXPECT_EQ(30, GetDir32Iso(POINT{2147483647, 2147483647}, POINT{-2147483647, -2147483647}));
 }
 
 TEST(Dir32, EverySectorFromItsMiddleToBothSides) {

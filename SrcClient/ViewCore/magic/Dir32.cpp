@@ -17,7 +17,7 @@ int Steps(float s) {
     return k;
 }
 
-int Quantise(int dx, int dy, bool iso) {
+int Quantise(long long dx, long long dy, bool iso) {
     if (dx == 0) return dy < 0 ? 0 : 16;
     const float r = (iso ? 2.0f * float(dy) : float(dy)) / float(dx);
     const bool left = dx < 0;
@@ -45,10 +45,13 @@ struct OffsetTable {
 
 }  // namespace
 
-int GetDir32(const POINT& from, const POINT& to) { return Quantise(int(to.x - from.x), int(to.y - from.y), false); }
+// The differences in 64 bits: any two points have one.
+int GetDir32(const POINT& from, const POINT& to) {
+    return Quantise((long long)to.x - from.x, (long long)to.y - from.y, false);
+}
 
 int GetDir32Iso(const POINT& from, const POINT& to) {
-    return Quantise(int(to.x - from.x), int(to.y - from.y), true);
+    return Quantise((long long)to.x - from.x, (long long)to.y - from.y, true);
 }
 
 POINT GetDir32Offset(int dir) {
