@@ -157,30 +157,13 @@ bool CMagic::NotifyPlayDoneAt(int tileX, int tileY) {
     IMagicListener* listener = m_pListener;
     m_pListener = nullptr;
     if (!listener) return true;
-    bool destroyed = false;
-    bool* outer = m_pDestroyed;
-    m_pDestroyed = &destroyed;
-    listener->OnPlayDone(this, tileX, tileY);
-    if (destroyed) {
-        if (outer) *outer = true;
-        return false;
-    }
-    m_pDestroyed = outer;
-    return true;
+    return CallGuarded([&] { listener->OnPlayDone(this, tileX, tileY); });
 }
 
 bool CMagic::NotifyMagicHit() {
-    if (!m_pListener) return true;
-    bool destroyed = false;
-    bool* outer = m_pDestroyed;
-    m_pDestroyed = &destroyed;
-    m_pListener->OnMagicHit(this);
-    if (destroyed) {
-        if (outer) *outer = true;
-        return false;
-    }
-    m_pDestroyed = outer;
-    return true;
+    IMagicListener* listener = m_pListener;
+    if (!listener) return true;
+    return CallGuarded([&] { listener->OnMagicHit(this); });
 }
 
 void CMagic::Reset() {

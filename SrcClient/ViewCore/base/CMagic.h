@@ -175,6 +175,22 @@ protected:
     int m_nSoundChannel;
 
 private:
+    // Makes a call that may destroy the sprite; FALSE when it did (nothing of the sprite may
+    // be touched then). Calls nest.
+    template <class Call>
+    bool CallGuarded(Call call) {
+        bool destroyed = false;
+        bool* outer = m_pDestroyed;
+        m_pDestroyed = &destroyed;
+        call();
+        if (destroyed) {
+            if (outer) *outer = true;
+            return false;
+        }
+        m_pDestroyed = outer;
+        return true;
+    }
+
     bool* m_pDestroyed;   // set while the listener is called: the destructor marks it
     bool m_bReleasing;
 };
