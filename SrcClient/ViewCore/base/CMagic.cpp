@@ -253,7 +253,7 @@ BOOL CMagicLife::CreateLoop(const void* record, int length) {
     memcpy(&r, record, sizeof r);
     m_nLoopStart = r.loopStart - 1;
     m_nLoopEnd = r.loopEnd - 1;
-    return OnCreateItem(record, length);
+    return CMagicLife::OnCreateItem(record, length);  // its own loader, also under a subclass
 }
 
 bool CMagicLife::LifeEnded(int tileX, int tileY) {
