@@ -732,6 +732,23 @@ TEST_F(SpriteTest, HooksForgetFinishedSpritesAndUnhookTheRestWhenTheyGo) {
     EXPECT_EQ(1u, manager.done.size());  // nobody heard it
 }
 
+TEST_F(SpriteTest, ASpriteReleasedWhileHookedIsForgotten) {
+    Listener manager;
+    CMagicHooks hooks(&manager);
+    CMagicDir8* fan = Load<CMagicDir8>(DirRecord(kBands8, 4, 1));
+    ASSERT_NE(nullptr, fan);
+    hooks.Hook(fan);
+    Start(fan, POINT{8, 2}, &hooks);
+    Tick(100);
+    fan->Release();  // released by someone else: the hooks hear it go
+    EXPECT_EQ(0, hooks.Count());
+    ASSERT_EQ(1u, manager.done.size());
+    EXPECT_EQ(fan, manager.done[0].sprite);
+    hooks.Unhook(fan);  // a sprite that is no longer hooked is not touched
+    hooks.Hook(nullptr);
+    EXPECT_EQ(0, hooks.Count());
+}
+
 // A manager that goes inside the call the hooks pass on.
 class GoingManager final : public IMagicListener {
 public:
