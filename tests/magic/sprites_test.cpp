@@ -525,6 +525,22 @@ TEST_F(SpriteTest, AStraightFlightOfThreeMovesFourTimesAndEndsOnTheFifthTick) {
     EXPECT_TRUE(ItemsAt(POINT{13, 10}).empty());
 }
 
+TEST_F(SpriteTest, AStraightFlightTooShortToCountStaysStraight) {
+    // 1 x 1 / 25 ms rounds to no tick at all: it still flies straight, once, and ends.
+    MagicSingleDirRecord r = Projectile(POINT{10, 10}, POINT{10, 10}, 8.0f, 1);
+    r.speedDivisor = 1;
+    CMagicSingleDir* arrow = Load<CMagicSingleDir>(r);
+    ASSERT_NE(nullptr, arrow);
+    EXPECT_EQ(0, arrow->GetFlightLength());
+    Listener listener;
+    Start(arrow, POINT{10, 10}, &listener);
+    Tick(25);
+    EXPECT_TRUE(listener.done.empty());
+    EXPECT_EQ(1, arrow->GetSteps());
+    Tick(25);
+    ASSERT_EQ(1u, listener.done.size());
+}
+
 TEST_F(SpriteTest, AProjectileDrawsTheFrameOfItsBandAtItsOffset) {
     CMagicSingleDir* arrow = Load<CMagicSingleDir>(Projectile(POINT{10, 10}, POINT{10, 10}, 16.5f, 3));
     ASSERT_NE(nullptr, arrow);
