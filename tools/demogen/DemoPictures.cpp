@@ -2,6 +2,7 @@
 
 #include "AniWriter.h"
 #include "DemoGen.h"
+#include "DemoMagic.h"
 #include "DemoObjects.h"
 #include "PackWriter.h"
 #include "RleWriter.h"
@@ -338,6 +339,7 @@ std::vector<uint8_t> DemoObjectAnimation(int id) {
 }
 
 std::vector<uint8_t> DemoMagicAnimation(int id) {
+    if (IsDemoSkillMagic(id)) return DemoSkillMagicAnimation(id);
     aniwriter::MfpContent content;
     content.type = aniwriter::kTypeMfpPalette;
     content.palette = PaletteFor(id);

@@ -153,20 +153,17 @@ void CMagic::RemoveFromMap() {
     m_bOnMap = false;
 }
 
-bool CMagic::NotifyPlayDone() {
+bool CMagic::NotifyPlayDoneAt(int tileX, int tileY) {
     IMagicListener* listener = m_pListener;
     m_pListener = nullptr;
     if (!listener) return true;
-    bool destroyed = false;
-    bool* outer = m_pDestroyed;
-    m_pDestroyed = &destroyed;
-    listener->OnPlayDone(this, m_ptTile.x, m_ptTile.y);
-    if (destroyed) {
-        if (outer) *outer = true;
-        return false;
-    }
-    m_pDestroyed = outer;
-    return true;
+    return CallGuarded([&] { listener->OnPlayDone(this, tileX, tileY); });
+}
+
+bool CMagic::NotifyMagicHit() {
+    IMagicListener* listener = m_pListener;
+    if (!listener) return true;
+    return CallGuarded([&] { listener->OnMagicHit(this); });
 }
 
 void CMagic::Reset() {
@@ -256,16 +253,16 @@ BOOL CMagicLife::CreateLoop(const void* record, int length) {
     memcpy(&r, record, sizeof r);
     m_nLoopStart = r.loopStart - 1;
     m_nLoopEnd = r.loopEnd - 1;
-    return OnCreateItem(record, length);
+    return CMagicLife::OnCreateItem(record, length);  // its own loader, also under a subclass
+}
+
+bool CMagicLife::LifeEnded(int tileX, int tileY) {
+    if (m_nLife <= 0 || ++m_nTicks < m_nLife) return false;
+    if (NotifyPlayDoneAt(tileX, tileY)) Release();  // a listener may have released it already
+    return true;
 }
 
 void CMagicLife::OnTimer(DWORD) {
-    if (m_nLife > 0) {
-        ++m_nTicks;
-        if (m_nTicks >= m_nLife) {
-            if (NotifyPlayDone()) Release();  // a listener may have released it already
-            return;
-        }
-    }
+    if (LifeEnded(m_ptTile.x, m_ptTile.y)) return;
     m_Frames.Advance();
 }

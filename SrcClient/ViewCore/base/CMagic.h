@@ -154,7 +154,12 @@ protected:
     CAni* FetchPicture();
     // Tells the listener, once (copied and cleared first). FALSE when the sprite was
     // destroyed during the call: the caller returns at once.
-    bool NotifyPlayDone();
+    bool NotifyPlayDone() { return NotifyPlayDoneAt(m_ptTile.x, m_ptTile.y); }
+    // The same with the tile the listener is told.
+    bool NotifyPlayDoneAt(int tileX, int tileY);
+    // Tells the listener (when set) that the sprite landed; the listener stays. FALSE when
+    // the sprite was destroyed during the call.
+    bool NotifyMagicHit();
 
     int m_nMagicId;
     CAni* m_pPicture;
@@ -170,6 +175,22 @@ protected:
     int m_nSoundChannel;
 
 private:
+    // Makes a call that may destroy the sprite; FALSE when it did (nothing of the sprite may
+    // be touched then). Calls nest.
+    template <class Call>
+    bool CallGuarded(Call call) {
+        bool destroyed = false;
+        bool* outer = m_pDestroyed;
+        m_pDestroyed = &destroyed;
+        call();
+        if (destroyed) {
+            if (outer) *outer = true;
+            return false;
+        }
+        m_pDestroyed = outer;
+        return true;
+    }
+
     bool* m_pDestroyed;   // set while the listener is called: the destructor marks it
     bool m_bReleasing;
 };
@@ -186,7 +207,8 @@ public:
     // itself. Otherwise the frames advance.
     void OnTimer(DWORD id) override;
 
-    // The loop form: a MagicLifeLoopRecord (48 bytes), loop frames stored 0-based.
+    // The loop form: a MagicLifeLoopRecord (48 bytes; shorter is refused), loop frames stored
+    // 0-based.
     BOOL CreateLoop(const void* record, int length);
 
     int GetLife() const { return m_nLife; }
@@ -196,6 +218,10 @@ public:
     int GetLoopEnd() const { return m_nLoopEnd; }
 
 protected:
+    // Counts one tick when Life is above 0; at Life the listener is told at (tileX, tileY)
+    // and the sprite destroys itself: true then, and the caller returns at once.
+    bool LifeEnded(int tileX, int tileY);
+
     int m_nTicks;
     int m_nLife;
     int m_nLoopStart;
