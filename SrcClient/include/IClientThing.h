@@ -15,6 +15,37 @@ struct ThingId {
 inline bool operator==(const ThingId& a, const ThingId& b) { return a.low == b.low && a.high == b.high; }
 inline bool operator!=(const ThingId& a, const ThingId& b) { return !(a == b); }
 
+// One status a thing carries.
+struct IThingStatus {
+    // slot 0
+    virtual int Reserved0() = 0;
+    // slot 1: the status id
+    virtual int GetStatusId() = 0;
+};
+
+// The statuses of one kind a thing carries.
+struct IThingStatusList {
+    // slots 0-10
+    virtual int Reserved0() = 0;
+    virtual int Reserved1() = 0;
+    virtual int Reserved2() = 0;
+    virtual int Reserved3() = 0;
+    virtual int Reserved4() = 0;
+    virtual int Reserved5() = 0;
+    virtual int Reserved6() = 0;
+    virtual int Reserved7() = 0;
+    virtual int Reserved8() = 0;
+    virtual int Reserved9() = 0;
+    virtual int Reserved10() = 0;
+    // slot 11: how many statuses the list holds
+    virtual int GetCount() = 0;
+    // slot 12: status i (0 <= i < count), or null
+    virtual IThingStatus* GetAt(int i) = 0;
+};
+
+// The kind of status list a creature view reads (slot 30).
+#define THING_STATUS_LIST_VIEW 10
+
 struct IClientThing {
     // slot 0: ends the thing
     virtual void Release() = 0;
@@ -22,10 +53,12 @@ struct IClientThing {
     virtual int Reserved1() = 0;
     // slot 2: the thing's id
     virtual ThingId GetId() = 0;
-    // slots 3-6
+    // slots 3-4
     virtual int Reserved3() = 0;
     virtual int Reserved4() = 0;
-    virtual int Reserved5() = 0;
+    // slot 5: the map tile the thing stands on
+    virtual POINT GetTile() = 0;
+    // slot 6
     virtual int Reserved6() = 0;
     // slot 7: new state from a synchronisation message
     virtual void Update(const void* data, int length) = 0;
@@ -55,6 +88,15 @@ struct IClientThing {
     // slot 23: a line of text that describes the thing (a crash report carries the local
     // player's), terminated; null when it has none
     virtual const char* GetInfoText() = 0;
+    // slots 24-29
+    virtual int Reserved24() = 0;
+    virtual int Reserved25() = 0;
+    virtual int Reserved26() = 0;
+    virtual int Reserved27() = 0;
+    virtual int Reserved28() = 0;
+    virtual int Reserved29() = 0;
+    // slot 30: the thing's statuses of a kind (THING_STATUS_LIST_VIEW for the views), or null
+    virtual IThingStatusList* GetStatusList(int kind) = 0;
 };
 
 #endif

@@ -31,7 +31,10 @@ public:
     }
     STANDIN_R(1)
     ThingId GetId() override { return m_id; }
-    STANDIN_R(3) STANDIN_R(4) STANDIN_R(5) STANDIN_R(6)
+    STANDIN_R(3) STANDIN_R(4)
+    // Things stand at tile (0, 0).
+    POINT GetTile() override { return POINT{0, 0}; }
+    STANDIN_R(6)
     void Update(const void* data, int length) override { Body("Update", data, length); }
     STANDIN_R(8)
     void UpdateEx(const void* data, int length) override { Body("UpdateEx", data, length); }
@@ -45,6 +48,9 @@ public:
     STANDIN_R(22)
     // "thing <id high>:<id low> kind <kind>".
     const char* GetInfoText() override { return m_szInfo; }
+    STANDIN_R(24) STANDIN_R(25) STANDIN_R(26) STANDIN_R(27) STANDIN_R(28) STANDIN_R(29)
+    // Things carry no statuses.
+    IThingStatusList* GetStatusList(int) override { return nullptr; }
 
 private:
     static int First(const void* data, int length) {

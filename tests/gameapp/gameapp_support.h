@@ -162,7 +162,7 @@ public:
     ThingId GetId() override { return ThingId{1, 0}; }
     int Reserved3() override { return 0; }
     int Reserved4() override { return 0; }
-    int Reserved5() override { return 0; }
+    POINT GetTile() override { return POINT{0, 0}; }
     int Reserved6() override { return 0; }
     void Update(const void*, int) override {}
     int Reserved8() override { return 0; }
@@ -184,6 +184,13 @@ public:
     }
     int Reserved22() override { return 0; }
     const char* GetInfoText() override { return nullptr; }
+    int Reserved24() override { return 0; }
+    int Reserved25() override { return 0; }
+    int Reserved26() override { return 0; }
+    int Reserved27() override { return 0; }
+    int Reserved28() override { return 0; }
+    int Reserved29() override { return 0; }
+    IThingStatusList* GetStatusList(int) override { return nullptr; }
     CItemObj* item = nullptr;
     int itemQueries = 0;
 };
