@@ -94,7 +94,8 @@ protected:
             t.runDelay[i] = 20;
             t.rideDelay[i] = 40;
         }
-        t.walkDelay[5] = 0;  // level 5: no walking
+        t.walkDelay[2] = 20;  // level 2: twice as fast
+        t.walkDelay[5] = 0;   // level 5: no walking
     }
     // Opens the data and an iso map; the listed cells stop walking.
     void Open(const std::vector<POINT>& blocked = {}) {
@@ -268,6 +269,24 @@ TEST_F(CreaturePath, WalkRightAcrossCells) {
     POINT end = {7, 7}, start = {5, 5};
     EXPECT_EQ(static_cast<void*>(static_cast<CItemObj*>(view)), m_map->GetCell(&end)->items);
     EXPECT_EQ(nullptr, m_map->GetCell(&start)->items);
+}
+
+// Turned by its facing property mid-segment, the view still crosses by the rules of the
+// direction its vector belongs to: it changes cell at +32 as before.
+TEST_F(CreaturePath, CrossingFollowsTheVectorNotTheFacing) {
+    Open();
+    WalkView* view = Walker();
+    ASSERT_EQ(1, Move(view, {{5, 5}, {6, 6}, {7, 7}}));
+    for (int i = 0; i < 5; ++i) Tick(5);
+    int left = 6;
+    view->OnCommand(1, 12, INT_PTR(&left));
+    EXPECT_EQ(6, view->GetDir());
+    for (int i = 0; i < 11; ++i) Tick(5);
+    EXPECT_EQ(-32, int(view->GetPixelOffset().x));
+    EXPECT_POINT(6, 6, Tile(view));
+    WalkToEnd(view);
+    EXPECT_POINT(7, 7, Tile(view));
+    EXPECT_POINT(0, 0, view->GetPixelOffset());
 }
 
 // Running and riding go the same way at their own speeds; a turn at a centre faces the next
@@ -585,12 +604,21 @@ TEST_F(CreaturePath, SpeedLevel) {
     int got = 0;
     view->OnCommand(2, 13, INT_PTR(&got));
     EXPECT_EQ(3, got);
-    // While walking: the vectors again and the state restarted.
+    // While walking: the vectors again and the state restarted; the new speed goes on from
+    // where the view is (2 px a tick, then 4), without a jump.
+    int zero = 0;
+    view->OnCommand(1, 13, INT_PTR(&zero));
     ASSERT_EQ(1, Move(view, {{5, 5}, {6, 6}}));
+    for (int i = 0; i < 5; ++i) Tick(5);
+    EXPECT_EQ(10, int(view->GetPixelOffset().x));
     int two = 2;
     view->OnCommand(1, 13, INT_PTR(&two));
     EXPECT_EQ(1, view->restarts);
     EXPECT_EQ(STATE_WALK, view->GetState());
+    Tick(5);
+    EXPECT_EQ(14, int(view->GetPixelOffset().x));
+    Tick(5);
+    EXPECT_EQ(18, int(view->GetPixelOffset().x));
     WalkToEnd(view);
     EXPECT_POINT(6, 6, Tile(view));
 }

@@ -387,16 +387,9 @@ void CCreatureView::propSpeedLevel(int set, void* value) {
         StopMove();  // the view cannot move at this level
         return;
     }
-    // The segment clock starts again from where the view is, so the new speed takes over
-    // without a jump.
-    const POINT pixel = TilePixel(ViewCoreMapView(), m_ptTile);
-    m_nElapsed = 0;
-    m_ptOrigin.x = pixel.x + m_ptPixelOffset.x;
-    m_ptOrigin.y = pixel.y + m_ptPixelOffset.y;
-    const int dir = (m_Key.nDir >= 0 && m_Key.nDir < VIEW_DIRECTIONS) ? m_Key.nDir : 0;
-    m_nVectorDir = dir;
-    m_fCurVector[0] = m_fMsVectors[dir][0];
-    m_fCurVector[1] = m_fMsVectors[dir][1];
+    // The facing's new vector; the segment clock starts again from where the view is, so the
+    // new speed takes over without a jump.
+    ResetSegment();
     RestartState();
 }
 
