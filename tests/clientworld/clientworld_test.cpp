@@ -152,6 +152,11 @@ TEST_P(SyncTest, LengthLimitsCreateThenUpdate) {
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0], "kind=3 id=1:10 length=0 first=-1");
     ASSERT_NE(World().GetThingMap()->Find(10, 1), nullptr);
+    // The stand-in's things stand at (0, 0) and carry no statuses.
+    IClientThing* thing = World().GetThingMap()->Find(10, 1);
+    EXPECT_EQ(thing->GetTile().x, 0);
+    EXPECT_EQ(thing->GetTile().y, 0);
+    EXPECT_EQ(thing->GetStatusList(THING_STATUS_LIST_VIEW), nullptr);
     // The same id again: updated, not created.
     EXPECT_EQ(Sync(k.sub, 10, 1, 3, std::string("\x09xyz", 4)), 1);
     EXPECT_EQ(StandInCallCount("EntityLink", k.create), 1);

@@ -15,7 +15,6 @@
 // Main thread only.
 #include "CCreatureView.h"
 
-#include "CGlobal.h"
 #include "CViewResources.h"
 #include "IClientThing.h"
 #include "IMapView.h"
