@@ -20,6 +20,10 @@
 // destroyed every registered pointer is set to null. UnwatchView of an unknown address does
 // nothing.
 //
+// Path stepping (CreaturePath.cpp): cmdMove hands the view a path of tiles; the moving
+// states take the step vectors (BeginSteps) and call Step every 5 ms; the view crosses cells
+// through IMapView::MoveItem, waits in front of a blocked cell and stands at the end.
+//
 // Destruction kills the view's timers, gives back its pictures, releases its overlays and
 // flow texts, stops the magic managers still listed (walking a copy of the list, so a manager
 // that removes itself or others in Stop is safe), clears the watchers and frees its emitters.
