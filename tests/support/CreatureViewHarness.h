@@ -199,6 +199,10 @@ protected:
     // The download component's list, each entry {done, parts, total, total parts}; false
     // without the component (the host makes it only for the micro client's window).
     bool SetDownloads(const std::vector<std::vector<int>>& entries);
+    // Replaces the bare map view with an isometric map of the map-view stand-in (width x
+    // height tiles, one plain ground) whose listed cells carry terrain flags (default: a
+    // cell that stops walking); false with a test failure when it cannot load.
+    bool UseIsoMap(int width, int height, const std::vector<POINT>& blocked, uint16_t flags = 0x10);
 
     objtest::Layout m_layout;
     std::unique_ptr<testsupport::RecordingCanvas> m_rec;

@@ -176,15 +176,15 @@ int CCreatureView::cmdGetProperty(INT_PTR a, INT_PTR b) {
 // ---- commands ----------------------------------------------------------------------------------
 // The base answers 0 for the commands of the player or monster kind; those views override them.
 
-int CCreatureView::cmdMove(INT_PTR, INT_PTR) { return 0; }   // PENDING(path stepping)
-int CCreatureView::cmdStand(INT_PTR, INT_PTR) { return 0; }  // PENDING(path stepping)
-int CCreatureView::cmdSit(INT_PTR, INT_PTR) { return 0; }    // PENDING(path stepping)
+// cmdMove, cmdStand and cmdSit: CreaturePath.cpp.
 int CCreatureView::cmdReserved6(INT_PTR, INT_PTR) { return 0; }
 
 int CCreatureView::cmdRevive(INT_PTR, INT_PTR) {
     m_bDead = 0;
     return CreateStatusMagic(this, m_ptTile, m_ptTile, 1, 0);
 }
+
+void CCreatureView::CreateFootprint(int record) { CreateStatusMagic(this, m_ptTile, m_ptTile, 2, record); }
 
 int CCreatureView::cmdPlayEffect(INT_PTR, INT_PTR) { return 0; }    // the player view's
 int CCreatureView::cmdPlayEffectAt(INT_PTR, INT_PTR) { return 0; }  // the player view's
@@ -239,10 +239,7 @@ void CopyIntProperty(int set, void* value, int* member) {
 
 }  // namespace
 
-void CCreatureView::propMoveMode(int set, void* value) {
-    if (!value || set) return;  // PENDING(path stepping): setting the mode changes the speeds
-    *static_cast<int*>(value) = m_nMoveMode;
-}
+// propMoveMode and propSpeedLevel: CreaturePath.cpp.
 
 void CCreatureView::propPosition(int set, void* value) {
     if (!value) return;
@@ -312,11 +309,6 @@ void CCreatureView::propDir(int set, void* value) {
         *static_cast<int*>(value) = m_Key.nDir;
 }
 
-void CCreatureView::propSpeedLevel(int set, void* value) {
-    if (!value || set) return;  // PENDING(path stepping): setting the level changes the delays
-    *static_cast<int*>(value) = m_nSpeedLevel;
-}
-
 // ---- plain slots -------------------------------------------------------------------------------
 
 void CCreatureView::SetColor(DWORD rgb) { m_wColor = Rgb888To565(rgb); }
@@ -333,14 +325,7 @@ void CCreatureView::SetAnchor(const POINT* anchor) {
     m_nAnchorY = int(anchor->y);
 }
 
-void CCreatureView::SetDir(int dir) {
-    // PENDING(path stepping): the facing also picks the step vector.
-    if (dir >= 0 && dir < VIEW_DIRECTIONS) m_Key.nDir = dir;
-}
-
-void CCreatureView::SetWalkSpeed(float speed) { m_fWalkSpeed = speed; }  // PENDING(path stepping): vectors
-void CCreatureView::SetRunSpeed(float speed) { m_fRunSpeed = speed; }    // PENDING(path stepping): vectors
-void CCreatureView::SetRideSpeed(float speed) { m_fRideSpeed = speed; }  // PENDING(path stepping): vectors
+// SetDir and the walk, run and ride speeds: CreaturePath.cpp.
 
 int CCreatureView::IsMoving() {
     const int s = m_Key.nState;

@@ -20,6 +20,10 @@
 // destroyed every registered pointer is set to null. UnwatchView of an unknown address does
 // nothing.
 //
+// Path stepping (CreaturePath.cpp): cmdMove hands the view a path of tiles; the moving
+// states take the step vectors (BeginSteps) and call Step every 5 ms; the view crosses cells
+// through IMapView::MoveItem, waits in front of a blocked cell and stands at the end.
+//
 // Destruction kills the view's timers, gives back its pictures, releases its overlays and
 // flow texts, stops the magic managers still listed (walking a copy of the list, so a manager
 // that removes itself or others in Stop is safe), clears the watchers and frees its emitters.
@@ -76,6 +80,7 @@ class CCreatureView;
 #define STATE_RUN 2
 #define STATE_RIDE 18
 #define STATE_DIE 11
+#define STATE_SIT 6
 
 // The shown frame: creature type, frame count of the action, frame, state, direction.
 struct AnimKey {
@@ -86,6 +91,13 @@ struct AnimKey {
     int nDir;
 };
 static_assert(sizeof(AnimKey) == 20, "the animation key is five ints");
+
+// One sub-step of an approach to a tile centre: the tile and the pixel offset from it.
+struct PathSubStep {
+    int tileX, tileY;
+    int offsetX, offsetY;
+};
+static_assert(sizeof(PathSubStep) == 16, "a sub-step is four ints");
 
 // Told of each path segment (sibling modules hand it over in the creation buffer).
 struct IStepListener {
@@ -249,6 +261,42 @@ public:
     const char* GetIconTitle() const { return m_szIconTitle; }
     INT_PTR GetIconValue() const { return m_nIconValue; }
     const char* GetTopText() const { return m_szTopText; }
+    // ---- path stepping (CreaturePath.cpp) ----
+    // The moving states' start: the per-millisecond vectors of the move mode at the speed
+    // level, and the facing's as the current vector; false (no vectors) when the mode's frame
+    // delay at the level is below 1.
+    bool BeginSteps();
+    // One step of ms milliseconds (the moving states call it with 5 on each step tick).
+    void Step(int ms);
+    // The per-millisecond vectors of the move mode at the speed level; false (all zero) when
+    // its frame delay is below 1.
+    bool RecomputeStepVectors();
+    void StopMove();
+    void SetMoveMode(int mode);
+    int GetMoveMode() const { return m_nMoveMode; }
+    int GetSpeedLevel() const { return m_nSpeedLevel; }
+    // The frame delay (ms) of a move mode at the speed level; -1 without data.
+    int MoveFrameDelay(int mode) const;
+    // The direction 0..7 from one map pixel to another (4 for a missing point).
+    static int GetDirToPoint(const POINT* from, const POINT* to);
+    void SetStepListener(IStepListener* listener) { m_pStepListener = listener; }
+    void SetVehiclePart(int on) { m_bVehiclePart = on; }
+    // The footprint record (table 2) the client thing's statuses give a running view; 0 none.
+    int FootprintRecord();
+    // Read access for the walk's owner and tests.
+    int PathCount() const { return m_nPathCount; }
+    int PathIndex() const { return m_nPathIndex; }
+    POINT PathEntry(int i) const;
+    int IsBlocked() const { return m_bBlocked; }
+    int BlockedWait() const { return m_nBlockedWait; }
+    int IsContinuousStep() const { return m_bContinuousStep; }
+    int SubStepCount() const { return m_nSubStepCount; }
+    int SubStepIndex() const { return m_nSubStepIndex; }
+    const PathSubStep* SubStepAt(int i) const;
+    int SegmentDir() const { return m_nSegmentDir; }
+    void GetStepVector(int mode, int dir, float out[2]) const;
+    void GetMsVector(int dir, float out[2]) const;
+    void GetCurrentVector(float out[2]) const { out[0] = m_fCurVector[0], out[1] = m_fCurVector[1]; }
 
     // ---- watches, visibility, managers ----
     void WatchView(CCreatureView** address);
@@ -313,6 +361,34 @@ public:
     const BoundsEntry* BoundsOf(int state, int dir, int frame) const;
 
 protected:
+    // ---- path stepping (CreaturePath.cpp) ----
+    // The diagonal factors (k, h) of the step vectors: (1.414, 0.707) here and in the player
+    // view, (1, 0.5) in the monster view.
+    virtual void GetStepFactors(float* k, float* h) {
+        *k = 1.414f;
+        *h = 0.707f;
+    }
+    void FillStepVectors(int mode, float speed);
+    void StepSubPath(int ms);
+    void StepContinuous(int ms);
+    bool AdvanceTile(int ms);
+    void NextSegment();
+    void ResetSegment();
+    void Footprint();
+    // Counts a failed map move; true (the walk has ended) once they went on for the limit.
+    bool MoveFailed(int ms);
+    // The status magic of a footprint record (the skill kinds' status magic).
+    void CreateFootprint(int record);
+    float m_fStepVectors[3][VIEW_DIRECTIONS][2] = {};
+    float m_fMsVectors[VIEW_DIRECTIONS][2] = {};
+    float m_fCurVector[2] = {};
+    int m_nVectorDir = 0;           // the direction the current vector belongs to
+    int m_bBlocked = 0;
+    int m_nBlockedWait = 0;         // ms in front of a blocked cell
+    int m_nMoveFailWait = 0;        // ms of failing map moves
+    int m_nElapsed = 0;             // ms of the segment clock
+    POINT m_ptOrigin = {0, 0};      // the segment's origin (map pixel)
+
     // The state the module pass and the bounds use for a state (the player and monster views
     // substitute their own); the base keeps it.
     virtual int SubstituteState(int state) { return state; }
@@ -373,7 +449,7 @@ protected:
     float m_fWalkSpeed, m_fRunSpeed, m_fRideSpeed;
     short* m_pPath;
     int m_nPathCount, m_nPathCapacity, m_nPathIndex;
-    POINT* m_pSubSteps;
+    PathSubStep* m_pSubSteps;
     int m_nSubStepCapacity, m_nSubStepCount, m_nSubStepIndex;
     int m_nMoveMode;
     int m_nSegmentDir;
