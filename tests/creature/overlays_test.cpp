@@ -100,7 +100,7 @@ protected:
         m_layout.magics[947] = Frames({20, 26, 20});
         m_layout.magics[948] = Frames({20, 26, 20});
         m_layout.magics[kFlowPicture] = Frames({22}, 18);
-        m_layout.data.magics.push_back(objtest::MagicDef(kFlowPicture, 0, 0, 30));
+        // Its magic.res record is the demo's (anchor 11, 9).
     }
     void TearDown() override {
         ReleaseGlyphSprites(g_GlyphSprites, false);

@@ -1,6 +1,7 @@
 #include "DemoPictures.h"
 
 #include "AniWriter.h"
+#include "DemoFlowPictures.h"
 #include "DemoGen.h"
 #include "DemoObjects.h"
 #include "PackWriter.h"
@@ -338,6 +339,8 @@ std::vector<uint8_t> DemoObjectAnimation(int id) {
 }
 
 std::vector<uint8_t> DemoMagicAnimation(int id) {
+    std::vector<uint8_t> flowPicture;
+    if (DemoFlowPictureAnimation(id, &flowPicture)) return flowPicture;
     aniwriter::MfpContent content;
     content.type = aniwriter::kTypeMfpPalette;
     content.palette = PaletteFor(id);
