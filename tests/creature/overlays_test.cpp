@@ -4,6 +4,10 @@
 // the glyph sprites and the floating pictures' cache.
 #include "CreatureViewHarness.h"
 
+#include "DemoMaps.h"
+#include "IFileSystem.h"
+#include "Screenshot.h"
+
 #include "CAni.h"
 #include "CAttachObj.h"
 #include "CFlowPicMagic.h"
@@ -16,6 +20,8 @@
 #include "ViewCoreState.h"
 
 #include <limits.h>
+#include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -693,6 +699,135 @@ TEST_F(OverlayTest, LoadReleaseLoad) {
         EXPECT_EQ(nullptr, g_GlyphSprites.setB[11][4]);
         ViewCoreSetGlobal(&g_Global);
     }
+}
+
+}  // namespace
+}  // namespace creaturetest
+
+// ---- an image ---------------------------------------------------------------------------------
+
+namespace creaturetest {
+namespace {
+
+// A ring of w x w pixels (palette indices 1..7 towards its edge), for a visible aura.
+rlewriter::IndexedPicture Ring(int w, int shift) {
+    rlewriter::IndexedPicture p;
+    p.width = p.height = w;
+    p.key = 0;
+    p.indices.assign(size_t(w) * size_t(w), 0);
+    const double c = (w - 1) / 2.0, radius = w / 2.0 - 4 - shift;
+    for (int y = 0; y < w; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double d = sqrt((x - c) * (x - c) + (y - c) * (y - c));
+            const double t = fabs(d - radius);
+            if (t < 3.5) p.indices[size_t(y) * size_t(w) + size_t(x)] = uint8_t(7 - int(t * 2));
+        }
+    return p;
+}
+
+// A harness view on a demo map, with an aura of three copies and two rising numbers; the frame
+// is written as a JPEG into $CLIENT_TEST_IMAGES when that is set (to be looked at).
+TEST_F(OverlayTest, AViewOnTheDemoMapWithAnAuraAndRisingNumbers) {
+    objtest::Animation ring;
+    ring.palette = {0, 0x0010, 0x0218, 0x041F, 0x07FF, 0x87FF, 0xC7FF, 0xFFFF};
+    for (int f = 0; f < 12; ++f) ring.frames.push_back(Ring(64, f % 4));
+    m_layout.magics[kAura] = ring;
+    for (int i = 0; i < 4; ++i) {
+        PartSpec part;
+        part.id = 100 + i;
+        part.width = 24 - 4 * (i % 2);
+        part.height = 40 - 8 * i;
+        part.y = 6 * i;
+        part.x = 2 * (i % 2);
+        part.index = 3 + i;
+        AddPart(part);
+    }
+    ASSERT_TRUE(OpenParts());
+    BuildGlyphs();
+
+    char cwd[MAX_PATH] = {};
+    ASSERT_NE(0u, GetCurrentDirectoryA(MAX_PATH, cwd));
+    const std::string root = std::string(cwd) + "\\demomap";
+    for (const char* folder : {"", "\\Data", "\\Data\\map", "\\Data\\res", "\\Data\\res\\grd"})
+        CreateDirectoryA((root + folder).c_str(), nullptr);
+    std::string error;
+    ASSERT_TRUE(demogen::WriteDemoMaps(root, &error)) << error;
+    PFN_dllLoadMapView load =
+        ExportAs<PFN_dllLoadMapView>(GetProcAddress(LoadLibraryA("TerrainPane.dll"), "dllLoadMapView"));
+    PFN_CreateFileSystem createFs =
+        ExportAs<PFN_CreateFileSystem>(GetProcAddress(LoadLibraryA("PackStore.dll"), "CreateFileSystem"));
+    ASSERT_TRUE(load && createFs);
+    const demogen::MapDef def = demogen::DemoMaps().front();
+    IFileSystem* fs = nullptr;
+    ASSERT_TRUE(createFs(FILE_SYSTEM_VERSION, (root + "\\Data\\map").c_str(), FILE_SYSTEM_LOCAL, nullptr, &fs, nullptr));
+    IFile* world = fs->GetFile(def.worldmapfile.c_str());
+    IFile* mapFile = fs->GetFile(def.mapfile.c_str());
+    IFile* mai = fs->GetFile(def.maifile.c_str());
+    RECT viewRect = {0, 0, 800, 600}, mini = {650, 0, 800, 150};
+    IMapView* demo = load(4, mapFile, mai, world, (root + "\\Data\\res\\grd").c_str(), def.mapname.c_str(), &viewRect,
+                          &mini, "", def.usedynamic, def.minimaprate, nullptr, nullptr, nullptr);
+    for (IFile* f : {world, mapFile, mai})
+        if (f) f->Release();
+    fs->Release();
+    ASSERT_NE(nullptr, demo);
+    IMapView* bare = m_map;
+    m_map = demo;
+    g_Global.m_pMapView = demo;
+
+    int w = 0, h = 0;
+    demogen::DemoMapSize(def, &w, &h);
+    POINT middle = {w / 2, h / 2}, pixel = {0, 0};
+    demo->TileToPixel(&middle, &pixel);
+    demo->ScrollToCenter(int(pixel.x), int(pixel.y));
+    TestView* view = NewView(1, middle);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(1, view->OnCommand(7, 2 * i, 100 + i));
+    DecodeModules(view);
+    AttachParams aura = Params(kAura, 0, -1, -1, 3);
+    aura.effect.nAnchorX = aura.effect.nAnchorY = 32;
+    aura.effect.nOffsetY = -20;
+    CAttachLoopObj* glow = view->CreateAttachObj(aura);
+    ASSERT_NE(nullptr, glow);
+    DecodeMagic(kAura);
+    CFlowText* hit = NewText(view, TextParams(-375, 0, 0, int(pixel.x) - 10, int(pixel.y) - 50));
+    CFlowText* heal = NewText(view, TextParams(42, 1, 4, int(pixel.x) + 30, int(pixel.y) - 40));
+    ASSERT_TRUE(hit && heal);
+    for (int t = 0; t < 12; ++t) Tick(30);
+    ASSERT_TRUE(hit->IsStarted() && heal->IsStarted());
+
+    auto drawGround = [&] { demo->Draw(m_canvas, nullptr); };
+    drawGround();
+    const int ox = demo->GetViewOriginX(), oy = demo->GetViewOriginY();
+    const POINT point = {pixel.x - ox, pixel.y - oy};
+    std::vector<WORD> ground;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) ground.push_back(m_canvas->GetPixel(x, y));
+    for (int s = 0; s < glow->GetSubCount(); ++s)
+        if (glow->GetDrawOrder(s) == 0) glow->Draw(m_canvas, &point, 0, s);
+    view->Draw(m_canvas, &point, 0);
+    for (int s = 0; s < glow->GetSubCount(); ++s)
+        if (glow->GetDrawOrder(s) == 1) glow->Draw(m_canvas, &point, 0, s);
+    hit->Draw(m_canvas, &point, 4, 0);
+    heal->Draw(m_canvas, &point, 4, 0);
+    auto changed = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (x >= 0 && y >= 0 && x < 800 && y < 600 && m_canvas->GetPixel(x, y) != ground[size_t(y) * 800 + x]) ++n;
+        return n;
+    };
+    EXPECT_GT(changed(int(point.x) - 40, int(point.y) - 60, int(point.x) + 40, int(point.y) + 20), 200) << "aura and body";
+    const POINT at = hit->GetPosition();
+    EXPECT_GT(changed(at.x - ox - 30, at.y - oy - 10, at.x - ox + 30, at.y - oy + 10), 100) << "the number -375";
+    if (const char* dir = getenv("CLIENT_TEST_IMAGES")) {
+        const std::string file = std::string(dir) + "/overlays_demo_map.jpg";
+        EXPECT_EQ(1, SaveScreenshotJpeg(m_canvas, file.c_str(), 90)) << file;
+    }
+
+    m_views.clear();
+    view->Release();
+    m_map = bare;
+    g_Global.m_pMapView = bare;
+    demo->Release();
 }
 
 }  // namespace
