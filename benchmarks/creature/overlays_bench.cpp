@@ -73,7 +73,7 @@ public:
             if (ani) g_ViewResources.ReleasePic(entry.first + PIC_KEY_MAGIC);
         }
         for (int v = 0; v < kViews; ++v) {
-            creaturetest::TestView* view = NewView(1, POINT{v % 20, v / 20});
+            creaturetest::TestView* view = NewView(1, POINT{1 + v % 12, 1 + (v / 12) % 18});  // all on the screen
             for (int i = 0; i < 4; ++i) view->OnCommand(7, 2 * i, 100 + i);
             DecodeModules(view);
             if (!overlays) continue;
@@ -127,12 +127,22 @@ public:
         }
     }
 
+    int CountDraws(bool overlays) {
+        m_rec->Forget();
+        Draw(m_rec.get(), overlays);
+        return int(m_rec->draws.size());
+    }
+
     // One frame: the axis's check, then the drawing; the check's time is added to *checkMs.
     void Frame(bool overlays, double* checkMs) {
         const auto t0 = std::chrono::steady_clock::now();
         Tick(kFrameMs);
         const auto t1 = std::chrono::steady_clock::now();
         *checkMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        Draw(m_canvas, overlays);
+    }
+
+    void Draw(ICanvas* canvas, bool overlays) {
         const int ox = m_map->GetViewOriginX(), oy = m_map->GetViewOriginY();
         int v = 0;
         for (creaturetest::TestView* view : m_views) {
@@ -143,16 +153,16 @@ public:
                 for (int i = 0; i < view->AttachCount(); ++i) {
                     CAttachBase* object = view->GetAttachObj(i);
                     for (int s = 0; s < object->GetSubCount(); ++s)
-                        if (object->GetDrawOrder(s) == 0) object->Draw(m_canvas, &point, 0, s);
+                        if (object->GetDrawOrder(s) == 0) object->Draw(canvas, &point, 0, s);
                 }
-            view->Draw(m_canvas, &point, 0);
+            view->Draw(canvas, &point, 0);
             if (!overlays) continue;
             for (int i = 0; i < view->AttachCount(); ++i) {
                 CAttachBase* object = view->GetAttachObj(i);
                 for (int s = 0; s < object->GetSubCount(); ++s)
-                    if (object->GetDrawOrder(s) == 1) object->Draw(m_canvas, &point, 0, s);
+                    if (object->GetDrawOrder(s) == 1) object->Draw(canvas, &point, 0, s);
             }
-            for (int i = 0; i < view->FlowTextCount(); ++i) view->GetFlowText(i)->Draw(m_canvas, &point, 4, 0);
+            for (int i = 0; i < view->FlowTextCount(); ++i) view->GetFlowText(i)->Draw(canvas, &point, 4, 0);
             Replenish(view, v++);
         }
     }
@@ -165,8 +175,11 @@ void Run(benchmark::State& state, bool overlays) {
         scene.Down();
         return;
     }
+    // What one frame draws (bitmaps handed to the canvas), counted once on a recording canvas.
+    double bitmaps = scene.CountDraws(overlays);
     double checkMs = 0;
     for (auto _ : state) scene.Frame(overlays, &checkMs);
+    state.counters["bitmaps_per_frame"] = bitmaps;
     state.counters["OnCheck_ms"] = benchmark::Counter(checkMs, benchmark::Counter::kAvgIterations);
     state.counters["views"] = kViews;
     scene.Down();
