@@ -423,6 +423,35 @@ TEST_F(OverlayTest, ANumberRisesFor84TicksOf30MsAndIsRemovedInItsLastTick) {
     Tick(30);
 }
 
+// A text or picture its view does not list is not removed at its end: it stops where it is
+// (a picture does not run past the arc) and goes when it is released.
+TEST_F(OverlayTest, AnUnlistedTextStopsAtItsEnd) {
+    ASSERT_TRUE(OpenParts());
+    ASSERT_TRUE(BuildFlowArc());
+    const int timersBefore = LiveTimers();
+    TestView* view = NewView();
+    FlowTextParams p = TextParams(5, 0, 1);
+    CFlowText* text = new CFlowText(view);
+    ASSERT_TRUE(text->Create(&p, int(sizeof p)));
+    FlowTextPicParams q;
+    memset(&q, 0, sizeof q);
+    q.text = TextParams(0, 0, 4);
+    q.code = 135;
+    CFlowTextPic* picture = new CFlowTextPic(view);
+    Tick(200);
+    ASSERT_TRUE(picture->Create(&q, int(sizeof q)));
+    for (int t = 0; t < 100; ++t) Tick(30);
+    EXPECT_EQ(FLOW_TEXT_LAST_TICK, text->GetTickCount());
+    EXPECT_EQ(FLOW_TEXT_LAST_TICK, picture->GetTickCount());
+    EXPECT_TRUE(TimersOf(text).empty());
+    EXPECT_TRUE(TimersOf(picture).empty());
+    EXPECT_EQ(0, view->FlowTextCount());
+    text->Release();
+    picture->Release();
+    EXPECT_EQ(timersBefore, LiveTimers());
+    EXPECT_EQ(0, view->WatchCount());
+}
+
 TEST_F(OverlayTest, GlyphHalfWidthsAfterStartUp) {
     ASSERT_TRUE(OpenParts());
     const int timersBefore = LiveTimers();
