@@ -15,7 +15,10 @@ using namespace viewcoretest;
 
 namespace {
 
-const std::vector<std::string> kStartLines = {"Start create ViewCore", "Create ViewCore......OK"};
+// The test tree's magic pack holds no glyph pictures: the glyph sprites find none (logged once
+// per load).
+const std::vector<std::string> kStartLines = {"Start create ViewCore", "ERROR: CAni::Open(): get file [10000.mfp] failed!",
+                                              "Create ViewCore......OK"};
 
 IItemClassFactory* Sentinel() {
     static int value;
@@ -151,7 +154,11 @@ TEST_F(ExportTest, TheBinderLoadsReleasesAndLoadsAgain) {
         ASSERT_NE(nullptr, factory);
         EXPECT_EQ(factory, g_ItemFactoryHelper.Get());
         EXPECT_NE(nullptr, g_ItemFactoryHelper.GetModule());
-        EXPECT_EQ(kStartLines, Trace().Lines());
+        // The test holds the library loaded: a missing picture is logged once, in the first round.
+        if (round == 0)
+            EXPECT_EQ(kStartLines, Trace().Lines());
+        else
+            EXPECT_EQ((std::vector<std::string>{"Start create ViewCore", "Create ViewCore......OK"}), Trace().Lines());
         EXPECT_EQ(5, factory->QueryFixedValue(0, 0));
         factory->SetEffectDrawFlag1(0);
 

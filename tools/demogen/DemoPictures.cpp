@@ -1,6 +1,7 @@
 #include "DemoPictures.h"
 
 #include "AniWriter.h"
+#include "DemoFlowPictures.h"
 #include "DemoGen.h"
 #include "DemoMagic.h"
 #include "DemoObjects.h"
@@ -340,6 +341,8 @@ std::vector<uint8_t> DemoObjectAnimation(int id) {
 
 std::vector<uint8_t> DemoMagicAnimation(int id) {
     if (IsDemoSkillMagic(id)) return DemoSkillMagicAnimation(id);
+    std::vector<uint8_t> flowPicture;
+    if (DemoFlowPictureAnimation(id, &flowPicture)) return flowPicture;
     aniwriter::MfpContent content;
     content.type = aniwriter::kTypeMfpPalette;
     content.palette = PaletteFor(id);

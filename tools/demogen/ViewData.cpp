@@ -1,5 +1,6 @@
 #include "ViewData.h"
 
+#include "DemoFlowPictures.h"
 #include "DemoGen.h"
 #include "DemoMagic.h"
 #include "DemoObjects.h"
@@ -264,6 +265,7 @@ ViewDataDef DemoViewData() {
     d.magics.push_back(MagicRecord(1201, 64, 96, 40, 0));
     for (int id = 10000; id <= 10142; ++id) d.magics.push_back(MagicRecord(id, 8, 12, 30, 0));
     AddDemoSkillMagicRecords(&d);  // the sprites of the demo skills
+    AddDemoFlowPictureRecords(&d);
 
     d.skillViews.push_back(KeyedDef{"skill", 1, {{"MagicID", {1200}}}});
     d.samsaraSkillViews.push_back(KeyedDef{"skill", 1, {{"MagicID", {1201}}}});

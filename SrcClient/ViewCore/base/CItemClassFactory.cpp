@@ -1,6 +1,7 @@
 #include "CItemClassFactory.h"
 
 #include "CAniObj.h"
+#include "CFlowPicMagic.h"
 #include "CItemObj.h"
 #include "CMagic.h"
 #include "CStaticObj.h"
@@ -269,9 +270,9 @@ int CItemClassFactory::Reload() {
     CGlobal* global = ViewCoreGlobal();
     if (!global) return 0;
     int result = g_ViewResources.Init(global) ? 1 : 0;
-    // PENDING(CFlowPicMagic): the glyph sprites are built again, all but prefix 7 (848),
-    // which stays the one built at start-up: ReleaseGlyphSprites(g_GlyphSprites, true), then
-    // build them as the export does, without prefix 7. The half-width tables keep the larger
-    // of the old and new values.
+    // The glyph sprites are built again, all but prefix 7 (848), which stays the one built at
+    // start-up; the half-width tables keep the larger of the old and new values.
+    ReleaseGlyphSprites(g_GlyphSprites, true);
+    BuildGlyphSprites(g_GlyphSprites, false);
     return result;
 }

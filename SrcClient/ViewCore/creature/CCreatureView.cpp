@@ -1,6 +1,7 @@
 #include "CCreatureView.h"
 
 #include "CAniGroup.h"
+#include "CAttachObj.h"
 #include "CGlobal.h"
 #include "CMagicMgr.h"
 #include "ColorConvert.h"
@@ -25,6 +26,12 @@ const void* FindSkillView(int table, int id) {
     (void)table;
     (void)id;
     return nullptr;
+}
+
+// PENDING(FindSkillView): the MagicID of a skill-view record; 0 until the records exist.
+int SkillViewMagicId(const void* record) {
+    (void)record;
+    return 0;
 }
 
 // PENDING(CreateStatusMagic): the status magic of a skill use; refused until the skill kinds
@@ -218,7 +225,7 @@ int CCreatureView::cmdSetReserved37(INT_PTR a, INT_PTR) {
 
 int CCreatureView::cmdMonsterAddTitle(INT_PTR, INT_PTR) { return 0; }     // the monster view's
 int CCreatureView::cmdMonsterClearTitles(INT_PTR, INT_PTR) { return 0; }  // the monster view's
-int CCreatureView::cmdFlowPicture(INT_PTR, INT_PTR) { return 0; }         // PENDING(CCreatureView effects)
+// cmdFlowPicture: CreatureOverlays.cpp
 int CCreatureView::cmdMountVehicle(INT_PTR, INT_PTR) { return 0; }        // the player view's
 int CCreatureView::cmdDismountVehicle(INT_PTR, INT_PTR) { return 0; }     // the player view's
 int CCreatureView::cmdPushShape(INT_PTR, INT_PTR) { return 0; }           // PENDING(CCreatureView shapes)
@@ -352,50 +359,21 @@ void CCreatureView::SetTilePos(const POINT* tile, IMapView* mapView) {
 }
 
 // ---- overlays ----------------------------------------------------------------------------------
-
-void CCreatureView::AddAttachObj(CViewObj* object) {
-    if (object && std::find(m_AttachObjs.begin(), m_AttachObjs.end(), object) == m_AttachObjs.end())
-        m_AttachObjs.push_back(object);
-}
-
-void CCreatureView::RemoveAttachObj(CViewObj* object) {
-    auto it = std::find(m_AttachObjs.begin(), m_AttachObjs.end(), object);
-    if (it == m_AttachObjs.end()) return;
-    m_AttachObjs.erase(it);
-    if (object == m_pAttachedEffect) m_pAttachedEffect = nullptr;
-    object->Release();
-}
-
-void CCreatureView::ReleaseAttachObjs() {
-    // An overlay may take others off the list as it goes: release from a copy, only those
-    // still listed.
-    const std::vector<CViewObj*> objects = m_AttachObjs;
-    for (CViewObj* object : objects) {
-        auto it = std::find(m_AttachObjs.begin(), m_AttachObjs.end(), object);
-        if (it == m_AttachObjs.end()) continue;
-        m_AttachObjs.erase(it);
-        object->Release();
-    }
-    m_AttachObjs.clear();
-    m_pAttachedEffect = nullptr;
-}
-
-void CCreatureView::ReleaseFlowTexts() {
-    const std::vector<CViewObj*> texts = m_FlowTexts;
-    m_FlowTexts.clear();
-    for (CViewObj* text : texts) text->Release();
-}
+// The overlay lists are CreatureOverlays.cpp's.
 
 int CCreatureView::SetAttachedEffect(int value) {
     if (m_pAttachedEffect) {
-        CViewObj* effect = m_pAttachedEffect;
+        CAttachBase* effect = m_pAttachedEffect;
         m_pAttachedEffect = nullptr;
         RemoveAttachObj(effect);
     }
     if (value == 0) return 1;
-    // PENDING(FindSkillView, CreateAttachObj): the record's magic becomes an attached overlay.
     const void* record = FindSkillView(1, value + 1);
     if (!record) return 0;
+    const int magicId = SkillViewMagicId(record);
+    if (magicId == 0) return 1;
+    // The record's magic, with its magic.res fields, becomes the attached effect.
+    if (CAttachLoopObj* effect = AttachMagic(magicId, -1)) m_pAttachedEffect = effect;
     return 1;
 }
 

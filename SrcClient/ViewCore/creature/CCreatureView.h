@@ -41,6 +41,9 @@
 #include <vector>
 
 class CAniGroup;
+class CAttachBase;
+class CAttachLoopObj;
+struct AttachParams;
 class CMagicMgr;
 class CParticleEmitter;
 class CCreatureView;
@@ -228,9 +231,9 @@ public:
     virtual void SetMoveFrameDelays(int walk, int run, int ride) { (void)walk, (void)run, (void)ride; }
     virtual void ReleaseAttachObjs();
     virtual void ReleaseFlowTexts();
-    virtual void RemoveAttachObj(CViewObj* object);
-    virtual void RemoveFlowText(CViewObj* object) { (void)object; }
-    virtual void FinishAttachObj(CViewObj* object) { (void)object; }
+    virtual void RemoveAttachObj(CAttachBase* object);
+    virtual void RemoveFlowText(CAttachBase* object);
+    virtual void FinishAttachObj(CAttachBase* object);
     virtual int GetAttackVariant() { return 0; }
     virtual void SetStateMagicID(int id) { (void)id; }
     virtual void EnableStateSound(int on) { (void)on; }
@@ -307,10 +310,22 @@ public:
     void AddMagicMgr(CMagicMgr* manager);
     void RemoveMagicMgr(CMagicMgr* manager);
     int MagicMgrCount() const { return int(m_Managers.size()); }
-    // Overlays attached to this view (owned: released with the view).
-    void AddAttachObj(CViewObj* object);
+    // Overlays attached to this view (owned: released with the view). Removing one also takes
+    // it off the state-magic list; a removal inside the overlay's own callback is safe.
+    void AddAttachObj(CAttachBase* object);
     int AttachCount() const { return int(m_AttachObjs.size()); }
-    CViewObj* GetAttachedEffect() const { return m_pAttachedEffect; }
+    CAttachBase* GetAttachObj(int i) const { return unsigned(i) < m_AttachObjs.size() ? m_AttachObjs[i] : nullptr; }
+    CAttachBase* GetAttachedEffect() const { return m_pAttachedEffect; }
+    // A looping overlay made from the parameters and listed; null when it cannot be made.
+    CAttachLoopObj* CreateAttachObj(const AttachParams& params);
+    // The overlay of a magic.res record (its action-effect fields, the kind given); null
+    // without the record or when it cannot be made.
+    CAttachLoopObj* AttachMagic(int magicId, int kind);
+    // Floating texts (owned: released with the view).
+    void AddFlowText(CAttachBase* text);
+    int FlowTextCount() const { return int(m_FlowTexts.size()); }
+    CAttachBase* GetFlowText(int i) const { return unsigned(i) < m_FlowTexts.size() ? m_FlowTexts[i] : nullptr; }
+    int StateMagicCount() const { return int(m_StateMagics.size()); }
 
     // ---- plain accessors ----
     void SetOccupyCell(int on) { m_bOccupyCell = on; }
@@ -402,10 +417,13 @@ protected:
     int ReadRow(const AnimKey& key, BYTE row[VIEW_ROW_CAP]);
     void ReloadAnchor();
     // Attaches an overlay as the view's attached effect (owned from now on).
-    void HoldAttachedEffect(CViewObj* effect) {
+    void HoldAttachedEffect(CAttachBase* effect) {
         AddAttachObj(effect);
         m_pAttachedEffect = effect;
     }
+    // Queues the drawn rectangles of an overlay's sub-sprites whose draw order is not 2 in the
+    // pending list (the player and monster views, before an overlay goes).
+    void QueueOverlayRects(CAttachBase* object);
     // The player view's module alpha (a command of the player kind).
     int SetModuleAlphaOf(INT_PTR module, INT_PTR alpha);
     // A module the afterimage pass leaves out (-1: none; the player view: the weapon while
@@ -461,13 +479,13 @@ protected:
     int m_nAttackSound, m_nBeHitSound, m_nIdleSound, m_nHitSound, m_nDieSound;
     int m_nAttackSoundChannel;
     BoundsEntry m_Bounds[VIEW_STATES][VIEW_DIRECTIONS][VIEW_BOUNDS_FRAMES];
-    std::vector<CViewObj*> m_AttachObjs;
-    std::vector<CViewObj*> m_FlowTexts;
-    std::vector<CViewObj*> m_StateMagics;
+    std::vector<CAttachBase*> m_AttachObjs;
+    std::vector<CAttachBase*> m_FlowTexts;
+    std::vector<CAttachBase*> m_StateMagics;
     CViewObj* m_pShadowMgr;
     std::vector<CCreatureView**> m_Watchers;
     std::vector<CMagicMgr*> m_Managers;
-    CViewObj* m_pAttachedEffect;
+    CAttachBase* m_pAttachedEffect;
     DWORD m_dwNextFlowText;
     CParticleEmitter* m_pEmitters[VIEW_MODULES];
     int m_nReserved;

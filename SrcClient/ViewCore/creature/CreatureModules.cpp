@@ -4,6 +4,7 @@
 #include "CCreatureView.h"
 
 #include "CAniGroup.h"
+#include "CAttachObj.h"
 #include "CGlobal.h"
 #include "CPicCache.h"
 #include "CViewResources.h"
@@ -419,9 +420,16 @@ void CCreatureView::UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin) 
     IMapView* map = ViewCoreMapView();
     if (!IsHidden()) {
         if (!map) return;
-        // PENDING(CCreatureView overlays): each attached overlay updates its own rectangles.
         POINT tile = m_ptTile, pixel = {0, 0};
         map->TileToPixel(&tile, &pixel);
+        // Each attached overlay updates its own rectangles (those drawn with the name line
+        // excepted).
+        const POINT point = {pixel.x + m_ptPixelOffset.x, pixel.y + m_ptPixelOffset.y};
+        for (CAttachBase* object : m_AttachObjs) {
+            const int subs = object->GetSubCount();
+            for (int i = 0; i < subs; ++i)
+                if (object->GetDrawOrder(i) != 2) object->Invalidate(canvas, origin, &point, i);
+        }
         RECT r = GetRect();
         OffsetRectOf(&r, pixel.x, pixel.y);
         if (m_bDrawn) {
@@ -455,5 +463,9 @@ void CCreatureView::FlushDirtyRectOfView(IDirtyRectList* list) {
     list->AddDirtyRect(&m_rcLastDrawn);
     for (const RECT& pending : m_PendingRects) list->AddDirtyRect(&pending);
     m_PendingRects.clear();
-    // PENDING(CCreatureView overlays): each overlay sub-sprite adds its rectangles.
+    for (CAttachBase* object : m_AttachObjs) {
+        const int subs = object->GetSubCount();
+        for (int i = 0; i < subs; ++i)
+            if (object->GetDrawOrder(i) != 2) object->ClearDirty(list, i);
+    }
 }
