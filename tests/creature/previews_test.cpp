@@ -13,8 +13,10 @@
 #include "CPicCache.h"
 #include "CViewResources.h"
 #include "GameObjects.h"
+#include "RecordWriter.h"
 #include "ViewCoreState.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <map>
@@ -103,6 +105,7 @@ protected:
         remap.actions[1] = 25;
         m_layout.data.actions.push_back(remap);
         SetRow(kMonsterType, {0, 2, 4, 6});
+        SetRow(0, {0});  // what a preview shows before it has a creature type
         ASSERT_TRUE(OpenParts());
         m_monsters.reset(new TestMonsters());
         m_monsters->Add(kMonster, kMonsterType);
@@ -420,6 +423,41 @@ TEST_F(Previews, ANewMonsterStartsEmpty) {
     EXPECT_EQ(999999, preview->GetAnchor().y);
     EXPECT_EQ(0u, TimersOf(preview).size());
     EXPECT_TRUE(DrawMonster(0).empty());
+}
+
+TEST_F(Previews, AShortCreatureRecordLeavesTheAnchorOffTheCanvas) {
+    // A record with a part list but shorter than the creature record's 40 bytes: the parts
+    // are set, the record is not found, the anchor stays (999999, 999999).
+    const int kShort = 7004;
+    recordwriter::CRecordWriter creatures = demogen::CreatureRcf(m_layout.data);
+    std::string picture(4, '\0');
+    const int32_t id = 100;
+    memcpy(&picture[0], &id, 4);
+    creatures.Add(kShort, std::string(8, '\0')).AddChild(0, std::string(1, '\0')).AddChild(id, picture);
+    g_ViewResources.Close();
+    std::string error;
+    ASSERT_TRUE(creatures.WriteTo(std::string(g_Global.m_szRootDir) + "\\" + demogen::kCreatureRcfPath, &error))
+        << error;
+    ASSERT_TRUE(g_ViewResources.Init(&g_Global));
+    m_monsters->Add(kShort, kMonsterType);
+    CMosterPerView* preview = BuiltMonster(kShort);
+    EXPECT_EQ(100, preview->GetModulePicture(0));
+    EXPECT_EQ(999999, preview->GetAnchor().x);
+    EXPECT_EQ(999999, preview->GetAnchor().y);
+    EXPECT_EQ(0, preview->GetAnimKey().nCreatureType) << "the build stopped before the type";
+    EXPECT_EQ(0u, TimersOf(preview).size());
+    m_rec->Forget();
+    m_rec->drawPixels = false;
+    POINT at = {400, 300};
+    m_factory->DrawMstPreview(m_rec.get(), &at, 0, 0);
+    ASSERT_EQ(1u, m_rec->draws.size());
+    EXPECT_EQ(400 + 2 - 999999, m_rec->draws[0].x);
+    EXPECT_EQ(300 + 3 - 999999, m_rec->draws[0].y);
+    m_rec->drawPixels = true;
+    m_rec->Forget();
+    m_factory->DrawMstPreview(m_rec.get(), &at, 0, 0);
+    for (int y = 0; y < m_canvas->GetHeight(); y += 7)
+        for (int x = 0; x < m_canvas->GetWidth(); x += 7) ASSERT_EQ(0, m_canvas->GetPixel(x, y)) << x << "," << y;
 }
 
 TEST_F(Previews, ReleaseWithLivePreviewsIsClean) {
