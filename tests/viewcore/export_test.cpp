@@ -93,8 +93,9 @@ TEST_F(ExportTest, StartsAndHandsOutTheFactory) {
                   "ERROR: CItemClassFactory::CreateItem(buf), m_bufCreateFunctions[dwClassID=14] == NULL",
                   "ERROR: CItemClassFactory::CreateItem(archive) ,Unknow classID=99"}),
               Trace().Lines());
-    // The preview and switch operations answer without any preview built.
-    EXPECT_FALSE(factory->SetActPreviewPart(0, 1, 2, 3, 4));
+    // The preview and switch operations answer on previews that were never drawn.
+    EXPECT_TRUE(factory->SetActPreviewPart(0, 1, 2, 3, 4));
+    EXPECT_FALSE(factory->SetActPreviewPart(0, 32, 2, 3, 4));
     factory->CreateActPreview(1, 40);
     factory->CreateMstPreview(3, 0x105);
     factory->SetEffectDrawFlag1(0);
