@@ -15,6 +15,33 @@ struct ThingId {
 inline bool operator==(const ThingId& a, const ThingId& b) { return a.low == b.low && a.high == b.high; }
 inline bool operator!=(const ThingId& a, const ThingId& b) { return !(a == b); }
 
+// Part THING_PART_STATUS of a thing: the statuses it carries.
+#define THING_PART_STATUS 10
+struct IThingStatus {
+    // slot 0
+    virtual int Reserved0() = 0;
+    // slot 1: the status id
+    virtual int GetStatusId() = 0;
+};
+struct IThingStatusList {
+    // slots 0-10
+    virtual int Reserved0() = 0;
+    virtual int Reserved1() = 0;
+    virtual int Reserved2() = 0;
+    virtual int Reserved3() = 0;
+    virtual int Reserved4() = 0;
+    virtual int Reserved5() = 0;
+    virtual int Reserved6() = 0;
+    virtual int Reserved7() = 0;
+    virtual int Reserved8() = 0;
+    virtual int Reserved9() = 0;
+    virtual int Reserved10() = 0;
+    // slot 11: the number of entries
+    virtual int GetCount() = 0;
+    // slot 12: entry i (0..count - 1), or null
+    virtual IThingStatus* GetEntry(int index) = 0;
+};
+
 struct IClientThing {
     // slot 0: ends the thing
     virtual void Release() = 0;
@@ -55,6 +82,16 @@ struct IClientThing {
     // slot 23: a line of text that describes the thing (a crash report carries the local
     // player's), terminated; null when it has none
     virtual const char* GetInfoText() = 0;
+    // slots 24-29
+    virtual int Reserved24() = 0;
+    virtual int Reserved25() = 0;
+    virtual int Reserved26() = 0;
+    virtual int Reserved27() = 0;
+    virtual int Reserved28() = 0;
+    virtual int Reserved29() = 0;
+    // slot 30: a part of the thing, or null when it has none (THING_PART_STATUS: an
+    // IThingStatusList)
+    virtual void* QueryPart(int part) = 0;
 };
 
 #endif

@@ -45,6 +45,9 @@ public:
     STANDIN_R(22)
     // "thing <id high>:<id low> kind <kind>".
     const char* GetInfoText() override { return m_szInfo; }
+    STANDIN_R(24) STANDIN_R(25) STANDIN_R(26) STANDIN_R(27) STANDIN_R(28) STANDIN_R(29)
+    // The stand-in's things have no parts.
+    void* QueryPart(int) override { return nullptr; }
 
 private:
     static int First(const void* data, int length) {

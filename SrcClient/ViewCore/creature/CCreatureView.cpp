@@ -7,6 +7,7 @@
 #include "ILaunchInfo.h"
 #include "IUIManager.h"
 #include "LogPrintf.h"
+#include "MagicCreate.h"
 #include "Particles.h"
 #include "TextCut.h"
 #include "ViewCoreState.h"
@@ -19,19 +20,18 @@
 
 namespace {
 
-// PENDING(FindSkillView): the skill-view record of a table and id; none until the skill kinds
-// exist.
-const void* FindSkillView(int table, int id) {
-    (void)table;
-    (void)id;
-    return nullptr;
-}
-
-// PENDING(CreateStatusMagic): the status magic of a skill use; refused until the skill kinds
-// exist.
+// The status magic of a view's own effect: a request of record (table, id) between two tiles.
 int CreateStatusMagic(CCreatureView* view, POINT ownerTile, POINT targetTile, int table, int id) {
-    (void)view, (void)ownerTile, (void)targetTile, (void)table, (void)id;
-    return 0;
+    SkillUseInfo info;
+    memset(&info, 0, sizeof info);
+    info.nOwnerTileX = int(ownerTile.x);
+    info.nOwnerTileY = int(ownerTile.y);
+    info.nTargetTileX = int(targetTile.x);
+    info.nTargetTileY = int(targetTile.y);
+    info.nTable = table;
+    info.nSkillId = id;
+    (void)view;
+    return ::CreateStatusMagic(&info);
 }
 
 }  // namespace
@@ -415,7 +415,7 @@ int CCreatureView::SetAttachedEffect(int value) {
         RemoveAttachObj(effect);
     }
     if (value == 0) return 1;
-    // PENDING(FindSkillView, CreateAttachObj): the record's magic becomes an attached overlay.
+    // PENDING(CreateAttachObj): the record's magic becomes an attached overlay.
     const void* record = FindSkillView(1, value + 1);
     if (!record) return 0;
     return 1;

@@ -40,6 +40,7 @@ class CAniGroup;
 class CMagicMgr;
 class CParticleEmitter;
 class CCreatureView;
+struct SkillUseInfo;
 
 #define VIEW_MODULES 32
 #define VIEW_STATES 23
@@ -229,6 +230,24 @@ public:
 
     // ---- ITimerSink ----
     void OnTimer(DWORD id) override { (void)id; }
+
+    // ---- skill kinds (SkillKinds.cpp): the display of a skill request; 0 = none was made ----
+    int UseMagicNone(SkillUseInfo* info);
+    int UseMagicNoShow(SkillUseInfo* info);
+    int UseMagicCommonAttack(SkillUseInfo* info);
+    int UseMagicSingleDir(SkillUseInfo* info);
+    int UseMagicMultiUnit(SkillUseInfo* info);
+    int UseMagicWanJian(SkillUseInfo* info);
+    int UseMagicMultiUnitSingleTile(SkillUseInfo* info);
+    int UseMagicMultiDirEx(SkillUseInfo* info);
+    int UseMagicCirculDir1(SkillUseInfo* info);
+    int UseMagicCirculDirAim(SkillUseInfo* info);
+    int UseMagicCirculDir5(SkillUseInfo* info);
+    int UseMagicCirculDir8(SkillUseInfo* info);
+    int UseMagicGeneral(SkillUseInfo* info);
+    int UseMagicChangeLoc(int a, int b);
+    int UseMagicCheckStatusCirculDir(SkillUseInfo* info);
+    int UseMagicCheckStatusSingleDir(SkillUseInfo* info);
 
     // ---- watches, visibility, managers ----
     void WatchView(CCreatureView** address);
