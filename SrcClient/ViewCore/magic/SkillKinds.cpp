@@ -111,7 +111,7 @@ bool PickStatusMagic(IScriptNode* record, const char* statusKey, const char* run
     for (int i = 0; i < n; ++i) {
         if (!HasStatus(statuses[i], creature)) continue;
         if (run) *run = runs[i];
-        if (explode) *explode = explodes[i];
+        if (explode && explodeKey) *explode = explodes[i];
         return true;
     }
     return false;
