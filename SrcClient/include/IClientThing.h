@@ -1,5 +1,8 @@
 // A thing of the client world (creature or object) made by the thing factory of EntityLink.dll.
 // Its 64-bit id travels as two 32-bit halves, low half first.
+//
+// The game-side creature behind a thing is reached in parts (slot 30): part THING_PART_STATUS
+// is the list of statuses the creature carries now.
 #ifndef CLIENT_INCLUDE_ICLIENTTHING_H
 #define CLIENT_INCLUDE_ICLIENTTHING_H
 
@@ -15,14 +18,15 @@ struct ThingId {
 inline bool operator==(const ThingId& a, const ThingId& b) { return a.low == b.low && a.high == b.high; }
 inline bool operator!=(const ThingId& a, const ThingId& b) { return !(a == b); }
 
-// Part THING_PART_STATUS of a thing: the statuses it carries.
-#define THING_PART_STATUS 10
+// One status a creature carries.
 struct IThingStatus {
     // slot 0
     virtual int Reserved0() = 0;
     // slot 1: the status id
     virtual int GetStatusId() = 0;
 };
+
+// The statuses a creature carries, by index 0 .. count - 1.
 struct IThingStatusList {
     // slots 0-10
     virtual int Reserved0() = 0;
@@ -36,11 +40,14 @@ struct IThingStatusList {
     virtual int Reserved8() = 0;
     virtual int Reserved9() = 0;
     virtual int Reserved10() = 0;
-    // slot 11: the number of entries
+    // slot 11: how many statuses the list holds
     virtual int GetCount() = 0;
-    // slot 12: entry i (0..count - 1), or null
+    // slot 12: the status at an index, or null
     virtual IThingStatus* GetEntry(int index) = 0;
 };
+
+// The part numbers of IClientThing::GetPart.
+#define THING_PART_STATUS 10  // an IThingStatusList
 
 struct IClientThing {
     // slot 0: ends the thing
@@ -89,9 +96,27 @@ struct IClientThing {
     virtual int Reserved27() = 0;
     virtual int Reserved28() = 0;
     virtual int Reserved29() = 0;
-    // slot 30: a part of the thing, or null when it has none (THING_PART_STATUS: an
-    // IThingStatusList)
-    virtual void* QueryPart(int part) = 0;
+    // slot 30: a part of the game-side creature by number (THING_PART_STATUS: its
+    // IThingStatusList), or null when the thing has no such part
+    virtual void* GetPart(int part) = 0;
 };
+
+// The thing's status list, or null (no thing, or no such part).
+inline IThingStatusList* GetThingStatusList(IClientThing* thing) {
+    return thing ? static_cast<IThingStatusList*>(thing->GetPart(THING_PART_STATUS)) : nullptr;
+}
+
+// Whether the thing carries the status: its list is walked by index from 0 to count - 1 (a
+// count below 1 lists none, a null entry is passed over). No thing or no list: false.
+inline bool ThingHasStatus(IClientThing* thing, int statusId) {
+    IThingStatusList* list = GetThingStatusList(thing);
+    if (!list) return false;
+    const int count = list->GetCount();
+    for (int i = 0; i < count; ++i) {
+        IThingStatus* entry = list->GetEntry(i);
+        if (entry && entry->GetStatusId() == statusId) return true;
+    }
+    return false;
+}
 
 #endif

@@ -46,8 +46,11 @@ public:
     // "thing <id high>:<id low> kind <kind>".
     const char* GetInfoText() override { return m_szInfo; }
     STANDIN_R(24) STANDIN_R(25) STANDIN_R(26) STANDIN_R(27) STANDIN_R(28) STANDIN_R(29)
-    // The stand-in's things have no parts.
-    void* QueryPart(int) override { return nullptr; }
+    // No game-side creature stands behind these things: no parts.
+    void* GetPart(int part) override {
+        (void)part;
+        return nullptr;
+    }
 
 private:
     static int First(const void* data, int length) {

@@ -3,6 +3,7 @@
 #include "ClientWorldTestSupport.h"
 
 #include "CClientWorld.h"
+#include "FakeClientThing.h"
 #include "ITimerAxis.h"
 
 #include <string.h>
@@ -40,50 +41,19 @@ TEST_F(ClientWorldTest, CreateRegistersFiveHandlersAndThreeSinksInOrder) {
 // ---- thing map ------------------------------------------------------------------------------
 
 // A thing of the test's own; its release may take other things out of the map.
-class LocalThing final : public IClientThing {
+class LocalThing final : public testsupport::FakeClientThing {
 public:
     LocalThing(DWORD low, DWORD high, std::vector<DWORD>* released, IThingMap* map = nullptr)
-        : m_id{low, high}, m_released(released), m_map(map) {}
+        : FakeClientThing(ThingId{low, high}), m_released(released), m_map(map) {}
     void Release() override {
-        m_released->push_back(m_id.low);
+        m_released->push_back(id.low);
         if (m_map && m_victim) m_map->Remove(m_victim);
         if (m_map) m_map->Remove(this);
     }
-    int Reserved1() override { return 0; }
-    ThingId GetId() override { return m_id; }
-    int Reserved3() override { return 0; }
-    int Reserved4() override { return 0; }
-    int Reserved5() override { return 0; }
-    int Reserved6() override { return 0; }
-    void Update(const void*, int) override {}
-    int Reserved8() override { return 0; }
-    void UpdateEx(const void*, int) override {}
-    int Reserved10() override { return 0; }
-    int Reserved11() override { return 0; }
-    void OnMessage(WORD, const void*, int) override {}
-    int Reserved13() override { return 0; }
-    int Reserved14() override { return 0; }
-    int Reserved15() override { return 0; }
-    int Reserved16() override { return 0; }
-    int Reserved17() override { return 0; }
-    int Reserved18() override { return 0; }
-    int Reserved19() override { return 0; }
-    int Reserved20() override { return 0; }
-    CItemObj* GetViewItem() override { return nullptr; }
-    int Reserved22() override { return 0; }
-    const char* GetInfoText() override { return nullptr; }
-    int Reserved24() override { return 0; }
-    int Reserved25() override { return 0; }
-    int Reserved26() override { return 0; }
-    int Reserved27() override { return 0; }
-    int Reserved28() override { return 0; }
-    int Reserved29() override { return 0; }
-    void* QueryPart(int) override { return nullptr; }
 
     IClientThing* m_victim = nullptr;
 
 private:
-    ThingId m_id;
     std::vector<DWORD>* m_released;
     IThingMap* m_map;
 };
@@ -163,6 +133,12 @@ TEST_P(SyncTest, LengthLimitsCreateThenUpdate) {
     EXPECT_EQ(Sync(k.sub, 11, 1, 4, std::string("\x05\x06", 2)), 1);
     EXPECT_EQ(Journal("EntityLink", k.create).back(), "kind=4 id=1:11 length=2 first=5");
     EXPECT_EQ(World().GetThingMap()->GetAll().size(), 2u);
+    // No game-side creature stands behind the stand-in's things: no status list, no part.
+    IClientThing* thing = World().GetThingMap()->Find(11, 1);
+    ASSERT_NE(thing, nullptr);
+    EXPECT_EQ(thing->GetPart(THING_PART_STATUS), nullptr);
+    EXPECT_EQ(thing->GetPart(0), nullptr);
+    EXPECT_FALSE(ThingHasStatus(thing, 0));
 }
 
 TEST_P(SyncTest, NullFactoryResultMissingFactoryOrWorldAnswerZero) {

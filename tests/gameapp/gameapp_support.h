@@ -7,7 +7,7 @@
 
 #include "CItemObj.h"
 #include "GameApp.h"
-#include "IClientThing.h"
+#include "FakeClientThing.h"
 #include "IController.h"
 #include "IMapView.h"
 #include "ITimerAxis.h"
@@ -155,45 +155,8 @@ public:
     std::vector<std::string> calls;
 };
 
-class FakePlayer final : public IClientThing {
-public:
-    void Release() override {}
-    int Reserved1() override { return 0; }
-    ThingId GetId() override { return ThingId{1, 0}; }
-    int Reserved3() override { return 0; }
-    int Reserved4() override { return 0; }
-    int Reserved5() override { return 0; }
-    int Reserved6() override { return 0; }
-    void Update(const void*, int) override {}
-    int Reserved8() override { return 0; }
-    void UpdateEx(const void*, int) override {}
-    int Reserved10() override { return 0; }
-    int Reserved11() override { return 0; }
-    void OnMessage(WORD, const void*, int) override {}
-    int Reserved13() override { return 0; }
-    int Reserved14() override { return 0; }
-    int Reserved15() override { return 0; }
-    int Reserved16() override { return 0; }
-    int Reserved17() override { return 0; }
-    int Reserved18() override { return 0; }
-    int Reserved19() override { return 0; }
-    int Reserved20() override { return 0; }
-    CItemObj* GetViewItem() override {
-        ++itemQueries;
-        return item;
-    }
-    int Reserved22() override { return 0; }
-    const char* GetInfoText() override { return nullptr; }
-    int Reserved24() override { return 0; }
-    int Reserved25() override { return 0; }
-    int Reserved26() override { return 0; }
-    int Reserved27() override { return 0; }
-    int Reserved28() override { return 0; }
-    int Reserved29() override { return 0; }
-    void* QueryPart(int) override { return nullptr; }
-    CItemObj* item = nullptr;
-    int itemQueries = 0;
-};
+// The local player: its view item (item) and how often it was asked for it (itemQueries).
+typedef testsupport::FakeClientThing FakePlayer;
 
 // The canvas module's record of the texts drawn (Raster.dll must be loaded).
 std::vector<RasterTextRecord> Texts();

@@ -5,7 +5,7 @@
 #include "FaultSnapControl.h"
 #include "GameApp.h"
 #include "GameObjects.h"
-#include "IClientThing.h"
+#include "FakeClientThing.h"
 #include "LogPrintf.h"
 #include "SelfDump.h"
 #include "host_test_support.h"
@@ -66,44 +66,7 @@ private:
 };
 
 // A local player with a text of its own (or none).
-class TextThing final : public IClientThing {
-public:
-    explicit TextThing(const char* text) : m_text(text) {}
-    void Release() override {}
-    int Reserved1() override { return 0; }
-    ThingId GetId() override { return ThingId{1, 0}; }
-    int Reserved3() override { return 0; }
-    int Reserved4() override { return 0; }
-    int Reserved5() override { return 0; }
-    int Reserved6() override { return 0; }
-    void Update(const void*, int) override {}
-    int Reserved8() override { return 0; }
-    void UpdateEx(const void*, int) override {}
-    int Reserved10() override { return 0; }
-    int Reserved11() override { return 0; }
-    void OnMessage(WORD, const void*, int) override {}
-    int Reserved13() override { return 0; }
-    int Reserved14() override { return 0; }
-    int Reserved15() override { return 0; }
-    int Reserved16() override { return 0; }
-    int Reserved17() override { return 0; }
-    int Reserved18() override { return 0; }
-    int Reserved19() override { return 0; }
-    int Reserved20() override { return 0; }
-    CItemObj* GetViewItem() override { return nullptr; }
-    int Reserved22() override { return 0; }
-    const char* GetInfoText() override { return m_text; }
-    int Reserved24() override { return 0; }
-    int Reserved25() override { return 0; }
-    int Reserved26() override { return 0; }
-    int Reserved27() override { return 0; }
-    int Reserved28() override { return 0; }
-    int Reserved29() override { return 0; }
-    void* QueryPart(int) override { return nullptr; }
-
-private:
-    const char* m_text;
-};
+typedef testsupport::FakeClientThing TextThing;
 
 // The game's side of a report where the sink finds it, in CGlobal: the application object
 // with its region and world text, and a local player with its text, each present or not.

@@ -151,8 +151,8 @@ void SkillKindsTest::SetUp() {
     SetMagicMgrMaker(&RecordingMaker);
     m_layout.data.skillViews.clear();
     m_layout.data.samsaraSkillViews.clear();
-    m_status.statuses.clear();
-    m_status.hasStatusPart = true;
+    m_status.SetStatuses({});
+    m_status.hasStatusList = true;
     // The status-checking kinds test the local player when a request names no creature.
     g_Global.m_pLocalPlayer = &m_status;
 }

@@ -7,7 +7,7 @@
 
 #include "CreatureViewHarness.h"
 #include "MagicCreate.h"
-#include "StatusThing.h"
+#include "FakeClientThing.h"
 
 #include <vector>
 
@@ -67,7 +67,7 @@ protected:
     // The last manager made (null when none).
     const MadeManager* Last() const;
 
-    testsupport::StatusThing m_status;
+    testsupport::FakeClientThing m_status;
 };
 
 }  // namespace skilltest

@@ -171,7 +171,7 @@ TEST_F(SkillCreate, BuildersRefuseAndWrite) {
     creaturetest::TestView* owner = NewView(1, POINT{10, 10});
     owner->SetPixelOffset(POINT{5, -6});
     creaturetest::TestView* target = NewView(1, POINT{20, 22});
-    testsupport::StatusThing requestCreature;
+    testsupport::FakeClientThing requestCreature;
 
     for (size_t i = 0; i < cases.size(); ++i) {
         const BuildCase& c = cases[i];
@@ -179,8 +179,8 @@ TEST_F(SkillCreate, BuildersRefuseAndWrite) {
         DropManagers();
         SkillUseInfo info = Request(0, 300 + int(i), c.askLevel);
         if (c.targetView) info.pTargetView = target;
-        m_status.statuses = c.statusOnRequest ? std::vector<int>() : c.carried;
-        requestCreature.statuses = c.carried;
+        m_status.SetStatuses(c.statusOnRequest ? std::vector<int>() : c.carried);
+        requestCreature.SetStatuses(c.carried);
         if (c.statusOnRequest) info.pStatusCreature = &requestCreature;
 
         EXPECT_EQ(c.answer, c.create(&info, owner));

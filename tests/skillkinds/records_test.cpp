@@ -57,9 +57,9 @@ TEST_F(SkillRecords, NoDocumentsBeforeOpening) {
 }
 
 TEST_F(SkillRecords, HasStatus) {
-    testsupport::StatusThing other;
-    other.statuses = {4, 9, 9, 12};
-    m_status.statuses = {77};
+    testsupport::FakeClientThing other;
+    other.SetStatuses({4, 9, 9, 12});
+    m_status.SetStatuses({77});
     EXPECT_TRUE(HasStatus(9, &other));
     EXPECT_TRUE(HasStatus(12, &other));
     EXPECT_FALSE(HasStatus(77, &other));
@@ -67,9 +67,9 @@ TEST_F(SkillRecords, HasStatus) {
     EXPECT_TRUE(HasStatus(77, nullptr));
     EXPECT_FALSE(HasStatus(9, nullptr));
     // No status part, an empty list, no local player.
-    other.hasStatusPart = false;
+    other.hasStatusList = false;
     EXPECT_FALSE(HasStatus(9, &other));
-    m_status.statuses.clear();
+    m_status.SetStatuses({});
     EXPECT_FALSE(HasStatus(77, nullptr));
     g_Global.m_pLocalPlayer = nullptr;
     EXPECT_FALSE(HasStatus(77, nullptr));
@@ -104,7 +104,7 @@ TEST_F(SkillRecords, StatusPick) {
     ASSERT_TRUE(OpenParts());
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];
-        m_status.statuses = c.carried;
+        m_status.SetStatuses(c.carried);
         int run = -1, explode = -1;
         EXPECT_EQ(c.picked, PickStatusMagic(FindSkillViewLevel(0, 100 + int(i), 1), "S", "R",
                                             c.withExplode ? "E" : nullptr, nullptr, &run, &explode))
@@ -113,10 +113,10 @@ TEST_F(SkillRecords, StatusPick) {
         EXPECT_EQ(c.explode, explode) << c.name;
     }
     int run = 0;
-    m_status.statuses = {1031};
+    m_status.SetStatuses({1031});
     EXPECT_TRUE(PickStatusMagic(FindSkillViewLevel(0, 200, 1), "S", "R", nullptr, nullptr, &run, nullptr));
     EXPECT_EQ(2031, run);
-    m_status.statuses = {1035};
+    m_status.SetStatuses({1035});
     EXPECT_FALSE(PickStatusMagic(FindSkillViewLevel(0, 200, 1), "S", "R", nullptr, nullptr, &run, nullptr));
     EXPECT_FALSE(PickStatusMagic(nullptr, "S", "R", nullptr, nullptr, &run, nullptr));
 }

@@ -89,15 +89,7 @@ bool HasStatus(int statusId, IClientThing* creature) {
         CGlobal* global = ViewCoreGlobal();
         creature = global ? global->m_pLocalPlayer : nullptr;
     }
-    if (!creature) return false;
-    IThingStatusList* list = static_cast<IThingStatusList*>(creature->QueryPart(THING_PART_STATUS));
-    if (!list) return false;
-    const int count = list->GetCount();
-    for (int i = 0; i < count; ++i) {
-        IThingStatus* entry = list->GetEntry(i);
-        if (entry && entry->GetStatusId() == statusId) return true;
-    }
-    return false;
+    return ThingHasStatus(creature, statusId);
 }
 
 bool PickStatusMagic(IScriptNode* record, const char* statusKey, const char* runKey, const char* explodeKey,
