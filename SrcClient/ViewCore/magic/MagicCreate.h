@@ -130,9 +130,11 @@ static_assert(offsetof(ProjectileRecord, anUnused) == sizeof(EffectDirsInfo), "t
 
 // ---- managers ----------------------------------------------------------------------------
 
-// PENDING(CMagicMgr): the operations of the manager base that creation uses. Until the base
-// carries them they are declared here, with the base's names and meanings; managers made
-// for creation derive from this class.
+// PENDING(CMagicMgr): the operations of the manager base that creation uses (Create, SetID,
+// GetID, SetBeHitMagicID, SetTarget). Until the base carries them they are declared here with
+// the base's names, signatures and meanings, and managers made for creation derive from this
+// class; once the base has them this class is only a name for it
+// (typedef CMagicMgr CCreatableMagicMgr), so that no operation here hides the base's.
 class CCreatableMagicMgr : public CMagicMgr {
 public:
     // Builds the manager from its parameter block; false: the caller destroys it.
