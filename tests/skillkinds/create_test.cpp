@@ -4,6 +4,7 @@
 #include "SkillKindsTestSupport.h"
 
 #include "CGlobal.h"
+#include "DemoSkillViews.h"
 #include "GameObjects.h"
 
 #include <string>
@@ -450,6 +451,45 @@ TEST_F(SkillCreate, LegMagic) {
     for (int id : {722, 723, 724}) {
         SkillUseInfo other = Request(2, id);
         EXPECT_EQ(0, CreateLegMagic(&other, 0, 0)) << id;
+    }
+}
+
+}  // namespace
+}  // namespace skilltest
+
+namespace skilltest {
+namespace {
+
+// The demo's skill displays: every record is found where the demo says, and every display
+// it names is made (its magic records exist).
+TEST_F(SkillCreate, DemoSkillViews) {
+    demogen::ViewDataDef demo;
+    demogen::AddDemoSkillViews(&demo);
+    m_layout.data.skillViews = demo.skillViews;
+    m_layout.data.samsaraSkillViews = demo.samsaraSkillViews;  // the magic records are the demo's already
+    ASSERT_TRUE(OpenParts());
+    creaturetest::TestView* view = NewView();
+    m_status.SetStatuses({demogen::kDemoStatusA});
+    for (const demogen::SkillViewDef& record : demo.skillViews) {
+        EXPECT_NE(nullptr, FindSkillView(record.table, record.id)) << record.table << ", " << record.id;
+        if (record.table != 0) continue;
+        SkillUseInfo info = Request(0, record.id);
+        const int kind = SkillKindOf(record.id);
+        EXPECT_EQ(kind == mkNone ? 0 : 1, (view->*SkillKindHandlerOf(record.id))(&info)) << record.id;
+    }
+    ASSERT_NE(nullptr, FindSkillViewLevel(0, 8, 2));
+    int fly = 0;
+    FindSkillViewLevel(0, 8, 2)->GetInt("Ex_FlyTileTime", &fly, 0);
+    EXPECT_EQ(40, fly);
+    SkillUseInfo samsara = Request(0, 5);
+    EXPECT_EQ(1, CreateMagicGeneral(&samsara, view));
+    for (int id : {0, 1, 6}) {
+        SkillUseInfo effect = Request(1, id);
+        EXPECT_EQ(1, CreateStatusMagic(&effect)) << id;
+    }
+    for (int id = 721; id <= 724; ++id) {
+        SkillUseInfo foot = Request(2, id);
+        EXPECT_EQ(1, CreateLegMagic(&foot, 3, id % 2)) << id;
     }
 }
 

@@ -6,17 +6,17 @@
 //
 //   skill  kind                      magics
 //   0      plain attack              -
-//   4      general                   run 2101, explode 2102, be-hit 2107
-//   5      general (Samsara only)    run 2115
+//   4      general                   run 2301, explode 2302, be-hit 2307
+//   5      general (Samsara only)    run 2315
 //   7, 69  no show, none             -
-//   8      single direction          projectile 2103, explode 2104 (two levels)
-//   30     area units                unit 2105
-//   23     units on one tile         unit 2105
+//   8      single direction          projectile 2303, explode 2304 (two levels)
+//   30     area units                unit 2305
+//   23     units on one tile         unit 2305
 //   92     arrow shower              -
-//   94     directions over an area   projectile 2103, explode 2104
-//   1, 6, 83, 1376  circles of 1, 5, 8 and the aimed one: 2106
-//   225    circle by status          2108 under status 501, else 2106
-//   222    single direction by status  2108 + 2109 under status 501, else 2103 + 2104
+//   94     directions over an area   projectile 2303, explode 2304
+//   1, 6, 83, 1376  circles of 1, 5, 8 and the aimed one: 2306
+//   225    circle by status          2308 under status 501, else 2306
+//   222    single direction by status  2308 + 2309 under status 501, else 2303 + 2304
 #ifndef TOOLS_DEMOGEN_DEMOSKILLVIEWS_H
 #define TOOLS_DEMOGEN_DEMOSKILLVIEWS_H
 
