@@ -4,9 +4,12 @@
 #include "DemoGen.h"
 #include "DemoMagic.h"
 #include "DemoObjects.h"
+#include "DemoSkillViews.h"
 #include "PackWriter.h"
 
 #include <string.h>
+
+#include <map>
 
 namespace demogen {
 
@@ -150,15 +153,36 @@ recordwriter::CRecordWriter AniRcf(const ViewDataDef& data) {
 
 // ---- documents and tables ------------------------------------------------------------------------
 
+namespace {
+
+void WriteKeys(scriptwriter::ResNode& node, const KeyList& keys) {
+    for (const auto& key : keys) {
+        if (key.second.size() == 1)
+            node.Int(key.first, key.second[0]);
+        else if (!key.second.empty())
+            node.Ints(key.first, key.second);
+    }
+}
+
+}  // namespace
+
 scriptwriter::ResWriter KeyedScript(const std::vector<KeyedDef>& records) {
     scriptwriter::ResWriter doc;
-    for (const KeyedDef& r : records) {
-        scriptwriter::ResNode& n = doc.Root().AddChild(r.name, std::string(), r.row);
-        for (const auto& key : r.keys) {
-            if (key.second.size() == 1)
-                n.Int(key.first, key.second[0]);
-            else
-                n.Ints(key.first, key.second);
+    for (const KeyedDef& r : records) WriteKeys(doc.Root().AddChild(r.name, std::string(), r.row), r.keys);
+    return doc;
+}
+
+scriptwriter::ResWriter SkillViewScript(const std::vector<SkillViewDef>& records) {
+    std::map<int, std::map<int, const SkillViewDef*>> tables;
+    for (const SkillViewDef& r : records) tables[r.table][r.id] = &r;
+    scriptwriter::ResWriter doc;
+    for (const auto& table : tables) {
+        scriptwriter::ResNode& top = doc.Root().AddChild("table", std::string(), table.first + 1);
+        for (const auto& entry : table.second) {
+            const SkillViewDef& r = *entry.second;
+            scriptwriter::ResNode& record = top.AddChild("skill", std::string(), r.id + 1);
+            WriteKeys(record, r.keys);
+            for (const KeyList& level : r.levels) WriteKeys(record.AddChild("level"), level);
         }
     }
     return doc;
@@ -267,8 +291,7 @@ ViewDataDef DemoViewData() {
     AddDemoSkillMagicRecords(&d);  // the sprites of the demo skills
     AddDemoFlowPictureRecords(&d);
 
-    d.skillViews.push_back(KeyedDef{"skill", 1, {{"MagicID", {1200}}}});
-    d.samsaraSkillViews.push_back(KeyedDef{"skill", 1, {{"MagicID", {1201}}}});
+    AddDemoSkillViews(&d);
     d.colors = {{255, 255, 255}, {0, 255, 0}, {255, 0, 0}, {0, 128, 255}, {255, 200, 0}, {160, 32, 240}};
     d.npcOcc.push_back(KeyedDef{"npc", 0, {{"id", {2001}}, {"occ", {2, 2}}}});
     d.particles.push_back(KeyedDef{"火花", 0,
@@ -324,8 +347,8 @@ bool WriteViewData(const std::string& root, const ViewDataDef& data, std::string
     }
     return framesort::WriteTo(JoinPath(root, kFrameSortPath), data.frameSort, data.frameSortForm, error) &&
            SaveScript(root, kMagicResPath, KeyedScript(data.magics), error) &&
-           SaveScript(root, kSkillViewPath, KeyedScript(data.skillViews), error) &&
-           SaveScript(root, kSamsaraSkillViewPath, KeyedScript(data.samsaraSkillViews), error) &&
+           SaveScript(root, kSkillViewPath, SkillViewScript(data.skillViews), error) &&
+           SaveScript(root, kSamsaraSkillViewPath, SkillViewScript(data.samsaraSkillViews), error) &&
            SaveScript(root, kColorListPath, ColorListScript(data.colors), error) &&
            SaveScript(root, kNpcOccPath, KeyedScript(data.npcOcc), error) &&
            SaveScript(root, kParticlePath, KeyedScript(data.particles), error) &&

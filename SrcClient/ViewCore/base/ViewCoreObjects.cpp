@@ -16,6 +16,7 @@
 #include "GlyphSprites.h"
 #include "ITimerAxis.h"
 #include "Particles.h"
+#include "SkillKindTables.h"
 
 #include <string.h>
 
@@ -65,8 +66,12 @@ const CCreatureView::PropFn CCreatureView::ViewPropTable[VIEW_PROP_COUNT] = {
     &CCreatureView::propIsMoving,       &CCreatureView::propState,        &CCreatureView::propDir,
     &CCreatureView::propSpeedLevel,     &CCreatureView::propReserved14,   &CCreatureView::propTopIcon,
     &CCreatureView::propBadge1,         &CCreatureView::propBadge2,       &CCreatureView::propNamePrefix};
-//  5. SkillKindTable
-//  6. SkillKindTableEx
+//  5. SkillKindTable (entry n: skill id n):
+const SkillKindTableType SkillKindTable =
+    skillkinds::BuildKindTable<SKILL_TABLE_SIZE>(SKILL_TABLE_FIRST, skillkinds::kTableRanges);
+//  6. SkillKindTableEx (entry n: skill id 1000 + n):
+const SkillKindTableExType SkillKindTableEx =
+    skillkinds::BuildKindTable<SKILL_TABLE_EX_SIZE>(SKILL_TABLE_EX_FIRST, skillkinds::kTableExRanges);
 //  7. CFlowPicCache, the sprites of the floating pictures:
 CFlowPicCache g_FlowPicCache;
 //  8. the CAniObj command table (0 not implemented, 1 set property, 2 get property):

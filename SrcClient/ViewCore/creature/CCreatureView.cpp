@@ -8,6 +8,7 @@
 #include "ILaunchInfo.h"
 #include "IUIManager.h"
 #include "LogPrintf.h"
+#include "MagicCreate.h"
 #include "Particles.h"
 #include "TextCut.h"
 #include "ViewCoreState.h"
@@ -20,25 +21,25 @@
 
 namespace {
 
-// PENDING(FindSkillView): the skill-view record of a table and id; none until the skill kinds
-// exist.
-const void* FindSkillView(int table, int id) {
-    (void)table;
-    (void)id;
-    return nullptr;
+// The MagicID of a skill-view record; 0 without one.
+int SkillViewMagicId(IScriptNode* record) {
+    int magicId = 0;
+    if (!record || !record->GetInt("MagicID", &magicId, 0)) return 0;
+    return magicId;
 }
 
-// PENDING(FindSkillView): the MagicID of a skill-view record; 0 until the records exist.
-int SkillViewMagicId(const void* record) {
-    (void)record;
-    return 0;
-}
-
-// PENDING(CreateStatusMagic): the status magic of a skill use; refused until the skill kinds
-// exist.
+// The status magic of a view's own effect: a request of record (table, id) between two tiles.
 int CreateStatusMagic(CCreatureView* view, POINT ownerTile, POINT targetTile, int table, int id) {
-    (void)view, (void)ownerTile, (void)targetTile, (void)table, (void)id;
-    return 0;
+    SkillUseInfo info;
+    memset(&info, 0, sizeof info);
+    info.nOwnerTileX = int(ownerTile.x);
+    info.nOwnerTileY = int(ownerTile.y);
+    info.nTargetTileX = int(targetTile.x);
+    info.nTargetTileY = int(targetTile.y);
+    info.nTable = table;
+    info.nSkillId = id;
+    (void)view;
+    return ::CreateStatusMagic(&info);
 }
 
 }  // namespace
@@ -368,7 +369,7 @@ int CCreatureView::SetAttachedEffect(int value) {
         RemoveAttachObj(effect);
     }
     if (value == 0) return 1;
-    const void* record = FindSkillView(1, value + 1);
+    IScriptNode* record = FindSkillView(1, value + 1);
     if (!record) return 0;
     const int magicId = SkillViewMagicId(record);
     if (magicId == 0) return 1;

@@ -47,6 +47,7 @@ struct AttachParams;
 class CMagicMgr;
 class CParticleEmitter;
 class CCreatureView;
+struct SkillUseInfo;
 
 #define VIEW_MODULES 32
 #define VIEW_STATES 23
@@ -300,6 +301,23 @@ public:
     void GetStepVector(int mode, int dir, float out[2]) const;
     void GetMsVector(int dir, float out[2]) const;
     void GetCurrentVector(float out[2]) const { out[0] = m_fCurVector[0], out[1] = m_fCurVector[1]; }
+    // ---- skill kinds (SkillKinds.cpp): the display of a skill request; 0 = none was made ----
+    int UseMagicNone(SkillUseInfo* info);
+    int UseMagicNoShow(SkillUseInfo* info);
+    int UseMagicCommonAttack(SkillUseInfo* info);
+    int UseMagicSingleDir(SkillUseInfo* info);
+    int UseMagicMultiUnit(SkillUseInfo* info);
+    int UseMagicWanJian(SkillUseInfo* info);
+    int UseMagicMultiUnitSingleTile(SkillUseInfo* info);
+    int UseMagicMultiDirEx(SkillUseInfo* info);
+    int UseMagicCirculDir1(SkillUseInfo* info);
+    int UseMagicCirculDirAim(SkillUseInfo* info);
+    int UseMagicCirculDir5(SkillUseInfo* info);
+    int UseMagicCirculDir8(SkillUseInfo* info);
+    int UseMagicGeneral(SkillUseInfo* info);
+    int UseMagicChangeLoc(int a, int b);
+    int UseMagicCheckStatusCirculDir(SkillUseInfo* info);
+    int UseMagicCheckStatusSingleDir(SkillUseInfo* info);
 
     // ---- watches, visibility, managers ----
     void WatchView(CCreatureView** address);
