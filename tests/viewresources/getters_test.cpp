@@ -300,6 +300,7 @@ TEST_F(GettersTest, BodyPartRecordsAndTheirColourVariants) {
         d.bodyParts.clear();
         demogen::BodyPartDef p;
         p.id = 500;
+        p.presenceBytes = 11;  // the short form: the colour entries follow the 11-byte head
         for (int a = 0; a < 11; ++a) p.presence[a] = uint8_t(a % 2);
         p.variants = {{1, 2, 3}, {-4, -5, -6}};
         d.bodyParts.push_back(p);
