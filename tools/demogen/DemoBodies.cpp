@@ -194,7 +194,7 @@ void DrawHumanModule(Canvas& c, int module, int look, int action, int direction,
         }
         break;
     case 20:
-    case 21: {  // the weapon in the right hand along the forearm, and its gleam at the tip
+    case 21: {  // the weapon in the right hand along the forearm, and the gleam at its tip
         Pt along = p.hand[1] - p.elbow[1];
         const double length = sqrt(along.x * along.x + along.y * along.y);
         along = length > 0.01 ? along * (1.0 / length) : Pt{0, 1};
@@ -203,8 +203,10 @@ void DrawHumanModule(Canvas& c, int module, int look, int action, int direction,
             c.Line(p.hand[1].x, p.hand[1].y, tip.x, tip.y, 2.5, kMetal + 5);
             c.Line(p.hand[1].x - along.y * 3, p.hand[1].y + along.x * 3, p.hand[1].x + along.y * 3,
                    p.hand[1].y - along.x * 3, 2, kMetal + 1);
-        } else if (IsAttack(action)) {
-            c.Disc(tip.x, tip.y, 2.5, 2.5, 66);
+        } else {
+            // A glint on the tip, a flash while striking.
+            const double r = IsAttack(action) ? 2.5 : 1.2;
+            c.Disc(tip.x, tip.y, r, r, 66);
         }
         break;
     }
