@@ -48,19 +48,12 @@ aniwriter::MspContent PartGroup(const PartSpec& spec) {
 }
 
 demogen::BodyPartDef PartRecord(const PartSpec& spec) {
-    // 23 presence bytes: the 11-byte head and the 12 bytes after it (colour entry 0).
-    uint8_t presence[23] = {};
-    for (int a : spec.actions)
-        if (a >= 0 && a < 23) presence[a] = 1;
     demogen::BodyPartDef def;
     def.id = spec.id;
-    memcpy(def.presence, presence, 11);
-    if (spec.presenceBytes > 11) {
-        int entry0[3] = {0, 0, 0};
-        memcpy(entry0, presence + 11, 12);
-        def.variants.push_back({entry0[0], entry0[1], entry0[2]});
-    }
-    for (const std::vector<int>& v : spec.variants) def.variants.push_back(v);
+    def.presenceBytes = spec.presenceBytes > 11 ? 23 : 11;
+    for (int a : spec.actions)
+        if (a >= 0 && a < def.presenceBytes) def.presence[a] = 1;
+    def.variants = spec.variants;
     return def;
 }
 

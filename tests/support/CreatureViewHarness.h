@@ -87,6 +87,12 @@ public:
         ReloadAnchor();
     }
     void SetDead(int dead) { m_bDead = dead; }
+    // The key a draw uses: state, direction and frame (the state machines leave it alone).
+    void SetKey(int state, int direction, int frame) {
+        m_Key.nState = state;
+        m_Key.nDir = direction;
+        m_Key.nFrame = frame;
+    }
     int lift = 0;
     using CCreatureView::HoldAttachedEffect;
     CAniGroup* LoadedModule(int i) const { return unsigned(i) < VIEW_MODULES ? m_pModules[i] : nullptr; }

@@ -78,9 +78,14 @@ std::string CreatureRecordBytes(const CreatureDef& creature);
 int DemoCreaturePicture(int creatureType, int slot);
 
 // ---- BodyPart.rcf, bmp.rcf, ani.rcf -----------------------------------------------------------
+// A body-part record: one presence byte per action (1 = present), then the colour entries
+// (three integers each). Entry 0 lies where the presence bytes of actions 11..22 are and is
+// never read as a colour: with the full 23 presence bytes the variants are entries 1..; a
+// short record (11 presence bytes, the old form) has its variants from entry 0 on.
 struct BodyPartDef {
-    int id;
-    uint8_t presence[11];                 // one byte per action, 1 = present
+    int id = 0;
+    uint8_t presence[23] = {};
+    int presenceBytes = 23;                  // 11 or 23
     std::vector<std::vector<int>> variants;  // each three integers
 };
 struct StaticObjDef {
