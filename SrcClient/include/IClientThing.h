@@ -55,6 +55,16 @@ struct IClientThing {
     // slot 23: a line of text that describes the thing (a crash report carries the local
     // player's), terminated; null when it has none
     virtual const char* GetInfoText() = 0;
+    // slots 24-29
+    virtual int Reserved24() = 0;
+    virtual int Reserved25() = 0;
+    virtual int Reserved26() = 0;
+    virtual int Reserved27() = 0;
+    virtual int Reserved28() = 0;
+    virtual int Reserved29() = 0;
+    // slot 30: a part of the game-side creature by number (THING_PART_STATUS: its
+    // IThingStatusList), or null when the thing has no such part
+    virtual void* GetPart(int part) = 0;
 };
 
 #endif

@@ -72,6 +72,13 @@ public:
     CItemObj* GetViewItem() override { return nullptr; }
     int Reserved22() override { return 0; }
     const char* GetInfoText() override { return nullptr; }
+    int Reserved24() override { return 0; }
+    int Reserved25() override { return 0; }
+    int Reserved26() override { return 0; }
+    int Reserved27() override { return 0; }
+    int Reserved28() override { return 0; }
+    int Reserved29() override { return 0; }
+    void* GetPart(int) override { return nullptr; }
 
     IClientThing* m_victim = nullptr;
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-// The scripts of the tables this build loads, in load order (the step number beside each).
+// The scripts of the 62 load steps, in load order (the step number beside each).
 const char* const kLoadedScripts[] = {
     demogen::kMapInfoPath,              // 1
     demogen::kCreatureNudePath,         // 2
@@ -71,6 +71,7 @@ const char* const kLoadedScripts[] = {
     demogen::kNewDemonQuanlitySkillPath,
     demogen::kMSQuadrantPath,           // 34
     demogen::kServerListPath,           // 35
+    demogen::kMSRevertGoodsNumPath,     // 36
     demogen::kMSBasePropPath,           // 37
     demogen::kMSSpecialSkillPropPath,   // 38
     demogen::kPetDirectionPath,         // 39
@@ -99,11 +100,6 @@ const char* const kLoadedScripts[] = {
     demogen::kShanhaiCardPath,          // 62
 };
 const int kLoadedCount = static_cast<int>(sizeof kLoadedScripts / sizeof kLoadedScripts[0]);
-
-// The steps this build loads.
-const int kBuiltSteps[] = { 1,  2,  3,  4,  5,  6,  7,  8,  9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                           20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41,
-                           42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
 
 int ScriptIndex(const char* path) {
     for (int i = 0; i < kLoadedCount; ++i) {
@@ -604,38 +600,24 @@ TEST(ConfigManagerSteps, SixtyTwoStepsInTheFixedOrder) {
     struct Step {
         int step;
         const char* loader;
-        bool built;
     } steps[] = {
-        {1, "CConfigMapInfo", true},          {2, "CConfigCreatureNude", true},
-        {3, "CConfigMonster", true},          {4, "CConfigGoods", true},
-        {7, "CConfigGoodsSound", true},       {8, "CConfigSecret", true},
-        {11, "CConfigSuitEquip", true},       {24, "CConfigWQTrade", true},
-        {28, "CConfigMall", true},            {29, "CConfigSkillAreaManage", true},
-        {43, "CConfigEquipmentZL", true},     {44, "CConfigEquipmentZLSuite", true},
-        {5, "CConfigActorExp", true},         {10, "CConfigHorse", true},
-        {15, "CConfigPetBaseProp", true},     {19, "CConfigAIPetSkill", true},
-        {42, "CConfigNeiDanBase", true},      {55, "CConfigHelperSkill", true},
-        {56, "CConfigQichengMergeSkill", true},
-        {22, "CConfigMSEffectLevel", true},   {33, "CConfigNewDemon", true},
-        {13, "CConfigWeaponSoul", true},      {30, "CConfigFragmentExchange", true},
-        {32, "CConfigEquipDiamond", true},    {34, "CConfigMSQuadrant", true},
-        {46, "CConfigChopSmetAttr", true},    {51, "CConfigPoweSysInfo", true},
-        {57, "CConfigBloodLine", true},       {59, "CConfigBloodConflictStateLight", true},
-        {61, "CConfigShanhaiCombine", true},
-        {35, "CConfigServerList", true},      {36, "CConfigMSRevertGoodsNum", false},
-        {54, "CConfigPluginFreshMonsSkill", true}, {62, "CConfigShanhaiCardInfo", true},
+        {1, "CConfigMapInfo"},          {2, "CConfigCreatureNude"},       {3, "CConfigMonster"},
+        {4, "CConfigGoods"},            {5, "CConfigActorExp"},           {7, "CConfigGoodsSound"},
+        {8, "CConfigSecret"},           {10, "CConfigHorse"},             {11, "CConfigSuitEquip"},
+        {13, "CConfigWeaponSoul"},      {15, "CConfigPetBaseProp"},       {19, "CConfigAIPetSkill"},
+        {22, "CConfigMSEffectLevel"},   {24, "CConfigWQTrade"},           {28, "CConfigMall"},
+        {29, "CConfigSkillAreaManage"}, {30, "CConfigFragmentExchange"},  {32, "CConfigEquipDiamond"},
+        {33, "CConfigNewDemon"},        {34, "CConfigMSQuadrant"},        {35, "CConfigServerList"},
+        {36, "CConfigMSRevertGoodsNum"}, {42, "CConfigNeiDanBase"},       {43, "CConfigEquipmentZL"},
+        {44, "CConfigEquipmentZLSuite"}, {46, "CConfigChopSmetAttr"},     {51, "CConfigPoweSysInfo"},
+        {54, "CConfigPluginFreshMonsSkill"}, {55, "CConfigHelperSkill"},  {56, "CConfigQichengMergeSkill"},
+        {57, "CConfigBloodLine"},       {59, "CConfigBloodConflictStateLight"}, {61, "CConfigShanhaiCombine"},
+        {62, "CConfigShanhaiCardInfo"},
     };
-    for (const Step& s : steps) {
-        EXPECT_STREQ(CConfigManager::StepLoaderName(s.step), s.loader) << s.step;
-        EXPECT_EQ(CConfigManager::StepBuilt(s.step), s.built) << s.step;
-    }
+    for (const Step& s : steps) EXPECT_STREQ(CConfigManager::StepLoaderName(s.step), s.loader) << s.step;
+    for (int i = 1; i <= 62; ++i) EXPECT_NE(CConfigManager::StepLoaderName(i), nullptr) << i;
     EXPECT_EQ(CConfigManager::StepLoaderName(0), nullptr);
     EXPECT_EQ(CConfigManager::StepLoaderName(63), nullptr);
-    std::vector<int> built;
-    for (int i = 1; i <= 62; ++i) {
-        if (CConfigManager::StepBuilt(i)) built.push_back(i);
-    }
-    EXPECT_EQ(built, std::vector<int>(std::begin(kBuiltSteps), std::end(kBuiltSteps)));
 }
 
 // ---- answers of the manager itself, and of the tables not loaded ---------------------------

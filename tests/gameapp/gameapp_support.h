@@ -184,6 +184,13 @@ public:
     }
     int Reserved22() override { return 0; }
     const char* GetInfoText() override { return nullptr; }
+    int Reserved24() override { return 0; }
+    int Reserved25() override { return 0; }
+    int Reserved26() override { return 0; }
+    int Reserved27() override { return 0; }
+    int Reserved28() override { return 0; }
+    int Reserved29() override { return 0; }
+    void* GetPart(int) override { return nullptr; }
     CItemObj* item = nullptr;
     int itemQueries = 0;
 };
