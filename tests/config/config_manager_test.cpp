@@ -238,7 +238,36 @@ TEST_F(ConfigManagerCreate, EachMSSlotAnswersADemoRecord) {
     EXPECT_EQ(id, demogen::DemoMSEffectId(3, 4));
     EXPECT_EQ(m->GetMSBaseProp(3, demogen::kDemoMSBasePropId, 0, 3), 308);                  // 64: group B
     EXPECT_EQ(m->GetMSSpecialSkillProp(demogen::kDemoMSSpecialKey + 1, 7, 120 + 3), 12 + 2); // 65
+    // 62: two items; 101 is of group 1 at level 1, 205 of group 2 at level 5.
+    const unsigned short items[] = {101, 205};
+    EXPECT_EQ(m->GetRevertGoodsNum(items, 2), -1);  // no manager in CGlobal yet
+    g_Global.m_pConfigManager = m;
+    int expected = demogen::DemoMSRevertBase(2) +
+                   demogen::DemoMSRevertGroup(1) * (100 + demogen::DemoMSRevertPercent(1)) / 100 +
+                   demogen::DemoMSRevertGroup(2) * (100 + demogen::DemoMSRevertPercent(5)) / 100;
+    EXPECT_EQ(m->GetRevertGoodsNum(items, 2), expected);
     EXPECT_EQ(m_trace.Text(), "");
+}
+
+TEST_F(ConfigManagerCreate, ThePetCalculationAndTheEquipmentSumOverTheDemoTables) {
+    ASSERT_EQ(m_manager->Create(), 1);
+    // 30: pet 1, variation 0, level 1, grow and carry rates of index 0 (100), no attributes:
+    // hp is three times the level's ninth value, veracity and hedge their defaults x 20.
+    unsigned char pet[128] = {};
+    pet[59] = 1;
+    pet[64] = 1;
+    const int* block = m_manager->CalcPetProperties(pet, nullptr, nullptr);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0], 3 * m_manager->GetPetAddProp(1, 1)->values[6]);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(block[i], 100) << i;
+    EXPECT_EQ(block[13], 40 * 20);
+    EXPECT_EQ(block[14], 2 * 20);
+    // 31: no local player in this process
+    unsigned char owner[24] = {};
+    int out[44] = {};
+    out[0] = 5;
+    EXPECT_EQ(m_manager->SumEquipAttributes(owner, out, 0), 0);
+    EXPECT_EQ(out[0], 5);
 }
 
 // The demo tree loads without a report, and each slot of the equipment-work, card and blood
@@ -374,6 +403,15 @@ void WriteQuadrantNine(const char* path) {
     table.Save(path, &error);
 }
 
+// A map number of 3 ends the parse of the goods given back.
+void WriteRevertMapThree(const char* path) {
+    scriptwriter::CseWriter table;
+    table.AddRow({1, 0, 1, 2});
+    table.AddRow({2, 3, 1, 2});
+    std::string error;
+    table.Save(path, &error);
+}
+
 // A guardian skill of quality 6 ends the skill table's parse.
 void WriteBadDemonSkill(const char* path) {
     scriptwriter::CseWriter table;
@@ -482,6 +520,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "加载Data\\scp\\MSQuadrant.cse脚本不成功！\r\nm_ConfigMSQuadrant\r\n", nullptr},
         FailCase{"MS quadrant 9", demogen::kMSQuadrantPath, Spoil::BadData, 0, true, "m_ConfigMSQuadrant\r\n",
                  WriteQuadrantNine},
+        FailCase{"MS goods given back missing", demogen::kMSRevertGoodsNumPath, Spoil::Missing, 0, true, nullptr,
+                 nullptr},
+        FailCase{"MS goods given back in map 3", demogen::kMSRevertGoodsNumPath, Spoil::BadData, 0, true, nullptr,
+                 WriteRevertMapThree},
         FailCase{"MS base properties malformed", demogen::kMSBasePropPath, Spoil::Malformed, 0, true, nullptr, nullptr},
         FailCase{"MS special skills missing (silent)", demogen::kMSSpecialSkillPropPath, Spoil::Missing, 0, false,
                  nullptr, nullptr},
