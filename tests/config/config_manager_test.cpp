@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "ConfigTestSupport.h"
 #include "DemoCharacterTables.h"
 #include "DemoEquipWork.h"
+#include "DemoGameSize.h"
 #include "DemoGen.h"
 #include "DemoGoods.h"
 #include "DemoMSTables.h"
@@ -151,6 +153,38 @@ TEST_F(ConfigManagerCreate, LoadsEveryTableOnceAndAnswersFromThem) {
     EXPECT_EQ(m_manager->GetActorExp(2), 400);
     EXPECT_NE(m_manager->GetPetBaseProp(1, 0), nullptr);
     EXPECT_NE(m_manager->GetQichengMergeSkill(4, 0), nullptr);
+}
+
+// The distinct lines of a long text, at most five of them.
+std::string FirstLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size() && lines.size() < 5) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+        at = end == std::string::npos ? text.size() : end + 1;
+        if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+    }
+    std::string out;
+    for (const std::string& l : lines) out += l;
+    return out;
+}
+
+// The game-size tree: every table grown to a few hundred rows still loads clean, and the demo
+// records still answer.
+TEST_F(ConfigManagerCreate, TheGameSizeTreeLoadsCleanAndKeepsTheDemoRecords) {
+    std::string error;
+    ASSERT_TRUE(demogen::WriteGameSizeConfigScripts("", 300, &error)) << error;
+    ASSERT_EQ(m_manager->Create(), 1) << FirstLines(m_trace.Text());
+    EXPECT_EQ(FirstLines(m_trace.Text()), "");
+    EXPECT_EQ(FirstLines(SysLog()), "");
+    for (const char* path : kLoadedScripts) EXPECT_EQ(m_scope.LoadCount(path), 1) << path;
+    EXPECT_GE(m_manager->m_ConfigMonster.Count(), 300);
+    EXPECT_GE(m_manager->m_ConfigPetOccpExp.Count(), 300);
+    EXPECT_STREQ(m_manager->GetMonsterInfo(1002)->name, "山贼");
+    EXPECT_STREQ(m_manager->GetMonsterInfo(1002 + 100000)->name, "山贼");
+    EXPECT_EQ(m_manager->GetActorExp(2), 400);
+    EXPECT_NE(m_manager->GetPetBaseProp(1, 0), nullptr);
 }
 
 TEST_F(ConfigManagerCreate, EachGoodsAndShopSlotAnswersADemoRecord) {

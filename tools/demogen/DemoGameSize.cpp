@@ -1,0 +1,119 @@
+#include "DemoGameSize.h"
+
+#include "DemoGen.h"
+
+#include <ctype.h>
+
+namespace demogen {
+
+namespace {
+
+int g_nGameSizeRows = 0;
+
+// How a table grows: the column whose ints are shifted per copy, and by how much. Tables not
+// listed keep their demo size (bounded keys, fixed grids, cross-checked or document tables).
+struct Growth {
+    const char* path;
+    int keyColumn;
+    int stride;
+};
+
+const Growth kGrowth[] = {
+    {"Data\\Scp\\monster.cse", 1, 100000},
+    {"Data\\Scp\\Equipment.cse", 0, 100000},
+    {"Data\\Scp\\Medicament.cse", 0, 100000},
+    {"Data\\Scp\\Warrant.cse", 0, 100000},
+    {"Data\\Scp\\Valuables.cse", 0, 100000},
+    {"Data\\Scp\\XiuyanDuties.cse", 0, 100000},
+    {"Data\\Scp\\GoodsSound.cse", 1, 100000},
+    {"Data\\Scp\\actorexp.cse", 1, 100000},
+    {"Data\\Scp\\actorheadres.cse", 0, 100000},
+    {"Data\\Scp\\avatartransfer.cse", 1, 100000},
+    {"Data\\Scp\\baseinfo.cse", 0, 100000},
+    {"Data\\Scp\\BloodAppearance.cse", 0, 100000},
+    {"Data\\Scp\\BloodConflictStateLight.cse", 0, 100000},
+    {"Data\\Scp\\BloodLine.cse", 0, 100000},
+    {"data\\scp\\ChopRepair.cse", 0, 100000},
+    {"Data\\Scp\\workskillscp\\ChopSkillItemMerge.cse", 0, 100000},
+    {"data\\scp\\ChopSmetAttr.cse", 0, 100000},
+    {"data\\scp\\ChopEquipXiangQian.cse", 0, 100000},
+    {"data\\scp\\WorkSkillScp\\ChopEquipJingLian.cse", 0, 100000},
+    {"Data\\Scp\\ClanPosCfg.cse", 0, 100000},
+    {"Data\\scp\\EquipCraveLuck.cse", 0, 100000},
+    {"Data\\Scp\\FragmentExchange.cse", 2, 100000},
+    {"data\\scp\\horse.cse", 0, 100000},
+    {"data\\scp\\horseavatar.cse", 1, 100000},
+    {"data\\scp\\WorkSkillScp\\OccpPetBookInterval.cse", 0, 100000},
+    {"data\\scp\\PetBaseProp.cse", 0, 100000},
+    {"data\\scp\\PetAddProp.cse", 1, 100000},
+    {"data\\scp\\PetDirectionConfig.cse", 0, 100000},
+    {"data\\scp\\workskillscp\\PetEquipCuiLianInfo.cse", 0, 100000},
+    {"data\\scp\\PetOccpExp.cse", 1, 100000},
+    {"data\\scp\\PetTitle.cse", 0, 100000},
+    {"data\\scp\\PoweSysInfo.cse", 0, 100000},
+    {"Data\\Scp\\QichengMergeSkill.cse", 0, 100000},
+    {"Data\\Scp\\QichengTable.cse", 0, 100000},
+    {"Data\\Scp\\SamsaraLightEffect.cse", 0, 100000},
+    {"data\\scp\\ShanhaiCardInfo.cse", 0, 100000},
+    {"data\\scp\\TrainAddProp.cse", 0, 100000},
+    {"data\\scp\\update_actorexp.cse", 1, 100000},
+    {"Data\\scp\\MSRevertGoodsNum.cse", 2, 100000},
+    {"data\\scp\\MSBaseProp.cse", 1, 100000},
+    {"data\\scp\\WorkSkillScp\\MSSpecialSkillProp.cse", 0, 100000},
+    {"Data\\scp\\MSUpgrade.cse", 2, 100000},
+    {"Data\\Scp\\PluginFreshMonsSkill.cse", 0, 1000},  // keyed by column 0 x 100
+};
+
+bool SamePath(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        if (tolower(static_cast<unsigned char>(*a)) != tolower(static_cast<unsigned char>(*b))) return false;
+    }
+    return *a == *b;
+}
+
+const Growth* FindGrowth(const char* relative) {
+    for (const Growth& g : kGrowth) {
+        if (SamePath(g.path, relative)) return &g;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int GameSizeRows() { return g_nGameSizeRows; }
+
+scriptwriter::CseWriter GameSizeTable(const char* relative, const scriptwriter::CseWriter& script, int rowsPerTable) {
+    const Growth* growth = FindGrowth(relative);
+    if (!growth) return script;
+    const int column = growth->keyColumn;
+    const int stride = growth->stride;
+    // Data rows are those with an int in the key column; the others (headers) are kept once.
+    int data = 0;
+    for (const scriptwriter::CseRow& row : script.Rows()) {
+        if (column < static_cast<int>(row.size()) && row[column].GetKind() == scriptwriter::CseCell::Int) ++data;
+    }
+    if (stride <= 0 || data == 0 || rowsPerTable <= data) return script;
+    int copies = (rowsPerTable + data - 1) / data;
+    const int kMaxShift = 2000000000;
+    if (copies > kMaxShift / stride) copies = kMaxShift / stride;
+    scriptwriter::CseWriter grown;
+    for (const scriptwriter::CseRow& row : script.Rows()) grown.AddRow(row);
+    for (int k = 1; k < copies; ++k) {
+        for (const scriptwriter::CseRow& row : script.Rows()) {
+            if (column >= static_cast<int>(row.size()) || row[column].GetKind() != scriptwriter::CseCell::Int) continue;
+            scriptwriter::CseRow copy = row;
+            copy[column] = scriptwriter::CseCell(row[column].GetInt() + k * stride);
+            grown.AddRow(copy);
+        }
+    }
+    return grown;
+}
+
+bool WriteGameSizeConfigScripts(const std::string& root, int rowsPerTable, std::string* error) {
+    g_nGameSizeRows = rowsPerTable > 0 ? rowsPerTable : 0;
+    bool ok = WriteConfigScripts(root, error);
+    g_nGameSizeRows = 0;
+    return ok;
+}
+
+}  // namespace demogen
