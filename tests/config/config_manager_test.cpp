@@ -181,6 +181,8 @@ TEST_F(ConfigManagerCreate, TheGameSizeTreeLoadsCleanAndKeepsTheDemoRecords) {
     for (const char* path : kLoadedScripts) EXPECT_EQ(m_scope.LoadCount(path), 1) << path;
     EXPECT_GE(m_manager->m_ConfigMonster.Count(), 300);
     EXPECT_GE(m_manager->m_ConfigPetOccpExp.Count(), 300);
+    ASSERT_NE(m_manager->GetMallCategory(1, 1), nullptr);
+    EXPECT_GE(m_manager->GetMallCategory(1, 1)->size(), 150u);  // half the demo shop's sales are of category 1
     EXPECT_STREQ(m_manager->GetMonsterInfo(1002)->name, "山贼");
     EXPECT_STREQ(m_manager->GetMonsterInfo(1002 + 100000)->name, "山贼");
     EXPECT_EQ(m_manager->GetActorExp(2), 400);

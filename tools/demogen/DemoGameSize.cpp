@@ -11,7 +11,8 @@ namespace {
 int g_nGameSizeRows = 0;
 
 // How a table grows: the column whose ints are shifted per copy, and by how much. Tables not
-// listed keep their demo size (bounded keys, fixed grids, cross-checked or document tables).
+// listed keep their demo size (bounded keys, fixed grids, keys that other tables name, repeated
+// keys that fail the load) and so do the documents.
 struct Growth {
     const char* path;
     int keyColumn;
@@ -62,6 +63,23 @@ const Growth kGrowth[] = {
     {"data\\scp\\WorkSkillScp\\MSSpecialSkillProp.cse", 0, 100000},
     {"Data\\scp\\MSUpgrade.cse", 2, 100000},
     {"Data\\Scp\\PluginFreshMonsSkill.cse", 0, 1000},  // keyed by column 0 x 100
+    // the shops, by sale id
+    {"Data\\Scp\\AnnualMall.cse", 0, 100000},
+    {"Data\\Scp\\CrossSvrMall.cse", 0, 100000},
+    {"Data\\Scp\\DuihuanMall.cse", 0, 100000},
+    {"Data\\Scp\\XmasMall.cse", 0, 100000},
+    {"Data\\Scp\\honourtradeitem.cse", 0, 100000},
+    {"Data\\Scp\\DDGB_Mall.cse", 0, 100000},
+    {"Data\\Scp\\Sground_Low_Honour_Mall.cse", 0, 100000},
+    {"Data\\Scp\\Sground_High_Honour_Mall.cse", 0, 100000},
+    {"Data\\Scp\\OfficialMall.cse", 0, 100000},
+    {"Data\\Scp\\DiscountMall.cse", 0, 100000},
+    {"Data\\Scp\\ClanMall.cse", 0, 100000},
+    {"Data\\Scp\\StarMall.cse", 0, 100000},
+    {"Data\\Scp\\HorseRacingMall.cse", 0, 100000},
+    {"Data\\Scp\\HorseRacingMall_100zone.cse", 0, 100000},
+    {"Data\\Scp\\BigWorldHuijiMall.cse", 0, 100000},
+    {"Data\\Scp\\WQTrade.cse", 0, 100000},
 };
 
 bool SamePath(const char* a, const char* b) {
