@@ -3,6 +3,7 @@
 #include "ClientWorldTestSupport.h"
 
 #include "CClientWorld.h"
+#include "IGoodsThing.h"
 #include "ITimerAxis.h"
 
 #include <string.h>
@@ -194,6 +195,24 @@ TEST_P(SyncTest, NewThingWithTakenIdIsReleasedNotLeaked) {
     EXPECT_EQ(World().GetThingMap()->Find(2, 0), nullptr);
     EXPECT_EQ(c.thingCount(), 1);
     EXPECT_EQ(StandInCallCount("EntityLink", "ThingRelease"), 1);
+}
+
+// EntityLink's things stand for no game-side creature and no goods: no parts, and as goods
+// they answer none (what a worn-equipment sum adds nothing for).
+TEST_P(SyncTest, TheStandInsThingsAnswerNeutralValues) {
+    const SyncCase& k = GetParam();
+    ASSERT_EQ(Sync(k.sub, 7, 0, 1, ""), 1);
+    IClientThing* thing = World().GetThingMap()->Find(7, 0);
+    ASSERT_NE(thing, nullptr);
+    EXPECT_EQ(thing->GetPart(THING_PART_CONTAINERS), nullptr);
+    EXPECT_EQ(GetThingContainers(thing), nullptr);
+    IGoodsThing* goods = AsGoodsThing(thing);
+    ASSERT_NE(goods, nullptr);
+    EXPECT_EQ(goods->GetGoodsId(), 0);
+    EXPECT_EQ(goods->GetGrade(), 0);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(goods->GetExtraAttribute(i), nullptr) << i;
+    EXPECT_EQ(goods->GetOwnAttribute(), nullptr);
+    EXPECT_STREQ(thing->GetInfoText(), "thing 0:7 kind 1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SyncTest,
