@@ -129,7 +129,22 @@ TEST_F(DerivedQueries, PetPropertiesAgainstValuesComputedByHand) {
         {"negative intermediates", Pet(50, 60, 30, 40, 20, aptitudes, 0, 0), BonusRecord{{4, -100}, {20, -130}},
          BonusRecord{{44, -10000}, {36, -100000}, {40, -100000}, {64, -100000}, {72, -5000}}, true, true,
          {0, 112, 120, 101, 100, 150, 1188422, 0, 0, 54, 40, 27, 13, -4300, -5000}},
-        // pd x 150 / 100, the md shares x 120 / 100 and then their flat bonuses, hp x 110 / 100
+        // each raise alone: pd x 150 / 100 (334 -> 501)
+        {"physical defence raised", Pet(50, 60, 30, 40, 20, aptitudes, 2, 1), BonusRecord{{100, 50}}, {}, true, false,
+         {1512, 112, 120, 101, 100, 150, 68, 49, 501, 55, 41, 27, 13, 820, 40}},
+        // the four md shares x 120 / 100, truncated
+        {"magic defence raised", Pet(50, 60, 30, 40, 20, aptitudes, 2, 1), BonusRecord{{108, 20}}, {}, true, false,
+         {1512, 112, 120, 101, 100, 150, 68, 49, 334, 66, 49, 32, 15, 820, 40}},
+        {"flat magic defence bonuses", Pet(50, 60, 30, 40, 20, aptitudes, 2, 1),
+         BonusRecord{{80, 1}, {84, 2}, {88, 3}, {92, 4}}, {}, true, false,
+         {1512, 112, 120, 101, 100, 150, 68, 49, 334, 56, 43, 30, 17, 820, 40}},
+        // hp x 110 / 100
+        {"hp raised", Pet(50, 60, 30, 40, 20, aptitudes, 2, 1), BonusRecord{{172, 10}}, {}, true, false,
+         {1663, 112, 120, 101, 100, 150, 68, 49, 334, 55, 41, 27, 13, 820, 40}},
+        // raises of 0 or below are not applied
+        {"negative raises", Pet(50, 60, 30, 40, 20, aptitudes, 2, 1), BonusRecord{{100, -50}, {108, -20}, {172, -10}},
+         {}, true, false, {1512, 112, 120, 101, 100, 150, 68, 49, 334, 55, 41, 27, 13, 820, 40}},
+        // all of them: pd x 150 / 100, the md shares x 120 / 100 and then their flat bonuses, hp x 110 / 100
         {"percent raises and flat bonuses", Pet(50, 60, 30, 40, 20, aptitudes, 1, 2),
          BonusRecord{{100, 50}, {108, 20}, {80, 1}, {84, 2}, {88, 3}, {92, 4}, {172, 10}, {8, 5}, {104, 7},
                      {24, 9}, {64, 11}, {96, 13}, {168, 17}},
