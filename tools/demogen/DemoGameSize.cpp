@@ -63,6 +63,10 @@ const Growth kGrowth[] = {
     {"data\\scp\\WorkSkillScp\\MSSpecialSkillProp.cse", 0, 100000},
     {"Data\\scp\\MSUpgrade.cse", 2, 100000},
     {"Data\\Scp\\PluginFreshMonsSkill.cse", 0, 1000},  // keyed by column 0 x 100
+    {"Data\\scp\\WorkSkillScp\\NeiDanBase.cse", 0, 100000},
+    {"Data\\Scp\\WeaponSoulDev.cse", 1, 100000},
+    {"Data\\scp\\WorkSkillScp\\EquipDiamond.cse", 0, 100000},
+    {"data\\scp\\ShanhaiCommbinate.cse", 0, 100000},
     // the shops, by sale id
     {"Data\\Scp\\AnnualMall.cse", 0, 100000},
     {"Data\\Scp\\CrossSvrMall.cse", 0, 100000},
