@@ -183,6 +183,11 @@ TEST_F(ConfigManagerCreate, TheGameSizeTreeLoadsCleanAndKeepsTheDemoRecords) {
     EXPECT_GE(m_manager->m_ConfigPetOccpExp.Count(), 300);
     ASSERT_NE(m_manager->GetMallCategory(1, 1), nullptr);
     EXPECT_GE(m_manager->GetMallCategory(1, 1)->size(), 150u);  // half the demo shop's sales are of category 1
+    // documents of records grow by their records' key
+    EXPECT_GE(m_manager->GetMapInfoCount(), 300);
+    EXPECT_NE(m_manager->GetSecret(1 + 100000), nullptr);
+    EXPECT_NE(m_manager->GetSuitEquip(1 + 100000), nullptr);
+    EXPECT_NE(m_manager->GetAIPetSkill(101 + 100000), nullptr);
     EXPECT_STREQ(m_manager->GetMonsterInfo(1002)->name, "山贼");
     EXPECT_STREQ(m_manager->GetMonsterInfo(1002 + 100000)->name, "山贼");
     EXPECT_EQ(m_manager->GetActorExp(2), 400);

@@ -102,7 +102,58 @@ const Growth* FindGrowth(const char* relative) {
 
 }  // namespace
 
+// How a document grows: where its records are (the children of its first top-level node, or
+// of its root) and the int key shifted per copy.
+struct DocumentGrowth {
+    const char* path;
+    bool underFirstNode;
+    const char* key;
+    int stride;
+};
+
+const DocumentGrowth kDocumentGrowth[] = {
+    {"Data\\Scp\\mapinfor.res", true, "mapid", 100000},
+    {"Data\\Scp\\secret.res", true, "secretid", 100000},
+    {"Data\\Scp\\SuitEquip.res", true, "suitequipid", 100000},
+    {"Data\\scp\\AIPetSkill.res", false, "PetSkillID", 100000},
+    {"Data\\scp\\SkillAreaManage.res", false, "MapID", 100000},
+};
+
 int GameSizeRows() { return g_nGameSizeRows; }
+
+scriptwriter::ResWriter GameSizeDocument(const char* relative, const scriptwriter::ResWriter& script, int records) {
+    const DocumentGrowth* growth = nullptr;
+    for (const DocumentGrowth& g : kDocumentGrowth) {
+        if (SamePath(g.path, relative)) growth = &g;
+    }
+    scriptwriter::ResWriter grown = script;
+    if (!growth) return grown;
+    scriptwriter::ResNode* list = &grown.Root();
+    if (growth->underFirstNode) {
+        if (list->ChildCount() == 0) return grown;
+        list = &list->Child(0);
+    }
+    const size_t demo = list->ChildCount();
+    int keyed = 0;
+    for (size_t i = 0; i < demo; ++i) {
+        int key = 0;
+        if (list->Child(i).FindInt(growth->key, &key)) ++keyed;
+    }
+    if (keyed == 0 || records <= keyed) return grown;
+    int copies = (records + keyed - 1) / keyed;
+    const int kMaxShift = 2000000000;
+    if (copies > kMaxShift / growth->stride) copies = kMaxShift / growth->stride;
+    for (int k = 1; k < copies; ++k) {
+        for (size_t i = 0; i < demo; ++i) {
+            int key = 0;
+            if (!list->Child(i).FindInt(growth->key, &key)) continue;
+            scriptwriter::ResNode copy = list->Child(i);
+            copy.SetInt(growth->key, key + k * growth->stride);
+            list->AddCopy(copy);
+        }
+    }
+    return grown;
+}
 
 scriptwriter::CseWriter GameSizeTable(const char* relative, const scriptwriter::CseWriter& script, int rowsPerTable) {
     const Growth* growth = FindGrowth(relative);

@@ -240,6 +240,7 @@ bool SaveScript(const std::string& root, const char* relative, const scriptwrite
 
 bool SaveScript(const std::string& root, const char* relative, const scriptwriter::ResWriter& script,
                 std::string* error) {
+    if (GameSizeRows() > 0) return GameSizeDocument(relative, script, GameSizeRows()).Save(JoinPath(root, relative).c_str(), error);
     return script.Save(JoinPath(root, relative).c_str(), error);
 }
 
