@@ -5,6 +5,7 @@
 #include "StandIn.h"
 
 #include "IClientThing.h"
+#include "IGoodsThing.h"
 #include "IClientThingFactory.h"
 #include "IClientWorld.h"
 
@@ -16,7 +17,7 @@ ThingId g_OverrideId = {0, 0};
 IThingMap* g_pThingMap = nullptr;
 int g_nThings = 0;
 
-class CThing : public IClientThing, public CStandInObject {
+class CThing : public IGoodsThing, public CStandInObject {
 public:
     CThing(WORD kind, ThingId id) : CStandInObject("EntityLink"), m_kind(kind), m_id(id) {
         ++g_nThings;
@@ -54,6 +55,11 @@ public:
         (void)part;
         return nullptr;
     }
+    // As goods: none (goods id 0, grade 0, no attributes).
+    int GetGoodsId() override { return 0; }
+    IThingAttribute* GetExtraAttribute(int) override { return nullptr; }
+    int GetGrade() override { return 0; }
+    IThingAttribute* GetOwnAttribute() override { return nullptr; }
 
 private:
     static int First(const void* data, int length) {
