@@ -87,6 +87,7 @@ public:
         ReloadAnchor();
     }
     void SetDead(int dead) { m_bDead = dead; }
+    void SetBeHitSoundValue(int id) { m_nBeHitSound = id; }
     int lift = 0;
     using CCreatureView::HoldAttachedEffect;
     CAniGroup* LoadedModule(int i) const { return unsigned(i) < VIEW_MODULES ? m_pModules[i] : nullptr; }
