@@ -409,6 +409,28 @@ TEST_F(MgrSingleTest, GeneralOnceAttackEndsTheLoopAtTheFirstHit) {
     }
 }
 
+// A target that died before the start: the sprites stand on the block's target tile and its
+// queued hit is dropped without a call.
+TEST_F(MgrSingleTest, GeneralAimsAtTheBlocksTileWhenTheTargetDied) {
+    const MagicLoopRecord run = LoopRecord(kRun), explode = LoopRecord(kExplode);
+    MagicGeneralBlock block = GeneralBlock(&run, &explode);
+    block.targetX = 16, block.targetY = 12;
+    TestView* victim = NewView(1, POINT{20, 20});
+    Life life;
+    auto* manager = Make<CMagicMgrGeneral>(&life, &block, int(sizeof block), nullptr, nullptr, victim);
+    ASSERT_NE(nullptr, manager);
+    manager->AddHit(victim, 1, -9);
+    Kill(victim);
+    EXPECT_EQ(nullptr, manager->GetTarget());
+    Tick(2000);
+    EXPECT_TRUE(Stands(manager->GetRunSprite(), POINT{16, 12}));
+    EXPECT_EQ(0, manager->GetHitCount());
+    TickUntil([&] { return manager->GetRunSprite() == nullptr; }, 100, 1000);
+    EXPECT_TRUE(Stands(manager->GetExplodeSprite(), POINT{16, 12}));
+    TickUntil([&] { return life.destroyed > 0; }, 100, 6000);
+    EXPECT_EQ(1, life.destroyed);
+}
+
 // A status display without magic: no sprites and no delay end inside Create, which still
 // answers 1 (the maker lists nothing); one with only an explode sprite starts it at once.
 TEST_F(MgrSingleTest, GeneralWithoutSpritesEndsInsideItsCreate) {
