@@ -34,55 +34,55 @@ const int kShortBands = 6107;  // 20 frames: bands 0..4 of 4
 const int kOwnDelay = 476;     // 16 frames
 const int kMissing = 6199;     // no animation
 
-MagicRecord Magic(int id, int delay) {
-    MagicRecord m;
+EffectInfo Magic(int id, int delay) {
+    EffectInfo m;
     memset(&m, 0, sizeof m);
-    m.magicId = id;
-    m.delay = delay;
-    m.layerValue = 1;
+    m.nMagicId = id;
+    m.nDelay = delay;
+    m.nLayerValue = 1;
     return m;
 }
 
-MagicLoopRecord LoopRecord(int id, int loopStart = 3, int loopEnd = 6) {
-    MagicLoopRecord r;
+EffectLoopInfo LoopRecord(int id, int loopStart = 3, int loopEnd = 6) {
+    EffectLoopInfo r;
     memset(&r, 0, sizeof r);
-    r.magic = Magic(id, 100);
-    r.loopStart = loopStart;
-    r.loopEnd = loopEnd;
+    r.base = Magic(id, 100);
+    r.nLoopStartIndex = loopStart;
+    r.nLoopEndIndex = loopEnd;
     return r;
 }
 
-MagicDirRecord DirRecord(int id, int framesPerDir, int life) {
-    MagicDirRecord r;
+CirculDirRecord DirRecord(int id, int framesPerDir, int life) {
+    CirculDirRecord r;
     memset(&r, 0, sizeof r);
-    r.magic = Magic(id, 100);
-    r.life = life;
-    r.framesPerDir = framesPerDir;
+    r.dirs.base.base = Magic(id, 100);
+    r.dirs.base.nLife = life;
+    r.dirs.nFramesPerDir = framesPerDir;
     return r;
 }
 
-MagicSingleDirRecord Projectile(POINT start, POINT target, int id = kArrow) {
-    MagicSingleDirRecord r;
+ProjectileRecord Projectile(POINT start, POINT target, int id = kArrow) {
+    ProjectileRecord r;
     memset(&r, 0, sizeof r);
-    r.magic = Magic(id, 40);
-    r.startX = start.x;
-    r.startY = start.y;
-    r.targetX = target.x;
-    r.targetY = target.y;
-    r.nDir = 8;
-    r.framesPerDir = 2;
-    r.dir = 0.0f;  // the manager aims it
-    r.speedDivisor = 25;
-    r.flightLength = 0;  // homing
+    r.dirs.base = Magic(id, 40);
+    r.dirs.anCallerValues[0] = start.x;
+    r.dirs.anCallerValues[1] = start.y;
+    r.dirs.anCallerValues[2] = target.x;
+    r.dirs.anCallerValues[3] = target.y;
+    r.dirs.nDir = 8;
+    r.dirs.nFramesPerDir = 2;
+    r.fDirection = 0.0f;  // the manager aims it
+    r.nFlyTileTime = 25;
+    r.nFlightLength = 0;  // homing
     return r;
 }
 
-MagicFixedFrameRecord FootRecord(int id, int life, int frame = 1) {
-    MagicFixedFrameRecord r;
+LegMagicRecord FootRecord(int id, int life, int frame = 1) {
+    LegMagicRecord r;
     memset(&r, 0, sizeof r);
-    r.life.magic = Magic(id, 100);
-    r.life.life = life;
-    r.frame = frame;
+    r.life.base = Magic(id, 100);
+    r.life.nLife = life;
+    r.nFrameIndex = frame;
     return r;
 }
 
@@ -247,16 +247,16 @@ TEST_F(MgrSingleTest, CommonAttackReleasesItsHitsAtTheStartWithTheOwnersBeHitSou
 
 // ---- General --------------------------------------------------------------------------------
 
-MagicGeneralBlock GeneralBlock(const MagicLoopRecord* run, const MagicLoopRecord* explode, int loopTime = 0,
+MagicGeneralParams GeneralBlock(const EffectLoopInfo* run, const EffectLoopInfo* explode, int loopTime = 0,
                                int delayed = 1) {
-    MagicGeneralBlock b;
+    MagicGeneralParams b;
     memset(&b, 0, sizeof b);
-    b.ownerX = 10, b.ownerY = 10;
-    b.targetX = 14, b.targetY = 10;
-    b.delayedStart = delayed;
-    b.loopTime = loopTime;
-    b.run = run;
-    b.explode = explode;
+    b.nOwnerTileX = 10, b.nOwnerTileY = 10;
+    b.nTargetTileX = 14, b.nTargetTileY = 10;
+    b.bDelayedStart = delayed;
+    b.nLoopTime = loopTime;
+    b.pRun = run;
+    b.pExplode = explode;
     return b;
 }
 
@@ -264,7 +264,7 @@ MagicGeneralBlock GeneralBlock(const MagicLoopRecord* run, const MagicLoopRecord
 // at the start; the explode sprite follows on the target's tile of that moment; the manager
 // goes 5000 ms after it.
 TEST_F(MgrSingleTest, GeneralRunsOnceOrLoopsThenExplodesOnTheTarget) {
-    const MagicLoopRecord run = LoopRecord(kRun), explode = LoopRecord(kExplode);
+    const EffectLoopInfo run = LoopRecord(kRun), explode = LoopRecord(kExplode);
     const struct {
         int loopTime;
         int endsFrom, endsBy;  // ms after the start the run sprite ends within
@@ -273,7 +273,7 @@ TEST_F(MgrSingleTest, GeneralRunsOnceOrLoopsThenExplodesOnTheTarget) {
         SCOPED_TRACE(c.loopTime);
         POINT home = {14, 10};
         m_target->SetTilePos(&home, m_map);
-        const MagicGeneralBlock block = GeneralBlock(&run, &explode, c.loopTime);
+        const MagicGeneralParams block = GeneralBlock(&run, &explode, c.loopTime);
         Life life;
         auto* manager = Make<CMagicMgrGeneral>(&life, &block);
         ASSERT_NE(nullptr, manager);
@@ -316,9 +316,9 @@ TEST_F(MgrSingleTest, GeneralRunsOnceOrLoopsThenExplodesOnTheTarget) {
 // Can-control: the owner's stop before the start destroys the manager (its hits play then),
 // after the start it ends the loop early; without can-control the owner never asks.
 TEST_F(MgrSingleTest, GeneralCanControlStopBeforeAndAfterTheStart) {
-    const MagicLoopRecord run = LoopRecord(kRun), explode = LoopRecord(kExplode);
-    MagicGeneralBlock block = GeneralBlock(&run, &explode, 3000);
-    block.canControl = 1;
+    const EffectLoopInfo run = LoopRecord(kRun), explode = LoopRecord(kExplode);
+    MagicGeneralParams block = GeneralBlock(&run, &explode, 3000);
+    block.bCanCtrl = 1;
 
     Life before;
     auto* manager = Make<CMagicMgrGeneral>(&before, &block);
@@ -358,7 +358,7 @@ TEST_F(MgrSingleTest, GeneralCanControlStopBeforeAndAfterTheStart) {
     TickUntil([&] { return after.destroyed > 0; }, 100, 7000);
     EXPECT_EQ(1, after.destroyed);
 
-    block.canControl = 0;
+    block.bCanCtrl = 0;
     Life plain;
     manager = Make<CMagicMgrGeneral>(&plain, &block);
     ASSERT_NE(nullptr, manager);
@@ -371,11 +371,11 @@ TEST_F(MgrSingleTest, GeneralCanControlStopBeforeAndAfterTheStart) {
 // Once-attack: the start holds the hits back; the first hit ends the loop; the hits show when
 // the explode sprite starts, or, without one, at the destruction 5000 ms after the run.
 TEST_F(MgrSingleTest, GeneralOnceAttackEndsTheLoopAtTheFirstHit) {
-    const MagicLoopRecord run = LoopRecord(kRun), explode = LoopRecord(kExplode);
+    const EffectLoopInfo run = LoopRecord(kRun), explode = LoopRecord(kExplode);
     for (bool withExplode : {true, false}) {
         SCOPED_TRACE(withExplode);
-        MagicGeneralBlock block = GeneralBlock(&run, withExplode ? &explode : nullptr, 3000);
-        block.onceAttack = 1;
+        MagicGeneralParams block = GeneralBlock(&run, withExplode ? &explode : nullptr, 3000);
+        block.bOnceAttack = 1;
         Life life;
         auto* manager = Make<CMagicMgrGeneral>(&life, &block);
         ASSERT_NE(nullptr, manager);
@@ -412,9 +412,9 @@ TEST_F(MgrSingleTest, GeneralOnceAttackEndsTheLoopAtTheFirstHit) {
 // A target that died before the start: the sprites stand on the block's target tile and its
 // queued hit is dropped without a call.
 TEST_F(MgrSingleTest, GeneralAimsAtTheBlocksTileWhenTheTargetDied) {
-    const MagicLoopRecord run = LoopRecord(kRun), explode = LoopRecord(kExplode);
-    MagicGeneralBlock block = GeneralBlock(&run, &explode);
-    block.targetX = 16, block.targetY = 12;
+    const EffectLoopInfo run = LoopRecord(kRun), explode = LoopRecord(kExplode);
+    MagicGeneralParams block = GeneralBlock(&run, &explode);
+    block.nTargetTileX = 16, block.nTargetTileY = 12;
     TestView* victim = NewView(1, POINT{20, 20});
     Life life;
     auto* manager = Make<CMagicMgrGeneral>(&life, &block, int(sizeof block), nullptr, nullptr, victim);
@@ -434,7 +434,7 @@ TEST_F(MgrSingleTest, GeneralAimsAtTheBlocksTileWhenTheTargetDied) {
 // A status display without magic: no sprites and no delay end inside Create, which still
 // answers 1 (the maker lists nothing); one with only an explode sprite starts it at once.
 TEST_F(MgrSingleTest, GeneralWithoutSpritesEndsInsideItsCreate) {
-    const MagicGeneralBlock none = GeneralBlock(nullptr, nullptr, 0, 0);
+    const MagicGeneralParams none = GeneralBlock(nullptr, nullptr, 0, 0);
     Life life;
     CMagicMgrGeneral* manager = new Probe<CMagicMgrGeneral>(&life);
     manager->SetTarget(m_target);
@@ -442,8 +442,8 @@ TEST_F(MgrSingleTest, GeneralWithoutSpritesEndsInsideItsCreate) {
     EXPECT_EQ(1, life.destroyed);
     EXPECT_EQ(1, life.releases);
 
-    const MagicLoopRecord explode = LoopRecord(kExplode);
-    const MagicGeneralBlock only = GeneralBlock(nullptr, &explode, 0, 0);
+    const EffectLoopInfo explode = LoopRecord(kExplode);
+    const MagicGeneralParams only = GeneralBlock(nullptr, &explode, 0, 0);
     Life shown;
     manager = Make<CMagicMgrGeneral>(&shown, &only);
     ASSERT_NE(nullptr, manager);
@@ -456,10 +456,10 @@ TEST_F(MgrSingleTest, GeneralWithoutSpritesEndsInsideItsCreate) {
 // A refused block or sprite answers 0 and leaves nothing: the sprites it made are released
 // and forgotten, so the destruction releases nothing twice.
 TEST_F(MgrSingleTest, GeneralRefusalsLeaveNothing) {
-    const MagicLoopRecord run = LoopRecord(kRun), explode = LoopRecord(kExplode), missing = LoopRecord(kMissing);
-    const MagicGeneralBlock badExplode = GeneralBlock(&run, &missing);
-    const MagicGeneralBlock badRun = GeneralBlock(&missing, &explode);
-    const MagicGeneralBlock good = GeneralBlock(&run, &explode);
+    const EffectLoopInfo run = LoopRecord(kRun), explode = LoopRecord(kExplode), missing = LoopRecord(kMissing);
+    const MagicGeneralParams badExplode = GeneralBlock(&run, &missing);
+    const MagicGeneralParams badRun = GeneralBlock(&missing, &explode);
+    const MagicGeneralParams good = GeneralBlock(&run, &explode);
     const struct {
         const char* what;
         const void* block;
@@ -483,10 +483,10 @@ TEST_F(MgrSingleTest, GeneralRefusalsLeaveNothing) {
 // ---- SingleDir ------------------------------------------------------------------------------
 
 TEST_F(MgrSingleTest, SingleDirReleasesItsHitsWhenTheProjectileLandsBeforeTheExplode) {
-    MagicSingleDirRecord arrow = Projectile(POINT{10, 10}, POINT{14, 10});
-    arrow.target = m_target;
-    const MagicLoopRecord explode = LoopRecord(kExplode);
-    const MagicSingleDirBlock block = {&arrow, &explode};
+    ProjectileRecord arrow = Projectile(POINT{10, 10}, POINT{14, 10});
+    arrow.pTargetView = m_target;
+    const EffectLoopInfo explode = LoopRecord(kExplode);
+    const MagicSingleDirParams block = {&arrow, &explode};
     Life life;
     auto* manager = Make<CMagicMgrSingleDir>(&life, &block);
     ASSERT_NE(nullptr, manager);
@@ -495,7 +495,7 @@ TEST_F(MgrSingleTest, SingleDirReleasesItsHitsWhenTheProjectileLandsBeforeTheExp
     ASSERT_TRUE(run && explodeSprite);
     EXPECT_EQ(8.0f, run->GetDir()) << "aimed from the owner's tile to the target's";
     EXPECT_EQ(32.0f, run->GetTurnStep());
-    EXPECT_EQ(0.0f, arrow.dir) << "the caller's record is left as it is";
+    EXPECT_EQ(0.0f, arrow.fDirection) << "the caller's record is left as it is";
     EXPECT_EQ((Names{"1 2000 ViewCore!!CMagicMgrSingleDir::Create"}), Timers(manager));
     bool explodeShownAtRelease = true;
     life.atRelease = [&] { explodeShownAtRelease = explodeSprite->IsOnMap(); };
@@ -516,8 +516,8 @@ TEST_F(MgrSingleTest, SingleDirReleasesItsHitsWhenTheProjectileLandsBeforeTheExp
 
 // Magic 476 shows every hit as it comes, from creation on, and starts after 50 ms.
 TEST_F(MgrSingleTest, SingleDirOfMagic476ShowsHitsAtOnceAndStartsAfter50Ms) {
-    const MagicSingleDirRecord arrow = Projectile(POINT{10, 10}, POINT{12, 10}, kOwnDelay);
-    const MagicSingleDirBlock block = {&arrow, nullptr};
+    const ProjectileRecord arrow = Projectile(POINT{10, 10}, POINT{12, 10}, kOwnDelay);
+    const MagicSingleDirParams block = {&arrow, nullptr};
     Life life;
     auto* manager = Make<CMagicMgrSingleDir>(&life, &block);
     ASSERT_NE(nullptr, manager);
@@ -536,14 +536,14 @@ TEST_F(MgrSingleTest, SingleDirOfMagic476ShowsHitsAtOnceAndStartsAfter50Ms) {
 }
 
 TEST_F(MgrSingleTest, SingleDirRefusalsLeaveNothing) {
-    const MagicSingleDirRecord arrow = Projectile(POINT{10, 10}, POINT{14, 10});
-    const MagicSingleDirRecord missingArrow = Projectile(POINT{10, 10}, POINT{14, 10}, kMissing);
-    const MagicLoopRecord missing = LoopRecord(kMissing);
-    const MagicSingleDirBlock noRun = {nullptr, nullptr}, badRun = {&missingArrow, nullptr},
+    const ProjectileRecord arrow = Projectile(POINT{10, 10}, POINT{14, 10});
+    const ProjectileRecord missingArrow = Projectile(POINT{10, 10}, POINT{14, 10}, kMissing);
+    const EffectLoopInfo missing = LoopRecord(kMissing);
+    const MagicSingleDirParams noRun = {nullptr, nullptr}, badRun = {&missingArrow, nullptr},
                               badExplode = {&arrow, &missing}, good = {&arrow, nullptr};
     const struct {
         const char* what;
-        const MagicSingleDirBlock* block;
+        const MagicSingleDirParams* block;
         int size;
     } cases[] = {{"no run record", &noRun, int(sizeof noRun)},
                  {"projectile refused", &badRun, int(sizeof badRun)},
@@ -564,7 +564,7 @@ TEST_F(MgrSingleTest, SingleDirRefusalsLeaveNothing) {
 // n sprites around the owner's facing; hits at the start; with the real-time flag the sprites
 // show at creation. The manager goes 5000 ms after the last sprite.
 TEST_F(MgrSingleTest, CirculDirFansAroundTheFacingAndReleasesHitsAtTheStart) {
-    const MagicDirRecord record = DirRecord(kBands8, 4, 3);
+    const CirculDirRecord record = DirRecord(kBands8, 4, 3);
     const struct {
         int n, facing;
         std::vector<int> dirs;
@@ -579,7 +579,7 @@ TEST_F(MgrSingleTest, CirculDirFansAroundTheFacingAndReleasesHitsAtTheStart) {
         for (int realTime : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "n " << c.n << " facing " << c.facing << " real time " << realTime);
             m_owner->SetDir(c.facing);
-            const MagicCirculDirBlock block = {c.n, tile.x, tile.y, 14, 10, &record, realTime};
+            const MagicCirculDirParams block = {c.n, tile.x, tile.y, 14, 10, &record, realTime};
             Life life;
             auto* manager = Make<CMagicMgrCirculDir>(&life, &block);
             ASSERT_NE(nullptr, manager);
@@ -621,13 +621,13 @@ TEST_F(MgrSingleTest, CirculDirFansAroundTheFacingAndReleasesHitsAtTheStart) {
 }
 
 TEST_F(MgrSingleTest, CirculDirAimFacesTheTargetOn32Directions) {
-    const MagicDirRecord record = DirRecord(kBands32, 2, 2);
+    const CirculDirRecord record = DirRecord(kBands32, 2, 2);
     const struct {
         POINT target;
         int dir;
     } cases[] = {{{12, 10}, 8}, {{10, 12}, 16}, {{8, 10}, 24}};
     for (const auto& c : cases) {
-        const MagicCirculDirBlock block = {3, 10, 10, c.target.x, c.target.y, &record, 0};
+        const MagicCirculDirParams block = {3, 10, 10, c.target.x, c.target.y, &record, 0};
         Life life;
         auto* manager = Make<CMagicMgrCirculDirAim>(&life, &block);
         ASSERT_NE(nullptr, manager);
@@ -645,16 +645,16 @@ TEST_F(MgrSingleTest, CirculDirAimFacesTheTargetOn32Directions) {
 // A fan without a Life, without sprites, without a live owner or with a sprite that cannot be
 // loaded (the sixth of eight: the band lies past the animation) is refused with nothing left.
 TEST_F(MgrSingleTest, CirculDirRefusalsLeaveNothing) {
-    const MagicDirRecord good = DirRecord(kBands8, 4, 3), forever = DirRecord(kBands8, 4, 0),
+    const CirculDirRecord good = DirRecord(kBands8, 4, 3), forever = DirRecord(kBands8, 4, 0),
                          endless = DirRecord(kBands8, 4, -1), shortBands = DirRecord(kShortBands, 4, 3);
     m_owner->SetDir(0);  // 8 sprites: 4, 5, ... ; band 5 lies past 20 frames
-    const MagicCirculDirBlock lifeZero = {3, 10, 10, 14, 10, &forever, 0},
+    const MagicCirculDirParams lifeZero = {3, 10, 10, 14, 10, &forever, 0},
                               lifeMinus = {3, 10, 10, 14, 10, &endless, 1},
                               none = {0, 10, 10, 14, 10, &good, 0}, noRecord = {3, 10, 10, 14, 10, nullptr, 0},
                               partial = {8, 10, 10, 14, 10, &shortBands, 1}, ok = {3, 10, 10, 14, 10, &good, 0};
     const struct {
         const char* what;
-        const MagicCirculDirBlock* block;
+        const MagicCirculDirParams* block;
         int size;
         bool aimed;
     } cases[] = {{"Life 0", &lifeZero, int(sizeof lifeZero), false},
@@ -690,8 +690,8 @@ TEST_F(MgrSingleTest, CirculDirRefusalsLeaveNothing) {
 // A footprint lives as long as its sprite, sets no timer of its own and never releases its
 // hits: what waits plays when it goes.
 TEST_F(MgrSingleTest, LegLivesAsLongAsItsFootprint) {
-    const MagicFixedFrameRecord foot = FootRecord(kFoot, 3);
-    const MagicLegBlock block = {10, 10, 14, 10, &foot};
+    const LegMagicRecord foot = FootRecord(kFoot, 3);
+    const MagicLegParams block = {10, 10, 14, 10, &foot};
     Life life;
     auto* manager = Make<CMagicMgrLeg>(&life, &block);
     ASSERT_NE(nullptr, manager);
@@ -713,16 +713,16 @@ TEST_F(MgrSingleTest, LegLivesAsLongAsItsFootprint) {
 }
 
 TEST_F(MgrSingleTest, LegRefusalsLeaveNothing) {
-    const MagicFixedFrameRecord forever = FootRecord(kFoot, 0), endless = FootRecord(kFoot, -1),
+    const LegMagicRecord forever = FootRecord(kFoot, 0), endless = FootRecord(kFoot, -1),
                                 missing = FootRecord(kMissing, 3), badFrame = FootRecord(kFoot, 3, 3),
                                 good = FootRecord(kFoot, 3);
-    const MagicLegBlock lifeZero = {10, 10, 14, 10, &forever}, lifeMinus = {10, 10, 14, 10, &endless},
+    const MagicLegParams lifeZero = {10, 10, 14, 10, &forever}, lifeMinus = {10, 10, 14, 10, &endless},
                         noPicture = {10, 10, 14, 10, &missing}, frameOut = {10, 10, 14, 10, &badFrame},
                         noRecord = {10, 10, 14, 10, nullptr}, offMap = {-5, 10, 14, 10, &good},
                         ok = {10, 10, 14, 10, &good};
     const struct {
         const char* what;
-        const MagicLegBlock* block;
+        const MagicLegParams* block;
         int size;
     } cases[] = {{"Life 0", &lifeZero, int(sizeof lifeZero)},   {"Life -1", &lifeMinus, int(sizeof lifeMinus)},
                  {"no picture", &noPicture, int(sizeof noPicture)}, {"frame out", &frameOut, int(sizeof frameOut)},
@@ -744,8 +744,8 @@ TEST_F(MgrSingleTest, LegRefusalsLeaveNothing) {
 // A manager that goes leaves no sprite listening to it: sprites it never started are released,
 // playing ones play on alone and end by themselves (General releases all it holds).
 TEST_F(MgrSingleTest, AManagerThatGoesLetsItsSpritesGo) {
-    const MagicDirRecord record = DirRecord(kBands8, 4, 3);
-    const MagicCirculDirBlock fan = {5, 10, 10, 14, 10, &record, 0};
+    const CirculDirRecord record = DirRecord(kBands8, 4, 3);
+    const MagicCirculDirParams fan = {5, 10, 10, 14, 10, &record, 0};
     const POINT tile = {10, 10};
 
     Life unstarted;
@@ -767,9 +767,9 @@ TEST_F(MgrSingleTest, AManagerThatGoesLetsItsSpritesGo) {
     Tick(200);
     EXPECT_EQ(0, SpritesAt(tile));
 
-    MagicSingleDirRecord arrow = Projectile(POINT{10, 10}, POINT{14, 10});
-    const MagicLoopRecord explode = LoopRecord(kExplode);
-    const MagicSingleDirBlock shot = {&arrow, &explode};
+    ProjectileRecord arrow = Projectile(POINT{10, 10}, POINT{14, 10});
+    const EffectLoopInfo explode = LoopRecord(kExplode);
+    const MagicSingleDirParams shot = {&arrow, &explode};
     Life flying;
     auto* single = Make<CMagicMgrSingleDir>(&flying, &shot);
     ASSERT_NE(nullptr, single);
@@ -779,8 +779,8 @@ TEST_F(MgrSingleTest, AManagerThatGoesLetsItsSpritesGo) {
     EXPECT_EQ(nullptr, run->GetListener());
     TickUntil([&] { return LiveTimers() == 0; }, 25, 3000);
 
-    const MagicLoopRecord loop = LoopRecord(kRun);
-    const MagicGeneralBlock looping = GeneralBlock(&loop, &explode, 3000, 0);
+    const EffectLoopInfo loop = LoopRecord(kRun);
+    const MagicGeneralParams looping = GeneralBlock(&loop, &explode, 3000, 0);
     Life general;
     auto* g = Make<CMagicMgrGeneral>(&general, &looping);
     ASSERT_NE(nullptr, g);
@@ -789,8 +789,8 @@ TEST_F(MgrSingleTest, AManagerThatGoesLetsItsSpritesGo) {
     delete g;
     EXPECT_EQ(0, SpritesAt(POINT{14, 10}));
 
-    const MagicFixedFrameRecord foot = FootRecord(kFoot, 3);
-    const MagicLegBlock step = {10, 10, 14, 10, &foot};
+    const LegMagicRecord foot = FootRecord(kFoot, 3);
+    const MagicLegParams step = {10, 10, 14, 10, &foot};
     Life leg;
     auto* l = Make<CMagicMgrLeg>(&leg, &step);
     ASSERT_NE(nullptr, l);

@@ -32,18 +32,18 @@ int CMagicMgrCirculDir::FanDir(int facing, int n, int i) {
 }
 
 template <class Sprite, class DirOf>
-int CMagicMgrCirculDir::CreateFan(const MagicCirculDirBlock& block, DirOf dirOf) {
-    if (!block.run || !m_pOwner) return 0;
-    if (block.count < 1 || block.count > MAGICMGR_CIRCUL_MAX) return 0;
-    if (block.run->life < 1) return 0;  // nothing would ever end the fan
-    MagicDirRecord record = *block.run;
-    const int n = block.count;
-    m_ptTile = POINT{block.ownerX, block.ownerY};
+int CMagicMgrCirculDir::CreateFan(const MagicCirculDirParams& block, DirOf dirOf) {
+    if (!block.pRun || !m_pOwner) return 0;
+    if (block.nCount < 1 || block.nCount > MAGICMGR_CIRCUL_MAX) return 0;
+    if (block.pRun->dirs.base.nLife < 1) return 0;  // nothing would ever end the fan
+    CirculDirRecord record = *block.pRun;
+    const int n = block.nCount;
+    m_ptTile = POINT{block.nOwnerTileX, block.nOwnerTileY};
     CMagicDir8** sprites = new CMagicDir8*[n]();
     for (int i = 0; i < n; ++i) {
         sprites[i] = new Sprite();
-        record.dir = dirOf(i);
-        if (!sprites[i]->OnCreateItem(&record, int(sizeof record))) {
+        record.nDir = dirOf(i);
+        if (!sprites[i]->OnCreateItem(&record, int(sizeof(MagicDirRecord)))) {
             for (int j = 0; j <= i; ++j) sprites[j]->Release();  // none is hooked yet
             delete[] sprites;
             return 0;
@@ -52,27 +52,27 @@ int CMagicMgrCirculDir::CreateFan(const MagicCirculDirBlock& block, DirOf dirOf)
     m_ppSprites = sprites;
     m_nCount = n;
     for (int i = 0; i < n; ++i) m_Hooks.Hook(m_ppSprites[i]);
-    m_bRealTime = block.realTime;
+    m_bRealTime = block.bRealTime;
     if (m_bRealTime) StartSprites();
     ViewCoreSetTimer(MAGICMGR_TIMER_START, this, DWORD(GetDelay()), "ViewCore!!CMagicMgrCirculDir::Create");
     return 1;
 }
 
 int CMagicMgrCirculDir::Create(const void* params, int size) {
-    MagicCirculDirBlock block;
+    MagicCirculDirParams block;
     if (!ReadMagicBlock(params, size, &block) || !m_pOwner) return 0;
     const int facing = m_pOwner->GetDir();
-    const int n = block.count;
+    const int n = block.nCount;
     return CreateFan<CMagicDir8>(block, [=](int i) { return FanDir(facing, n, i); });
 }
 
 int CMagicMgrCirculDirAim::Create(const void* params, int size) {
-    MagicCirculDirBlock block;
+    MagicCirculDirParams block;
     if (!ReadMagicBlock(params, size, &block)) return 0;
     POINT from = {0, 0}, to = {0, 0};
     if (IMapView* map = ViewCoreMapView()) {
-        const POINT owner = {block.ownerX, block.ownerY};
-        const POINT target = {block.targetX, block.targetY};
+        const POINT owner = {block.nOwnerTileX, block.nOwnerTileY};
+        const POINT target = {block.nTargetTileX, block.nTargetTileY};
         map->TileToScreen(&owner, &from);
         map->TileToScreen(&target, &to);
     }

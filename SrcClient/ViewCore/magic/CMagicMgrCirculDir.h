@@ -2,7 +2,7 @@
 // on the caster's facing (n = 5 at facing 0: directions 6, 7, 0, 1, 2). CMagicMgrCirculDirAim:
 // the same with CMagicDir32 sprites that all face the target tile on 32 directions.
 //
-//   - Create (MagicCirculDirBlock): needs the record and a live owner; n from 1 to
+//   - Create (MagicCirculDirParams): needs the record and a live owner; n from 1 to
 //     MAGICMGR_CIRCUL_MAX and a record Life of at least 1 (a sprite without a Life never
 //     ends, and the manager with it). A sprite that cannot be loaded releases every one made
 //     and answers 0. With the real-time flag the sprites show at once; else at the start.
@@ -22,7 +22,7 @@
 #include "CMagicHooks.h"
 #include "CMagicMgr.h"
 #include "ITimerAxis.h"
-#include "MagicMgrBlocks.h"
+#include "MagicMgrSprites.h"
 
 #define MAGICMGR_CIRCUL_MAX 64  // sprites of one fan at most
 
@@ -48,7 +48,7 @@ public:
 protected:
     // Loads the n sprites from the block's record; dir(i) gives each one's direction.
     template <class Sprite, class DirOf>
-    int CreateFan(const MagicCirculDirBlock& block, DirOf dirOf);
+    int CreateFan(const MagicCirculDirParams& block, DirOf dirOf);
 
 private:
     void StartSprites();

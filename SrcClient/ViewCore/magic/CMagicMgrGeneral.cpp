@@ -21,25 +21,25 @@ CMagicMgrGeneral::~CMagicMgrGeneral() {
 }
 
 int CMagicMgrGeneral::Create(const void* params, int size) {
-    MagicGeneralBlock block;
+    MagicGeneralParams block;
     if (!ReadMagicBlock(params, size, &block)) return 0;
-    m_bOnceAttack = block.onceAttack;
-    m_ptTarget = POINT{block.targetX, block.targetY};
-    if (block.run) {
+    m_bOnceAttack = block.bOnceAttack;
+    m_ptTarget = POINT{block.nTargetTileX, block.nTargetTileY};
+    if (block.pRun) {
         m_pRun = new CMagicLoop();
-        if (!m_pRun->OnCreateItem(block.run, int(sizeof(MagicLoopRecord)))) {
+        if (!m_pRun->OnCreateItem(block.pRun, int(sizeof(MagicLoopRecord)))) {
             DropMagicSprite(m_Hooks, m_pRun);
             return 0;
         }
         m_pRun->SetTilePos(&m_ptTarget, nullptr);
-        m_nLoopTime = block.loopTime;
-        m_bCanCtrl = block.canControl;
+        m_nLoopTime = block.nLoopTime;
+        m_bCanCtrl = block.bCanCtrl;
         if (m_bCanCtrl) m_bLoopCtrl = 1;
         if (m_nLoopTime > 0) m_pRun->SetLooping(1);
     }
-    if (block.explode) {
+    if (block.pExplode) {
         m_pExplode = new CMagicLoop();
-        if (!m_pExplode->OnCreateItem(block.explode, int(sizeof(MagicLoopRecord)))) {
+        if (!m_pExplode->OnCreateItem(block.pExplode, int(sizeof(MagicLoopRecord)))) {
             DropMagicSprite(m_Hooks, m_pExplode);
             DropMagicSprite(m_Hooks, m_pRun);
             return 0;
@@ -48,7 +48,7 @@ int CMagicMgrGeneral::Create(const void* params, int size) {
     }
     m_Hooks.Hook(m_pRun);
     m_Hooks.Hook(m_pExplode);
-    if (block.delayedStart)
+    if (block.bDelayedStart)
         ViewCoreSetTimer(MAGICMGR_TIMER_START, this, DWORD(GetDelay()), "ViewCore!!CMagicMgrGeneral::Create");
     else
         OnTimer(MAGICMGR_TIMER_START);  // without sprites this destroys the manager: touch nothing after

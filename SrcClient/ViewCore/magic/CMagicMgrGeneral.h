@@ -2,7 +2,7 @@
 // both CMagicLoop sprites on the target's tile (the live target's current tile when each one
 // starts, else the block's target tile).
 //
-//   - Create (MagicGeneralBlock): loads the sprites it has records for (a run sprite with a
+//   - Create (MagicGeneralParams): loads the sprites it has records for (a run sprite with a
 //     loop time above 0 loops); with the delayed-start flag it starts after GetDelay ms, else
 //     at once. With neither sprite it releases its hits and destroys itself inside Create
 //     (which still answers 1: the caller must not touch it afterwards). A refused block or
@@ -26,7 +26,7 @@
 #include "CMagicLoop.h"
 #include "CMagicMgr.h"
 #include "ITimerAxis.h"
-#include "MagicMgrBlocks.h"
+#include "MagicMgrSprites.h"
 
 class CMagicMgrGeneral : public CMagicMgr, public ITimerSink {
 public:

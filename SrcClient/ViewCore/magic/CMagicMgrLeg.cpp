@@ -6,12 +6,12 @@ CMagicMgrLeg::~CMagicMgrLeg() {
 }
 
 int CMagicMgrLeg::Create(const void* params, int size) {
-    MagicLegBlock block;
-    if (!ReadMagicBlock(params, size, &block) || !block.record) return 0;
-    if (block.record->life.life < 1) return 0;  // nothing would ever end the footprint
+    MagicLegParams block;
+    if (!ReadMagicBlock(params, size, &block) || !block.pRecord) return 0;
+    if (block.pRecord->life.nLife < 1) return 0;  // nothing would ever end the footprint
     CMagicFixedFrame* sprite = new CMagicFixedFrame();
-    if (!sprite->OnCreateItem(block.record, int(sizeof(MagicFixedFrameRecord))) ||
-        !StartMagicSprite(sprite, POINT{block.ownerX, block.ownerY})) {
+    if (!sprite->OnCreateItem(block.pRecord, int(sizeof(MagicFixedFrameRecord))) ||
+        !StartMagicSprite(sprite, POINT{block.nOwnerTileX, block.nOwnerTileY})) {
         sprite->Release();  // also takes it off the map and stops its timer
         return 0;
     }

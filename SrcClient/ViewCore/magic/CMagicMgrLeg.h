@@ -2,7 +2,7 @@
 // exactly as long as its sprite: Create places and starts the sprite, and the sprite's end
 // destroys the manager. It sets no timers and carries no hits (they play at its destruction).
 //
-// Create (MagicLegBlock) needs the record with a Life of at least 1 (a footprint without one
+// Create (MagicLegParams) needs the record with a Life of at least 1 (a footprint without one
 // would never go); a sprite that cannot be loaded, placed or started is taken off the map and
 // released, and Create answers 0. Destruction lets a sprite still showing play on alone.
 //
@@ -13,7 +13,7 @@
 #include "CMagicFixedFrame.h"
 #include "CMagicHooks.h"
 #include "CMagicMgr.h"
-#include "MagicMgrBlocks.h"
+#include "MagicMgrSprites.h"
 
 class CMagicMgrLeg : public CMagicMgr {
 public:

@@ -28,9 +28,9 @@ CMagicMgrSingleDir::~CMagicMgrSingleDir() {
 }
 
 int CMagicMgrSingleDir::Create(const void* params, int size) {
-    MagicSingleDirBlock block;
-    if (!ReadMagicBlock(params, size, &block) || !block.run) return 0;
-    MagicSingleDirRecord record = *block.run;
+    MagicSingleDirParams block;
+    if (!ReadMagicBlock(params, size, &block) || !block.pRun) return 0;
+    MagicSingleDirRecord record = ProjectileSpriteRecord(*block.pRun);
     POINT from = {0, 0}, to = {0, 0};
     if (IMapView* map = ViewCoreMapView()) {
         const POINT owner = {record.startX, record.startY};
@@ -52,9 +52,9 @@ int CMagicMgrSingleDir::Create(const void* params, int size) {
         m_bHitsReleased = TRUE;  // every hit shows as it comes
         SetDelay(MAGICMGR_OWN_DELAY_START);
     }
-    if (block.explode) {
+    if (block.pExplode) {
         m_pExplode = new CMagicLoop();
-        if (!m_pExplode->OnCreateItem(block.explode, int(sizeof(MagicLoopRecord)))) {
+        if (!m_pExplode->OnCreateItem(block.pExplode, int(sizeof(MagicLoopRecord)))) {
             DropMagicSprite(m_Hooks, m_pExplode);
             DropMagicSprite(m_Hooks, m_pRun);
             return 0;

@@ -1,7 +1,7 @@
 // CMagicMgrSingleDir: one projectile (CMagicSingleDir) from the caster to the target, then an
 // optional explode sprite (CMagicLoop) where it landed.
 //
-//   - Create (MagicSingleDirBlock): completes a copy of the projectile record (its first
+//   - Create (MagicSingleDirParams): completes a copy of the projectile record (its first
 //     direction from the owner tile's screen point plus the owner's pixel offset towards the
 //     target tile's, turn step 32) and loads the sprites. Magic 476 shows every hit at once
 //     from creation on and starts after 50 ms; the others after GetDelay ms (or at Play). A
@@ -23,7 +23,7 @@
 #include "CMagicMgr.h"
 #include "CMagicSingleDir.h"
 #include "ITimerAxis.h"
-#include "MagicMgrBlocks.h"
+#include "MagicMgrSprites.h"
 
 #define MAGICMGR_OWN_DELAY_START 50  // ms before magic 476 starts
 
