@@ -348,6 +348,7 @@ public:
     // ---- plain accessors ----
     void SetOccupyCell(int on) { m_bOccupyCell = on; }
     int GetOccupyCell() const { return m_bOccupyCell; }
+    int GetBeHitSound() const { return m_nBeHitSound; }
     DWORD GetFlowTextTime() const { return m_dwNextFlowText; }
     void SetFlowTextTime(DWORD ms) { m_dwNextFlowText = ms; }
     int GetDir() const { return m_Key.nDir; }
