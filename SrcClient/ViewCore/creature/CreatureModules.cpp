@@ -264,18 +264,24 @@ int CCreatureView::LoadPicture(int load) {
 // ---- the module pass ---------------------------------------------------------------------------
 
 int CCreatureView::ReadRow(const AnimKey& key, BYTE row[VIEW_ROW_CAP]) {
+    int action = key.nState;
+    if (m_pActionRemap) {
+        if (unsigned(action) >= VIEW_STATES) return 0;
+        action = m_pActionRemap[action];
+    }
     // A longer row is cut to the row buffer.
     const int n = g_ViewResources.GetFrameSortRow(row, VIEW_ROW_CAP, key.nCreatureType, key.nFrameCount, key.nFrame,
-                                                  key.nState, key.nDir);
+                                                  action, key.nDir);
     return n < 0 ? 0 : (n > VIEW_ROW_CAP ? VIEW_ROW_CAP : n);
 }
 
 void CCreatureView::DrawModules(ICanvas* canvas, int x0, int y0, int frame, int lift, int flags, int alpha,
-                                bool withEmitters, int skipModule) {
+                                bool withEmitters, int skipModule, const BYTE* moduleAlphas) {
     if (!canvas) return;
     BYTE row[VIEW_ROW_CAP];
     const int n = ReadRow(m_Key, row);
     auto alphaOf = [&](int m) -> BYTE {
+        if (moduleAlphas) return moduleAlphas[m];
         if (alpha >= 0) return BYTE(alpha);
         return (m_nModuleAlphas[m] && !m_nViewAlpha) ? m_nModuleAlphas[m] : m_nViewAlpha;
     };
