@@ -54,15 +54,9 @@ public:
     void SetKeyState(int state) { m_Key.nState = state; }
 };
 
-// An overlay that counts its end; it may end itself through its owner, as overlays do.
-class MarkOverlay : public CStaticObj {
-public:
-    explicit MarkOverlay(int* gone) : m_gone(gone) {}
-    ~MarkOverlay() override { ++*m_gone; }
-
-private:
-    int* m_gone;
-};
+// Mark magics: looping until taken away, and one that plays once and ends itself.
+const int kMarkMagics[] = {8103, 8105, 8109};
+const int kSelfEnding = 8102;
 
 class Monsters : public CreatureViewTest {
 protected:
@@ -104,6 +98,24 @@ protected:
         config.actions[2] = 9;
         m_layout.data.actions = {config};
         SetRow(7, {0, 2});
+        // Marks: records 3, 5 and 9 of table 3 name looping magics, record 6 one that ends
+        // itself, record 7 no magic; record 8 is missing.
+        m_layout.data.skillViews.clear();
+        objtest::Animation four;
+        four.frames = {objtest::Solid(4, 4), objtest::Solid(4, 4), objtest::Solid(4, 4), objtest::Solid(4, 4)};
+        for (int magic : kMarkMagics) {
+            m_layout.magics[magic] = four;
+            demogen::KeyedDef def = objtest::MagicDef(magic, 0, 0, 40);
+            def.keys.push_back({"LoopTime", {0}});
+            m_layout.data.magics.push_back(def);
+            m_layout.data.skillViews.push_back(demogen::SkillViewDef{3, magic - 8100, {{"MagicID", {magic}}}, {}});
+        }
+        m_layout.magics[kSelfEnding] = four;
+        demogen::KeyedDef once = objtest::MagicDef(kSelfEnding, 0, 0, 40);
+        once.keys.push_back({"LoopTime", {1}});
+        m_layout.data.magics.push_back(once);
+        m_layout.data.skillViews.push_back(demogen::SkillViewDef{3, 6, {{"MagicID", {kSelfEnding}}}, {}});
+        m_layout.data.skillViews.push_back(demogen::SkillViewDef{3, 7, {{"MagicID", {0}}}, {}});
         m_layout.data.occupants.clear();
         for (int kind = 0; kind <= 8; ++kind) m_layout.data.occupants.push_back({6000 + kind, 1, -2, 3, 2, kind});
         m_layout.data.occupants.push_back({6100, 0, 0, 100, 100, 1});  // beyond one mask record
@@ -368,34 +380,40 @@ TEST_F(Monsters, MarkRecords) {
     view->Release();
 }
 
-TEST_F(Monsters, AMarkThatEndsItselfIsForgotten) {
+int MarkMagic(TestMonster* view) { return view->GetMarkEffect() ? view->GetMarkEffect()->GetMagicId() : 0; }
+
+TEST_F(Monsters, MarkSequenceOverOverlays) {
     TestMonster* view = Placed();
-    int gone = 0;
-    MarkOverlay* mark = new MarkOverlay(&gone);
-    view->HoldMarkEffect(mark);
-    EXPECT_EQ(mark, view->GetMarkEffect());
-    // The overlay finishes and asks its owner to remove it.
-    view->RemoveAttachObj(mark);
-    EXPECT_EQ(1, gone);
+    EXPECT_EQ(1, view->OnCommand(27, 2, 0));
+    EXPECT_EQ(8105, MarkMagic(view)) << "record 5";
+    EXPECT_EQ(1, view->OnCommand(28, 4, 0));
+    EXPECT_EQ(8103, MarkMagic(view)) << "record 3 in its place";
+    EXPECT_EQ(1, view->AttachCount());
+    EXPECT_EQ(1, view->OnCommand(28, 0, 0));
+    EXPECT_EQ(8105, MarkMagic(view)) << "record 5 back";
+    EXPECT_EQ(1, view->AttachCount());
+    // A mark that plays once and ends itself: its owner forgets it, and the next mark removes
+    // nothing that is gone (clean under AddressSanitizer).
+    EXPECT_EQ(1, view->OnCommand(27, 3, 0));
+    EXPECT_EQ(kSelfEnding, MarkMagic(view));
+    for (int i = 0; i < 20 && view->GetMarkEffect(); ++i) Tick(40);
     EXPECT_EQ(nullptr, view->GetMarkEffect());
-    // A new mark removes nothing more (the freed overlay is not touched: clean under ASan).
-    view->OnCommand(27, 2, 0);
-    EXPECT_EQ(1, gone);
-    // Releasing every overlay forgets the mark too.
-    view->HoldMarkEffect(new MarkOverlay(&gone));
+    EXPECT_EQ(0, view->AttachCount());
+    EXPECT_EQ(1, view->OnCommand(27, 2, 0));
+    EXPECT_EQ(8105, MarkMagic(view));
+    // Releasing every overlay forgets the mark as well.
     view->ReleaseAttachObjs();
-    EXPECT_EQ(2, gone);
     EXPECT_EQ(nullptr, view->GetMarkEffect());
-    view->OnCommand(28, 1, 0);
-    // A mark held at release goes with the view, once.
-    view->HoldMarkEffect(new MarkOverlay(&gone));
-    view->OnCommand(27, 0, 0);
-    EXPECT_EQ(2, gone) << "while a second mark is set the first does not remove";
-    view->OnCommand(28, 0, 0);
-    EXPECT_EQ(3, gone);
-    view->HoldMarkEffect(new MarkOverlay(&gone));
-    view->Release();
-    EXPECT_EQ(4, gone);
+    EXPECT_EQ(1, view->OnCommand(27, 6, 0));
+    EXPECT_EQ(8109, MarkMagic(view));
+    // A missing record answers 0 after the old mark went; a record without a magic shows none.
+    EXPECT_EQ(0, view->OnCommand(27, 5, 0));
+    EXPECT_EQ(nullptr, view->GetMarkEffect());
+    EXPECT_EQ(0, view->AttachCount());
+    EXPECT_EQ(1, view->OnCommand(27, 4, 0));
+    EXPECT_EQ(nullptr, view->GetMarkEffect());
+    EXPECT_EQ(1, view->OnCommand(27, 2, 0));
+    view->Release();  // the mark goes with the view
 }
 
 // ---- drawing ----------------------------------------------------------------------------------

@@ -2,11 +2,14 @@
 
 #include "CActionConfig.h"
 #include "CAniGroup.h"
+#include "CAttachObj.h"
 #include "CViewResources.h"
 #include "IArchive.h"
 #include "IItemClassFactory.h"
 #include "IMapView.h"
+#include "IScriptManager.h"
 #include "LogPrintf.h"
+#include "SkillKinds.h"
 #include "ViewCoreState.h"
 
 #include <stdint.h>
@@ -20,18 +23,13 @@ namespace {
 const char kCorpseTimerName[] = "ViewCore!!CMonsterView::cmdDie";
 const char kFadeTimerName[] = "ViewCore!!CMonsterView::OnTimer";
 
-// PENDING(FindSkillView): the magic id of skill_view.res record (table, id); -1 while the
-// skill-view lookups are not part of the library (every record counts as missing).
+// The MagicID of a skill-view record; -1 without a record.
 int MarkRecordMagic(int table, int id) {
-    (void)table, (void)id;
-    return -1;
-}
-
-// PENDING(CreateAttachObj): the attached overlay of a magic (its record zeroed with the magic
-// id, filled from magic.res, kind -1), listed on the view; null until the overlays are made.
-CViewObj* CreateMarkOverlay(CCreatureView* view, int magicId) {
-    (void)view, (void)magicId;
-    return nullptr;
+    IScriptNode* record = FindSkillView(table, id);
+    if (!record) return -1;
+    int magicId = 0;
+    if (!record->GetInt("MagicID", &magicId, 0)) return 0;
+    return magicId;
 }
 
 }  // namespace
@@ -193,7 +191,7 @@ void CMonsterView::ReleaseModules() {
 
 int CMonsterView::cmdDie(INT_PTR a, INT_PTR) {
     m_bDead = 1;
-    // PENDING(StopMove): the walked path is dropped here once path stepping stops a move.
+    if (IsMoving()) StopMove();
     IMapView* map = ViewCoreMapView();
     POINT tile = m_ptTile;
     if (map) map->RemoveItem(&tile, this, 0);
@@ -223,7 +221,7 @@ int CMonsterView::cmdMonsterClearTitles(INT_PTR, INT_PTR) {
 
 void CMonsterView::DropMarkEffect() {
     if (!m_pMarkEffect) return;
-    CViewObj* effect = m_pMarkEffect;
+    CAttachBase* effect = m_pMarkEffect;
     m_pMarkEffect = nullptr;
     RemoveAttachObj(effect);
 }
@@ -233,7 +231,8 @@ int CMonsterView::ShowMarkRecord(int id) {
     const int magic = MarkRecordMagic(MONSTER_MARK_TABLE, id);
     if (magic < 0) return 0;
     if (magic == 0) return 1;
-    if (CViewObj* overlay = CreateMarkOverlay(this, magic)) HoldMarkEffect(overlay);
+    // The magic, when magic.res has it, with its action-effect fields and kind -1.
+    if (CAttachLoopObj* overlay = AttachMagic(magic, -1)) m_pMarkEffect = overlay;
     return 1;
 }
 
@@ -256,28 +255,18 @@ int CMonsterView::cmdSetMarkEffect2(INT_PTR a, INT_PTR) {
 // ---- overlays ----------------------------------------------------------------------------------
 
 void CMonsterView::ReleaseAttachObjs() {
-    // PENDING(CAttachBase): each sub-sprite whose draw order is not 2 queues its rectangles in
-    // the pending list before its overlay goes.
+    // What the overlays drew is queued for the next pass before they go.
+    for (CAttachBase* object : m_AttachObjs) QueueOverlayRects(object);
     m_pMarkEffect = nullptr;
     CCreatureView::ReleaseAttachObjs();
-    m_StateMagics.clear();
 }
 
-void CMonsterView::RemoveAttachObj(CViewObj* object) {
-    if (std::find(m_AttachObjs.begin(), m_AttachObjs.end(), object) == m_AttachObjs.end()) return;
-    // PENDING(CAttachBase): its sub-sprites' rectangles are queued in the pending list first.
+void CMonsterView::RemoveAttachObj(CAttachBase* object) {
+    if (!object || std::find(m_AttachObjs.begin(), m_AttachObjs.end(), object) == m_AttachObjs.end()) return;
+    QueueOverlayRects(object);
     // The mark overlay may end itself: it is never compared or removed again afterwards.
     if (object == m_pMarkEffect) m_pMarkEffect = nullptr;
-    auto magic = std::find(m_StateMagics.begin(), m_StateMagics.end(), object);
-    if (magic != m_StateMagics.end()) m_StateMagics.erase(magic);
     CCreatureView::RemoveAttachObj(object);
-}
-
-void CMonsterView::RemoveFlowText(CViewObj* object) {
-    auto it = std::find(m_FlowTexts.begin(), m_FlowTexts.end(), object);
-    if (it == m_FlowTexts.end()) return;
-    m_FlowTexts.erase(it);
-    object->Release();
 }
 
 // ---- timers ------------------------------------------------------------------------------------
@@ -339,10 +328,19 @@ BYTE CMonsterView::ModuleDrawAlpha(int m) const {
     return own ? m_nModuleAlphas[m] : m_nViewAlpha;
 }
 
+void CMonsterView::DrawOverlays(ICanvas* canvas, const POINT* point, int flags, int order) {
+    for (CAttachBase* object : m_AttachObjs) {
+        const int subs = object->GetSubCount();
+        for (int i = 0; i < subs; ++i)
+            if (object->GetDrawOrder(i) == order) object->Draw(canvas, point, flags, i);
+    }
+}
+
 void CMonsterView::Draw(ICanvas* canvas, const POINT* origin, int flags) {
     if (!canvas || !origin || IsHidden()) return;
     const int x = int(origin->x + m_ptPixelOffset.x), y = int(origin->y + m_ptPixelOffset.y);
-    // PENDING(CAttachBase): overlays' sub-sprites of draw order 0 are drawn here, behind.
+    const POINT at = {x, y};
+    DrawOverlays(canvas, &at, flags, 0);
     const AnimKey saved = m_Key;
     m_Key.nState = SubstituteState(m_Key.nState);
     const int frame = m_nCurrentTint == STATE_TINT_NO_IDLE ? 0 : m_Key.nFrame;
@@ -350,14 +348,26 @@ void CMonsterView::Draw(ICanvas* canvas, const POINT* origin, int flags) {
     for (int m = 0; m < VIEW_MODULES; ++m) alphas[m] = ModuleDrawAlpha(m);
     DrawModules(canvas, x, y, frame, 0, flags, -1, true, -1, alphas);
     m_Key = saved;
-    // PENDING(CAttachBase): overlays' sub-sprites of draw order 1 are drawn here, in front.
+    DrawOverlays(canvas, &at, flags, 1);
 }
 
 void CMonsterView::Update(ICanvas* canvas, const POINT* origin, int) {
     if (!canvas || !origin) return;
-    // PENDING(CFlowText): every flow text draws first (flags 4), then, on a visible view, the
-    // overlays whose first sub-sprite has draw order 2.
+    // The flow texts place themselves against the map view's origin.
+    const std::vector<CAttachBase*> texts = m_FlowTexts;
+    for (CAttachBase* text : texts)
+        if (std::find(m_FlowTexts.begin(), m_FlowTexts.end(), text) != m_FlowTexts.end())
+            text->Draw(canvas, origin, 4, 0);
     if (IsHidden()) return;
+    {
+        // Overlays drawn with the name line: those whose first sub-sprite has draw order 2.
+        const POINT at = {origin->x + m_ptPixelOffset.x, origin->y + m_ptPixelOffset.y};
+        const std::vector<CAttachBase*> objects = m_AttachObjs;
+        for (CAttachBase* object : objects)
+            if (std::find(m_AttachObjs.begin(), m_AttachObjs.end(), object) != m_AttachObjs.end() &&
+                object->GetSubCount() > 0 && object->GetDrawOrder(0) == 2)
+                object->Draw(canvas, &at, 0, 0);
+    }
     const int x = int(origin->x + m_ptPixelOffset.x);
     const int y = int(origin->y + m_ptPixelOffset.y + m_nHeadHeight);
     const bool dead = m_Key.nState == stateDie;

@@ -102,8 +102,7 @@ public:
 
     // ---- overlays ----
     void ReleaseAttachObjs() override;
-    void RemoveAttachObj(CViewObj* object) override;
-    void RemoveFlowText(CViewObj* object) override;
+    void RemoveAttachObj(CAttachBase* object) override;
 
     // ---- ITimerSink ----
     void OnTimer(DWORD id) override;
@@ -121,7 +120,7 @@ public:
     int GetFadeCount() const { return m_nFadeCount; }
     int GetMark() const { return m_nMark; }
     int GetMark2() const { return m_nMark2; }
-    CViewObj* GetMarkEffect() const { return m_pMarkEffect; }
+    CAttachBase* GetMarkEffect() const { return m_pMarkEffect; }
     // The table-3 record the last mark lookup asked for (0: none asked since creation).
     int GetMarkRecord() const { return m_nMarkRecord; }
     CMstStateMgr& States() { return m_States; }
@@ -132,13 +131,20 @@ public:
 protected:
     int SubstituteState(int state) override;
     void OnBoundsIndexRefused(int state, int dir, int frame) override;
+    // The monster's diagonal step factors.
+    void GetStepFactors(float* k, float* h) override {
+        *k = 1.0f;
+        *h = 0.5f;
+    }
     // Keeps an overlay of the attach list as the mark overlay (owned from now on).
-    void HoldMarkEffect(CViewObj* effect) {
+    void HoldMarkEffect(CAttachBase* effect) {
         AddAttachObj(effect);
         m_pMarkEffect = effect;
     }
 
 private:
+    // Draws the overlays' sub-sprites of one draw order at the point.
+    void DrawOverlays(ICanvas* canvas, const POINT* point, int flags, int order);
     // Removes the mark overlay, when there is one.
     void DropMarkEffect();
     // Shows the magic of record (3, id) as the mark overlay; 0 when the record is missing.
@@ -151,7 +157,7 @@ private:
     CPropBuffer m_OccupancyMask;
     int m_nFadeCount;
     CMonsterTitleEffectFactory m_Titles;
-    CViewObj* m_pMarkEffect;
+    CAttachBase* m_pMarkEffect;
     int m_nMark;
     int m_nMark2;
     int m_nMarkRecord;
