@@ -7,6 +7,7 @@
 #include "CActionConfig.h"
 #include "CAniGroup.h"
 #include "CAniLoader.h"
+#include "CAttachObj.h"
 #include "CItemClassFactory.h"
 #include "CMonsterView.h"
 #include "CStaticObj.h"
@@ -319,8 +320,10 @@ TEST_F(Monsters, DiesFadesAndLeavesTheMap) {
     EXPECT_EQ(0, view->GetFadeCount());
     Tick(1);
     ASSERT_EQ(20, view->GetFadeCount());
-    for (const Timer& t : TimersOf(view))
-        if (t.id == VIEW_TIMER_FADE) EXPECT_EQ("ViewCore!!CMonsterView::OnTimer", t.name);
+    for (const Timer& t : TimersOf(view)) {
+        if (t.id != VIEW_TIMER_FADE) continue;
+        EXPECT_EQ("ViewCore!!CMonsterView::OnTimer", t.name);
+    }
     for (int counter = 20; counter >= 1; --counter) {
         const std::vector<int> alphas = DrawnAlphas(view);
         ASSERT_EQ(2u, alphas.size()) << counter;
