@@ -275,6 +275,19 @@ TEST_F(Monsters, MissingRecordsGiveTypeZeroWithoutParts) {
     }
 }
 
+TEST_F(Monsters, ShapeLoadKeepsTheOwnRemap) {
+    TestMonster* view = Placed(kMonster);
+    ASSERT_EQ(nullptr, view->Remap());
+    EXPECT_EQ(0, view->LoadShape(4242)) << "no record";
+    EXPECT_EQ(1, view->GetAnimKey().nCreatureType);
+    EXPECT_EQ(1, view->LoadShape(kRemapped));
+    EXPECT_EQ(7, view->GetAnimKey().nCreatureType);
+    EXPECT_EQ(97, view->GetHeadHeight());
+    EXPECT_EQ(nullptr, view->Remap()) << "the remap stays the monster's own type's";
+    EXPECT_EQ(kBody, view->GetModulePicture(0));
+    view->Release();
+}
+
 // ---- occupancy mask ---------------------------------------------------------------------------
 
 TEST_F(Monsters, MaskBytesOfTheOccupantKinds) {

@@ -110,27 +110,21 @@ BOOL CMonsterView::ReadRecord(int id, CreatureRecordCopy* out) {
     return FALSE;
 }
 
-void CMonsterView::OnUpdata() {
-    CreatureRecordCopy record;
-    const BOOL found = ReadRecord(m_nCreatureId, &record);
-    const int type = record.nCreatureType;
+void CMonsterView::LoadTypeStates(int type, bool moveDelays) {
     m_Key.nCreatureType = type;
     ReloadAnchor();
-    m_pActionRemap = g_ViewResources.GetActionConfig(type);
-    // Delays and frames of every state through the remap, the move delays (not on the parts of
-    // a mount), the current state started again, the be-hit loop and the idle action.
-    m_States.LoadTypeParams(type, !m_bVehiclePart);
-    const float walk = g_ViewResources.GetMoveSpeed(type, STATE_WALK);
-    const float run = g_ViewResources.GetMoveSpeed(type, STATE_RUN);
-    const float ride = g_ViewResources.GetMoveSpeed(type, STATE_RIDE);
+    // Delays and frames of every state through the remap, the move delays, the current state
+    // started again, the be-hit loop and the idle action.
+    m_States.LoadTypeParams(type, moveDelays);
+}
+
+BOOL CMonsterView::LoadParts(int id) {
     int pictures[VIEW_MODULES];
     BYTE alphas[VIEW_MODULES], variants[VIEW_MODULES];
     memcpy(pictures, m_nModulePics, sizeof pictures);
     memcpy(alphas, m_nModuleAlphas, sizeof alphas);
     memcpy(variants, m_nModuleVariants, sizeof variants);
-    // A record that counts as missing gives no parts either.
-    if (!found || !g_ViewResources.GetCreatureParts(m_nCreatureId, pictures, alphas, variants))
-        LogPrintf("ERROR: CMonsterView-OnUpdata-SetModulePro");
+    if (!g_ViewResources.GetCreatureParts(id, pictures, alphas, variants)) return FALSE;
     for (int i = 0; i < VIEW_MODULES; ++i) {
         // A module whose picture changes gives back the group it holds.
         if (pictures[i] != m_nModulePics[i] || variants[i] != m_nModuleVariants[i]) DropModule(i);
@@ -138,14 +132,41 @@ void CMonsterView::OnUpdata() {
         m_nModuleAlphas[i] = alphas[i];
         m_nModuleVariants[i] = variants[i] > VIEW_MAX_COLOR_VARIANT ? 0 : variants[i];
     }
-    SetWalkSpeed(walk);
-    SetRunSpeed(run);
-    SetRideSpeed(ride);
+    return TRUE;
+}
+
+void CMonsterView::LoadTypeValues(int type, const CreatureRecordCopy& record) {
+    SetWalkSpeed(g_ViewResources.GetMoveSpeed(type, STATE_WALK));
+    SetRunSpeed(g_ViewResources.GetMoveSpeed(type, STATE_RUN));
+    SetRideSpeed(g_ViewResources.GetMoveSpeed(type, STATE_RIDE));
     SetHeadHeight(g_ViewResources.GetCreatureHeadHeight(type));
     m_States.LoadRecordStates(record);
+}
+
+void CMonsterView::OnUpdata() {
+    CreatureRecordCopy record;
+    const BOOL found = ReadRecord(m_nCreatureId, &record);
+    const int type = record.nCreatureType;
+    m_pActionRemap = g_ViewResources.GetActionConfig(type);
+    LoadTypeStates(type, !m_bVehiclePart);  // the parts of a mount keep their move delays
+    // A record that counts as missing gives no parts either.
+    if (!found || !LoadParts(m_nCreatureId)) LogPrintf("ERROR: CMonsterView-OnUpdata-SetModulePro");
+    LoadTypeValues(type, record);
     SetOccupantMask();
     RefreshFrameCount();
     ClearBoundsCache();
+}
+
+int CMonsterView::LoadShape(int shapeId) {
+    CreatureRecordCopy record;
+    if (!ReadRecord(shapeId, &record)) return 0;
+    // The remap stays the one of the monster's own type.
+    LoadTypeStates(record.nCreatureType, true);
+    if (!LoadParts(shapeId)) return 0;
+    LoadTypeValues(record.nCreatureType, record);
+    RefreshFrameCount();
+    ClearBoundsCache();
+    return 1;
 }
 
 void CMonsterView::SetOccupantMask() {

@@ -28,9 +28,11 @@
 
 #include "CCreatureView.h"
 #include "CPropBuffer.h"
-#include "IItemClassFactory.h"
 #include "CTitleEffectFactory.h"
 #include "CreatureStates.h"
+#include "IItemClassFactory.h"
+
+#include <stdint.h>
 
 #define MONSTER_ARCHIVE_RECORD_SIZE 8
 #define MONSTER_CORPSE_MS 10000
@@ -114,6 +116,10 @@ public:
     void ReleaseModules();
     // The occupancy mask from the monster occupant table's row of the creature id.
     void SetOccupantMask();
+    // Shows a shape: the type, states, parts, speeds and sounds of the shape's creature record
+    // (the action remap stays the monster's own); 0 when the record or its parts are missing.
+    // PENDING(CCreatureView shapes): RefreshShape calls it with the shape on top of the stack.
+    int LoadShape(int shapeId);
 
     // ---- inspection ----
     int GetCreatureId() const { return m_nCreatureId; }
@@ -145,6 +151,10 @@ protected:
 private:
     // Draws the overlays' sub-sprites of one draw order at the point.
     void DrawOverlays(ICanvas* canvas, const POINT* point, int flags, int order);
+    // The parts of OnUpdata and LoadShape.
+    void LoadTypeStates(int type, bool moveDelays);
+    BOOL LoadParts(int id);
+    void LoadTypeValues(int type, const CreatureRecordCopy& record);
     // Removes the mark overlay, when there is one.
     void DropMarkEffect();
     // Shows the magic of record (3, id) as the mark overlay; 0 when the record is missing.
