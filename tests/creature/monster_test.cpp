@@ -20,6 +20,7 @@
 #include "ShellTestSupport.h"
 #include "ViewCoreState.h"
 
+#include <limits.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -391,6 +392,10 @@ TEST_F(Monsters, MarkRecords) {
     EXPECT_EQ(6, view->GetMark());
     view->OnCommand(28, 0, 0);
     EXPECT_EQ(9, view->GetMarkRecord());
+    // Mark values at the ends of the int range name no record.
+    EXPECT_EQ(0, view->OnCommand(28, INT_MIN, 0));
+    EXPECT_EQ(1, view->OnCommand(28, 0, 0));
+    EXPECT_EQ(0, view->OnCommand(27, INT_MAX, 0));
     EXPECT_EQ(1, view->OnCommand(27, 0, 0)) << "mark 0 only removes";
     EXPECT_EQ(1, view->OnCommand(28, 0, 0));
     view->Release();

@@ -12,6 +12,7 @@
 #include "SkillKinds.h"
 #include "ViewCoreState.h"
 
+#include <limits.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -247,7 +248,10 @@ void CMonsterView::DropMarkEffect() {
     RemoveAttachObj(effect);
 }
 
-int CMonsterView::ShowMarkRecord(int id) {
+int CMonsterView::ShowMarkRecord(int64_t record) {
+    // A mark value whose record id would leave the int range names no record.
+    if (record < 0 || record > INT_MAX) return 0;
+    const int id = int(record);
     m_nMarkRecord = id;
     const int magic = MarkRecordMagic(MONSTER_MARK_TABLE, id);
     if (magic < 0) return 0;
@@ -262,14 +266,14 @@ int CMonsterView::cmdSetMarkEffect(INT_PTR a, INT_PTR) {
     if (m_nMark2) return 1;
     DropMarkEffect();
     if (m_nMark == 0) return 1;
-    return ShowMarkRecord(m_nMark + 3);
+    return ShowMarkRecord(int64_t(m_nMark) + 3);
 }
 
 int CMonsterView::cmdSetMarkEffect2(INT_PTR a, INT_PTR) {
     m_nMark2 = int(a);
     DropMarkEffect();
-    if (m_nMark2) return ShowMarkRecord(m_nMark2 - 1);
-    if (m_nMark) return ShowMarkRecord(m_nMark + 3);
+    if (m_nMark2) return ShowMarkRecord(int64_t(m_nMark2) - 1);
+    if (m_nMark) return ShowMarkRecord(int64_t(m_nMark) + 3);
     return 1;
 }
 

@@ -158,7 +158,7 @@ private:
     // Removes the mark overlay, when there is one.
     void DropMarkEffect();
     // Shows the magic of record (3, id) as the mark overlay; 0 when the record is missing.
-    int ShowMarkRecord(int id);
+    int ShowMarkRecord(int64_t record);
     // The creature record of the id, or a zeroed one when it is missing or its type is
     // outside 0..599; FALSE in that case.
     static BOOL ReadRecord(int id, CreatureRecordCopy* out);
