@@ -136,6 +136,7 @@ public:
     void OnMessage(WORD messageId, const void* data, int length) override {
         Note("OnMessage", "id=%u:%u message=%u length=%d first=%d", unsigned(m_id.high), unsigned(m_id.low),
              unsigned(messageId), length, First(data, length));
+        if (!IsCreatureKind()) return;  // plain things only journal their messages
         thingmsg::Message message;
         std::string reason;
         if (messageId == thingmsg::kAppear) {
@@ -162,7 +163,7 @@ public:
 
     // Things of the player and monster kinds read their appearance and make their view.
     void Appear(const void* data, int length) {
-        if (m_kind != thingmsg::kKindPlayer && m_kind != thingmsg::kKindMonster) return;
+        if (!IsCreatureKind()) return;
         std::string reason;
         thingmsg::Message message;
         if (length < 0 || !thingmsg::Read(thingmsg::kAppear, data, size_t(length < 0 ? 0 : length), &message, &reason)) {
@@ -183,6 +184,7 @@ public:
     }
 
 private:
+    bool IsCreatureKind() const { return m_kind == thingmsg::kKindPlayer || m_kind == thingmsg::kKindMonster; }
     static int First(const void* data, int length) {
         return (data && length > 0) ? int(*static_cast<const unsigned char*>(data)) : -1;
     }

@@ -1,5 +1,6 @@
 // EntityLink's things with views: a thing made from an appearance makes its view through the
-// host's item factory (here a factory of walking test views on the creature-view harness),
+// host's item factory (the library's factory, its player and monster classes making walking
+// test views on the creature-view harness),
 // places it on the map view at its tile, answers it from GetViewItem and turns the thing
 // messages into the view's commands; a malformed message is refused alone; a thing released
 // while its view walks leaves the map clean.
@@ -10,6 +11,7 @@
 
 #include "IClientThing.h"
 #include "IClientThingFactory.h"
+#include "CItemClassFactory.h"
 #include "IItemClassFactory.h"
 #include "IMapView.h"
 #include "ModuleExports.h"
@@ -28,12 +30,29 @@ namespace {
 
 bool IsMovingState(int s) { return s == STATE_WALK || s == STATE_RUN || s == STATE_RIDE; }
 
+int g_live = 0;            // walking views made and not destroyed
+std::vector<int> g_made;   // their creature types, in order
+
 // A view whose moving states step as the state machines' do: the step vectors on entering
-// one, and a step of 5 ms on each 5 ms step tick.
+// one, and a step of 5 ms on each 5 ms step tick. Its creation record is the creature type
+// and a step listener, as the player and monster views read it.
 class WalkingView : public TestView {
 public:
-    explicit WalkingView(int* live) : m_live(live) { ++*m_live; }
-    ~WalkingView() override { --*m_live; }
+    WalkingView() { ++g_live; }
+    ~WalkingView() override { --g_live; }
+    BOOL OnCreateItem(const void* record, int length) override {
+        if (!record || length < 8) return FALSE;
+        int type = 0;
+        memcpy(&type, record, 4);
+        if (type == 0) return FALSE;
+        SetType(type);
+        // The speeds the real views take from their creature data.
+        SetWalkSpeed(8);
+        SetRunSpeed(8);
+        SetRideSpeed(8);
+        g_made.push_back(type);
+        return TRUE;
+    }
     void SetState(int state) override {
         const bool wasMoving = IsMovingState(m_Key.nState);
         m_Key.nState = state;
@@ -52,51 +71,24 @@ public:
         return 1;
     }
     std::vector<std::vector<int>> statuses;
-
-private:
-    int* m_live;
 };
 
-// The item factory as the host holds it, making walking views for the player and monster
-// classes from their creation record (type, step listener).
-class ViewFactory : public IItemClassFactory {
-public:
-    int live = 0;
-    std::vector<int> made;  // class ids, in order
-    CItemObj* CreateItem(int classId, const void* record, int length) override {
-        if (!record || length < 8) return nullptr;
-        if (classId != ITEM_CLASS_ACTOR_VIEW && classId != ITEM_CLASS_MONSTER_VIEW) return nullptr;
-        int type = 0;
-        memcpy(&type, record, 4);
-        WalkingView* view = new WalkingView(&live);
-        view->classId = classId;
-        view->SetType(type);
-        // The speeds the real views take from their creature data.
-        view->SetWalkSpeed(8);
-        view->SetRunSpeed(8);
-        view->SetRideSpeed(8);
-        made.push_back(classId);
-        return view;
+template <int ClassId>
+CItemObj* CreateWalking(int) {
+    WalkingView* view = new WalkingView();
+    view->classId = ClassId;
+    return view;
+}
+
+// The library's item class factory over a class table whose player and monster classes make
+// walking views (the other classes as the library has them).
+struct WalkingClasses {
+    PFN_CreateItemObj creators[ITEM_CLASS_COUNT];
+    WalkingClasses() {
+        for (int i = 0; i < ITEM_CLASS_COUNT; ++i) creators[i] = CItemClassFactory::m_bufCreateFunctions[i];
+        creators[ITEM_CLASS_ACTOR_VIEW] = &CreateWalking<ITEM_CLASS_ACTOR_VIEW>;
+        creators[ITEM_CLASS_MONSTER_VIEW] = &CreateWalking<ITEM_CLASS_MONSTER_VIEW>;
     }
-    CItemObj* CreateItem(int, IArchive*) override { return nullptr; }
-    void Release() override {}
-    int QueryFixedValue(int, int) override { return 5; }
-    int QueryResource(int) override { return 1; }
-    void TrimPicCache() override {}
-    BOOL SetActPreviewPart(int, int, int, int, int) override { return FALSE; }
-    void DrawActPreview(int, ICanvas*, const POINT*, int) override {}
-    void ClearActPreview(int) override {}
-    void SetActPreviewState(int, int) override {}
-    void CreateActPreview(int, int) override {}
-    int QueryFlag() override { return 1; }
-    void DrawMstPreview(ICanvas*, const POINT*, int, int) override {}
-    void ResetMstPreview(int) override {}
-    void SetMstPreviewState(int, int) override {}
-    void CreateMstPreview(int, int) override {}
-    void SetEffectDrawFlag1(BYTE) override {}
-    void SetEffectDrawFlag2(BYTE) override {}
-    void SetMstPreviewValue(BYTE, int) override {}
-    int Reload() override { return 1; }
 };
 
 struct EntityLinkApi {
@@ -179,7 +171,9 @@ protected:
         ASSERT_TRUE(m_api.create(2, &g_Global, &m_things));
         ASSERT_NE(nullptr, m_things);
         m_savedFactory = g_Global.m_pItemFactory;
-        g_Global.m_pItemFactory = &m_factory;
+        m_factory.reset(new CItemClassFactory(m_classes.creators));
+        g_Global.m_pItemFactory = m_factory.get();
+        g_made.clear();
         g_Global.m_pLocalPlayer = nullptr;
         m_journalStart = StandInJournalCount();
     }
@@ -191,6 +185,7 @@ protected:
         m_things = nullptr;
         if (m_api.setGlobal) m_api.setGlobal(nullptr);
         g_Global.m_pItemFactory = m_savedFactory;
+        m_factory.reset();
         CreatureViewTest::TearDown();
     }
     IClientThing* Make(WORD kind, DWORD low, const thingmsg::Message& appear) {
@@ -219,7 +214,8 @@ protected:
     }
 
     EntityLinkApi m_api;
-    ViewFactory m_factory;
+    WalkingClasses m_classes;
+    std::unique_ptr<CItemClassFactory> m_factory;
     IClientThingFactory* m_things = nullptr;
     IItemClassFactory* m_savedFactory = nullptr;
     std::vector<IClientThing*> m_made;
@@ -231,7 +227,7 @@ TEST_F(ThingViews, AnAppearanceMakesAPlacedDressedViewAndTheLocalPlayer) {
     ASSERT_NE(nullptr, hero);
     WalkingView* view = ViewOf(hero);
     ASSERT_NE(nullptr, view);
-    EXPECT_EQ(std::vector<int>{ITEM_CLASS_ACTOR_VIEW}, m_factory.made);
+    EXPECT_EQ(std::vector<int>{1}, g_made);
     EXPECT_EQ(hero, view->GetThing());
     EXPECT_EQ(5, int(view->GetTilePos().x));
     EXPECT_EQ(6, int(view->GetTilePos().y));
@@ -257,13 +253,21 @@ TEST_F(ThingViews, AnAppearanceMakesAPlacedDressedViewAndTheLocalPlayer) {
     EXPECT_EQ(nullptr, plain->GetViewItem());
     EXPECT_EQ(1u, Refusals().size());
 
+    // Without a map view there is nowhere to place a view: none is made.
+    IMapView* map = g_Global.m_pMapView;
+    g_Global.m_pMapView = nullptr;
+    IClientThing* lost = Make(thingmsg::kKindPlayer, 11, Appearance(ITEM_CLASS_ACTOR_VIEW, 4, 4));
+    g_Global.m_pMapView = map;
+    EXPECT_EQ(nullptr, lost->GetViewItem());
+    EXPECT_EQ(2, g_live);
+
     // The hero ends: the local player goes with it, its view and its map cell too.
     hero->Release();
     Forget(hero);
     EXPECT_EQ(nullptr, g_Global.m_pLocalPlayer);
     EXPECT_FALSE(AnyCellHolds(m_map, view));
     EXPECT_EQ(1, m_api.viewCount());
-    EXPECT_EQ(1, m_factory.live);
+    EXPECT_EQ(1, g_live);
 }
 
 // Each malformed message is refused on its own with a trace line; the view is as before and
@@ -323,7 +327,7 @@ TEST_F(ThingViews, AWalkMovesTheViewAndAReleaseMidWalkLeavesTheMapClean) {
         ASSERT_EQ(1, view->IsMoving());
         walker->Release();
         Forget(walker);
-        EXPECT_EQ(0, m_factory.live);
+        EXPECT_EQ(0, g_live);
         EXPECT_EQ(0, m_api.viewCount());
         EXPECT_FALSE(AnyCellHolds(m_map, view));
         for (int i = 0; i < 40; ++i) Tick(5);  // no step of a released view
@@ -357,7 +361,7 @@ TEST_F(ThingViews, StandSitAndLeave) {
     Forget(hero);
     Send(hero, m);
     EXPECT_EQ(things - 1, m_api.thingCount());
-    EXPECT_EQ(0, m_factory.live);
+    EXPECT_EQ(0, g_live);
     EXPECT_FALSE(CellHolds(m_map, POINT{5, 5}, view));
 }
 
