@@ -12,6 +12,8 @@
 #include "IClientThing.h"
 #include "IClientThingFactory.h"
 #include "CItemClassFactory.h"
+#include "CMagicMgr.h"
+#include "SkillKinds.h"
 #include "IItemClassFactory.h"
 #include "IMapView.h"
 #include "ModuleExports.h"
@@ -63,14 +65,47 @@ public:
             ViewCoreKillTimer(VIEW_TIMER_STEP, this);
         }
     }
-    void OnTimer(DWORD id) override {
-        if (id == VIEW_TIMER_STEP) Step(5);
-    }
     int cmdSetStatus(INT_PTR a, INT_PTR b) override {
         statuses.push_back({int(a), int(b)});
         return 1;
     }
+    int cmdAttack(INT_PTR a, INT_PTR) override {
+        if (!a) return 0;
+        attacks.push_back(*reinterpret_cast<const SkillUseInfo*>(a));
+        return 1;
+    }
+    int cmdBeHit(INT_PTR a, INT_PTR) override {
+        if (!a) return 0;
+        hits.push_back(*reinterpret_cast<const BeHitInfo*>(a));
+        return 1;
+    }
+    int cmdSetHp(INT_PTR a, INT_PTR b) override {
+        if (!a || !b) return 0;
+        hp.push_back({*reinterpret_cast<const int*>(a), *reinterpret_cast<const int*>(b)});
+        return 1;
+    }
+    // A monster's corpse ends itself 100 ms after death, as the monster view's fade does: off
+    // the map, then destroyed.
+    int cmdDie(INT_PTR, INT_PTR) override {
+        if (classId != ITEM_CLASS_MONSTER_VIEW) return 0;
+        SetDead(1);
+        ViewCoreSetTimer(VIEW_TIMER_CORPSE, this, 100, "ViewCore!!CMonsterView::cmdDie");
+        return 1;
+    }
+    void OnTimer(DWORD id) override {
+        if (id == VIEW_TIMER_STEP) Step(5);
+        if (id != VIEW_TIMER_CORPSE) return;
+        ViewCoreKillTimer(VIEW_TIMER_CORPSE, this);
+        if (IMapView* map = ViewCoreMapView()) {
+            POINT tile = GetTilePos();
+            map->RemoveItem(&tile, this, 0);
+        }
+        Release();
+    }
     std::vector<std::vector<int>> statuses;
+    std::vector<SkillUseInfo> attacks;
+    std::vector<BeHitInfo> hits;
+    std::vector<std::vector<int>> hp;
 };
 
 template <int ClassId>
@@ -91,11 +126,39 @@ struct WalkingClasses {
     }
 };
 
+// The world's thing map as the things look their targets up in it.
+class ListThingMap : public IThingMap {
+public:
+    std::vector<IClientThing*> things;
+    void ReleaseAll() override {}
+    IClientThing* Find(DWORD low, DWORD high) override {
+        for (IClientThing* t : things)
+            if (t && t->GetId() == ThingId{low, high}) return t;
+        return nullptr;
+    }
+    int Add(IClientThing* thing) override {
+        things.push_back(thing);
+        return 1;
+    }
+    int Remove(IClientThing* thing) override {
+        for (IClientThing*& t : things)
+            if (t == thing) {
+                t = nullptr;
+                return 1;
+            }
+        return 0;
+    }
+    int RemoveById(DWORD, DWORD) override { return 0; }
+    std::vector<IClientThing*>& GetAll() override { return things; }
+    void Clear() override { things.clear(); }
+};
+
 struct EntityLinkApi {
     PFN_CreateClientThingFactory create = nullptr;
     int (*viewCount)() = nullptr;
     int (*thingCount)() = nullptr;
     void (*setGlobal)(CGlobal*) = nullptr;
+    void (*setThingMap)(IThingMap*) = nullptr;
 };
 
 std::vector<uint8_t> Bytes(const thingmsg::Message& m) {
@@ -167,7 +230,8 @@ protected:
         module.Get(m_api.viewCount, "EntityLinkViewCount");
         module.Get(m_api.thingCount, "EntityLinkThingCount");
         module.Get(m_api.setGlobal, "EntityLinkSetGlobal");
-        ASSERT_TRUE(m_api.create && m_api.viewCount && m_api.thingCount && m_api.setGlobal);
+        module.Get(m_api.setThingMap, "EntityLinkSetThingMap");
+        ASSERT_TRUE(m_api.create && m_api.viewCount && m_api.thingCount && m_api.setGlobal && m_api.setThingMap);
         ASSERT_TRUE(m_api.create(2, &g_Global, &m_things));
         ASSERT_NE(nullptr, m_things);
         m_savedFactory = g_Global.m_pItemFactory;
@@ -184,6 +248,7 @@ protected:
         if (m_things) m_things->Release();
         m_things = nullptr;
         if (m_api.setGlobal) m_api.setGlobal(nullptr);
+        if (m_api.setThingMap) m_api.setThingMap(nullptr);
         g_Global.m_pItemFactory = m_savedFactory;
         m_factory.reset();
         CreatureViewTest::TearDown();
@@ -220,6 +285,7 @@ protected:
     IItemClassFactory* m_savedFactory = nullptr;
     std::vector<IClientThing*> m_made;
     int m_journalStart = 0;
+    ListThingMap m_map2;
 };
 
 TEST_F(ThingViews, AnAppearanceMakesAPlacedDressedViewAndTheLocalPlayer) {
@@ -363,6 +429,102 @@ TEST_F(ThingViews, StandSitAndLeave) {
     EXPECT_EQ(things - 1, m_api.thingCount());
     EXPECT_EQ(0, g_live);
     EXPECT_FALSE(CellHolds(m_map, POINT{5, 5}, view));
+}
+
+// An attack reaches the attacker's view as a skill request with the caster's tile, the target's
+// view and tile; a hit reaches the target's view with its attacker, then its HP.
+TEST_F(ThingViews, AttackAndHitCarryTheRequestsTheViewsRead) {
+    IClientThing* hero = Make(thingmsg::kKindPlayer, 1, Appearance(ITEM_CLASS_ACTOR_VIEW, 5, 5));
+    IClientThing* wolf = Make(thingmsg::kKindMonster, 2, Appearance(ITEM_CLASS_MONSTER_VIEW, 8, 8));
+    ASSERT_TRUE(ViewOf(hero) && ViewOf(wolf));
+    m_api.setThingMap(&m_map2);
+    m_map2.things = {hero, wolf};
+    thingmsg::Message m;
+    m.id = thingmsg::kAttack;
+    m.skillId = 101;
+    m.level = 2;
+    m.magicId = 44;
+    m.other = thingmsg::ThingRef{2, 0};
+    m.tile.x = 8;
+    m.tile.y = 8;
+    Send(hero, m);
+    ASSERT_EQ(1u, ViewOf(hero)->attacks.size());
+    const SkillUseInfo& info = ViewOf(hero)->attacks[0];
+    EXPECT_EQ(5, info.nOwnerTileX);
+    EXPECT_EQ(5, info.nOwnerTileY);
+    EXPECT_EQ(0, info.nTable);
+    EXPECT_EQ(101, info.nSkillId);
+    EXPECT_EQ(2, info.nLevel);
+    EXPECT_EQ(44, info.nMagicId);
+    EXPECT_EQ(8, info.nTargetTileX);
+    EXPECT_EQ(8, info.nTargetTileY);
+    EXPECT_EQ(static_cast<CCreatureView*>(ViewOf(wolf)), info.pTargetView);
+    EXPECT_EQ(hero, info.pStatusCreature);
+    m = thingmsg::Message();
+    m.id = thingmsg::kBeHit;
+    m.other = thingmsg::ThingRef{1, 0};
+    m.magicId = 44;
+    m.flag = 1;
+    m.hitType = 2;
+    m.value = 250;
+    m.hp = 750;
+    m.hpMax = 1000;
+    Send(wolf, m);
+    ASSERT_EQ(1u, ViewOf(wolf)->hits.size());
+    const BeHitInfo& hit = ViewOf(wolf)->hits[0];
+    EXPECT_EQ(44, hit.nMagicId);
+    EXPECT_EQ(1, hit.bPlayBeHit);
+    EXPECT_EQ(2, hit.nType);
+    EXPECT_EQ(250, hit.nValue);
+    EXPECT_EQ(static_cast<CCreatureView*>(ViewOf(hero)), hit.pAttacker);
+    EXPECT_EQ((std::vector<std::vector<int>>{{750, 1000}}), ViewOf(wolf)->hp);
+    // A target that is not in the world: no target view.
+    m.other = thingmsg::ThingRef{9, 0};
+    m.hpMax = m.hp = 0;
+    Send(wolf, m);
+    ASSERT_EQ(2u, ViewOf(wolf)->hits.size());
+    EXPECT_EQ(nullptr, ViewOf(wolf)->hits[1].pAttacker);
+    EXPECT_EQ(1u, ViewOf(wolf)->hp.size());
+    m_api.setThingMap(nullptr);
+}
+
+// A dead monster's corpse ends itself: the thing lets go of it at once, the corpse leaves the
+// map and is destroyed on its own; a revive makes a new view where it lay; the thing's release
+// afterwards ends only the new one.
+TEST_F(ThingViews, ADeadMonstersCorpseEndsItselfAndAReviveMakesANewView) {
+    IClientThing* wolf = Make(thingmsg::kKindMonster, 2, Appearance(ITEM_CLASS_MONSTER_VIEW, 5, 5));
+    WalkingView* corpse = ViewOf(wolf);
+    ASSERT_NE(nullptr, corpse);
+    Send(wolf, Walk({{5, 5}, {6, 6}, {7, 7}}));
+    for (int i = 0; i < 20; ++i) Tick(5);
+    thingmsg::Message die;
+    die.id = thingmsg::kDie;
+    die.flag = 1;
+    Send(wolf, die);
+    EXPECT_EQ(nullptr, wolf->GetViewItem());
+    EXPECT_EQ(0, m_api.viewCount());
+    EXPECT_EQ(1, g_live);
+    const POINT lay = wolf->GetTile();
+    EXPECT_EQ(6, int(lay.x));
+    for (int i = 0; i < 30; ++i) Tick(5);
+    EXPECT_EQ(0, g_live);
+    EXPECT_FALSE(AnyCellHolds(m_map, corpse));
+    thingmsg::Message revive;
+    revive.id = thingmsg::kRevive;
+    Send(wolf, revive);
+    ASSERT_NE(nullptr, ViewOf(wolf));
+    EXPECT_EQ(1, g_live);
+    EXPECT_TRUE(CellHolds(m_map, lay, ViewOf(wolf)));
+    // A player's view does not end itself: it stays with the thing.
+    IClientThing* hero = Make(thingmsg::kKindPlayer, 1, Appearance(ITEM_CLASS_ACTOR_VIEW, 9, 9));
+    Send(hero, die);
+    EXPECT_NE(nullptr, hero->GetViewItem());
+    wolf->Release();
+    Forget(wolf);
+    hero->Release();
+    Forget(hero);
+    EXPECT_EQ(0, g_live);
+    EXPECT_EQ(0, m_api.viewCount());
 }
 
 }  // namespace
