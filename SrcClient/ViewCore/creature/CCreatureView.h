@@ -38,6 +38,7 @@
 
 class CAniGroup;
 class CMagicMgr;
+class CMagicMgrShadow;
 class CParticleEmitter;
 class CCreatureView;
 
@@ -266,6 +267,9 @@ public:
 
     // ---- plain accessors ----
     void SetOccupyCell(int on) { m_bOccupyCell = on; }
+    // The view's one afterimage trail (owned), or null.
+    CMagicMgrShadow* GetShadowMgr() const { return m_pShadowMgr; }
+    void SetShadowMgr(CMagicMgrShadow* trail) { m_pShadowMgr = trail; }
     int GetOccupyCell() const { return m_bOccupyCell; }
     DWORD GetFlowTextTime() const { return m_dwNextFlowText; }
     void SetFlowTextTime(DWORD ms) { m_dwNextFlowText = ms; }
@@ -388,7 +392,7 @@ protected:
     std::vector<CViewObj*> m_AttachObjs;
     std::vector<CViewObj*> m_FlowTexts;
     std::vector<CViewObj*> m_StateMagics;
-    CViewObj* m_pShadowMgr;
+    CMagicMgrShadow* m_pShadowMgr;  // the afterimage trail; it clears the slot when it goes
     std::vector<CCreatureView**> m_Watchers;
     std::vector<CMagicMgr*> m_Managers;
     CViewObj* m_pAttachedEffect;
