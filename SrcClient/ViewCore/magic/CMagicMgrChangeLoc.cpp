@@ -65,17 +65,17 @@ int CMagicMgrChangeLoc::Create(int tileX, int tileY, CCreatureView* view) {
     a.y = Truncated(double(a.y) + offset.y);
     if (own.x != tileX || own.y != tileY) view->SetDir(GetDir8(a, b));
 
-    const float stepX = float((double(b.x) - a.x) / MAGIC_DASH_STEPS);
-    const float stepY = float((double(b.y) - a.y) / MAGIC_DASH_STEPS);
-    float x = float(a.x), y = float(a.y);
+    // Each point is taken from A directly, so that no rounding adds up over the steps: the
+    // last one is B itself, on the tile the dash goes to.
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
     for (int i = 0; i < MAGIC_DASH_STEPS; ++i) {
-        x += stepX;
-        y += stepY;
+        const double x = a.x + dx * (i + 1) / MAGIC_DASH_STEPS;
+        const double y = a.y + dy * (i + 1) / MAGIC_DASH_STEPS;
         const POINT at = {Truncated(x), Truncated(y)};
         POINT tile = {0, 0}, centre = {0, 0};
         map->ScreenToTile(&at, &tile);
         map->TileToScreen(&tile, &centre);
-        m_Path[i] = PathPoint{int(tile.x), int(tile.y), Truncated(double(x) - centre.x), Truncated(double(y) - centre.y)};
+        m_Path[i] = PathPoint{int(tile.x), int(tile.y), Truncated(x - centre.x), Truncated(y - centre.y)};
     }
 
     // For the dash the owner stands on its tile without marking the cell.
