@@ -3,6 +3,7 @@
 #include "CreatureViewHarness.h"
 
 #include "CGlobal.h"
+#include "CAttachObj.h"
 #include "CStaticObj.h"
 #include "GameObjects.h"
 #include "ShellTestSupport.h"
@@ -19,6 +20,26 @@ namespace creaturetest {
 namespace {
 
 class CreatureViewCore : public CreatureViewTest {};
+
+// An overlay that counts its release.
+class CountedObject : public CAttachBase {
+public:
+    explicit CountedObject(int* gone) : m_gone(gone) {}
+    int GetDrawOrder(int) override { return 0; }
+    void SetMode(int) override {}
+    int GetMagicId() override { return 0; }
+    void Draw(ICanvas*, const POINT*, int, int) override {}
+    void Release() override { delete this; }
+    int GetKind() override { return -1; }
+    int GetMode() override { return 0; }
+    void OnTimer(DWORD) override {}
+
+private:
+    ~CountedObject() override {
+        if (m_gone) ++*m_gone;
+    }
+    int* m_gone;
+};
 
 // One table over the commands on the test view: what each answers with neutral arguments.
 TEST_F(CreatureViewCore, CommandTableAnswers) {
@@ -214,7 +235,7 @@ TEST_F(CreatureViewCore, ApplyVisibility) {
         EXPECT_EQ(1, view->IsVisibleMember());
         // With an attached effect: hiding drops it and tells the user-interface manager.
         view->SetViewAlpha(0);
-        view->HoldAttachedEffect(new CStaticObj());
+        view->HoldAttachedEffect(new CountedObject(nullptr));
         EXPECT_EQ(1, view->AttachCount());
         view->ApplyVisibility(0);
         if (c.visible) {
@@ -278,14 +299,6 @@ TEST_F(CreatureViewCore, DestructionStopsManagersAndLeavesNoTimerOrReference) {
 }
 
 // The overlays a view holds go with it: none outlives its view.
-class CountedObject : public CStaticObj {
-public:
-    explicit CountedObject(int* gone) : m_gone(gone) {}
-    ~CountedObject() override { ++*m_gone; }
-
-private:
-    int* m_gone;
-};
 
 TEST_F(CreatureViewCore, DestructionReleasesTheOverlays) {
     ASSERT_TRUE(OpenParts());

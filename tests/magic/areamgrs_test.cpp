@@ -76,6 +76,11 @@ MagicLoopRecord Explode(int id = kThree) {
     return r;
 }
 
+// The records as the creation functions hand them over (the same layouts).
+const ProjectileRecord* AsRun(const MagicSingleDirRecord* r) { return reinterpret_cast<const ProjectileRecord*>(r); }
+const EffectLoopInfo* AsLoop(const MagicLoopRecord* r) { return reinterpret_cast<const EffectLoopInfo*>(r); }
+const EffectStepInfo* AsStep(const MagicRainRecord* r) { return reinterpret_cast<const EffectStepInfo*>(r); }
+
 class AreaMgrTest : public CreatureViewTest {
 protected:
     void SetUp() override {
@@ -175,19 +180,19 @@ TEST_F(AreaMgrTest, MultiDirExRefusesItsBoundsAndBlockedTargets) {
         CMagicMgrMultiDirEx::Params block;
         int size;
     } cases[] = {
-        {{12, 12, 0, 50, &run, nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},
-        {{12, 12, 11, 50, &run, nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},
-        {{12, 12, 3, 0, &run, nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},
+        {{12, 12, 0, 50, AsRun(&run), nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},
+        {{12, 12, 11, 50, AsRun(&run), nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},
+        {{12, 12, 3, 0, AsRun(&run), nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},
         {{12, 12, 3, 50, nullptr, nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},
-        {{25, 25, 3, 50, &run, nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},  // magic may not land
-        {{-3, 12, 3, 50, &run, nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},  // off the map
-        {{12, 12, 3, 50, &broken, nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},
-        {{12, 12, 3, 50, &run, &badExplode}, int(sizeof(CMagicMgrMultiDirEx::Params))},
-        {{12, 12, 3, 50, &run, &explode}, int(sizeof(CMagicMgrMultiDirEx::Params)) - 1},
+        {{25, 25, 3, 50, AsRun(&run), nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},  // magic may not land
+        {{-3, 12, 3, 50, AsRun(&run), nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},  // off the map
+        {{12, 12, 3, 50, AsRun(&broken), nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},
+        {{12, 12, 3, 50, AsRun(&run), AsLoop(&badExplode)}, int(sizeof(CMagicMgrMultiDirEx::Params))},
+        {{12, 12, 3, 50, AsRun(&run), AsLoop(&explode)}, int(sizeof(CMagicMgrMultiDirEx::Params)) - 1},
     };
     for (const auto& c : cases) {
         CMagicMgrMultiDirEx* manager = new CMagicMgrMultiDirEx();
-        EXPECT_EQ(0, manager->Create(&c.block, c.size)) << c.block.width << " " << c.block.targetX;
+        EXPECT_EQ(0, manager->Create(&c.block, c.size)) << c.block.nWidth << " " << c.block.nTargetTileX;
         EXPECT_TRUE(TimersOf(manager).empty());
         delete manager;  // releases nothing twice
     }
@@ -198,7 +203,7 @@ TEST_F(AreaMgrTest, MultiDirExLaunchesTwentyAndReleasesHitsFromTheTwelfthLanding
     TestView* target = NewView(1, POINT{12, 12});
     MagicSingleDirRecord run = Projectile(POINT{10, 10});
     MagicLoopRecord explode = Explode();
-    CMagicMgrMultiDirEx::Params block = {12, 12, 1, 1000, &run, &explode};
+    CMagicMgrMultiDirEx::Params block = {12, 12, 1, 1000, AsRun(&run), AsLoop(&explode)};
     CMagicMgrMultiDirEx* manager = Configure(new CMagicMgrMultiDirEx(), owner);
     ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
     owner->AddMagicMgr(manager);
@@ -254,7 +259,7 @@ TEST_F(AreaMgrTest, MultiDirExLaunchesTwentyAndReleasesHitsFromTheTwelfthLanding
 TEST_F(AreaMgrTest, MultiDirExSpreadsOverItsAreaAndEndsWithoutExplodes) {
     TestView* owner = NewView(1, POINT{10, 10});
     MagicSingleDirRecord run = Projectile(POINT{10, 10});
-    CMagicMgrMultiDirEx::Params block = {20, 20, 4, 30, &run, nullptr};
+    CMagicMgrMultiDirEx::Params block = {20, 20, 4, 30, AsRun(&run), nullptr};
     CMagicMgrMultiDirEx* manager = Configure(new CMagicMgrMultiDirEx(), owner);
     ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
     owner->AddMagicMgr(manager);
@@ -275,7 +280,7 @@ TEST_F(AreaMgrTest, MultiDirExGoneEarlyReleasesWhatNeverFlew) {
     TestView* owner = NewView(1, POINT{10, 10});
     MagicSingleDirRecord run = Projectile(POINT{10, 10});
     MagicLoopRecord explode = Explode();
-    CMagicMgrMultiDirEx::Params block = {14, 14, 2, 1000, &run, &explode};
+    CMagicMgrMultiDirEx::Params block = {14, 14, 2, 1000, AsRun(&run), AsLoop(&explode)};
     CMagicMgrMultiDirEx* manager = Configure(new CMagicMgrMultiDirEx(), owner);
     ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
     manager->Play();
@@ -292,9 +297,9 @@ TEST_F(AreaMgrTest, MultiDirExGoneEarlyReleasesWhatNeverFlew) {
 TEST_F(AreaMgrTest, MultiUnitRefusesItsBounds) {
     MagicRainRecord unit = Unit();
     const CMagicMgrMultiUnit::Params cases[] = {
-        {10, 10, 0, 100, 3000, &unit},
-        {10, 10, 21, 100, 3000, &unit},
-        {10, 10, 3, 0, 3000, &unit},
+        {10, 10, 0, 100, 3000, AsStep(&unit)},
+        {10, 10, 21, 100, 3000, AsStep(&unit)},
+        {10, 10, 3, 0, 3000, AsStep(&unit)},
         {10, 10, 3, 100, 3000, nullptr},
     };
     for (const auto& c : cases) {
@@ -312,7 +317,7 @@ TEST_F(AreaMgrTest, MultiUnitSpawnsInItsAreaForItsTotalTime) {
     TestView* owner = NewView(1, POINT{5, 5});
     TestView* target = NewView(1, POINT{10, 10});
     MagicRainRecord unit = Unit();
-    CMagicMgrMultiUnit::Params block = {10, 10, 3, 100, 3000, &unit};
+    CMagicMgrMultiUnit::Params block = {10, 10, 3, 100, 3000, AsStep(&unit)};
     CMagicMgrMultiUnit* manager = Configure(new CMagicMgrMultiUnit(), owner);
     ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
     owner->AddMagicMgr(manager);
@@ -361,8 +366,8 @@ TEST_F(AreaMgrTest, MultiUnitSkipsTilesWithSpritesAndOffTheMap) {
     POINT busy = {20, 20};
     ASSERT_TRUE(standing->AddToMap(&busy));
     MagicRainRecord unit = Unit();
-    CMagicMgrMultiUnit::Params blocked = {20, 20, 1, 10, 500, &unit};
-    CMagicMgrMultiUnit::Params corner = {0, 0, 3, 10, 500, &unit};  // tiles -1..1
+    CMagicMgrMultiUnit::Params blocked = {20, 20, 1, 10, 500, AsStep(&unit)};
+    CMagicMgrMultiUnit::Params corner = {0, 0, 3, 10, 500, AsStep(&unit)};  // tiles -1..1
     CMagicMgrMultiUnit* a = Configure(new CMagicMgrMultiUnit(), owner);
     CMagicMgrMultiUnit* b = Configure(new CMagicMgrMultiUnit(), owner);
     ASSERT_EQ(1, a->Create(&blocked, int(sizeof blocked)));
@@ -385,7 +390,7 @@ TEST_F(AreaMgrTest, MultiUnitSkipsTilesWithSpritesAndOffTheMap) {
 TEST_F(AreaMgrTest, MultiUnitStoppedBeforeItsStartNeverSpawns) {
     TestView* owner = NewView(1, POINT{5, 5});
     MagicRainRecord unit = Unit();
-    CMagicMgrMultiUnit::Params block = {10, 10, 3, 100, -1, &unit};
+    CMagicMgrMultiUnit::Params block = {10, 10, 3, 100, -1, AsStep(&unit)};
     CMagicMgrMultiUnit* manager = Configure(new CMagicMgrMultiUnit(), owner);
     ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
     owner->AddMagicMgr(manager);
@@ -405,7 +410,7 @@ TEST_F(AreaMgrTest, MultiUnitStoppedBeforeItsStartNeverSpawns) {
 TEST_F(AreaMgrTest, MultiUnitWhoseUnitCannotLoadStopsSpawningOnly) {
     TestView* owner = NewView(1, POINT{5, 5});
     MagicRainRecord unit = Unit(kMissing);
-    CMagicMgrMultiUnit::Params block = {10, 10, 3, 100, -1, &unit};
+    CMagicMgrMultiUnit::Params block = {10, 10, 3, 100, -1, AsStep(&unit)};
     CMagicMgrMultiUnit* manager = Configure(new CMagicMgrMultiUnit(), owner);
     ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
     owner->AddMagicMgr(manager);
@@ -422,7 +427,7 @@ TEST_F(AreaMgrTest, SingleTileShowsOneHitPerUnitAndTheRestAtTheLast) {
     TestView* owner = NewView(1, POINT{5, 5});
     TestView* target = NewView(1, POINT{12, 12});
     MagicRainRecord unit = Unit();
-    CMagicMgrMultiUnitSingleTile::Params block = {3, 3, 200, 4, &unit};
+    CMagicMgrMultiUnitSingleTile::Params block = {3, 3, 200, 4, AsStep(&unit)};
     CMagicMgrMultiUnitSingleTile* manager = Configure(new CMagicMgrMultiUnitSingleTile(), owner, target);
     ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
     owner->AddMagicMgr(manager);
@@ -455,16 +460,16 @@ TEST_F(AreaMgrTest, SingleTileShowsOneHitPerUnitAndTheRestAtTheLast) {
 TEST_F(AreaMgrTest, SingleTileBoundsAndAShortInterval) {
     MagicRainRecord unit = Unit(), broken = Unit(kMissing);
     const CMagicMgrMultiUnitSingleTile::Params refused[] = {
-        {3, 3, 100, 0, &unit}, {3, 3, 100, 1001, &unit}, {3, 3, 100, 4, nullptr}, {3, 3, 100, 4, &broken}};
+        {3, 3, 100, 0, AsStep(&unit)}, {3, 3, 100, 1001, AsStep(&unit)}, {3, 3, 100, 4, nullptr}, {3, 3, 100, 4, AsStep(&broken)}};
     for (const auto& c : refused) {
         CMagicMgrMultiUnitSingleTile* manager = new CMagicMgrMultiUnitSingleTile();
-        EXPECT_EQ(0, manager->Create(&c, int(sizeof c))) << c.count;
+        EXPECT_EQ(0, manager->Create(&c, int(sizeof c))) << c.nCount;
         EXPECT_TRUE(TimersOf(manager).empty());
         delete manager;
     }
     // An interval below 1 becomes 1; without a target the block's tile is used.
     TestView* owner = NewView(1, POINT{5, 5});
-    CMagicMgrMultiUnitSingleTile::Params block = {3, 4, 0, 2, &unit};
+    CMagicMgrMultiUnitSingleTile::Params block = {3, 4, 0, 2, AsStep(&unit)};
     CMagicMgrMultiUnitSingleTile* manager = Configure(new CMagicMgrMultiUnitSingleTile(), owner);
     ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
     owner->AddMagicMgr(manager);

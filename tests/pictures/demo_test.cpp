@@ -82,8 +82,9 @@ TEST_F(DemoPicturesTest, EveryGeneratedFileOpensDecodesAndDraws) {
         for (CAniGroup* g : groups) {
             ASSERT_NE(g->IsActionLoaded(0), nullptr) << g->GetRequestId();
             for (int d = 0; d < 8; ++d) {
-                auto canvas = BackgroundCanvas(32, 32);
-                g->Draw(canvas->canvas.get(), 4, 2, d, 0, 0, 0, nullptr, nullptr);
+                // The frames lie in the type's box, the anchor at the point between the feet.
+                auto canvas = BackgroundCanvas(128, 128);
+                g->Draw(canvas->canvas.get(), 0, 0, d, 0, 0, 0, nullptr, nullptr);
                 EXPECT_GT(Changed(canvas->canvas.get()), 4) << g->GetRequestId() << " direction " << d;
             }
         }

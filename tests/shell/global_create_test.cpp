@@ -79,6 +79,8 @@ const std::vector<std::string> kFullLog = {
     "Start m_SkillHelper.Create",             "Finish g_SkillHelper.Create",
     "Start load all script",                  "Finish load all script",
     "Start item factory Create",              "Start create ViewCore",
+    // the test tree's magic pack holds no glyph pictures (logged once per load)
+    "ERROR: CAni::Open(): get file [10000.mfp] failed!",
     "Create ViewCore......OK",                "Finish item factory Create",
     "Start thing factory Create",             "Finish thing factory Create",
     "Start Cold Timer system Create",         "Finish Cold Timer system Create",

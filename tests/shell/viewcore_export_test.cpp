@@ -53,7 +53,10 @@ TEST_F(ViewCoreExportTest, FactoryAnswersPlainly) {
     IItemClassFactory* factory = nullptr;
     ASSERT_TRUE(m_create(3, &factory, &g_Global));
     ASSERT_NE(nullptr, factory);
-    EXPECT_EQ((std::vector<std::string>{"Start create ViewCore", "Create ViewCore......OK"}), Trace().Lines());
+    // The test tree's magic pack holds no glyph pictures (logged once per load).
+    EXPECT_EQ((std::vector<std::string>{"Start create ViewCore", "ERROR: CAni::Open(): get file [10000.mfp] failed!",
+                                        "Create ViewCore......OK"}),
+              Trace().Lines());
     EXPECT_EQ(5, factory->QueryFixedValue(0, 0));
     EXPECT_EQ(1, factory->QueryResource(7));
     EXPECT_EQ(1, factory->QueryFlag());

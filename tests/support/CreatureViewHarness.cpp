@@ -10,6 +10,10 @@
 #include "ModuleBinder.h"
 #include "ShellTestSupport.h"
 #include "GameObjects.h"
+#include "HostFiles.h"
+#include "MapWriter.h"
+#include "MemFile.h"
+#include "test_paths.h"
 
 #include <string.h>
 
@@ -44,19 +48,12 @@ aniwriter::MspContent PartGroup(const PartSpec& spec) {
 }
 
 demogen::BodyPartDef PartRecord(const PartSpec& spec) {
-    // 23 presence bytes: the 11-byte head and the 12 bytes after it (colour entry 0).
-    uint8_t presence[23] = {};
-    for (int a : spec.actions)
-        if (a >= 0 && a < 23) presence[a] = 1;
     demogen::BodyPartDef def;
     def.id = spec.id;
-    memcpy(def.presence, presence, 11);
-    if (spec.presenceBytes > 11) {
-        int entry0[3] = {0, 0, 0};
-        memcpy(entry0, presence + 11, 12);
-        def.variants.push_back({entry0[0], entry0[1], entry0[2]});
-    }
-    for (const std::vector<int>& v : spec.variants) def.variants.push_back(v);
+    def.presenceBytes = spec.presenceBytes > 11 ? 23 : 11;
+    for (int a : spec.actions)
+        if (a >= 0 && a < def.presenceBytes) def.presence[a] = 1;
+    def.variants = spec.variants;
     return def;
 }
 
@@ -178,6 +175,43 @@ bool CreatureViewTest::SetDownloads(const std::vector<std::vector<int>>& entries
         const std::vector<int>& e = entries[i];
         if (e.size() != 4 || set(int(i), e[0], e[1], e[2], e[3]) < 0) return false;
     }
+    return true;
+}
+
+bool CreatureViewTest::UseIsoMap(int width, int height, const std::vector<POINT>& blocked, uint16_t flags) {
+    const char* ground = "pathground.bmp";  // in the current (scratch) folder
+    std::vector<uint8_t> bmp = demogen::Bmp24(64, 32, std::vector<uint32_t>(64 * 32, 0x406040));
+    if (!testsupport::WriteFileBytes(ground, std::string(bmp.begin(), bmp.end()))) {
+        ADD_FAILURE() << "ground picture";
+        return false;
+    }
+    mapwriter::MapModel model = mapwriter::MakeModel(width, height, {ground});
+    model.flags.assign(size_t(width) * size_t(height), 0);
+    for (const POINT& t : blocked)
+        if (t.x >= 0 && t.x < width && t.y >= 0 && t.y < height) model.flags[size_t(t.y) * width + t.x] = flags;
+    std::vector<uint8_t> mapBytes, maiBytes;
+    std::string error;
+    if (!mapwriter::BuildMap(model, &mapBytes, &error) || !mapwriter::BuildMai(model, &maiBytes, &error)) {
+        ADD_FAILURE() << error;
+        return false;
+    }
+    HMODULE terrain = GetModuleHandleA("TerrainPane.dll");
+    PFN_dllLoadMapView load =
+        terrain ? ExportAs<PFN_dllLoadMapView>(GetProcAddress(terrain, "dllLoadMapView")) : nullptr;
+    if (!load) {
+        ADD_FAILURE() << "dllLoadMapView";
+        return false;
+    }
+    testsupport::CMemFile mapFile(mapBytes), maiFile(maiBytes);
+    RECT view = {0, 0, 800, 600}, mini = {0, 0, 100, 100};
+    IMapView* map = load(4, &mapFile, &maiFile, nullptr, "", "iso", &view, &mini, "", 0, 1, nullptr, nullptr, nullptr);
+    if (!map) {
+        ADD_FAILURE() << "the iso map did not load";
+        return false;
+    }
+    if (m_map) m_map->Release();
+    m_map = map;
+    g_Global.m_pMapView = map;
     return true;
 }
 

@@ -87,6 +87,12 @@ public:
         ReloadAnchor();
     }
     void SetDead(int dead) { m_bDead = dead; }
+    // The key a draw uses: state, direction and frame (the state machines leave it alone).
+    void SetKey(int state, int direction, int frame) {
+        m_Key.nState = state;
+        m_Key.nDir = direction;
+        m_Key.nFrame = frame;
+    }
     int lift = 0;
     using CCreatureView::HoldAttachedEffect;
     CAniGroup* LoadedModule(int i) const { return unsigned(i) < VIEW_MODULES ? m_pModules[i] : nullptr; }
@@ -199,6 +205,10 @@ protected:
     // The download component's list, each entry {done, parts, total, total parts}; false
     // without the component (the host makes it only for the micro client's window).
     bool SetDownloads(const std::vector<std::vector<int>>& entries);
+    // Replaces the bare map view with an isometric map of the map-view stand-in (width x
+    // height tiles, one plain ground) whose listed cells carry terrain flags (default: a
+    // cell that stops walking); false with a test failure when it cannot load.
+    bool UseIsoMap(int width, int height, const std::vector<POINT>& blocked, uint16_t flags = 0x10);
 
     objtest::Layout m_layout;
     std::unique_ptr<testsupport::RecordingCanvas> m_rec;

@@ -15,7 +15,10 @@ using namespace viewcoretest;
 
 namespace {
 
-const std::vector<std::string> kStartLines = {"Start create ViewCore", "Create ViewCore......OK"};
+// The test tree's magic pack holds no glyph pictures: the glyph sprites find none (logged once
+// per load).
+const std::vector<std::string> kStartLines = {"Start create ViewCore", "ERROR: CAni::Open(): get file [10000.mfp] failed!",
+                                              "Create ViewCore......OK"};
 
 IItemClassFactory* Sentinel() {
     static int value;
@@ -90,8 +93,9 @@ TEST_F(ExportTest, StartsAndHandsOutTheFactory) {
                   "ERROR: CItemClassFactory::CreateItem(buf), m_bufCreateFunctions[dwClassID=14] == NULL",
                   "ERROR: CItemClassFactory::CreateItem(archive) ,Unknow classID=99"}),
               Trace().Lines());
-    // The preview and switch operations answer without any preview built.
-    EXPECT_FALSE(factory->SetActPreviewPart(0, 1, 2, 3, 4));
+    // The preview and switch operations answer on previews that were never drawn.
+    EXPECT_TRUE(factory->SetActPreviewPart(0, 1, 2, 3, 4));
+    EXPECT_FALSE(factory->SetActPreviewPart(0, 32, 2, 3, 4));
     factory->CreateActPreview(1, 40);
     factory->CreateMstPreview(3, 0x105);
     factory->SetEffectDrawFlag1(0);
@@ -151,7 +155,11 @@ TEST_F(ExportTest, TheBinderLoadsReleasesAndLoadsAgain) {
         ASSERT_NE(nullptr, factory);
         EXPECT_EQ(factory, g_ItemFactoryHelper.Get());
         EXPECT_NE(nullptr, g_ItemFactoryHelper.GetModule());
-        EXPECT_EQ(kStartLines, Trace().Lines());
+        // The test holds the library loaded: a missing picture is logged once, in the first round.
+        if (round == 0)
+            EXPECT_EQ(kStartLines, Trace().Lines());
+        else
+            EXPECT_EQ((std::vector<std::string>{"Start create ViewCore", "Create ViewCore......OK"}), Trace().Lines());
         EXPECT_EQ(5, factory->QueryFixedValue(0, 0));
         factory->SetEffectDrawFlag1(0);
 

@@ -26,7 +26,9 @@ ITTFont* FakeFont(int i) {
     return reinterpret_cast<ITTFont*>(&fonts[i]);
 }
 
+// The test tree's magic pack holds no glyph pictures (logged once per load).
 const std::vector<std::string> kStepTen = {"Start item factory Create", "Start create ViewCore",
+                                           "ERROR: CAni::Open(): get file [10000.mfp] failed!",
                                            "Create ViewCore......OK", "Finish item factory Create"};
 
 class HostTest : public ViewCoreHostTest {

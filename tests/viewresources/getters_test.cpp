@@ -2,6 +2,7 @@
 // short records refused), creature records by id with their tail offsets and part lists,
 // body-part entries, static and animated object records and masks, magic records, title
 // colours.
+#include "DemoBodies.h"
 #include "GameObjects.h"
 #include "ViewResTestSupport.h"
 
@@ -47,9 +48,12 @@ TEST_F(GettersTest, CreatureTypeTablesOfTheDemo) {
         EXPECT_EQ(300 - 20 * level + 3, m_res->GetRunDelay(3, level));
         EXPECT_EQ(200 - 10 * level + 3, m_res->GetRideDelay(3, level));
     }
+    // Type 3 (a beast of the demo) has the actions its body's pictures have.
+    uint8_t present[23];
+    demogen::DemoBodyPresence(3, present);
     for (int action = 0; action < VIEW_ACTION_COUNT; ++action) {
         SCOPED_TRACE(action);
-        EXPECT_EQ(action <= 18, bool(m_res->HasAction(3, action)));
+        EXPECT_EQ(present[action] == 1, bool(m_res->HasAction(3, action)));
         EXPECT_EQ(2 + action % 4, m_res->GetActionMagicFrame(3, action));
         EXPECT_EQ(1 + action % 3, m_res->GetActionSoundFrame(3, action));
         EXPECT_EQ(100 + 10 * (action % 9) + 3, m_res->GetActionDelay(3, action));
@@ -230,7 +234,8 @@ TEST_F(GettersTest, CreatureRecordsOfTheDemoMonsters) {
     ASSERT_TRUE(m_res->GetCreatureRecord(1003, &copy));
     EXPECT_EQ(3, copy.nCreatureType);
     EXPECT_EQ(std::string("狼王"), std::string(reinterpret_cast<const char*>(copy.abHead)));
-    EXPECT_EQ(7, copy.anAttackStates[0]);
+    EXPECT_EQ(12, copy.anAttackStates[0]);  // a bite and a pounce: attacks its body has
+    EXPECT_EQ(13, copy.anAttackStates[1]);
     EXPECT_EQ(-1, copy.anAttackStates[2]);
     EXPECT_EQ(9, copy.anTail[1]);
     EXPECT_EQ(733, copy.anTail[5]);
@@ -300,6 +305,7 @@ TEST_F(GettersTest, BodyPartRecordsAndTheirColourVariants) {
         d.bodyParts.clear();
         demogen::BodyPartDef p;
         p.id = 500;
+        p.presenceBytes = 11;  // the short form: the colour entries follow the 11-byte head
         for (int a = 0; a < 11; ++a) p.presence[a] = uint8_t(a % 2);
         p.variants = {{1, 2, 3}, {-4, -5, -6}};
         d.bodyParts.push_back(p);

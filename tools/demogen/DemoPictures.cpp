@@ -1,6 +1,9 @@
 #include "DemoPictures.h"
 
 #include "AniWriter.h"
+#include "DemoBodies.h"
+#include "DemoDrawing.h"
+#include "DemoFlowPictures.h"
 #include "DemoGen.h"
 #include "DemoMagic.h"
 #include "DemoObjects.h"
@@ -12,113 +15,9 @@
 
 namespace demogen {
 
+using namespace drawing;
+
 namespace {
-
-// ---- colours ------------------------------------------------------------------------------------
-
-uint16_t Rgb565(int r, int g, int b) {
-    auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
-    return uint16_t(((clamp(r) >> 3) << 11) | ((clamp(g) >> 2) << 5) | (clamp(b) >> 3));
-}
-
-// A hue (0..359) at full saturation, as 8-bit components.
-void Hue(int hue, int* r, int* g, int* b) {
-    hue = ((hue % 360) + 360) % 360;
-    int x = 255 * (60 - abs(hue % 120 - 60)) / 60;
-    int sector = hue / 60;
-    int rr[] = {255, x, 0, 0, x, 255}, gg[] = {x, 255, 255, x, 0, 0}, bb[] = {0, 0, x, 255, 255, x};
-    *r = rr[sector];
-    *g = gg[sector];
-    *b = bb[sector];
-}
-
-// Index 0 is never drawn (the transparent key); 1..32 shade the id's hue from dark to light;
-// 33..64 a second hue; 65 black, 66 white.
-std::vector<uint16_t> PaletteFor(int id) {
-    std::vector<uint16_t> p(67, 0);
-    int r, g, b;
-    Hue(id * 47, &r, &g, &b);
-    for (int i = 1; i <= 32; ++i) {
-        int k = i * 8;  // 8..256
-        p[size_t(i)] = Rgb565(r * k / 256 + (k > 160 ? (k - 160) : 0), g * k / 256 + (k > 160 ? (k - 160) : 0),
-                              b * k / 256 + (k > 160 ? (k - 160) : 0));
-    }
-    Hue(id * 47 + 150, &r, &g, &b);
-    for (int i = 1; i <= 32; ++i) p[size_t(32 + i)] = Rgb565(r * i / 32, g * i / 32, b * i / 32);
-    p[65] = Rgb565(0, 0, 0);
-    p[66] = Rgb565(255, 255, 255);
-    return p;
-}
-
-// Index 0 transparent; 1..32 the first colour from dark to light, 33..64 the second; 65
-// black, 66 white.
-std::vector<uint16_t> ShadesPalette(int r1, int g1, int b1, int r2, int g2, int b2) {
-    std::vector<uint16_t> p(67, 0);
-    for (int i = 1; i <= 32; ++i) {
-        int k = 64 + i * 6;  // 70..256: from dark to the colour itself and a little beyond
-        p[size_t(i)] = Rgb565(r1 * k / 224, g1 * k / 224, b1 * k / 224);
-        p[size_t(32 + i)] = Rgb565(r2 * k / 224, g2 * k / 224, b2 * k / 224);
-    }
-    p[65] = Rgb565(0, 0, 0);
-    p[66] = Rgb565(255, 255, 255);
-    return p;
-}
-
-// ---- drawing into palette pictures -------------------------------------------------------------
-
-struct Canvas {
-    rlewriter::IndexedPicture pic;
-    Canvas(int w, int h, bool withAlpha = false) {
-        pic.width = w;
-        pic.height = h;
-        pic.key = 0;
-        pic.indices.assign(size_t(w) * size_t(h), 0);
-        if (withAlpha) pic.alpha.assign(pic.indices.size(), 0);
-    }
-    void Put(int x, int y, int index, int alpha = 255) {
-        if (x < 0 || y < 0 || x >= pic.width || y >= pic.height) return;
-        size_t i = size_t(y) * size_t(pic.width) + size_t(x);
-        pic.indices[i] = uint8_t(index);
-        if (!pic.alpha.empty()) pic.alpha[i] = uint8_t(alpha);
-    }
-    void Rect(int x0, int y0, int x1, int y1, int index) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) Put(x, y, index);
-    }
-    // An ellipse shaded from its top-left (light) to its bottom-right (dark), shades base..base+31.
-    void Ellipse(double cx, double cy, double rx, double ry, int base) {
-        for (int y = int(cy - ry); y <= int(cy + ry) + 1; ++y)
-            for (int x = int(cx - rx); x <= int(cx + rx) + 1; ++x) {
-                double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
-                double d = dx * dx + dy * dy;
-                if (d > 1.0) continue;
-                int shade = 31 - int((dx + dy + 2.0) * 6.0);
-                Put(x, y, base + (shade < 0 ? 0 : shade > 31 ? 31 : shade));
-            }
-    }
-    void Outline() {
-        std::vector<uint8_t> copy = pic.indices;
-        for (int y = 0; y < pic.height; ++y)
-            for (int x = 0; x < pic.width; ++x) {
-                if (copy[size_t(y) * size_t(pic.width) + size_t(x)]) continue;
-                bool edge = false;
-                for (int k = 0; k < 4 && !edge; ++k) {
-                    int nx = x + (k == 0) - (k == 1), ny = y + (k == 2) - (k == 3);
-                    if (nx >= 0 && ny >= 0 && nx < pic.width && ny < pic.height &&
-                        copy[size_t(ny) * size_t(pic.width) + size_t(nx)] && copy[size_t(ny) * size_t(pic.width) + size_t(nx)] != 65)
-                        edge = true;
-                }
-                if (edge) Put(x, y, 65);
-            }
-    }
-};
-
-aniwriter::Frame Frame(const Canvas& c, int x, int y) {
-    aniwriter::Frame f;
-    std::string error;
-    aniwriter::MakeFrame(c.pic, x, y, &f, &error);
-    return f;
-}
 
 // The seven segments of a digit, on a 12 x 16 glyph: a top, b upper right, c lower right,
 // d bottom, e lower left, f upper left, g middle.
@@ -340,6 +239,8 @@ std::vector<uint8_t> DemoObjectAnimation(int id) {
 
 std::vector<uint8_t> DemoMagicAnimation(int id) {
     if (IsDemoSkillMagic(id)) return DemoSkillMagicAnimation(id);
+    std::vector<uint8_t> flowPicture;
+    if (DemoFlowPictureAnimation(id, &flowPicture)) return flowPicture;
     aniwriter::MfpContent content;
     content.type = aniwriter::kTypeMfpPalette;
     content.palette = PaletteFor(id);
@@ -389,44 +290,26 @@ std::vector<uint8_t> DemoMagicAnimation(int id) {
     return out;
 }
 
-std::vector<uint8_t> DemoBodyPartAnimation(int id, const uint8_t presence[11]) {
-    // The slot is the id's last digits for the creature parts (20000 + type x 100 + slot) and
-    // the part id for the bare parts (100000 + occupation x 1000 + part x 10 + 1..4).
-    int slot = id >= 100000 ? (id % 1000) / 10 : id % 100;
+std::vector<uint8_t> DemoBodyPartAnimation(const BodyPartDef& part) {
     aniwriter::MspContent content;
-    content.type = aniwriter::kTypeMspPalette;
-    content.palette = PaletteFor(id);
-    // Sequences are packed by rank: the present actions only, in order, 8 directions each
-    // (the views find action a at rank x 8 + direction).
-    int rank = 0;
-    for (int action = 0; action < 11; ++action) {
-        if (presence[action] != 1) continue;
-        content.sequences.resize(size_t(rank + 1) * 8);
-        int frames = (action == 1 || action == 2) ? 2 : 1;  // walking and running step
-        for (int d = 0; d < 8; ++d) {
-            for (int f = 0; f < frames; ++f) {
+    if (!DemoBodyPartContent(part, &content)) {
+        // A part of no demo body (a variant a test writes): a plain box per present action
+        // and direction, its sequences packed by rank as the views read them.
+        content = aniwriter::MspContent();
+        content.type = aniwriter::kTypeMspPalette;
+        content.palette = PaletteFor(part.id);
+        const int presenceBytes = part.presenceBytes == 11 ? 11 : 23;
+        for (int action = 0; action < presenceBytes; ++action) {
+            if (part.presence[action] != 1) continue;
+            for (int d = 0; d < 8; ++d) {
                 Canvas c(16, 28);
-                int lean = (d >= 1 && d <= 3) ? 1 : (d >= 5 && d <= 7) ? -1 : 0;
-                int bob = frames == 2 ? f * 2 : 0;
-                switch (slot % 4) {
-                case 0: c.Rect(4 + lean, 8 + bob, 12 + lean, 22 + bob, 12 + action); break;  // body
-                case 1: c.Ellipse(8 + lean, 5 + bob / 2.0, 4, 4.5, 1); break;               // head
-                case 2:                                                                  // hands
-                    c.Ellipse(3 + lean, 16 + bob, 2, 2, 33);
-                    c.Ellipse(13 + lean, 16 - bob, 2, 2, 33);
-                    break;
-                default:  // feet
-                    c.Rect(4, 23 + (f ? 1 : 0), 7, 27, 40);
-                    c.Rect(9, 23 + (f ? 0 : 1), 12, 27, 40);
-                    break;
-                }
+                c.Rect(4, 4 + d, 12, 24, 8 + action);
                 c.Outline();
-                content.sequences[size_t(rank * 8 + d)].push_back(Frame(c, 8, 26));
+                content.sequences.push_back({Frame(c, 8, 26)});
             }
         }
-        ++rank;
+        if (content.sequences.empty()) content.sequences.resize(8);
     }
-    if (content.sequences.empty()) content.sequences.resize(8);
     std::vector<uint8_t> out;
     std::string error;
     aniwriter::BuildMsp(content, &out, &error);
@@ -454,7 +337,7 @@ bool WritePicturePacks(const std::string& root, const ViewDataDef& data, std::st
     for (const KeyedDef& m : data.magics)
         if (!add(2, m.row, ".mfp", DemoMagicAnimation(m.row))) return false;
     for (const BodyPartDef& p : data.bodyParts)
-        if (!add(BodyPartPack(p.id), p.id, ".msp", DemoBodyPartAnimation(p.id, p.presence))) return false;
+        if (!add(BodyPartPack(p.id), p.id, ".msp", DemoBodyPartAnimation(p))) return false;
     for (int i = 0; i < 6; ++i) {
         std::string bytes;
         if (!packs[i].Build(&bytes, error) ||

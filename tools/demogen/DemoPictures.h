@@ -9,9 +9,9 @@
 //                                                       map objects a torch and a fountain
 //   magic pack      <id>.mfp for each magic record      floating-text glyphs (digits, + and -,
 //                                                       prefixes) and glowing rings for effects
-//   BodyPart packs  <id>.msp for each body part         a body, head, hands or feet for its
-//                                                       present actions in 8 directions (packed
-//                                                       by rank), by the part's slot
+//   BodyPart packs  <id>.msp for each body part         the demo bodies' modules (DemoBodies.h):
+//                                                       every present action in 8 directions,
+//                                                       packed by rank
 //
 // WriteViewData writes the six packs empty (the view data's tests need no pictures);
 // WritePicturePacks writes them again with these files.
@@ -32,7 +32,7 @@ std::vector<uint8_t> DemoStaticPicture(int id);
 std::vector<uint8_t> DemoObjectAnimation(int id);
 std::vector<uint8_t> DemoMagicAnimation(int id);
 // Sequences packed by rank: the actions whose presence byte is 1, in order, 8 directions each.
-std::vector<uint8_t> DemoBodyPartAnimation(int id, const uint8_t presence[11]);
+std::vector<uint8_t> DemoBodyPartAnimation(const BodyPartDef& part);
 
 // The pack (0..5, in kViewPackPaths order) a body part's id belongs to.
 int BodyPartPack(int id);

@@ -1,11 +1,17 @@
 #include "ViewData.h"
 
+#include "DemoBodies.h"
+#include "DemoFlowPictures.h"
 #include "DemoGen.h"
 #include "DemoMagic.h"
 #include "DemoObjects.h"
+#include "DemoSkillViews.h"
 #include "PackWriter.h"
 
 #include <string.h>
+
+#include <algorithm>
+#include <map>
 
 namespace demogen {
 
@@ -116,7 +122,8 @@ recordwriter::CRecordWriter CreatureRcf(const ViewDataDef& data) {
 recordwriter::CRecordWriter BodyPartRcf(const ViewDataDef& data) {
     recordwriter::CRecordWriter file;
     for (const BodyPartDef& p : data.bodyParts) {
-        std::string b(reinterpret_cast<const char*>(p.presence), 11);
+        const size_t head = p.presenceBytes == 11 ? 11 : 23;
+        std::string b(reinterpret_cast<const char*>(p.presence), head);
         for (const std::vector<int>& v : p.variants) {
             for (size_t k = 0; k < 3; ++k) PutI32(&b, k < v.size() ? v[k] : 0);
         }
@@ -149,15 +156,36 @@ recordwriter::CRecordWriter AniRcf(const ViewDataDef& data) {
 
 // ---- documents and tables ------------------------------------------------------------------------
 
+namespace {
+
+void WriteKeys(scriptwriter::ResNode& node, const KeyList& keys) {
+    for (const auto& key : keys) {
+        if (key.second.size() == 1)
+            node.Int(key.first, key.second[0]);
+        else if (!key.second.empty())
+            node.Ints(key.first, key.second);
+    }
+}
+
+}  // namespace
+
 scriptwriter::ResWriter KeyedScript(const std::vector<KeyedDef>& records) {
     scriptwriter::ResWriter doc;
-    for (const KeyedDef& r : records) {
-        scriptwriter::ResNode& n = doc.Root().AddChild(r.name, std::string(), r.row);
-        for (const auto& key : r.keys) {
-            if (key.second.size() == 1)
-                n.Int(key.first, key.second[0]);
-            else
-                n.Ints(key.first, key.second);
+    for (const KeyedDef& r : records) WriteKeys(doc.Root().AddChild(r.name, std::string(), r.row), r.keys);
+    return doc;
+}
+
+scriptwriter::ResWriter SkillViewScript(const std::vector<SkillViewDef>& records) {
+    std::map<int, std::map<int, const SkillViewDef*>> tables;
+    for (const SkillViewDef& r : records) tables[r.table][r.id] = &r;
+    scriptwriter::ResWriter doc;
+    for (const auto& table : tables) {
+        scriptwriter::ResNode& top = doc.Root().AddChild("table", std::string(), table.first + 1);
+        for (const auto& entry : table.second) {
+            const SkillViewDef& r = *entry.second;
+            scriptwriter::ResNode& record = top.AddChild("skill", std::string(), r.id + 1);
+            WriteKeys(record, r.keys);
+            for (const KeyList& level : r.levels) WriteKeys(record.AddChild("level"), level);
         }
     }
     return doc;
@@ -207,41 +235,51 @@ KeyedDef MagicRecord(int id, int anchorX, int anchorY, int delay, int life) {
 ViewDataDef DemoViewData() {
     ViewDataDef d;
     const int kTypes = 8;
-    for (int t = 0; t < kTypes; ++t) d.types.push_back(MakeCreatureType(t));
+    for (int t = 0; t < kTypes; ++t) {
+        CreatureTypeDef type = MakeCreatureType(t);
+        // A type has the actions its body's pictures have (DemoBodies.h).
+        DemoBodyPresence(t, type.available);
+        d.types.push_back(type);
+    }
+    // The player's body: every module and the second looks of its equipment.
+    for (const BodyPartDef& p : DemoBodyParts(kDemoPlayerType)) d.bodyParts.push_back(p);
 
-    // The demo monsters (DemoMonsters) are drawn as creature types 1..4.
+    // The demo monsters (DemoMonsters) are drawn as creature types 1..4: beasts (1, 3) and
+    // armed humanoids (2, 4), each with its type's modules; a few parts take a colour variant
+    // or an alpha of their own.
+    std::vector<int> typesDone;
     for (const MonsterDef& m : DemoMonsters()) {
         CreatureDef c;
         c.id = m.columns[0];
         c.head = m.name;
         c.creatureType = m.columns[4];
-        c.attackStates[0] = 7;
-        c.attackStates[1] = 8;
+        c.attackStates[0] = 12;
+        c.attackStates[1] = 13;
         c.attackStates[2] = -1;
         int tail[6] = {6, 9, 700 + c.id % 100, 710 + c.id % 100, 720 + c.id % 100, 730 + c.id % 100};
         memcpy(c.tail, tail, sizeof tail);
         const int type = c.creatureType;
-        c.parts.push_back({0, DemoCreaturePicture(type, 0), std::string()});
-        c.parts.push_back({1, DemoCreaturePicture(type, 1), std::string(1, '\x03')});           // colour variant 3
-        c.parts.push_back({2, DemoCreaturePicture(type, 2), std::string(1, '\x80')});           // alpha 128
-        c.parts.push_back({3, DemoCreaturePicture(type, 3), std::string("\xC8\x02", 2)});       // alpha 200, variant 2
-        d.creatures.push_back(c);
-        for (int slot = 0; slot < 4; ++slot) {
-            BodyPartDef p;
-            p.id = DemoCreaturePicture(type, slot);
-            for (int a = 0; a < 11; ++a) p.presence[a] = (a == 5 || a == 9) ? 0 : 1;
-            p.variants = {{0, 0, 0}, {30, 10, -5}, {120, 0, 10}, {-60, -20, 0}};
-            d.bodyParts.push_back(p);
+        for (int module : DemoBodyModules(type)) {
+            std::string extra;
+            if (module == 1) extra = std::string(1, '\x03');           // colour variant 3
+            if (module == 3) extra = std::string("\xC8\x02", 2);      // alpha 200, variant 2
+            c.parts.push_back({module, DemoCreaturePicture(type, module), extra});
         }
+        d.creatures.push_back(c);
+        if (std::find(typesDone.begin(), typesDone.end(), type) != typesDone.end()) continue;
+        typesDone.push_back(type);
+        for (const BodyPartDef& p : DemoBodyParts(type)) d.bodyParts.push_back(p);
     }
-    // The bare parts of the player characters (CreatureNude.res).
+    // The bare parts of the player characters (CreatureNude.res), drawn as the player's body.
+    uint8_t playerPresence[23];
+    DemoBodyPresence(kDemoPlayerType, playerPresence);
     for (const NudeOccupationDef& o : DemoNude()) {
         for (const NudePartDef& part : o.parts) {
             for (int id : {part.manpartresid, part.womanpartresid, part.manpartresidshow, part.womanpartresidshow}) {
                 BodyPartDef p;
                 p.id = id;
-                for (int a = 0; a < 11; ++a) p.presence[a] = 1;
-                p.variants = {{0, 0, 0}, {15, 5, 5}};
+                memcpy(p.presence, playerPresence, sizeof p.presence);
+                p.variants = {{15, 5, 5}};
                 d.bodyParts.push_back(p);
             }
         }
@@ -264,9 +302,9 @@ ViewDataDef DemoViewData() {
     d.magics.push_back(MagicRecord(1201, 64, 96, 40, 0));
     for (int id = 10000; id <= 10142; ++id) d.magics.push_back(MagicRecord(id, 8, 12, 30, 0));
     AddDemoSkillMagicRecords(&d);  // the sprites of the demo skills
+    AddDemoFlowPictureRecords(&d);
 
-    d.skillViews.push_back(KeyedDef{"skill", 1, {{"MagicID", {1200}}}});
-    d.samsaraSkillViews.push_back(KeyedDef{"skill", 1, {{"MagicID", {1201}}}});
+    AddDemoSkillViews(&d);
     d.colors = {{255, 255, 255}, {0, 255, 0}, {255, 0, 0}, {0, 128, 255}, {255, 200, 0}, {160, 32, 240}};
     d.npcOcc.push_back(KeyedDef{"npc", 0, {{"id", {2001}}, {"occ", {2, 2}}}});
     d.particles.push_back(KeyedDef{"火花", 0,
@@ -283,7 +321,7 @@ ViewDataDef DemoViewData() {
                                     {"Alpha_End", {0}}}});
     d.particles.push_back(KeyedDef{"冰晶", 0, {{"ID", {2}}, {"ResID", {1201}}, {"X_CaiYang", {8}}, {"Y_CaiYang", {8}}}});
 
-    for (int t = 0; t < kTypes; ++t) d.frameSort.push_back(framesort::MakeType(23, 8, 8, 8, 4));
+    for (int t = 0; t < kTypes; ++t) d.frameSort.push_back(DemoBodyFrameSort(t));
     d.frameSortForm = framesort::kCurrentForm;
 
     for (int t = 0; t < kTypes; ++t) {
@@ -322,8 +360,8 @@ bool WriteViewData(const std::string& root, const ViewDataDef& data, std::string
     }
     return framesort::WriteTo(JoinPath(root, kFrameSortPath), data.frameSort, data.frameSortForm, error) &&
            SaveScript(root, kMagicResPath, KeyedScript(data.magics), error) &&
-           SaveScript(root, kSkillViewPath, KeyedScript(data.skillViews), error) &&
-           SaveScript(root, kSamsaraSkillViewPath, KeyedScript(data.samsaraSkillViews), error) &&
+           SaveScript(root, kSkillViewPath, SkillViewScript(data.skillViews), error) &&
+           SaveScript(root, kSamsaraSkillViewPath, SkillViewScript(data.samsaraSkillViews), error) &&
            SaveScript(root, kColorListPath, ColorListScript(data.colors), error) &&
            SaveScript(root, kNpcOccPath, KeyedScript(data.npcOcc), error) &&
            SaveScript(root, kParticlePath, KeyedScript(data.particles), error) &&

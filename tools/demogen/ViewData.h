@@ -78,9 +78,14 @@ std::string CreatureRecordBytes(const CreatureDef& creature);
 int DemoCreaturePicture(int creatureType, int slot);
 
 // ---- BodyPart.rcf, bmp.rcf, ani.rcf -----------------------------------------------------------
+// A body-part record: one presence byte per action (1 = present), then the colour entries
+// (three integers each). Entry 0 lies where the presence bytes of actions 11..22 are and is
+// never read as a colour: with the full 23 presence bytes the variants are entries 1..; a
+// short record (11 presence bytes, the old form) has its variants from entry 0 on.
 struct BodyPartDef {
-    int id;
-    uint8_t presence[11];                 // one byte per action, 1 = present
+    int id = 0;
+    uint8_t presence[23] = {};
+    int presenceBytes = 23;                  // 11 or 23
     std::vector<std::vector<int>> variants;  // each three integers
 };
 struct StaticObjDef {
@@ -95,11 +100,22 @@ struct AniObjDef {
 };
 
 // ---- documents ---------------------------------------------------------------------------------
+// Integer or integer-list keys of a record (one value: an integer key).
+typedef std::vector<std::pair<std::string, std::vector<int>>> KeyList;
 // A keyed record: a node name, a row number (0: counted on) and integer or integer-list keys.
 struct KeyedDef {
     std::string name;
     int row;
-    std::vector<std::pair<std::string, std::vector<int>>> keys;  // one value: an integer key
+    KeyList keys;
+};
+// A record of skill_view.res or SamsaraSkill_view.res (docs/script-formats.md): record
+// (table, id) is the child of row id + 1 under the top-level node of row table + 1; the
+// record's own keys, then its levels as its children in order (level 1 first).
+struct SkillViewDef {
+    int table;
+    int id;
+    KeyList keys;
+    std::vector<KeyList> levels;
 };
 struct ColorDef {
     int r, g, b;
@@ -123,8 +139,8 @@ struct ViewDataDef {
     std::vector<StaticObjDef> statics;
     std::vector<AniObjDef> anis;
     std::vector<KeyedDef> magics;     // rows = magic ids
-    std::vector<KeyedDef> skillViews;
-    std::vector<KeyedDef> samsaraSkillViews;
+    std::vector<SkillViewDef> skillViews;
+    std::vector<SkillViewDef> samsaraSkillViews;
     std::vector<ColorDef> colors;
     std::vector<KeyedDef> npcOcc;
     std::vector<KeyedDef> particles;  // each with an "ID" key
@@ -141,6 +157,8 @@ recordwriter::CRecordWriter BmpRcf(const ViewDataDef& data);
 recordwriter::CRecordWriter AniRcf(const ViewDataDef& data);
 // Top-level nodes from keyed records (rows as given).
 scriptwriter::ResWriter KeyedScript(const std::vector<KeyedDef>& records);
+// One top-level node per record table, each record a child, each level a child of it.
+scriptwriter::ResWriter SkillViewScript(const std::vector<SkillViewDef>& records);
 scriptwriter::ResWriter ColorListScript(const std::vector<ColorDef>& colors);
 // Every row is data (the client reads from row 0).
 scriptwriter::CseWriter ActionConfigScript(const std::vector<ActionConfigDef>& rows);

@@ -1,6 +1,7 @@
 #include "CItemClassFactory.h"
 
 #include "CAniObj.h"
+#include "CFlowPicMagic.h"
 #include "CItemObj.h"
 #include "CMagic.h"
 #include "CStaticObj.h"
@@ -170,6 +171,8 @@ CItemObj* CItemClassFactory::CreateItem(int classId, IArchive* archive) {
 }
 
 void CItemClassFactory::Release() {
+    // The previews hold pictures of the cache that the shut-down clears: they go first.
+    ResetPreviews();
     ViewCoreShutDown();
     // The trace object belongs to the host, which may release it after this factory.
     LogAttachTrace(nullptr);
@@ -193,85 +196,77 @@ int CItemClassFactory::MstPreviewIndex(int argument) {
     return index < MST_PREVIEW_COUNT ? index : -1;
 }
 
+CActPreView* CItemClassFactory::ActPreview(int index) {
+    const int i = ActPreviewIndex(index);
+    return i < 0 ? nullptr : &m_ActPreviews[i];
+}
+
+CMosterPerView* CItemClassFactory::MstPreview(int index) {
+    const int i = MstPreviewIndex(index);
+    return i < 0 ? nullptr : &m_MstPreviews[i];
+}
+
+void CItemClassFactory::ResetPreviews() {
+    for (CActPreView& preview : m_ActPreviews) preview.Reset();
+    for (CMosterPerView& preview : m_MstPreviews) preview.Reset();
+}
+
 BOOL CItemClassFactory::SetActPreviewPart(int index, int module, int pictureId, int colourVariant, int alpha) {
-    if (ActPreviewIndex(index) < 0) return FALSE;
-    // PENDING(CActPreView): return the preview's SetPart(module, pictureId, colourVariant, alpha).
-    (void)module;
-    (void)pictureId;
-    (void)colourVariant;
-    (void)alpha;
-    return FALSE;
+    CActPreView* preview = ActPreview(index);
+    return preview ? preview->SetModule(module, pictureId, colourVariant, alpha) : FALSE;
 }
 
 void CItemClassFactory::DrawActPreview(int index, ICanvas* canvas, const POINT* origin, int flags) {
-    if (ActPreviewIndex(index) < 0) return;
-    // PENDING(CActPreView): the preview's Draw(canvas, origin, flags).
-    (void)canvas;
-    (void)origin;
-    (void)flags;
+    if (CActPreView* preview = ActPreview(index)) preview->Draw(canvas, origin, flags);
 }
 
 void CItemClassFactory::ClearActPreview(int index) {
-    if (ActPreviewIndex(index) < 0) return;
-    // PENDING(CActPreView): the preview's Clear().
+    if (CActPreView* preview = ActPreview(index)) preview->Reset();
 }
 
 void CItemClassFactory::SetActPreviewState(int index, int state) {
-    if (ActPreviewIndex(index) < 0) return;
-    // PENDING(CActPreView): the preview's SetState(state).
-    (void)state;
+    if (CActPreView* preview = ActPreview(index)) preview->SetState(state);
 }
 
 void CItemClassFactory::CreateActPreview(int index, int creatureType) {
-    int i = ActPreviewIndex(index);
-    if (i < 0) return;
-    if (i < 3 && (creatureType < 0 || creatureType >= ACT_PREVIEW_PLAYER_TYPES)) return;
-    // PENDING(CActPreView): the preview's Create(creatureType).
+    CActPreView* preview = ActPreview(index);
+    if (!preview) return;
+    if (index < 3 && (creatureType < 0 || creatureType >= ACT_PREVIEW_PLAYER_TYPES)) return;
+    preview->CreatePreView(creatureType);
 }
 
 int CItemClassFactory::QueryFlag() { return 1; }
 
 void CItemClassFactory::DrawMstPreview(ICanvas* canvas, const POINT* origin, int flags, int index) {
-    if (MstPreviewIndex(index) < 0) return;
-    // PENDING(CMosterPerView): the preview's Draw(canvas, origin, flags).
-    (void)canvas;
-    (void)origin;
-    (void)flags;
+    if (CMosterPerView* preview = MstPreview(index)) preview->Draw(canvas, origin, flags);
 }
 
 void CItemClassFactory::ResetMstPreview(int index) {
-    if (MstPreviewIndex(index) < 0) return;
-    // PENDING(CMosterPerView): the preview's Reset().
+    if (CMosterPerView* preview = MstPreview(index)) preview->Reset();
 }
 
 void CItemClassFactory::SetMstPreviewState(int state, int index) {
-    if (MstPreviewIndex(index) < 0) return;
-    // PENDING(CMosterPerView): the preview's SetState(state).
-    (void)state;
+    if (CMosterPerView* preview = MstPreview(index)) preview->SetState(state);
 }
 
 void CItemClassFactory::CreateMstPreview(int monsterId, int index) {
-    if (MstPreviewIndex(index) < 0) return;
-    // PENDING(CMosterPerView): the preview's Create(monsterId).
-    (void)monsterId;
+    if (CMosterPerView* preview = MstPreview(index)) preview->CreatePreView(monsterId);
 }
 
 void CItemClassFactory::SetEffectDrawFlag1(BYTE on) { ViewCoreSetEffectDrawFlag1(on); }
 void CItemClassFactory::SetEffectDrawFlag2(BYTE on) { ViewCoreSetEffectDrawFlag2(on); }
 
 void CItemClassFactory::SetMstPreviewValue(BYTE value, int index) {
-    if (MstPreviewIndex(index) < 0) return;
-    // PENDING(CMosterPerView): the preview's loop flag := value.
-    (void)value;
+    if (CMosterPerView* preview = MstPreview(index)) preview->SetLoop(value);
 }
 
 int CItemClassFactory::Reload() {
     CGlobal* global = ViewCoreGlobal();
     if (!global) return 0;
     int result = g_ViewResources.Init(global) ? 1 : 0;
-    // PENDING(CFlowPicMagic): the glyph sprites are built again, all but prefix 7 (848),
-    // which stays the one built at start-up: ReleaseGlyphSprites(g_GlyphSprites, true), then
-    // build them as the export does, without prefix 7. The half-width tables keep the larger
-    // of the old and new values.
+    // The glyph sprites are built again, all but prefix 7 (848), which stays the one built at
+    // start-up; the half-width tables keep the larger of the old and new values.
+    ReleaseGlyphSprites(g_GlyphSprites, true);
+    BuildGlyphSprites(g_GlyphSprites, false);
     return result;
 }

@@ -11,6 +11,8 @@
 #ifndef CLIENT_VIEWCORE_BASE_CITEMCLASSFACTORY_H
 #define CLIENT_VIEWCORE_BASE_CITEMCLASSFACTORY_H
 
+#include "CActPreView.h"
+#include "CMosterPerView.h"
 #include "IItemClassFactory.h"
 #include "ViewCoreState.h"  // the library's state (kept context, display switches)
 
@@ -72,10 +74,19 @@ public:
     // The monster preview an argument addresses: its low byte when that is 0..5, else -1.
     static int MstPreviewIndex(int argument);
 
+    // The previews by index (null outside 0..6 and 0..5).
+    CActPreView* ActPreview(int index);
+    CMosterPerView* MstPreview(int index);
+
 private:
+    // Empties every preview: their pictures go back to the resource object's cache.
+    void ResetPreviews();
+
     const PFN_CreateItemObj* m_pCreateFunctions;
-    // PENDING(CActPreView, CMosterPerView): the 7 act previews and the 6 monster previews,
-    // constructed in index order (the destructor destroys the monster previews first).
+    // The previews, constructed in index order; being members declared in this order, the
+    // monster previews are destroyed first, each array in reverse order.
+    CActPreView m_ActPreviews[ACT_PREVIEW_COUNT];
+    CMosterPerView m_MstPreviews[MST_PREVIEW_COUNT];
 };
 
 #endif

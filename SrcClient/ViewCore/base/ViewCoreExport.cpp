@@ -9,6 +9,8 @@
 #include "CAniLoader.h"
 #include "CGlobal.h"
 #include "CItemClassFactory.h"
+#include "CFlowPicMagic.h"
+#include "CFlowText.h"
 #include "CViewResources.h"
 #include "LogPrintf.h"
 #include "Particles.h"
@@ -60,16 +62,14 @@ BOOL StartViewCore(int version, IItemClassFactory** out, CGlobal* global) {
     CrtSrand(GetTickCount());
 
     // 8. The glyph sprites of the floating texts.
-    // PENDING(CFlowPicMagic): build g_GlyphSprites: each sprite a new CFlowPicMagic given its
-    // magic id through OnCreateItem with a 4-byte record; the frame half-widths raised into
-    // the tables (GlyphSprites.h).
+    BuildGlyphSprites(g_GlyphSprites, true);
 
     // 9-10. The two background loaders.
     // A failure answers 0 without a log line.
     if (!ViewCoreStartLoaders()) return FALSE;
 
     // 11. The arc of the floating texts.
-    // PENDING(BuildFlowArc): a false result answers 0.
+    if (!BuildFlowArc()) return FALSE;
 
     // 12. The monster occupant table, through the host's script manager.
     if (!CMonsterOccupantTable::Instance().Load(ViewCoreScriptManager())) {

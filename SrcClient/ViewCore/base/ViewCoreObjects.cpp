@@ -7,6 +7,8 @@
 #include "CAniObj.h"
 #include "CAniLoader.h"
 #include "CCreatureView.h"
+#include "CFlowPicMagic.h"
+#include "CFlowText.h"
 #include "CGlobal.h"
 #include "CItemObj.h"
 #include "CPaletteVariantCache.h"
@@ -14,6 +16,7 @@
 #include "GlyphSprites.h"
 #include "ITimerAxis.h"
 #include "Particles.h"
+#include "SkillKindTables.h"
 
 #include <string.h>
 
@@ -29,6 +32,9 @@ CItemObj* g_pGlobalEffect = nullptr;
 }  // namespace
 
 GlyphSprites g_GlyphSprites = {};
+// The flow arc of the floating pictures (BuildFlowArc fills it at load).
+float g_FlowArcX[FLOW_ARC_ENTRIES + 1] = {};
+float g_FlowArcY[FLOW_ARC_ENTRIES + 1] = {};
 
 // ---- the static initialisers, in this order ------------------------------------------------
 //  1. the title colour table
@@ -60,9 +66,14 @@ const CCreatureView::PropFn CCreatureView::ViewPropTable[VIEW_PROP_COUNT] = {
     &CCreatureView::propIsMoving,       &CCreatureView::propState,        &CCreatureView::propDir,
     &CCreatureView::propSpeedLevel,     &CCreatureView::propReserved14,   &CCreatureView::propTopIcon,
     &CCreatureView::propBadge1,         &CCreatureView::propBadge2,       &CCreatureView::propNamePrefix};
-//  5. SkillKindTable
-//  6. SkillKindTableEx
-//  7. CFlowPicCache
+//  5. SkillKindTable (entry n: skill id n):
+const SkillKindTableType SkillKindTable =
+    skillkinds::BuildKindTable<SKILL_TABLE_SIZE>(SKILL_TABLE_FIRST, skillkinds::kTableRanges);
+//  6. SkillKindTableEx (entry n: skill id 1000 + n):
+const SkillKindTableExType SkillKindTableEx =
+    skillkinds::BuildKindTable<SKILL_TABLE_EX_SIZE>(SKILL_TABLE_EX_FIRST, skillkinds::kTableExRanges);
+//  7. CFlowPicCache, the sprites of the floating pictures:
+CFlowPicCache g_FlowPicCache;
 //  8. the CAniObj command table (0 not implemented, 1 set property, 2 get property):
 const CAniObj::CommandFn CAniObj::m_Commands[ANI_OBJ_COMMANDS] = {nullptr, &CAniObj::CmdSetProperty,
                                                                   &CAniObj::CmdGetProperty};
@@ -134,6 +145,7 @@ void ViewCoreResetState() {
     ViewCoreReleaseGlobalEffect();
     ReleaseGlyphSprites(g_GlyphSprites, false);
     memset(&g_GlyphSprites, 0, sizeof g_GlyphSprites);
+    g_FlowPicCache.Clear();
 }
 
 void ViewCoreShutDown() {
@@ -144,8 +156,9 @@ void ViewCoreShutDown() {
     } catch (...) {
     }
 
-    // 2. The glyph sprites, each guarded.
+    // 2. The glyph sprites and the floating pictures' sprites, each guarded.
     ReleaseGlyphSprites(g_GlyphSprites, false);
+    g_FlowPicCache.Clear();
 
     // 3. The global effect, guarded.
     ViewCoreReleaseGlobalEffect();

@@ -1,6 +1,7 @@
 #include "CCreatureView.h"
 
 #include "CAniGroup.h"
+#include "CAttachObj.h"
 #include "CGlobal.h"
 #include "CMagicMgr.h"
 #include "CMagicMgrChangeLoc.h"
@@ -8,6 +9,7 @@
 #include "ILaunchInfo.h"
 #include "IUIManager.h"
 #include "LogPrintf.h"
+#include "MagicCreate.h"
 #include "Particles.h"
 #include "TextCut.h"
 #include "ViewCoreState.h"
@@ -20,19 +22,25 @@
 
 namespace {
 
-// PENDING(FindSkillView): the skill-view record of a table and id; none until the skill kinds
-// exist.
-const void* FindSkillView(int table, int id) {
-    (void)table;
-    (void)id;
-    return nullptr;
+// The MagicID of a skill-view record; 0 without one.
+int SkillViewMagicId(IScriptNode* record) {
+    int magicId = 0;
+    if (!record || !record->GetInt("MagicID", &magicId, 0)) return 0;
+    return magicId;
 }
 
-// PENDING(CreateStatusMagic): the status magic of a skill use; refused until the skill kinds
-// exist.
+// The status magic of a view's own effect: a request of record (table, id) between two tiles.
 int CreateStatusMagic(CCreatureView* view, POINT ownerTile, POINT targetTile, int table, int id) {
-    (void)view, (void)ownerTile, (void)targetTile, (void)table, (void)id;
-    return 0;
+    SkillUseInfo info;
+    memset(&info, 0, sizeof info);
+    info.nOwnerTileX = int(ownerTile.x);
+    info.nOwnerTileY = int(ownerTile.y);
+    info.nTargetTileX = int(targetTile.x);
+    info.nTargetTileY = int(targetTile.y);
+    info.nTable = table;
+    info.nSkillId = id;
+    (void)view;
+    return ::CreateStatusMagic(&info);
 }
 
 }  // namespace
@@ -175,15 +183,15 @@ int CCreatureView::cmdGetProperty(INT_PTR a, INT_PTR b) {
 // ---- commands ----------------------------------------------------------------------------------
 // The base answers 0 for the commands of the player or monster kind; those views override them.
 
-int CCreatureView::cmdMove(INT_PTR, INT_PTR) { return 0; }   // PENDING(path stepping)
-int CCreatureView::cmdStand(INT_PTR, INT_PTR) { return 0; }  // PENDING(path stepping)
-int CCreatureView::cmdSit(INT_PTR, INT_PTR) { return 0; }    // PENDING(path stepping)
+// cmdMove, cmdStand and cmdSit: CreaturePath.cpp.
 int CCreatureView::cmdReserved6(INT_PTR, INT_PTR) { return 0; }
 
 int CCreatureView::cmdRevive(INT_PTR, INT_PTR) {
     m_bDead = 0;
     return CreateStatusMagic(this, m_ptTile, m_ptTile, 1, 0);
 }
+
+void CCreatureView::CreateFootprint(int record) { CreateStatusMagic(this, m_ptTile, m_ptTile, 2, record); }
 
 int CCreatureView::cmdPlayEffect(INT_PTR, INT_PTR) { return 0; }    // the player view's
 int CCreatureView::cmdPlayEffectAt(INT_PTR, INT_PTR) { return 0; }  // the player view's
@@ -217,7 +225,7 @@ int CCreatureView::cmdSetReserved37(INT_PTR a, INT_PTR) {
 
 int CCreatureView::cmdMonsterAddTitle(INT_PTR, INT_PTR) { return 0; }     // the monster view's
 int CCreatureView::cmdMonsterClearTitles(INT_PTR, INT_PTR) { return 0; }  // the monster view's
-int CCreatureView::cmdFlowPicture(INT_PTR, INT_PTR) { return 0; }         // PENDING(CCreatureView effects)
+// cmdFlowPicture: CreatureOverlays.cpp
 int CCreatureView::cmdMountVehicle(INT_PTR, INT_PTR) { return 0; }        // the player view's
 int CCreatureView::cmdDismountVehicle(INT_PTR, INT_PTR) { return 0; }     // the player view's
 int CCreatureView::cmdPushShape(INT_PTR, INT_PTR) { return 0; }           // PENDING(CCreatureView shapes)
@@ -238,10 +246,7 @@ void CopyIntProperty(int set, void* value, int* member) {
 
 }  // namespace
 
-void CCreatureView::propMoveMode(int set, void* value) {
-    if (!value || set) return;  // PENDING(path stepping): setting the mode changes the speeds
-    *static_cast<int*>(value) = m_nMoveMode;
-}
+// propMoveMode and propSpeedLevel: CreaturePath.cpp.
 
 void CCreatureView::propPosition(int set, void* value) {
     if (!value) return;
@@ -311,11 +316,6 @@ void CCreatureView::propDir(int set, void* value) {
         *static_cast<int*>(value) = m_Key.nDir;
 }
 
-void CCreatureView::propSpeedLevel(int set, void* value) {
-    if (!value || set) return;  // PENDING(path stepping): setting the level changes the delays
-    *static_cast<int*>(value) = m_nSpeedLevel;
-}
-
 // ---- plain slots -------------------------------------------------------------------------------
 
 void CCreatureView::SetColor(DWORD rgb) { m_wColor = Rgb888To565(rgb); }
@@ -332,14 +332,7 @@ void CCreatureView::SetAnchor(const POINT* anchor) {
     m_nAnchorY = int(anchor->y);
 }
 
-void CCreatureView::SetDir(int dir) {
-    // PENDING(path stepping): the facing also picks the step vector.
-    if (dir >= 0 && dir < VIEW_DIRECTIONS) m_Key.nDir = dir;
-}
-
-void CCreatureView::SetWalkSpeed(float speed) { m_fWalkSpeed = speed; }  // PENDING(path stepping): vectors
-void CCreatureView::SetRunSpeed(float speed) { m_fRunSpeed = speed; }    // PENDING(path stepping): vectors
-void CCreatureView::SetRideSpeed(float speed) { m_fRideSpeed = speed; }  // PENDING(path stepping): vectors
+// SetDir and the walk, run and ride speeds: CreaturePath.cpp.
 
 int CCreatureView::IsMoving() {
     const int s = m_Key.nState;
@@ -366,50 +359,21 @@ void CCreatureView::SetTilePos(const POINT* tile, IMapView* mapView) {
 }
 
 // ---- overlays ----------------------------------------------------------------------------------
-
-void CCreatureView::AddAttachObj(CViewObj* object) {
-    if (object && std::find(m_AttachObjs.begin(), m_AttachObjs.end(), object) == m_AttachObjs.end())
-        m_AttachObjs.push_back(object);
-}
-
-void CCreatureView::RemoveAttachObj(CViewObj* object) {
-    auto it = std::find(m_AttachObjs.begin(), m_AttachObjs.end(), object);
-    if (it == m_AttachObjs.end()) return;
-    m_AttachObjs.erase(it);
-    if (object == m_pAttachedEffect) m_pAttachedEffect = nullptr;
-    object->Release();
-}
-
-void CCreatureView::ReleaseAttachObjs() {
-    // An overlay may take others off the list as it goes: release from a copy, only those
-    // still listed.
-    const std::vector<CViewObj*> objects = m_AttachObjs;
-    for (CViewObj* object : objects) {
-        auto it = std::find(m_AttachObjs.begin(), m_AttachObjs.end(), object);
-        if (it == m_AttachObjs.end()) continue;
-        m_AttachObjs.erase(it);
-        object->Release();
-    }
-    m_AttachObjs.clear();
-    m_pAttachedEffect = nullptr;
-}
-
-void CCreatureView::ReleaseFlowTexts() {
-    const std::vector<CViewObj*> texts = m_FlowTexts;
-    m_FlowTexts.clear();
-    for (CViewObj* text : texts) text->Release();
-}
+// The overlay lists are CreatureOverlays.cpp's.
 
 int CCreatureView::SetAttachedEffect(int value) {
     if (m_pAttachedEffect) {
-        CViewObj* effect = m_pAttachedEffect;
+        CAttachBase* effect = m_pAttachedEffect;
         m_pAttachedEffect = nullptr;
         RemoveAttachObj(effect);
     }
     if (value == 0) return 1;
-    // PENDING(FindSkillView, CreateAttachObj): the record's magic becomes an attached overlay.
-    const void* record = FindSkillView(1, value + 1);
+    IScriptNode* record = FindSkillView(1, value + 1);
     if (!record) return 0;
+    const int magicId = SkillViewMagicId(record);
+    if (magicId == 0) return 1;
+    // The record's magic, with its magic.res fields, becomes the attached effect.
+    if (CAttachLoopObj* effect = AttachMagic(magicId, -1)) m_pAttachedEffect = effect;
     return 1;
 }
 

@@ -20,6 +20,10 @@
 // destroyed every registered pointer is set to null. UnwatchView of an unknown address does
 // nothing.
 //
+// Path stepping (CreaturePath.cpp): cmdMove hands the view a path of tiles; the moving
+// states take the step vectors (BeginSteps) and call Step every 5 ms; the view crosses cells
+// through IMapView::MoveItem, waits in front of a blocked cell and stands at the end.
+//
 // Destruction kills the view's timers, gives back its pictures, releases its overlays and
 // flow texts, stops the magic managers still listed (walking a copy of the list, so a manager
 // that removes itself or others in Stop is safe), clears the watchers and frees its emitters.
@@ -37,10 +41,14 @@
 #include <vector>
 
 class CAniGroup;
+class CAttachBase;
+class CAttachLoopObj;
+struct AttachParams;
 class CMagicMgr;
 class CMagicMgrShadow;
 class CParticleEmitter;
 class CCreatureView;
+struct SkillUseInfo;
 
 #define VIEW_MODULES 32
 #define VIEW_STATES 23
@@ -77,6 +85,7 @@ class CCreatureView;
 #define STATE_RUN 2
 #define STATE_RIDE 18
 #define STATE_DIE 11
+#define STATE_SIT 6
 
 // The shown frame: creature type, frame count of the action, frame, state, direction.
 struct AnimKey {
@@ -87,6 +96,13 @@ struct AnimKey {
     int nDir;
 };
 static_assert(sizeof(AnimKey) == 20, "the animation key is five ints");
+
+// One sub-step of an approach to a tile centre: the tile and the pixel offset from it.
+struct PathSubStep {
+    int tileX, tileY;
+    int offsetX, offsetY;
+};
+static_assert(sizeof(PathSubStep) == 16, "a sub-step is four ints");
 
 // Told of each path segment (sibling modules hand it over in the creation buffer).
 struct IStepListener {
@@ -215,11 +231,13 @@ public:
     virtual void SetRideSpeed(float speed);
     virtual int IsMoving();
     virtual void SetMoveFrameDelays(int walk, int run, int ride) { (void)walk, (void)run, (void)ride; }
+    // The move frame delays of the current speed level (the path stepping's call).
+    virtual void SetMoveFrameDelays() {}
     virtual void ReleaseAttachObjs();
     virtual void ReleaseFlowTexts();
-    virtual void RemoveAttachObj(CViewObj* object);
-    virtual void RemoveFlowText(CViewObj* object) { (void)object; }
-    virtual void FinishAttachObj(CViewObj* object) { (void)object; }
+    virtual void RemoveAttachObj(CAttachBase* object);
+    virtual void RemoveFlowText(CAttachBase* object);
+    virtual void FinishAttachObj(CAttachBase* object);
     virtual int GetAttackVariant() { return 0; }
     virtual void SetStateMagicID(int id) { (void)id; }
     virtual void EnableStateSound(int on) { (void)on; }
@@ -250,6 +268,59 @@ public:
     const char* GetIconTitle() const { return m_szIconTitle; }
     INT_PTR GetIconValue() const { return m_nIconValue; }
     const char* GetTopText() const { return m_szTopText; }
+    // ---- path stepping (CreaturePath.cpp) ----
+    // The moving states' start: the per-millisecond vectors of the move mode at the speed
+    // level, and the facing's as the current vector; false (no vectors) when the mode's frame
+    // delay at the level is below 1.
+    bool BeginSteps();
+    // One step of ms milliseconds (the moving states call it with 5 on each step tick).
+    void Step(int ms);
+    // The per-millisecond vectors of the move mode at the speed level; false (all zero) when
+    // its frame delay is below 1.
+    bool RecomputeStepVectors();
+    void StopMove();
+    void SetMoveMode(int mode);
+    int GetMoveMode() const { return m_nMoveMode; }
+    int GetSpeedLevel() const { return m_nSpeedLevel; }
+    // The frame delay (ms) of a move mode at the speed level; -1 without data.
+    int MoveFrameDelay(int mode) const;
+    // The direction 0..7 from one map pixel to another (4 for a missing point).
+    static int GetDirToPoint(const POINT* from, const POINT* to);
+    void SetStepListener(IStepListener* listener) { m_pStepListener = listener; }
+    void SetVehiclePart(int on) { m_bVehiclePart = on; }
+    // The footprint record (table 2) the client thing's statuses give a running view; 0 none.
+    int FootprintRecord();
+    // Read access for the walk's owner and tests.
+    int PathCount() const { return m_nPathCount; }
+    int PathIndex() const { return m_nPathIndex; }
+    POINT PathEntry(int i) const;
+    int IsBlocked() const { return m_bBlocked; }
+    int BlockedWait() const { return m_nBlockedWait; }
+    int IsContinuousStep() const { return m_bContinuousStep; }
+    int SubStepCount() const { return m_nSubStepCount; }
+    int SubStepIndex() const { return m_nSubStepIndex; }
+    const PathSubStep* SubStepAt(int i) const;
+    int SegmentDir() const { return m_nSegmentDir; }
+    void GetStepVector(int mode, int dir, float out[2]) const;
+    void GetMsVector(int dir, float out[2]) const;
+    void GetCurrentVector(float out[2]) const { out[0] = m_fCurVector[0], out[1] = m_fCurVector[1]; }
+    // ---- skill kinds (SkillKinds.cpp): the display of a skill request; 0 = none was made ----
+    int UseMagicNone(SkillUseInfo* info);
+    int UseMagicNoShow(SkillUseInfo* info);
+    int UseMagicCommonAttack(SkillUseInfo* info);
+    int UseMagicSingleDir(SkillUseInfo* info);
+    int UseMagicMultiUnit(SkillUseInfo* info);
+    int UseMagicWanJian(SkillUseInfo* info);
+    int UseMagicMultiUnitSingleTile(SkillUseInfo* info);
+    int UseMagicMultiDirEx(SkillUseInfo* info);
+    int UseMagicCirculDir1(SkillUseInfo* info);
+    int UseMagicCirculDirAim(SkillUseInfo* info);
+    int UseMagicCirculDir5(SkillUseInfo* info);
+    int UseMagicCirculDir8(SkillUseInfo* info);
+    int UseMagicGeneral(SkillUseInfo* info);
+    int UseMagicChangeLoc(int a, int b);
+    int UseMagicCheckStatusCirculDir(SkillUseInfo* info);
+    int UseMagicCheckStatusSingleDir(SkillUseInfo* info);
 
     // ---- watches, visibility, managers ----
     void WatchView(CCreatureView** address);
@@ -260,10 +331,22 @@ public:
     void AddMagicMgr(CMagicMgr* manager);
     void RemoveMagicMgr(CMagicMgr* manager);
     int MagicMgrCount() const { return int(m_Managers.size()); }
-    // Overlays attached to this view (owned: released with the view).
-    void AddAttachObj(CViewObj* object);
+    // Overlays attached to this view (owned: released with the view). Removing one also takes
+    // it off the state-magic list; a removal inside the overlay's own callback is safe.
+    void AddAttachObj(CAttachBase* object);
     int AttachCount() const { return int(m_AttachObjs.size()); }
-    CViewObj* GetAttachedEffect() const { return m_pAttachedEffect; }
+    CAttachBase* GetAttachObj(int i) const { return unsigned(i) < m_AttachObjs.size() ? m_AttachObjs[i] : nullptr; }
+    CAttachBase* GetAttachedEffect() const { return m_pAttachedEffect; }
+    // A looping overlay made from the parameters and listed; null when it cannot be made.
+    CAttachLoopObj* CreateAttachObj(const AttachParams& params);
+    // The overlay of a magic.res record (its action-effect fields, the kind given); null
+    // without the record or when it cannot be made.
+    CAttachLoopObj* AttachMagic(int magicId, int kind);
+    // Floating texts (owned: released with the view).
+    void AddFlowText(CAttachBase* text);
+    int FlowTextCount() const { return int(m_FlowTexts.size()); }
+    CAttachBase* GetFlowText(int i) const { return unsigned(i) < m_FlowTexts.size() ? m_FlowTexts[i] : nullptr; }
+    int StateMagicCount() const { return int(m_StateMagics.size()); }
 
     // ---- plain accessors ----
     void SetOccupyCell(int on) { m_bOccupyCell = on; }
@@ -317,6 +400,34 @@ public:
     const BoundsEntry* BoundsOf(int state, int dir, int frame) const;
 
 protected:
+    // ---- path stepping (CreaturePath.cpp) ----
+    // The diagonal factors (k, h) of the step vectors: (1.414, 0.707) here and in the player
+    // view, (1, 0.5) in the monster view.
+    virtual void GetStepFactors(float* k, float* h) {
+        *k = 1.414f;
+        *h = 0.707f;
+    }
+    void FillStepVectors(int mode, float speed);
+    void StepSubPath(int ms);
+    void StepContinuous(int ms);
+    bool AdvanceTile(int ms);
+    void NextSegment();
+    void ResetSegment();
+    void Footprint();
+    // Counts a failed map move; true (the walk has ended) once they went on for the limit.
+    bool MoveFailed(int ms);
+    // The status magic of a footprint record (the skill kinds' status magic).
+    void CreateFootprint(int record);
+    float m_fStepVectors[3][VIEW_DIRECTIONS][2] = {};
+    float m_fMsVectors[VIEW_DIRECTIONS][2] = {};
+    float m_fCurVector[2] = {};
+    int m_nVectorDir = 0;           // the direction the current vector belongs to
+    int m_bBlocked = 0;
+    int m_nBlockedWait = 0;         // ms in front of a blocked cell
+    int m_nMoveFailWait = 0;        // ms of failing map moves
+    int m_nElapsed = 0;             // ms of the segment clock
+    POINT m_ptOrigin = {0, 0};      // the segment's origin (map pixel)
+
     // The state the module pass and the bounds use for a state (the player and monster views
     // substitute their own); the base keeps it.
     virtual int SubstituteState(int state) { return state; }
@@ -330,10 +441,13 @@ protected:
     int ReadRow(const AnimKey& key, BYTE row[VIEW_ROW_CAP]);
     void ReloadAnchor();
     // Attaches an overlay as the view's attached effect (owned from now on).
-    void HoldAttachedEffect(CViewObj* effect) {
+    void HoldAttachedEffect(CAttachBase* effect) {
         AddAttachObj(effect);
         m_pAttachedEffect = effect;
     }
+    // Queues the drawn rectangles of an overlay's sub-sprites whose draw order is not 2 in the
+    // pending list (the player and monster views, before an overlay goes).
+    void QueueOverlayRects(CAttachBase* object);
     // The player view's module alpha (a command of the player kind).
     int SetModuleAlphaOf(INT_PTR module, INT_PTR alpha);
     // A module the afterimage pass leaves out (-1: none; the player view: the weapon while
@@ -377,7 +491,7 @@ protected:
     float m_fWalkSpeed, m_fRunSpeed, m_fRideSpeed;
     short* m_pPath;
     int m_nPathCount, m_nPathCapacity, m_nPathIndex;
-    POINT* m_pSubSteps;
+    PathSubStep* m_pSubSteps;
     int m_nSubStepCapacity, m_nSubStepCount, m_nSubStepIndex;
     int m_nMoveMode;
     int m_nSegmentDir;
@@ -389,13 +503,13 @@ protected:
     int m_nAttackSound, m_nBeHitSound, m_nIdleSound, m_nHitSound, m_nDieSound;
     int m_nAttackSoundChannel;
     BoundsEntry m_Bounds[VIEW_STATES][VIEW_DIRECTIONS][VIEW_BOUNDS_FRAMES];
-    std::vector<CViewObj*> m_AttachObjs;
-    std::vector<CViewObj*> m_FlowTexts;
-    std::vector<CViewObj*> m_StateMagics;
+    std::vector<CAttachBase*> m_AttachObjs;
+    std::vector<CAttachBase*> m_FlowTexts;
+    std::vector<CAttachBase*> m_StateMagics;
     CMagicMgrShadow* m_pShadowMgr;  // the afterimage trail; it clears the slot when it goes
     std::vector<CCreatureView**> m_Watchers;
     std::vector<CMagicMgr*> m_Managers;
-    CViewObj* m_pAttachedEffect;
+    CAttachBase* m_pAttachedEffect;
     DWORD m_dwNextFlowText;
     CParticleEmitter* m_pEmitters[VIEW_MODULES];
     int m_nReserved;

@@ -3,7 +3,10 @@
 // bounds cache, the dirty-rectangle passes and the afterimage drawing.
 #include "CCreatureView.h"
 
+#include "BodyPartModule.h"
+
 #include "CAniGroup.h"
+#include "CAttachObj.h"
 #include "CGlobal.h"
 #include "CPicCache.h"
 #include "CViewResources.h"
@@ -113,19 +116,12 @@ CAniGroup* CCreatureView::GetModule(int i) {
             m_nModulePics[i] = picture;
         }
     }
-    m_Palettes[i].SetSource(group->GetPalette(), group->GetPaletteCount());
-    if (m_nModuleVariants[i]) {
-        const BYTE* entry = g_ViewResources.GetBodyPartEntry(picture, m_nModuleVariants[i]);
-        if (!entry) return nullptr;
-        int shift[3];
-        memcpy(shift, entry, sizeof shift);
-        m_Palettes[i].ShiftHsl(shift[0], shift[1], shift[2]);
-    }
+    const BYTE* table = nullptr;
     int size = 0;
-    const BYTE* table = g_ViewResources.GetBodyPartRecord(0, picture, &size);
+    const bool ready = PrepareBodyPart(group, picture, m_nModuleVariants[i], &m_Palettes[i], &table, &size);
     m_pActionTables[i] = table;
-    m_nActionTableSizes[i] = table ? size : 0;
-    if (!table) return nullptr;
+    m_nActionTableSizes[i] = size;
+    if (!ready) return nullptr;
     if (CountsFrames(i)) {
         const int sequence = GetAnimIndex(i);
         if (sequence < 0) return nullptr;
@@ -170,25 +166,19 @@ int CCreatureView::GetAnimIndex(int i) {
     // presence bytes, is absent.
     const BYTE* table = m_pActionTables[i];
     const int size = m_nActionTableSizes[i];
-    auto present = [&](int action) { return action >= 0 && action < VIEW_STATES && action < size && table[action] == 1; };
     if (a < 0 || a >= VIEW_STATES) return -1;
-    if (!present(a)) {
+    if (!BodyPartHasAction(table, size, a)) {
         if (a != STATE_DIE) return -1;
-        if (present(9))
+        if (BodyPartHasAction(table, size, 9))
             a = 9;
-        else if (present(10))
+        else if (BodyPartHasAction(table, size, 10))
             a = 10;
-        else if (present(2))
+        else if (BodyPartHasAction(table, size, 2))
             a = 2;
         else
             return -1;
     }
-    int rank = -1;
-    for (int k = 0; k <= a; ++k)
-        if (present(k)) ++rank;
-    const int dir = m_Key.nDir;
-    if (dir < 0 || dir >= VIEW_DIRECTIONS) return -1;
-    return rank * VIEW_DIRECTIONS + dir;
+    return BodyPartSequence(table, size, a, m_Key.nDir);
 }
 
 void CCreatureView::RefreshFrameCount() {
@@ -264,10 +254,7 @@ int CCreatureView::LoadPicture(int load) {
 // ---- the module pass ---------------------------------------------------------------------------
 
 int CCreatureView::ReadRow(const AnimKey& key, BYTE row[VIEW_ROW_CAP]) {
-    // A longer row is cut to the row buffer.
-    const int n = g_ViewResources.GetFrameSortRow(row, VIEW_ROW_CAP, key.nCreatureType, key.nFrameCount, key.nFrame,
-                                                  key.nState, key.nDir);
-    return n < 0 ? 0 : (n > VIEW_ROW_CAP ? VIEW_ROW_CAP : n);
+    return ReadFrameSortRow(key, row);
 }
 
 void CCreatureView::DrawModules(ICanvas* canvas, int x0, int y0, int frame, int lift, int flags, int alpha,
@@ -287,10 +274,8 @@ void CCreatureView::DrawModules(ICanvas* canvas, int x0, int y0, int frame, int 
         if (g) {
             const int s = GetAnimIndex(m);
             if (s < 0) continue;  // its companion is not drawn either
-            int ox = 0, oy = 0;
-            g->GetFrameOffset(s, frame, &ox, &oy);
-            g->Draw(canvas, x0 + ox - m_nAnchorX, y0 + oy - m_nAnchorY - lift, s, frame, flags, alphaOf(m),
-                    m_Palettes[m].GetPalette(m_nCurrentTint), withEmitters ? m_pEmitters[m] : nullptr);
+            DrawBodyPartFrame(g, canvas, x0 - m_nAnchorX, y0 - m_nAnchorY - lift, s, frame, flags, alphaOf(m),
+                              m_Palettes[m].GetPalette(m_nCurrentTint), withEmitters ? m_pEmitters[m] : nullptr);
         }
         const int m2 = m + 1;
         if (m2 >= VIEW_MODULES || m2 == skipModule) continue;
@@ -298,10 +283,8 @@ void CCreatureView::DrawModules(ICanvas* canvas, int x0, int y0, int frame, int 
         if (!g2) continue;
         const int s2 = GetAnimIndex(m2);
         if (s2 < 0) continue;
-        int ox2 = 0, oy2 = 0;
-        g2->GetFrameOffset(s2, frame, &ox2, &oy2);
-        g2->Draw(canvas, x0 + ox2 - m_nAnchorX, y0 + oy2 - m_nAnchorY, s2, frame, flags, alphaOf(m2),
-                 m_Palettes[m2].GetPalette(m_nCurrentTint), nullptr);
+        DrawBodyPartFrame(g2, canvas, x0 - m_nAnchorX, y0 - m_nAnchorY, s2, frame, flags, alphaOf(m2),
+                          m_Palettes[m2].GetPalette(m_nCurrentTint), nullptr);
     }
 }
 
@@ -419,9 +402,16 @@ void CCreatureView::UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin) 
     IMapView* map = ViewCoreMapView();
     if (!IsHidden()) {
         if (!map) return;
-        // PENDING(CCreatureView overlays): each attached overlay updates its own rectangles.
         POINT tile = m_ptTile, pixel = {0, 0};
         map->TileToPixel(&tile, &pixel);
+        // Each attached overlay updates its own rectangles (those drawn with the name line
+        // excepted).
+        const POINT point = {pixel.x + m_ptPixelOffset.x, pixel.y + m_ptPixelOffset.y};
+        for (CAttachBase* object : m_AttachObjs) {
+            const int subs = object->GetSubCount();
+            for (int i = 0; i < subs; ++i)
+                if (object->GetDrawOrder(i) != 2) object->Invalidate(canvas, origin, &point, i);
+        }
         RECT r = GetRect();
         OffsetRectOf(&r, pixel.x, pixel.y);
         if (m_bDrawn) {
@@ -455,5 +445,9 @@ void CCreatureView::FlushDirtyRectOfView(IDirtyRectList* list) {
     list->AddDirtyRect(&m_rcLastDrawn);
     for (const RECT& pending : m_PendingRects) list->AddDirtyRect(&pending);
     m_PendingRects.clear();
-    // PENDING(CCreatureView overlays): each overlay sub-sprite adds its rectangles.
+    for (CAttachBase* object : m_AttachObjs) {
+        const int subs = object->GetSubCount();
+        for (int i = 0; i < subs; ++i)
+            if (object->GetDrawOrder(i) != 2) object->ClearDirty(list, i);
+    }
 }

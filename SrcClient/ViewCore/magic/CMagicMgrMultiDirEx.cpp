@@ -56,16 +56,20 @@ int CMagicMgrMultiDirEx::Create(const void* params, int size) {
     if (!params || size < int(sizeof(Params)) || m_nWidth) return 0;
     Params block;
     memcpy(&block, params, sizeof block);
-    if (block.width < 1 || block.width > MAGIC_MULTIDIR_MAX_WIDTH || !block.run || block.interval < 1) return 0;
-    POINT target = {block.targetX, block.targetY};
+    if (block.nWidth < 1 || block.nWidth > MAGIC_MULTIDIR_MAX_WIDTH || !block.pRun || block.nDelay < 1) return 0;
+    POINT target = {block.nTargetTileX, block.nTargetTileY};
     if (IsTileMagicBlocked(target) != 1) return 0;
-    m_nInterval = block.interval;
-    m_nWidth = block.width;
-    m_ptOrigin.x = block.targetX - block.width / 2;
-    m_ptOrigin.y = block.targetY - block.width / 2;
+    m_nInterval = block.nDelay;
+    m_nWidth = block.nWidth;
+    m_ptOrigin.x = block.nTargetTileX - block.nWidth / 2;
+    m_ptOrigin.y = block.nTargetTileY - block.nWidth / 2;
 
+    // The projectile record is read as the sprite's up to its view, which is set here.
+    static_assert(sizeof(ProjectileRecord) >= sizeof(MagicSingleDirRecord) &&
+                      offsetof(ProjectileRecord, fTurnStep) == offsetof(MagicSingleDirRecord, turnStep),
+                  "the projectile record is the sprite's");
     MagicSingleDirRecord run;
-    memcpy(&run, block.run, sizeof run);
+    memcpy(&run, block.pRun, sizeof run);
     for (int i = 0; i < MAGIC_MULTIDIR_COUNT; ++i) {
         run.dir = float(CrtRand() % 32);
         run.turnStep = 1.0f;
@@ -81,9 +85,10 @@ int CMagicMgrMultiDirEx::Create(const void* params, int size) {
         m_pProjectiles[i] = p;
         m_Hooks.Hook(p);
     }
-    if (block.explode) {
+    if (block.pExplode) {
+        static_assert(sizeof(EffectLoopInfo) == sizeof(MagicLoopRecord), "the explode record is the loop's");
         MagicLoopRecord explode;
-        memcpy(&explode, block.explode, sizeof explode);
+        memcpy(&explode, block.pExplode, sizeof explode);
         for (int i = 0; i < MAGIC_MULTIDIR_COUNT; ++i) {
             CMagicLoop* e = new CMagicLoop();
             if (!e->OnCreateItem(&explode, int(sizeof explode))) {

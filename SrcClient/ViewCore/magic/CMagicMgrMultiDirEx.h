@@ -23,6 +23,7 @@
 #include "CMagicHooks.h"
 #include "CMagicMgr.h"
 #include "ITimerAxis.h"
+#include "MagicCreate.h"  // the parameter blocks
 
 #include <stddef.h>
 #include <stdint.h>
@@ -37,14 +38,10 @@ class CMagicSingleDir;
 
 class CMagicMgrMultiDirEx : public CMagicMgr, public ITimerSink {
 public:
-    // The parameter block (24 bytes on the 32-bit client).
-    struct Params {
-        int32_t targetX, targetY;  // the area's centre tile
-        int32_t width;             // the area's side N, 1..10
-        int32_t interval;          // ms between launches, at least 1
-        const void* run;           // the projectile record (MagicSingleDirRecord)
-        const void* explode;       // the loop record (MagicLoopRecord), or null
-    };
+    // The parameter block: the area's centre tile, its side N (1..10), the interval between
+    // launches (ms, at least 1), the projectile record (as MagicSingleDirRecord), the explode
+    // sprites' loop record (as MagicLoopRecord) or null.
+    typedef MagicMultiDirExParams Params;
 
     CMagicMgrMultiDirEx();
     ~CMagicMgrMultiDirEx() override;
@@ -87,8 +84,5 @@ private:
     CMagicHooks m_Hooks;
 };
 
-static_assert(sizeof(void*) != 4 || (sizeof(CMagicMgrMultiDirEx::Params) == 24 &&
-                                     offsetof(CMagicMgrMultiDirEx::Params, explode) == 20),
-              "the projectiles' block in 32-bit words");
 
 #endif

@@ -52,18 +52,19 @@ int CMagicMgrMultiUnitSingleTile::Create(const void* params, int size) {
     if (!params || size < int(sizeof(Params)) || m_pUnits) return 0;
     Params block;
     memcpy(&block, params, sizeof block);
-    if (!block.unit || block.count < 1 || block.count > MAGIC_SINGLETILE_MAX_UNITS) return 0;
+    if (!block.pUnit || block.nCount < 1 || block.nCount > MAGIC_SINGLETILE_MAX_UNITS) return 0;
+    static_assert(sizeof(EffectStepInfo) == sizeof(MagicRainRecord), "a unit's step record is the rain's");
     MagicRainRecord record;
-    memcpy(&record, block.unit, sizeof record);
-    m_nInterval = block.interval < 1 ? 1 : block.interval;
+    memcpy(&record, block.pUnit, sizeof record);
+    m_nInterval = block.nDelay < 1 ? 1 : block.nDelay;
     m_nNext = 0;
-    m_ptTile.x = block.targetX;
-    m_ptTile.y = block.targetY;
+    m_ptTile.x = block.nTargetTileX;
+    m_ptTile.y = block.nTargetTileY;
     Aim();
-    m_pUnits = new CMagicRain*[block.count];
-    m_pStarted = new bool[block.count];
+    m_pUnits = new CMagicRain*[block.nCount];
+    m_pStarted = new bool[block.nCount];
     int made = 0;
-    for (int i = 0; i < block.count; ++i) {
+    for (int i = 0; i < block.nCount; ++i) {
         CMagicRain* unit = new CMagicRain();
         if (!unit->OnCreateItem(&record, int(sizeof record))) {
             unit->Release();

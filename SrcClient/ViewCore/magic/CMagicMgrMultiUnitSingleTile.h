@@ -22,6 +22,7 @@
 #include "CMagicHooks.h"
 #include "CMagicMgr.h"
 #include "ITimerAxis.h"
+#include "MagicCreate.h"  // the parameter blocks
 
 #include <stddef.h>
 #include <stdint.h>
@@ -33,13 +34,9 @@ class CMagicRain;
 
 class CMagicMgrMultiUnitSingleTile : public CMagicMgr, public ITimerSink {
 public:
-    // The parameter block (20 bytes on the 32-bit client).
-    struct Params {
-        int32_t targetX, targetY;  // the tile when there is no live target
-        int32_t interval;          // ms between units
-        int32_t count;             // N, 1..1000
-        const void* unit;          // the step record (MagicRainRecord) of the units
-    };
+    // The parameter block: the tile when there is no live target, the interval between units
+    // (ms), the count N (1..1000), the units' step record (as MagicRainRecord).
+    typedef MagicMultiUnitSingleTileParams Params;
 
     CMagicMgrMultiUnitSingleTile();
     ~CMagicMgrMultiUnitSingleTile() override;
@@ -78,8 +75,5 @@ private:
     CMagicHooks m_Hooks;
 };
 
-static_assert(sizeof(void*) != 4 || (sizeof(CMagicMgrMultiUnitSingleTile::Params) == 20 &&
-                                     offsetof(CMagicMgrMultiUnitSingleTile::Params, unit) == 16),
-              "the single tile's block in 32-bit words");
 
 #endif

@@ -103,13 +103,13 @@ int CMagicMgrMultiUnit::Create(const void* params, int size) {
     if (!params || size < int(sizeof(Params))) return 0;
     Params block;
     memcpy(&block, params, sizeof block);
-    if (block.width < 1 || block.width > MAGIC_MULTIUNIT_MAX_WIDTH || !block.unit || block.interval < 1) return 0;
-    memcpy(&m_Unit, block.unit, sizeof m_Unit);
-    m_nTotalTime = block.totalTime;
-    m_nInterval = block.interval;
-    m_nWidth = block.width;
-    m_ptOrigin.x = block.targetX - block.width / 2;
-    m_ptOrigin.y = block.targetY - block.width / 2;
+    if (block.nWidth < 1 || block.nWidth > MAGIC_MULTIUNIT_MAX_WIDTH || !block.pUnit || block.nDelay < 1) return 0;
+    memcpy(&m_Unit, block.pUnit, sizeof m_Unit);
+    m_nTotalTime = block.nTotalTime;
+    m_nInterval = block.nDelay;
+    m_nWidth = block.nWidth;
+    m_ptOrigin.x = block.nTargetTileX - block.nWidth / 2;
+    m_ptOrigin.y = block.nTargetTileY - block.nWidth / 2;
     SetStartTimer();
     return 1;
 }
@@ -146,11 +146,11 @@ int CMagicMgrWanJian::Create(const void* params, int size) {
     if (!params || size < int(sizeof(Params))) return 0;
     Params block;
     memcpy(&block, params, sizeof block);
-    if (block.interval < 1) return 0;
-    m_nTotalTime = block.totalTime;
-    m_nInterval = block.interval;
-    m_ptTile.x = block.ownerX;
-    m_ptTile.y = block.ownerY;
+    if (block.nDelay < 1) return 0;
+    m_nTotalTime = block.nTotalTime;
+    m_nInterval = block.nDelay;
+    m_ptTile.x = block.nOwnerTileX;
+    m_ptTile.y = block.nOwnerTileY;
     m_nFacing = m_pOwner ? m_pOwner->GetDir() : 0;
     SetStartTimer();
     return 1;

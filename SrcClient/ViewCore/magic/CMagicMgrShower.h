@@ -26,6 +26,7 @@
 
 #include "CMagicMgr.h"
 #include "ITimerAxis.h"
+#include "MagicCreate.h"  // the parameter blocks
 #include "MagicSpriteRecords.h"
 
 #include <stddef.h>
@@ -72,14 +73,10 @@ private:
 
 class CMagicMgrMultiUnit : public CMagicMgrShower {
 public:
-    // The parameter block (24 bytes on the 32-bit client).
-    struct Params {
-        int32_t targetX, targetY;  // the area's centre tile
-        int32_t width;             // the area's side N, 1..20
-        int32_t interval;          // ms between spawns, at least 1
-        int32_t totalTime;         // ms; 0 or below: until stopped
-        const void* unit;          // the step record (MagicRainRecord) of the units
-    };
+    // The parameter block: the area's centre tile, its side N (1..20), the interval between
+    // spawns (ms, at least 1), the total time (ms; 0 or below: until stopped), the units' step
+    // record (as MagicRainRecord).
+    typedef MagicMultiUnitParams Params;
 
     CMagicMgrMultiUnit();
 
@@ -99,12 +96,9 @@ private:
 
 class CMagicMgrWanJian : public CMagicMgrShower {
 public:
-    // The parameter block (16 bytes).
-    struct Params {
-        int32_t ownerX, ownerY;  // the caster's tile
-        int32_t interval;        // ms between copies, at least 1
-        int32_t totalTime;       // ms; 0 or below: until stopped
-    };
+    // The parameter block: the caster's tile, the interval between copies (ms, at least 1),
+    // the total time (ms; 0 or below: until stopped).
+    typedef MagicWanJianParams Params;
 
     CMagicMgrWanJian();
 
@@ -121,10 +115,7 @@ private:
     POINT m_ptTile;
 };
 
-static_assert(sizeof(void*) != 4 || (sizeof(CMagicMgrMultiUnit::Params) == 24 &&
-                                     offsetof(CMagicMgrMultiUnit::Params, unit) == 20),
-              "the shower's block in 32-bit words");
-static_assert(sizeof(CMagicMgrWanJian::Params) == 16, "the copies' block");
+static_assert(sizeof(EffectStepInfo) == sizeof(MagicRainRecord), "a unit's step record is the rain's");
 
 // Whether a map cell holds an item of a class (MapCell's items: the one item, or a list).
 struct MapCell;

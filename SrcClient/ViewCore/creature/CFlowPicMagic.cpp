@@ -1,0 +1,126 @@
+#include "CFlowPicMagic.h"
+
+#include "ViewCoreState.h"
+
+#include <string.h>
+
+#include <new>
+
+// ---- CFlowPicMagic -------------------------------------------------------------------------
+
+BOOL CFlowPicMagic::OnCreateItem(const void* record, int length) {
+    if (!record || length < int(sizeof(int32_t))) return FALSE;
+    int32_t id = 0;
+    memcpy(&id, record, sizeof id);
+    m_nMagicId = id;
+    return FetchPicture() ? TRUE : FALSE;
+}
+
+namespace {
+
+CFlowPicMagic* NewSprite(int magicId) {
+    CFlowPicMagic* sprite = new (std::nothrow) CFlowPicMagic();
+    if (!sprite) return nullptr;
+    const int32_t record = magicId;
+    sprite->OnCreateItem(&record, int(sizeof record));  // a sprite without a picture draws nothing
+    return sprite;
+}
+
+void Raise(int table[GLYPH_HALF_WIDTH_FRAMES], CItemObj* item) {
+    if (!item) return;
+    CMagic* sprite = static_cast<CMagic*>(item);
+    for (int k = 0; k < GLYPH_HALF_WIDTH_FRAMES; ++k) {
+        const int half = sprite->GetFrameHalfWidth(k);
+        if (half > table[k]) table[k] = half;
+    }
+}
+
+// The picture ids of the floating pictures: each pair of codes from 135 on shares one picture
+// (the two codes of 205 and 206 each have their own).
+struct CodeRange {
+    int first, last, pictureId;
+};
+const CodeRange kFlowPictures[] = {
+    {135, 136, 10148}, {137, 138, 10165}, {139, 140, 10176}, {141, 142, 10191}, {143, 144, 10179},
+    {145, 146, 10175}, {147, 148, 10173}, {149, 150, 10145}, {151, 152, 10189}, {153, 154, 10166},
+    {155, 156, 10188}, {157, 158, 10151}, {159, 160, 10150}, {161, 162, 10192}, {163, 164, 10193},
+    {165, 166, 10149}, {167, 168, 10163}, {169, 170, 10164}, {171, 172, 10167}, {173, 174, 10181},
+    {175, 176, 10186}, {177, 178, 10187}, {179, 180, 10154}, {181, 182, 10180}, {183, 184, 10185},
+    {185, 186, 10170}, {187, 188, 10146}, {189, 190, 10190}, {191, 192, 10158}, {193, 194, 10182},
+    {195, 196, 10177}, {197, 198, 10147}, {199, 200, 10157}, {201, 202, 10168}, {203, 204, 10156},
+    {205, 205, 10153}, {206, 206, 10171}, {207, 208, 10183}, {209, 210, 10184}, {211, 212, 10160},
+    {213, 214, 10159}, {215, 216, 10155},
+};
+
+}  // namespace
+
+void BuildGlyphSprites(GlyphSprites& sprites, bool withPrefix7) {
+    for (int g = 0; g < GLYPH_COUNT; ++g)
+        for (int s = 0; s < GLYPH_STYLE_COUNT; ++s) {
+            const int id = GlyphMagicId(g, s);
+            sprites.setA[g][s] = NewSprite(id);
+            sprites.setB[g][s] = NewSprite(id + 1);
+            const bool digit = g < GLYPH_DIGIT_COUNT;
+            Raise(digit ? sprites.halfWidthDigitsA : sprites.halfWidthSignsA, sprites.setA[g][s]);
+            Raise(digit ? sprites.halfWidthDigitsB : sprites.halfWidthSignsB, sprites.setB[g][s]);
+        }
+    for (int i = 0; i < GLYPH_STYLE_COUNT; ++i) {
+        sprites.prefix[i] = NewSprite(GLYPH_PREFIX_MAGIC_BASE + i);
+        if (i == 0)
+            sprites.altPrefix[i] = NewSprite(947);
+        else if (i == 2)
+            sprites.altPrefix[i] = NewSprite(948);
+        else
+            sprites.altPrefix[i] = new (std::nothrow) CFlowPicMagic();  // made, but given no id
+        Raise(sprites.halfWidthPrefix, sprites.prefix[i]);
+        Raise(sprites.halfWidthPrefix, sprites.altPrefix[i]);
+    }
+    sprites.prefix[6] = NewSprite(GLYPH_PREFIX6_MAGIC);
+    Raise(sprites.halfWidthPrefix, sprites.prefix[6]);
+    sprites.prefix[5] = NewSprite(GLYPH_PREFIX5_MAGIC);
+    Raise(sprites.halfWidthPrefix, sprites.prefix[5]);
+    if (withPrefix7) {
+        sprites.prefix[7] = NewSprite(GLYPH_PREFIX7_MAGIC);
+        Raise(sprites.halfWidthPrefix, sprites.prefix[7]);
+    }
+}
+
+// ---- CFlowPicCache -------------------------------------------------------------------------
+
+CFlowPicCache::CFlowPicCache() {
+    memset(m_nPictureIds, 0, sizeof m_nPictureIds);
+    for (const CodeRange& r : kFlowPictures)
+        for (int code = r.first; code <= r.last; ++code) m_nPictureIds[code] = r.pictureId;
+}
+
+CFlowPicCache::~CFlowPicCache() {
+    // Static destruction: the resource object the sprites would give their pictures back to
+    // is already gone. The factory's Release emptied the cache before.
+    m_Sprites.clear();
+}
+
+int CFlowPicCache::Lookup(int code) const { return unsigned(code) < FLOW_PIC_CODES ? m_nPictureIds[code] : 0; }
+
+CFlowPicMagic* CFlowPicCache::Get(int code, int variant) {
+    const uint64_t key = (uint64_t(uint32_t(code)) << 32) | uint32_t(variant);
+    auto it = m_Sprites.find(key);
+    if (it != m_Sprites.end()) return it->second;
+    CFlowPicMagic* sprite = NewSprite(Lookup(code));
+    if (!sprite) return nullptr;
+    try {
+        m_Sprites.emplace(key, sprite);
+    } catch (...) {
+        sprite->Release();
+        return nullptr;
+    }
+    return sprite;
+}
+
+void CFlowPicCache::Clear() {
+    std::unordered_map<uint64_t, CFlowPicMagic*> sprites;
+    sprites.swap(m_Sprites);
+    for (auto& entry : sprites) {
+        CItemObj* item = entry.second;
+        ViewCoreReleaseItem(item);
+    }
+}

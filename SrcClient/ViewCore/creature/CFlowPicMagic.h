@@ -1,0 +1,68 @@
+// CFlowPicMagic: the sprite of a floating text's glyph or picture. A CMagic that only holds its
+// animation: it never runs a timer and never stands on the map; the floating texts draw its
+// frames where they are.
+//
+// CFlowPicCache: the sprites of the floating pictures by (picture code, variant), made on
+// first use from the picture id of the code (a table of 512 codes filled at load). It owns its
+// sprites; the factory's Release empties it together with the glyph sprites, so no sprite
+// holds a picture past the picture cache and a library loaded again starts clean. Its
+// destructor (static destruction) only forgets what is left: the resource object is gone by
+// then.
+//
+// BuildGlyphSprites makes the glyph sprites (GlyphSprites.h) over the resource object.
+//
+// Main thread only.
+#ifndef CLIENT_VIEWCORE_CREATURE_CFLOWPICMAGIC_H
+#define CLIENT_VIEWCORE_CREATURE_CFLOWPICMAGIC_H
+
+#include "CMagic.h"
+#include "GlyphSprites.h"
+
+#include <stdint.h>
+
+#include <unordered_map>
+
+#define FLOW_PIC_CODES 512
+
+class CFlowPicMagic : public CMagic {
+public:
+    CFlowPicMagic() {}
+    ~CFlowPicMagic() override {}
+
+    // The magic id from the record's first int (at least 4 bytes); TRUE when it has a picture.
+    BOOL OnCreateItem(const void* record, int length) override;
+    BOOL AddToTimerAxis() override { return TRUE; }
+    int AddToMap(const POINT* tile) override { return (void)tile, TRUE; }
+    BOOL KillTimers() override { return TRUE; }
+    void RemoveFromMap() override {}
+};
+
+class CFlowPicCache {
+public:
+    CFlowPicCache();
+    ~CFlowPicCache();
+    CFlowPicCache(const CFlowPicCache&) = delete;
+    CFlowPicCache& operator=(const CFlowPicCache&) = delete;
+
+    // The picture id of a code 0..511, 0 otherwise.
+    int Lookup(int code) const;
+    // The sprite of the key, made on a miss (null only when it cannot be allocated).
+    CFlowPicMagic* Get(int code, int variant);
+    // Releases every sprite (each guarded) and forgets them.
+    void Clear();
+    int Size() const { return int(m_Sprites.size()); }
+
+private:
+    int m_nPictureIds[FLOW_PIC_CODES];
+    std::unordered_map<uint64_t, CFlowPicMagic*> m_Sprites;
+};
+
+// The library's picture cache of the floating pictures (ViewCoreObjects.cpp).
+extern CFlowPicCache g_FlowPicCache;
+
+// Makes the glyph sprites into the (released) set: sets A and B, prefixes 0-6 and the
+// alternative prefixes, and prefix 7 when withPrefix7; raises the half-width tables. A sprite
+// that cannot be allocated stays null.
+void BuildGlyphSprites(GlyphSprites& sprites, bool withPrefix7);
+
+#endif

@@ -1,0 +1,82 @@
+#include "DemoSkillViews.h"
+
+namespace demogen {
+
+namespace {
+
+// A magic.res record with the keys of every effect reader.
+KeyedDef SkillMagic(int id, int life, int dirs, int framesPerDir) {
+    return KeyedDef{"magic", id,
+                    {{"Anchor", {32, 48}},
+                     {"Offset", {0, -16}},
+                     {"Delay", {50}},
+                     {"LayerValue", {1}},
+                     {"Life", {life}},
+                     {"LoopStartIndex", {1}},
+                     {"LoopEndIndex", {2}},
+                     {"nDir", {dirs}},
+                     {"FramesPerDir", {framesPerDir}},
+                     {"StepOffset", {0, 4}}}};
+}
+
+SkillViewDef Skill(int id, std::vector<KeyList> levels) { return SkillViewDef{0, id, KeyList(), std::move(levels)}; }
+
+}  // namespace
+
+void AddDemoSkillViews(ViewDataDef* data) {
+    ViewDataDef& d = *data;
+    for (int id : {2301, 2302, 2304, 2307, 2308, 2309, 2310, 2311, 2312, 2313, 2315})
+        d.magics.push_back(SkillMagic(id, 0, 1, 1));
+    d.magics.push_back(SkillMagic(2303, 0, 8, 2));   // projectile: 8 directions of 2 frames
+    d.magics.push_back(SkillMagic(2305, 6, 1, 1));   // falling unit
+    d.magics.push_back(SkillMagic(2306, 8, 8, 2));   // circle sprite
+    d.magics.push_back(SkillMagic(2314, 20, 1, 8));  // footprint
+
+    // Table 0: the skills.
+    d.skillViews.push_back(Skill(0, {KeyList()}));
+    d.skillViews.push_back(Skill(4, {{{"Ex_MagicIDRun", {2301}},
+                                      {"Ex_MagicIDExplode", {2302}},
+                                      {"Ex_nLoopTime", {0}},
+                                      {"Base_MagicIDBeHit", {2307}}}}));
+    d.skillViews.push_back(Skill(7, {KeyList()}));
+    d.skillViews.push_back(Skill(69, {KeyList()}));
+    d.skillViews.push_back(Skill(8, {{{"Ex_MagicIDRun", {2303}}, {"Ex_MagicIDExplode", {2304}}},
+                                     {{"Ex_MagicIDRun", {2303}}, {"Ex_MagicIDExplode", {2304}}, {"Ex_FlyTileTime", {40}}}}));
+    d.skillViews.push_back(Skill(30, {{{"Ex_MagicIDRun", {2305}},
+                                       {"Ex_Width", {3}},
+                                       {"Ex_Delay", {100}},
+                                       {"Ex_nLoopTime", {1500}},
+                                       {"Base_MagicIDBeHit", {2307}}}}));
+    d.skillViews.push_back(Skill(23, {{{"Ex_MagicIDRun", {2305}}, {"Ex_Delay", {150}}, {"Ex_Time", {4}}}}));
+    d.skillViews.push_back(Skill(92, {{{"Ex_Delay", {80}}, {"Ex_nLoopTime", {1200}}}}));
+    d.skillViews.push_back(Skill(94, {{{"Ex_MagicIDRun", {2303}},
+                                       {"Ex_MagicIDExplode", {2304}},
+                                       {"Ex_Width", {3}},
+                                       {"Ex_Delay", {60}}}}));
+    for (int id : {1, 83, 1376}) d.skillViews.push_back(Skill(id, {{{"Ex_MagicIDRun", {2306}}}}));
+    d.skillViews.push_back(Skill(6, {{{"Ex_MagicIDRun", {2306}}, {"Ex_bRunMagicRealTime", {1}}}}));
+    d.skillViews.push_back(Skill(225, {{{"Ex_CheckStatus", {kDemoStatusA, kDemoStatusB}},
+                                        {"CheckStatusMagicRun", {2308, 2306}},
+                                        {"Ex_MagicIDRun", {2306}}}}));
+    d.skillViews.push_back(Skill(222, {{{"Ex_CheckStatus", {kDemoStatusA, kDemoStatusB}},
+                                        {"Ex_CheckStatusMagicRun", {2308, 2303}},
+                                        {"Ex_CheckStatusMagicExplode", {2309, 0}},
+                                        {"Ex_MagicIDRun", {2303}},
+                                        {"Ex_MagicIDExplode", {2304}}}}));
+    d.samsaraSkillViews.push_back(Skill(5, {{{"Ex_MagicIDRun", {2315}}}}));
+
+    // Table 1: view effects (0 revive).
+    d.skillViews.push_back(SkillViewDef{1, 0, {{"MagicID", {2311}}}, {}});
+    d.skillViews.push_back(SkillViewDef{1, 1, {{"MagicID", {2312, 2302}}}, {}});
+    d.skillViews.push_back(SkillViewDef{1, 6, {{"MagicID", {2313}}, {"Ex_nLoopTime", {2000}}}, {}});
+
+    // Table 2: status appearances: two auras and the four footprints.
+    d.skillViews.push_back(SkillViewDef{2, kDemoStatusA, {{"MagicID", {2310}}, {"LoopNum", {0}}}, {}});
+    d.skillViews.push_back(SkillViewDef{2, kDemoStatusB, {{"MagicID", {2310}}, {"ChangePal", {2}}}, {}});
+    const std::vector<int> left = {-6, 2, -4, 4, -2, 6, 0, 8, 2, 6, 4, 4, 6, 2, 0, 0};
+    const std::vector<int> right = {6, -2, 4, -4, 2, -6, 0, -8, -2, -6, -4, -4, -6, -2, 0, 0};
+    for (int id = 721; id <= 724; ++id)
+        d.skillViews.push_back(SkillViewDef{2, id, {{"MagicID", {2314}}, {"LLegOffset", left}, {"RLegOffset", right}}, {}});
+}
+
+}  // namespace demogen
