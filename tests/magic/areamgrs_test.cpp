@@ -292,6 +292,28 @@ TEST_F(AreaMgrTest, MultiDirExGoneEarlyReleasesWhatNeverFlew) {
     for (int t = 0; t < 5000; t += 25) Tick(25);  // they land and end by themselves
 }
 
+// A projectile the map view will not take lands at once, without its explode: the hits and
+// the end still come.
+TEST_F(AreaMgrTest, MultiDirExProjectilesTheMapRefusesStillLand) {
+    TestView* owner = NewView(1, POINT{10, 10});
+    TestView* target = NewView(1, POINT{12, 12});
+    MagicSingleDirRecord run = Projectile(POINT{10, 10});
+    MagicLoopRecord explode = Explode();
+    CMagicMgrMultiDirEx::Params block = {12, 12, 2, 100, AsRun(&run), AsLoop(&explode)};
+    CMagicMgrMultiDirEx* manager = Configure(new CMagicMgrMultiDirEx(), owner);
+    ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+    owner->AddMagicMgr(manager);
+    manager->AddHit(target, 1, 1);
+    StandInSetMode("TerrainPane", STANDIN_FAIL);
+    manager->Play();
+    for (int i = 0; i < 9; ++i) Tick(100);
+    StandInSetMode("TerrainPane", STANDIN_OK);
+    EXPECT_EQ(20, manager->GetLandedCount());
+    EXPECT_EQ(20, manager->GetExplodeDoneCount());
+    EXPECT_EQ(1u, target->beHits.size());
+    EXPECT_TRUE(RunUntilUnlisted(owner, 100, 5100));
+}
+
 // ---- falling units on an area ------------------------------------------------------------------
 
 TEST_F(AreaMgrTest, MultiUnitRefusesItsBounds) {
@@ -482,6 +504,28 @@ TEST_F(AreaMgrTest, SingleTileBoundsAndAShortInterval) {
     for (int t = 0; t < 3000; t += 50) Tick(50);
 }
 
+// A unit the map view will not take counts as landed and ended.
+TEST_F(AreaMgrTest, SingleTileUnitsTheMapRefusesStillLand) {
+    TestView* owner = NewView(1, POINT{5, 5});
+    TestView* target = NewView(1, POINT{12, 12});
+    MagicRainRecord unit = Unit();
+    CMagicMgrMultiUnitSingleTile::Params block = {3, 3, 100, 2, AsStep(&unit)};
+    CMagicMgrMultiUnitSingleTile* manager = Configure(new CMagicMgrMultiUnitSingleTile(), owner, target);
+    EXPECT_EQ(0, manager->Create(&block, int(sizeof block) - 1));
+    ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+    owner->AddMagicMgr(manager);
+    for (int i = 0; i < 3; ++i) manager->AddHit(target, 1, i);
+    StandInSetMode("TerrainPane", STANDIN_FAIL);
+    manager->Play();
+    EXPECT_EQ(1, manager->GetLandedCount());
+    EXPECT_EQ(1u, target->beHits.size());
+    Tick(100);
+    StandInSetMode("TerrainPane", STANDIN_OK);
+    EXPECT_EQ(2, manager->GetDoneCount());
+    EXPECT_EQ(3u, target->beHits.size());
+    EXPECT_TRUE(RunUntilUnlisted(owner, 100, 5100));
+}
+
 // ---- copies of the caster ----------------------------------------------------------------------
 
 TEST_F(AreaMgrTest, WanJianNeverPlacesACopyOnACorner) {
@@ -622,7 +666,13 @@ TEST_F(DashTest, ADashMovesInFifteenStepsAndLeavesThirtyOneAfterimages) {
 TEST_F(DashTest, ADashToItsOwnTileKeepsTheFacing) {
     TestView* owner = PlacedCaster(POINT{10, 10});
     owner->SetDir(6);
-    ASSERT_EQ(1, CMagicMgrChangeLoc::Start(10, 10, owner));
+    CMagicMgrChangeLoc* dash = new CMagicMgrChangeLoc();
+    ASSERT_EQ(1, dash->Create(10, 10, owner));
+    std::string name;
+    EXPECT_EQ(MAGIC_AFTERIMAGE_MS, Interval(dash, MAGICMGR_TIMER_STEP, &name));
+    EXPECT_EQ("ViewCore!!CMagicMgrChangeLoc::Create", name);
+    EXPECT_EQ(10, dash->GetPathPoint(14).tileX);
+    EXPECT_EQ(0, dash->GetPathPoint(14).offsetX);
     std::set<int> seen = Run(owner, 40);
     EXPECT_EQ(31u, seen.size());
     EXPECT_EQ(6, owner->GetDir());
