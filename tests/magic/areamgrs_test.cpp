@@ -470,7 +470,9 @@ TEST_F(AreaMgrTest, SingleTileShowsOneHitPerUnitAndTheRestAtTheLast) {
             shownAtLanding.push_back(int(target->beHits.size()));
         }
         for (const Placed& p : ItemsIn(RECT{0, 0, 30, 30}))
-            if (p.item != owner && p.item != target) EXPECT_EQ(12, p.tile.x);
+            if (p.item != owner && p.item != target) {
+                EXPECT_EQ(12, p.tile.x);
+            }
     }
     EXPECT_EQ((std::vector<int>{1, 2, 3, 6}), shownAtLanding);
     EXPECT_EQ(4, manager->GetDoneCount());
