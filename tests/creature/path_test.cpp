@@ -49,7 +49,11 @@ public:
         ++restarts;
         BeginSteps();
     }
-    void SetMoveFrameDelays() override { ++delaysSet; }
+    void SetMoveFrameDelays(int walk, int run, int ride) override {
+        ++delaysSet;
+        delays = {walk, run, ride};
+    }
+    std::vector<int> delays;
     // Test access: a sub-step tick with no sub-step left.
     void ForgetSubSteps() {
         m_bContinuousStep = 0;

@@ -380,7 +380,7 @@ void CCreatureView::propSpeedLevel(int set, void* value) {
     if (level == m_nSpeedLevel) return;
     m_nSpeedLevel = level;
     // PENDING(CVehicleViewControl): an attached vehicle control gets the new level.
-    SetMoveFrameDelays();
+    SetMoveFrameDelays(MoveFrameDelay(0), MoveFrameDelay(1), MoveFrameDelay(2));
     if (!IsMoving()) return;
     if (!RecomputeStepVectors()) {
         StopMove();  // the view cannot move at this level

@@ -26,12 +26,12 @@ void StopAttackSoundOf(CCreatureView* view) { (void)view; }
 // PENDING(StopAllMagicMgrs): the view's managers stop and leave its list.
 void StopAllMagicMgrsOf(CCreatureView* view) { (void)view; }
 
-// PENDING(BeginSteps): the per-millisecond step vectors of the move mode at the speed level,
-// and the facing's vector as the current one.
-void TakeStepVector(CCreatureView* view) { (void)view; }
+// The per-millisecond step vectors of the move mode at the speed level, and the facing's
+// vector as the current one.
+void TakeStepVector(CCreatureView* view) { view->BeginSteps(); }
 
-// PENDING(Step): one step of the walk along the path.
-void StepOf(CCreatureView* view, int ms) { (void)view, (void)ms; }
+// One step of the walk along the path.
+void StepOf(CCreatureView* view, int ms) { view->Step(ms); }
 
 // Cancel's closing steps for a pre-attack, once or control mark.
 void EndAttackMark(CCreatureView* view, bool stopManagers) {
