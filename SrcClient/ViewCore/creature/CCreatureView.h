@@ -231,8 +231,6 @@ public:
     virtual void SetRideSpeed(float speed);
     virtual int IsMoving();
     virtual void SetMoveFrameDelays(int walk, int run, int ride) { (void)walk, (void)run, (void)ride; }
-    // The move frame delays of the current speed level (the path stepping's call).
-    virtual void SetMoveFrameDelays() {}
     virtual void ReleaseAttachObjs();
     virtual void ReleaseFlowTexts();
     virtual void RemoveAttachObj(CAttachBase* object);

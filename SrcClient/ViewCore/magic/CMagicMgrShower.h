@@ -53,7 +53,7 @@ public:
 protected:
     // The debug names of the timers set in Create, in the start or spawn, and in Stop.
     CMagicMgrShower(const char* createName, const char* timerName, const char* stopName);
-    // Timer 1 after GetDelay ms; FALSE when there is no timer axis.
+    // Timer 1, due GetDelay ms from now.
     void SetStartTimer();
     void Start();
     // One spawn; false: no more spawns (timer 2 is killed).
