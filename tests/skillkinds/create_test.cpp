@@ -4,6 +4,7 @@
 #include "SkillKindsTestSupport.h"
 
 #include "CGlobal.h"
+#include "CMagicMgrChangeLoc.h"
 #include "DemoSkillViews.h"
 #include "GameObjects.h"
 
@@ -291,8 +292,8 @@ TEST_F(SkillCreate, CommonTail) {
     EXPECT_EQ(0, FinishMagicMgr(nullptr, record, &info, view, &block, int(sizeof block)));
 }
 
-// The default maker makes none of the classes that do not exist yet: those displays answer 1
-// and nothing is listed.
+// The default maker makes every manager class; a display whose data makes no manager answers
+// 1 and lists nothing. The dash and the trail are real.
 TEST_F(SkillCreate, MissingClassesEndAsFailedCreate) {
     SetMagicMgrMaker(nullptr);
     AddSkill(0, 300, {{{"Ex_MagicIDRun", {kRun}}}});
@@ -302,13 +303,16 @@ TEST_F(SkillCreate, MissingClassesEndAsFailedCreate) {
     EXPECT_EQ(1, CreateMagicMultiDirEx(&info, view));
     EXPECT_EQ(1, CreateMagicChangeLoc(1, 2, view));
     EXPECT_EQ(1, CreateMagicShadow(view));
+    EXPECT_NE(nullptr, view->GetShadowMgr());  // it goes with the view
     EXPECT_EQ(0, view->MagicMgrCount());
-    for (MagicMgrClass cls : {mmcMultiDirEx, mmcMultiUnit, mmcWanJian, mmcMultiUnitSingleTile})
-        EXPECT_EQ(nullptr, NewMagicMgrOfClass(cls));
-    for (MagicMgrClass cls : {mmcGeneral, mmcCommonAttack, mmcSingleDir, mmcCirculDir, mmcCirculDirAim, mmcLeg}) {
-        CCreatableMagicMgr* manager = NewMagicMgrOfClass(cls);
-        EXPECT_NE(nullptr, manager) << cls;
-        delete manager;
+    for (int i = 0; i < 40; ++i) Tick(15);  // the dash runs to its end
+    delete view->GetShadowMgr();
+    EXPECT_EQ(nullptr, view->GetShadowMgr());
+    for (int i = 0; i < 20; ++i) Tick(20);  // the afterimages fade out
+    for (int cls = 0; cls < MAGIC_MGR_CLASS_COUNT; ++cls) {
+        CMagicMgr* made = NewMagicMgrOfClass(MagicMgrClass(cls));
+        EXPECT_NE(nullptr, made) << cls;
+        delete made;
     }
 }
 
@@ -361,6 +365,7 @@ TEST_F(SkillCreate, HandlersReachTheirFunctions) {
         }
     }
     EXPECT_EQ(1, view->UseMagicChangeLoc(3, 4));
+    for (int i = 0; i < 60; ++i) Tick(15);  // the dash runs to its end, its afterimages fade
 }
 
 // A record only in SamsaraSkill_view.res is a skill's record (table 0), never a view effect's.

@@ -4,6 +4,7 @@
 #include "CAttachObj.h"
 #include "CGlobal.h"
 #include "CMagicMgr.h"
+#include "CMagicMgrChangeLoc.h"
 #include "ColorConvert.h"
 #include "ILaunchInfo.h"
 #include "IUIManager.h"
@@ -130,11 +131,9 @@ CCreatureView::~CCreatureView() {
     m_pSubSteps = nullptr;
     CCreatureView::ReleaseFlowTexts();
     CCreatureView::ReleaseAttachObjs();
-    // PENDING(shadow manager): destroyed here once it is made.
-    if (m_pShadowMgr) {
-        m_pShadowMgr->Release();
-        m_pShadowMgr = nullptr;
-    }
+    // The trail goes with its owner (its destruction clears the slot).
+    delete m_pShadowMgr;
+    m_pShadowMgr = nullptr;
     // A manager may take itself (or others) off the list, or destroy itself, in Stop: walk a
     // copy and touch only managers still listed.
     const std::vector<CMagicMgr*> managers = m_Managers;

@@ -45,6 +45,7 @@ class CAttachBase;
 class CAttachLoopObj;
 struct AttachParams;
 class CMagicMgr;
+class CMagicMgrShadow;
 class CParticleEmitter;
 class CCreatureView;
 struct SkillUseInfo;
@@ -347,6 +348,9 @@ public:
 
     // ---- plain accessors ----
     void SetOccupyCell(int on) { m_bOccupyCell = on; }
+    // The view's one afterimage trail (owned), or null.
+    CMagicMgrShadow* GetShadowMgr() const { return m_pShadowMgr; }
+    void SetShadowMgr(CMagicMgrShadow* trail) { m_pShadowMgr = trail; }
     int GetOccupyCell() const { return m_bOccupyCell; }
     int GetBeHitSound() const { return m_nBeHitSound; }
     DWORD GetFlowTextTime() const { return m_dwNextFlowText; }
@@ -503,7 +507,7 @@ protected:
     std::vector<CAttachBase*> m_AttachObjs;
     std::vector<CAttachBase*> m_FlowTexts;
     std::vector<CAttachBase*> m_StateMagics;
-    CViewObj* m_pShadowMgr;
+    CMagicMgrShadow* m_pShadowMgr;  // the afterimage trail; it clears the slot when it goes
     std::vector<CCreatureView**> m_Watchers;
     std::vector<CMagicMgr*> m_Managers;
     CAttachBase* m_pAttachedEffect;

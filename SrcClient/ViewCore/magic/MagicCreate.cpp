@@ -1,10 +1,14 @@
 #include "MagicCreate.h"
 
 #include "CCreatureView.h"
+#include "CMagicMgrChangeLoc.h"
 #include "CMagicMgrCirculDir.h"
 #include "CMagicMgrCommonAttack.h"
 #include "CMagicMgrGeneral.h"
 #include "CMagicMgrLeg.h"
+#include "CMagicMgrMultiDirEx.h"
+#include "CMagicMgrMultiUnitSingleTile.h"
+#include "CMagicMgrShower.h"
 #include "CMagicMgrSingleDir.h"
 #include "IScriptManager.h"
 
@@ -32,10 +36,14 @@ CCreatableMagicMgr* NewMagicMgrOfClass(MagicMgrClass cls) {
             return new CMagicMgrCirculDirAim();
         case mmcLeg:
             return new CMagicMgrLeg();
-        case mmcMultiDirEx:           // PENDING(CMagicMgrMultiDirEx)
-        case mmcMultiUnit:            // PENDING(CMagicMgrMultiUnit)
-        case mmcWanJian:              // PENDING(CMagicMgrWanJian)
-        case mmcMultiUnitSingleTile:  // PENDING(CMagicMgrMultiUnitSingleTile)
+        case mmcMultiDirEx:
+            return new CMagicMgrMultiDirEx();
+        case mmcMultiUnit:
+            return new CMagicMgrMultiUnit();
+        case mmcWanJian:
+            return new CMagicMgrWanJian();
+        case mmcMultiUnitSingleTile:
+            return new CMagicMgrMultiUnitSingleTile();
         default:
             return nullptr;
     }
@@ -312,18 +320,12 @@ int CreateMagicCheckStatusSingleDir(SkillUseInfo* info, CCreatureView* view) {
 }
 
 int CreateMagicChangeLoc(int a, int b, CCreatureView* view) {
-    // PENDING(CMagicMgrChangeLoc): construct it and Create (a, b, view), destroying it on
-    // false; until the class exists this ends as a failed Create does.
-    (void)a, (void)b, (void)view;
+    CMagicMgrChangeLoc::Start(a, b, view);  // destroyed when its Create refuses
     return 1;
 }
 
 int CreateMagicShadow(CCreatureView* view) {
-    if (!view) return 0;
-    // PENDING(CMagicMgrShadow): replace the view's shadow manager (one per view) with a new
-    // one and Create (view), clearing the slot on false; until the class exists this ends as
-    // a failed Create does.
-    return 1;
+    return CMagicMgrShadow::StartOn(view);  // one per view: the old trail goes
 }
 
 int CreateStatusMagic(SkillUseInfo* info) {

@@ -1,0 +1,734 @@
+// The managers that spread a skill over an area or over time, and the afterimages of a view,
+// on the manual clock over the real timer axis, the map-view stand-in (bare map) and
+// generated magic animations: projectiles onto an area, falling units on an area and on one
+// tile, copies of the caster, the dash and the trail. Every test ends with nothing left on the
+// axis or the map.
+#include "CMagicLoop.h"
+#include "CMagicMgrChangeLoc.h"
+#include "CMagicMgrMultiDirEx.h"
+#include "CMagicMgrMultiUnitSingleTile.h"
+#include "CMagicMgrShower.h"
+#include "CMagicRain.h"
+#include "CMagicSingleDir.h"
+#include "CStaticObjEx.h"
+#include "CreatureStates.h"
+#include "CreatureViewHarness.h"
+#include "StandInHub.h"
+#include "ViewHelpers.h"
+#include "platform_ext.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace creaturetest;
+
+namespace {
+
+const int kArrow = 6106;    // 16 frames: 8 bands of 2
+const int kPhases = 6103;   // 8 frames: intro 0..1, loop 2..4, outro 5..7
+const int kThree = 6104;    // 3 frames
+const int kMissing = 6199;  // no animation
+
+MagicRecord Magic(int id, int delay, int offsetY = 0) {
+    MagicRecord m;
+    memset(&m, 0, sizeof m);
+    m.magicId = id;
+    m.delay = delay;
+    m.offsetY = offsetY;
+    m.layerValue = 1;
+    return m;
+}
+
+// A unit that falls 40 px (4 px a 5 ms tick), lands and plays on to its end.
+MagicRainRecord Unit(int id = kPhases) {
+    MagicRainRecord r;
+    memset(&r, 0, sizeof r);
+    r.phased.life.magic = Magic(id, 100, -40);
+    r.phased.life.life = -1;
+    r.phased.loopStart = 3;
+    r.phased.loopEnd = 5;
+    r.fallY = 4;
+    return r;
+}
+
+MagicSingleDirRecord Projectile(POINT start, int id = kArrow) {
+    MagicSingleDirRecord r;
+    memset(&r, 0, sizeof r);
+    r.magic = Magic(id, 40);
+    r.startX = start.x;
+    r.startY = start.y;
+    r.nDir = 8;
+    r.framesPerDir = 2;
+    r.speedDivisor = 25;
+    return r;
+}
+
+MagicLoopRecord Explode(int id = kThree) {
+    MagicLoopRecord r;
+    memset(&r, 0, sizeof r);
+    r.magic = Magic(id, 100);
+    return r;
+}
+
+// The records as the creation functions hand them over (the same layouts).
+const ProjectileRecord* AsRun(const MagicSingleDirRecord* r) { return reinterpret_cast<const ProjectileRecord*>(r); }
+const EffectLoopInfo* AsLoop(const MagicLoopRecord* r) { return reinterpret_cast<const EffectLoopInfo*>(r); }
+const EffectStepInfo* AsStep(const MagicRainRecord* r) { return reinterpret_cast<const EffectStepInfo*>(r); }
+
+class AreaMgrTest : public CreatureViewTest {
+protected:
+    void SetUp() override {
+        CreatureViewTest::SetUp();
+        if (HasFatalFailure()) return;
+        const struct {
+            int id, frames;
+        } anis[] = {{kArrow, 16}, {kPhases, 8}, {kThree, 3}};
+        for (const auto& a : anis) {
+            objtest::Animation ani;
+            for (int i = 0; i < a.frames; ++i) ani.frames.push_back(objtest::Solid(4, 4, 1 + i % 7));
+            m_layout.magics[a.id] = ani;
+        }
+        ASSERT_TRUE(OpenParts());
+        CrtSrand(7);
+    }
+    void TearDown() override {
+        // Nothing a test made stays on the axis or the map.
+        EXPECT_EQ(0, LiveTimers());
+        EXPECT_TRUE(ItemsIn(RECT{0, 0, 40, 40}).empty());
+        StandInSetMode("TerrainPane", STANDIN_OK);
+        CreatureViewTest::TearDown();
+    }
+
+    struct Placed {
+        CItemObj* item;
+        POINT tile;
+    };
+    // The items on the tiles of a rectangle (right and bottom included).
+    std::vector<Placed> ItemsIn(RECT r) {
+        std::vector<Placed> out;
+        for (LONG y = r.top; y <= r.bottom; ++y)
+            for (LONG x = r.left; x <= r.right; ++x) {
+                POINT tile = {x, y};
+                MapCell* cell = m_map->GetCell(&tile);
+                if (!cell || !cell->items) continue;
+                if (cell->flags & MAPCELL_SINGLE_ITEM) {
+                    out.push_back(Placed{static_cast<CItemObj*>(cell->items), tile});
+                } else {
+                    const MapCellItems* list = static_cast<const MapCellItems*>(cell->items);
+                    for (UINT_PTR i = 0; i < list->count; ++i) out.push_back(Placed{list->items[i], tile});
+                }
+            }
+        return out;
+    }
+    // The live timer of a sink with an id: its interval and name (-1: none).
+    int Interval(ITimerSink* sink, DWORD id, std::string* name = nullptr) {
+        for (const Timer& t : TimersOf(sink))
+            if (t.id == id) {
+                if (name) *name = t.name;
+                return int(t.interval);
+            }
+        return -1;
+    }
+    // Ticks in steps until the manager listed on the owner is gone; false after limit ms.
+    bool RunUntilUnlisted(TestView* owner, int step, int limit) {
+        for (int t = 0; t < limit; t += step) {
+            if (owner->MagicMgrCount() == 0) return true;
+            Tick(unsigned(step));
+        }
+        return owner->MagicMgrCount() == 0;
+    }
+    // A manager configured as the creation functions do.
+    template <class M>
+    M* Configure(M* manager, TestView* owner, TestView* target = nullptr) {
+        manager->SetOwner(owner);
+        if (target) manager->SetTarget(target);
+        manager->SetID(5);
+        return manager;
+    }
+    // A view that afterimages and copies can be made of: a key with frames.
+    TestView* Caster(POINT tile) {
+        TestView* view = NewView(1, tile);
+        AnimKey key = view->GetAnimKey();
+        key.nFrameCount = 4;
+        view->SetAnimKey(key);
+        return view;
+    }
+    // Takes a view off the map (where a test put it) and releases it.
+    void Kill(TestView* view) {
+        POINT tile = view->GetTilePos();
+        m_map->RemoveItem(&tile, view, 0);
+        m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
+        view->Release();
+    }
+};
+
+// ---- projectiles onto an area ------------------------------------------------------------------
+
+TEST_F(AreaMgrTest, MultiDirExRefusesItsBoundsAndBlockedTargets) {
+    MagicSingleDirRecord run = Projectile(POINT{10, 10});
+    MagicSingleDirRecord broken = Projectile(POINT{10, 10}, kMissing);
+    MagicLoopRecord explode = Explode(), badExplode = Explode(kMissing);
+    POINT blocked = {25, 25};
+    m_map->GetCell(&blocked)->flags |= MAPCELL_BLOCKS_MAGIC;
+    const struct {
+        CMagicMgrMultiDirEx::Params block;
+        int size;
+    } cases[] = {
+        {{12, 12, 0, 50, AsRun(&run), nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},
+        {{12, 12, 11, 50, AsRun(&run), nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},
+        {{12, 12, 3, 0, AsRun(&run), nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},
+        {{12, 12, 3, 50, nullptr, nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},
+        {{25, 25, 3, 50, AsRun(&run), nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},  // magic may not land
+        {{-3, 12, 3, 50, AsRun(&run), nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},  // off the map
+        {{12, 12, 3, 50, AsRun(&broken), nullptr}, int(sizeof(CMagicMgrMultiDirEx::Params))},
+        {{12, 12, 3, 50, AsRun(&run), AsLoop(&badExplode)}, int(sizeof(CMagicMgrMultiDirEx::Params))},
+        {{12, 12, 3, 50, AsRun(&run), AsLoop(&explode)}, int(sizeof(CMagicMgrMultiDirEx::Params)) - 1},
+    };
+    for (const auto& c : cases) {
+        CMagicMgrMultiDirEx* manager = new CMagicMgrMultiDirEx();
+        EXPECT_EQ(0, manager->Create(&c.block, c.size)) << c.block.nWidth << " " << c.block.nTargetTileX;
+        EXPECT_TRUE(TimersOf(manager).empty());
+        delete manager;  // releases nothing twice
+    }
+}
+
+TEST_F(AreaMgrTest, MultiDirExLaunchesTwentyAndReleasesHitsFromTheTwelfthLanding) {
+    TestView* owner = NewView(1, POINT{10, 10});
+    TestView* target = NewView(1, POINT{12, 12});
+    MagicSingleDirRecord run = Projectile(POINT{10, 10});
+    MagicLoopRecord explode = Explode();
+    CMagicMgrMultiDirEx::Params block = {12, 12, 1, 1000, AsRun(&run), AsLoop(&explode)};
+    CMagicMgrMultiDirEx* manager = Configure(new CMagicMgrMultiDirEx(), owner);
+    ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+    owner->AddMagicMgr(manager);
+    for (int i = 0; i < 3; ++i) manager->AddHit(target, 1, 10 + i);
+    std::string name;
+    EXPECT_EQ(MAGICMGR_DEFAULT_DELAY, Interval(manager, MAGICMGR_TIMER_START, &name));
+    EXPECT_EQ("ViewCore!!CMagicMgrMultiDirEx::Create", name);
+    // N = 1: every projectile flies to the target tile itself, on a direction of 0..31.
+    for (int i = 0; i < MAGIC_MULTIDIR_COUNT; ++i) {
+        ASSERT_NE(nullptr, manager->GetProjectile(i));
+        EXPECT_EQ(12, manager->GetProjectile(i)->GetTargetTile().x);
+        EXPECT_EQ(12, manager->GetProjectile(i)->GetTargetTile().y);
+        const float dir = manager->GetProjectile(i)->GetDir();
+        EXPECT_TRUE(dir >= 0 && dir < 32 && dir == float(int(dir))) << dir;
+    }
+    manager->Play();
+    EXPECT_EQ(-1, Interval(manager, MAGICMGR_TIMER_START));
+    EXPECT_EQ(1000, Interval(manager, MAGICMGR_TIMER_STEP, &name));
+    EXPECT_EQ("ViewCore!!CMagicMgrMultiDirEx::OnTimer", name);
+    // 2 at the start and 2 per interval for 9 intervals; the projectiles land in between.
+    std::vector<int> launched = {manager->GetNextIndex()};
+    std::vector<int> playedAt;  // hits shown, by landings
+    for (int interval = 0; interval < 9; ++interval) {
+        for (int t = 0; t < 1000; t += 25) {
+            Tick(25);
+            playedAt.push_back(int(target->beHits.size()) * 100 + manager->GetLandedCount());
+        }
+        launched.push_back(manager->GetNextIndex());
+    }
+    EXPECT_EQ((std::vector<int>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20}), launched);
+    EXPECT_EQ(-1, Interval(manager, MAGICMGR_TIMER_STEP)) << "no launch after the 20th";
+    for (int t = 0; t < 1000 && manager->GetLandedCount() < 20; t += 25) Tick(25);
+    EXPECT_EQ(20, manager->GetLandedCount());
+    // No hit shows before the 12th landing, all three at it.
+    for (int v : playedAt) {
+        const int hits = v / 100, landed = v % 100;
+        EXPECT_EQ(landed >= 12 ? 3 : 0, hits) << "landed " << landed;
+    }
+    ASSERT_EQ(3u, target->beHits.size());
+    EXPECT_EQ(owner, target->beHits[0].attacker);
+    // The explode sprites play where the projectiles landed, then 5000 ms to the end.
+    EXPECT_FALSE(ItemsIn(RECT{12, 12, 12, 12}).empty());
+    for (int t = 0; t < 1000 && manager->GetExplodeDoneCount() < 20; t += 25) Tick(25);
+    EXPECT_EQ(20, manager->GetExplodeDoneCount());
+    EXPECT_EQ(MAGICMGR_DESTROY_DELAY, Interval(manager, MAGICMGR_TIMER_DESTROY, &name));
+    EXPECT_EQ("ViewCore!!CMagicMgrMultiDirEx::OnPlayDone", name);
+    Tick(4999);
+    EXPECT_EQ(1, owner->MagicMgrCount());
+    Tick(1);
+    EXPECT_EQ(0, owner->MagicMgrCount());
+}
+
+TEST_F(AreaMgrTest, MultiDirExSpreadsOverItsAreaAndEndsWithoutExplodes) {
+    TestView* owner = NewView(1, POINT{10, 10});
+    MagicSingleDirRecord run = Projectile(POINT{10, 10});
+    CMagicMgrMultiDirEx::Params block = {20, 20, 4, 30, AsRun(&run), nullptr};
+    CMagicMgrMultiDirEx* manager = Configure(new CMagicMgrMultiDirEx(), owner);
+    ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+    owner->AddMagicMgr(manager);
+    EXPECT_EQ(18, manager->GetOrigin().x);
+    std::set<std::pair<int, int>> targets;
+    for (int i = 0; i < MAGIC_MULTIDIR_COUNT; ++i) {
+        const POINT t = manager->GetProjectile(i)->GetTargetTile();
+        EXPECT_TRUE(t.x >= 18 && t.x <= 21 && t.y >= 18 && t.y <= 21) << t.x << "," << t.y;
+        targets.insert({int(t.x), int(t.y)});
+    }
+    EXPECT_GT(targets.size(), 1u);
+    manager->Play();
+    EXPECT_TRUE(RunUntilUnlisted(owner, 25, 20000));
+    EXPECT_EQ(0, owner->WatchCount());
+}
+
+TEST_F(AreaMgrTest, MultiDirExGoneEarlyReleasesWhatNeverFlew) {
+    TestView* owner = NewView(1, POINT{10, 10});
+    MagicSingleDirRecord run = Projectile(POINT{10, 10});
+    MagicLoopRecord explode = Explode();
+    CMagicMgrMultiDirEx::Params block = {14, 14, 2, 1000, AsRun(&run), AsLoop(&explode)};
+    CMagicMgrMultiDirEx* manager = Configure(new CMagicMgrMultiDirEx(), owner);
+    ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+    manager->Play();
+    Tick(25);
+    CMagicSingleDir* flying = manager->GetProjectile(0);
+    ASSERT_NE(nullptr, flying);
+    delete manager;  // the two in flight play on without it; the rest go now
+    EXPECT_EQ(nullptr, flying->GetListener());
+    for (int t = 0; t < 5000; t += 25) Tick(25);  // they land and end by themselves
+}
+
+// A projectile the map view will not take lands at once, without its explode: the hits and
+// the end still come.
+TEST_F(AreaMgrTest, MultiDirExProjectilesTheMapRefusesStillLand) {
+    TestView* owner = NewView(1, POINT{10, 10});
+    TestView* target = NewView(1, POINT{12, 12});
+    MagicSingleDirRecord run = Projectile(POINT{10, 10});
+    MagicLoopRecord explode = Explode();
+    CMagicMgrMultiDirEx::Params block = {12, 12, 2, 100, AsRun(&run), AsLoop(&explode)};
+    CMagicMgrMultiDirEx* manager = Configure(new CMagicMgrMultiDirEx(), owner);
+    ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+    owner->AddMagicMgr(manager);
+    manager->AddHit(target, 1, 1);
+    StandInSetMode("TerrainPane", STANDIN_FAIL);
+    manager->Play();
+    for (int i = 0; i < 9; ++i) Tick(100);
+    StandInSetMode("TerrainPane", STANDIN_OK);
+    EXPECT_EQ(20, manager->GetLandedCount());
+    EXPECT_EQ(20, manager->GetExplodeDoneCount());
+    EXPECT_EQ(1u, target->beHits.size());
+    EXPECT_TRUE(RunUntilUnlisted(owner, 100, 5100));
+}
+
+// ---- falling units on an area ------------------------------------------------------------------
+
+TEST_F(AreaMgrTest, MultiUnitRefusesItsBounds) {
+    MagicRainRecord unit = Unit();
+    const CMagicMgrMultiUnit::Params cases[] = {
+        {10, 10, 0, 100, 3000, AsStep(&unit)},
+        {10, 10, 21, 100, 3000, AsStep(&unit)},
+        {10, 10, 3, 0, 3000, AsStep(&unit)},
+        {10, 10, 3, 100, 3000, nullptr},
+    };
+    for (const auto& c : cases) {
+        CMagicMgrMultiUnit* manager = new CMagicMgrMultiUnit();
+        EXPECT_EQ(0, manager->Create(&c, int(sizeof c)));
+        EXPECT_TRUE(TimersOf(manager).empty());
+        delete manager;
+    }
+    CMagicMgrMultiUnit* manager = new CMagicMgrMultiUnit();
+    EXPECT_EQ(0, manager->Create(&cases[0], int(sizeof cases[0]) - 1));
+    delete manager;
+}
+
+TEST_F(AreaMgrTest, MultiUnitSpawnsInItsAreaForItsTotalTime) {
+    TestView* owner = NewView(1, POINT{5, 5});
+    TestView* target = NewView(1, POINT{10, 10});
+    MagicRainRecord unit = Unit();
+    CMagicMgrMultiUnit::Params block = {10, 10, 3, 100, 3000, AsStep(&unit)};
+    CMagicMgrMultiUnit* manager = Configure(new CMagicMgrMultiUnit(), owner);
+    ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+    owner->AddMagicMgr(manager);
+    manager->AddHit(target, 1, 7);
+    EXPECT_FALSE(manager->NeedStop()) << "it has a total time";
+    std::string name;
+    EXPECT_EQ("ViewCore!!CMagicMgrMultiUnit::Create", (Interval(manager, MAGICMGR_TIMER_START, &name), name));
+    Tick(MAGICMGR_DEFAULT_DELAY);
+    EXPECT_EQ(1u, target->beHits.size()) << "the hits show at the start";
+    EXPECT_EQ(100, Interval(manager, MAGICMGR_TIMER_STEP, &name));
+    EXPECT_EQ("ViewCore!!CMagicMgrMultiUnit::OnTimer", name);
+    EXPECT_EQ(3000, Interval(manager, MAGICMGR_TIMER_TOTAL, &name));
+    EXPECT_EQ("ViewCore!!CMagicMgrMultiUnit::OnTimer", name);
+    int seen = 0;
+    for (int t = 0; t < 3000; t += 10) {
+        for (const Placed& p : ItemsIn(RECT{0, 0, 30, 30})) {
+            if (p.item == owner || p.item == target) continue;
+            ++seen;
+            EXPECT_TRUE(p.tile.x >= 9 && p.tile.x <= 11 && p.tile.y >= 9 && p.tile.y <= 11)
+                << p.tile.x << "," << p.tile.y;
+            EXPECT_EQ(ITEM_CLASS_MAGIC, p.item->GetClassID());
+            EXPECT_EQ(nullptr, dynamic_cast<CMagicRain*>(p.item)->GetListener()) << "units have no listener";
+        }
+        // A tile holds at most one unit.
+        for (LONG y = 9; y <= 11; ++y)
+            for (LONG x = 9; x <= 11; ++x) EXPECT_LE(ItemsIn(RECT{x, y, x, y}).size(), 1u);
+        Tick(10);
+    }
+    EXPECT_GT(seen, 0);
+    EXPECT_TRUE(manager->IsStopped());
+    EXPECT_EQ(MAGICMGR_DESTROY_DELAY, Interval(manager, MAGICMGR_TIMER_DESTROY, &name));
+    EXPECT_EQ("ViewCore!!CMagicMgrMultiUnit::Stop", name);
+    EXPECT_EQ(-1, Interval(manager, MAGICMGR_TIMER_STEP));
+    Tick(4999);
+    EXPECT_EQ(1, owner->MagicMgrCount());
+    Tick(1);
+    EXPECT_EQ(0, owner->MagicMgrCount());
+}
+
+TEST_F(AreaMgrTest, MultiUnitSkipsTilesWithSpritesAndOffTheMap) {
+    TestView* owner = NewView(1, POINT{5, 5});
+    // A sprite stands on (20, 20): the area of N = 1 there never gets a unit.
+    CMagicLoop* standing = new CMagicLoop();
+    MagicLoopRecord loop = Explode();
+    ASSERT_TRUE(standing->OnCreateItem(&loop, int(sizeof loop)));
+    POINT busy = {20, 20};
+    ASSERT_TRUE(standing->AddToMap(&busy));
+    MagicRainRecord unit = Unit();
+    CMagicMgrMultiUnit::Params blocked = {20, 20, 1, 10, 500, AsStep(&unit)};
+    CMagicMgrMultiUnit::Params corner = {0, 0, 3, 10, 500, AsStep(&unit)};  // tiles -1..1
+    CMagicMgrMultiUnit* a = Configure(new CMagicMgrMultiUnit(), owner);
+    CMagicMgrMultiUnit* b = Configure(new CMagicMgrMultiUnit(), owner);
+    ASSERT_EQ(1, a->Create(&blocked, int(sizeof blocked)));
+    ASSERT_EQ(1, b->Create(&corner, int(sizeof corner)));
+    owner->AddMagicMgr(a);
+    owner->AddMagicMgr(b);
+    a->Play();
+    b->Play();
+    int onCorner = 0;
+    for (int t = 0; t < 500; t += 10) {
+        EXPECT_EQ(1u, ItemsIn(RECT{19, 19, 21, 21}).size());
+        onCorner += int(ItemsIn(RECT{0, 0, 1, 1}).size());
+        Tick(10);
+    }
+    EXPECT_GT(onCorner, 0) << "the tiles on the map still get units";
+    standing->Release();
+    EXPECT_TRUE(RunUntilUnlisted(owner, 50, 10000));
+}
+
+TEST_F(AreaMgrTest, MultiUnitStoppedBeforeItsStartNeverSpawns) {
+    TestView* owner = NewView(1, POINT{5, 5});
+    MagicRainRecord unit = Unit();
+    CMagicMgrMultiUnit::Params block = {10, 10, 3, 100, -1, AsStep(&unit)};
+    CMagicMgrMultiUnit* manager = Configure(new CMagicMgrMultiUnit(), owner);
+    ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+    owner->AddMagicMgr(manager);
+    EXPECT_TRUE(manager->NeedStop()) << "endless until its owner stops it";
+    manager->Stop();
+    EXPECT_FALSE(manager->NeedStop());
+    EXPECT_EQ(-1, Interval(manager, MAGICMGR_TIMER_START)) << "Stop also ends the wait for the start";
+    manager->Play();
+    EXPECT_FALSE(manager->IsStarted());
+    for (int t = 0; t < 4000; t += 100) {
+        EXPECT_TRUE(ItemsIn(RECT{8, 8, 12, 12}).empty());
+        Tick(100);
+    }
+    EXPECT_TRUE(RunUntilUnlisted(owner, 100, 2000));
+}
+
+TEST_F(AreaMgrTest, MultiUnitWhoseUnitCannotLoadStopsSpawningOnly) {
+    TestView* owner = NewView(1, POINT{5, 5});
+    MagicRainRecord unit = Unit(kMissing);
+    CMagicMgrMultiUnit::Params block = {10, 10, 3, 100, -1, AsStep(&unit)};
+    CMagicMgrMultiUnit* manager = Configure(new CMagicMgrMultiUnit(), owner);
+    ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+    owner->AddMagicMgr(manager);
+    manager->Play();
+    EXPECT_EQ(-1, Interval(manager, MAGICMGR_TIMER_STEP));
+    EXPECT_EQ(1, owner->MagicMgrCount());
+    manager->Stop();
+    EXPECT_TRUE(RunUntilUnlisted(owner, 100, 6000));
+}
+
+// ---- falling units on one tile -----------------------------------------------------------------
+
+TEST_F(AreaMgrTest, SingleTileShowsOneHitPerUnitAndTheRestAtTheLast) {
+    TestView* owner = NewView(1, POINT{5, 5});
+    TestView* target = NewView(1, POINT{12, 12});
+    MagicRainRecord unit = Unit();
+    CMagicMgrMultiUnitSingleTile::Params block = {3, 3, 200, 4, AsStep(&unit)};
+    CMagicMgrMultiUnitSingleTile* manager = Configure(new CMagicMgrMultiUnitSingleTile(), owner, target);
+    ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+    owner->AddMagicMgr(manager);
+    EXPECT_EQ(12, manager->GetTile().x) << "the live target's tile";
+    for (int i = 0; i < 6; ++i) manager->AddHit(target, 1, i);
+    std::string name;
+    EXPECT_EQ(MAGICMGR_DEFAULT_DELAY, Interval(manager, MAGICMGR_TIMER_START, &name));
+    EXPECT_EQ("ViewCore!!CMagicMgrMultiUnitSingleTile::Create", name);
+    manager->Play();
+    EXPECT_EQ(200, Interval(manager, MAGICMGR_TIMER_STEP, &name));
+    EXPECT_EQ("ViewCore!!CMagicMgrMultiUnitSingleTile::OnTimer", name);
+    std::vector<int> shownAtLanding;
+    int landed = 0;
+    for (int t = 0; t < 5000 && manager->GetDoneCount() < 4; t += 5) {
+        Tick(5);
+        if (manager->GetLandedCount() != landed) {
+            landed = manager->GetLandedCount();
+            shownAtLanding.push_back(int(target->beHits.size()));
+        }
+        for (const Placed& p : ItemsIn(RECT{0, 0, 30, 30}))
+            if (p.item != owner && p.item != target) {
+                EXPECT_EQ(12, p.tile.x);
+            }
+    }
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 6}), shownAtLanding);
+    EXPECT_EQ(4, manager->GetDoneCount());
+    EXPECT_EQ(MAGICMGR_DESTROY_DELAY, Interval(manager, MAGICMGR_TIMER_DESTROY, &name));
+    EXPECT_EQ("ViewCore!!CMagicMgrMultiUnitSingleTile::OnPlayDone", name);
+    EXPECT_TRUE(RunUntilUnlisted(owner, 100, 5100));
+}
+
+TEST_F(AreaMgrTest, SingleTileBoundsAndAShortInterval) {
+    MagicRainRecord unit = Unit(), broken = Unit(kMissing);
+    const CMagicMgrMultiUnitSingleTile::Params refused[] = {
+        {3, 3, 100, 0, AsStep(&unit)}, {3, 3, 100, 1001, AsStep(&unit)}, {3, 3, 100, 4, nullptr}, {3, 3, 100, 4, AsStep(&broken)}};
+    for (const auto& c : refused) {
+        CMagicMgrMultiUnitSingleTile* manager = new CMagicMgrMultiUnitSingleTile();
+        EXPECT_EQ(0, manager->Create(&c, int(sizeof c))) << c.nCount;
+        EXPECT_TRUE(TimersOf(manager).empty());
+        delete manager;
+    }
+    // An interval below 1 becomes 1; without a target the block's tile is used.
+    TestView* owner = NewView(1, POINT{5, 5});
+    CMagicMgrMultiUnitSingleTile::Params block = {3, 4, 0, 2, AsStep(&unit)};
+    CMagicMgrMultiUnitSingleTile* manager = Configure(new CMagicMgrMultiUnitSingleTile(), owner);
+    ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+    owner->AddMagicMgr(manager);
+    EXPECT_EQ(1, manager->GetInterval());
+    manager->Play();
+    Tick(1);
+    EXPECT_EQ(2u, ItemsIn(RECT{3, 4, 3, 4}).size());
+    // Gone before the units end: they play on without it.
+    delete manager;
+    for (int t = 0; t < 3000; t += 50) Tick(50);
+}
+
+// A unit the map view will not take counts as landed and ended.
+TEST_F(AreaMgrTest, SingleTileUnitsTheMapRefusesStillLand) {
+    TestView* owner = NewView(1, POINT{5, 5});
+    TestView* target = NewView(1, POINT{12, 12});
+    MagicRainRecord unit = Unit();
+    CMagicMgrMultiUnitSingleTile::Params block = {3, 3, 100, 2, AsStep(&unit)};
+    CMagicMgrMultiUnitSingleTile* manager = Configure(new CMagicMgrMultiUnitSingleTile(), owner, target);
+    EXPECT_EQ(0, manager->Create(&block, int(sizeof block) - 1));
+    ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+    owner->AddMagicMgr(manager);
+    for (int i = 0; i < 3; ++i) manager->AddHit(target, 1, i);
+    StandInSetMode("TerrainPane", STANDIN_FAIL);
+    manager->Play();
+    EXPECT_EQ(1, manager->GetLandedCount());
+    EXPECT_EQ(1u, target->beHits.size());
+    Tick(100);
+    StandInSetMode("TerrainPane", STANDIN_OK);
+    EXPECT_EQ(2, manager->GetDoneCount());
+    EXPECT_EQ(3u, target->beHits.size());
+    EXPECT_TRUE(RunUntilUnlisted(owner, 100, 5100));
+}
+
+// ---- copies of the caster ----------------------------------------------------------------------
+
+TEST_F(AreaMgrTest, WanJianNeverPlacesACopyOnACorner) {
+    TestView* owner = Caster(POINT{10, 10});
+    owner->SetDir(3);
+    CMagicMgrWanJian::Params block = {10, 10, 10, 3000};
+    CMagicMgrWanJian* manager = Configure(new CMagicMgrWanJian(), owner);
+    ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+    owner->AddMagicMgr(manager);
+    EXPECT_EQ(3, manager->GetFacing());
+    owner->SetDir(5);  // the facing was taken at Create
+    manager->Play();
+    std::string name;
+    EXPECT_EQ(10, Interval(manager, MAGICMGR_TIMER_STEP, &name));
+    EXPECT_EQ("ViewCore!!CMagicMgrWanJian::OnTimer", name);
+    std::set<std::pair<int, int>> tiles;
+    std::set<int> poses;
+    std::set<CItemObj*> before;  // the copies fly off: each is taken where it first stands
+    for (int t = 0; t < 3000; t += 10) {
+        std::set<CItemObj*> now;
+        for (const Placed& p : ItemsIn(RECT{0, 0, 30, 30})) {
+            CStaticObjActEx* copy = dynamic_cast<CStaticObjActEx*>(p.item);
+            ASSERT_NE(nullptr, copy);
+            now.insert(p.item);
+            if (!before.count(p.item)) tiles.insert({int(p.tile.x) - 10, int(p.tile.y) - 10});
+            poses.insert(copy->GetKey().nState);
+            EXPECT_EQ(3, copy->GetKey().nDir);
+        }
+        before.swap(now);
+        Tick(10);
+    }
+    for (const auto& d : tiles) {
+        EXPECT_TRUE(d.first >= -2 && d.first <= 2 && d.second >= -2 && d.second <= 2);
+        EXPECT_FALSE((d.first == 2 || d.first == -2) && (d.second == 2 || d.second == -2))
+            << d.first << "," << d.second;
+    }
+    EXPECT_GT(tiles.size(), 15u);
+    EXPECT_EQ((std::set<int>{stateLoop8, stateAttack11, stateAttack12}), poses);
+    EXPECT_EQ("ViewCore!!CMagicMgrWanJian::Stop", (Interval(manager, MAGICMGR_TIMER_DESTROY, &name), name));
+    EXPECT_TRUE(RunUntilUnlisted(owner, 100, 5100));
+}
+
+TEST_F(AreaMgrTest, WanJianRefusalsVariantAndADeadOwner) {
+    CMagicMgrWanJian::Params bad = {10, 10, 0, 3000};
+    CMagicMgrWanJian* refused = new CMagicMgrWanJian();
+    EXPECT_EQ(0, refused->Create(&bad, int(sizeof bad)));
+    EXPECT_EQ(0, refused->Create(&bad, int(sizeof bad) - 1));
+    delete refused;
+
+    TestActorView* owner = NewActor(1, POINT{10, 10});
+    AnimKey key = owner->GetAnimKey();
+    key.nFrameCount = 4;
+    owner->SetAnimKey(key);
+    owner->attackVariant = 1;
+    CMagicMgrWanJian::Params block = {10, 10, 10, -1};
+    CMagicMgrWanJian* manager = new CMagicMgrWanJian();
+    manager->SetOwner(owner);
+    ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+    manager->Play();
+    std::set<int> poses;
+    for (int t = 0; t < 500; t += 10) {
+        for (const Placed& p : ItemsIn(RECT{0, 0, 30, 30}))
+            poses.insert(dynamic_cast<CStaticObjActEx*>(p.item)->GetKey().nState);
+        Tick(10);
+    }
+    EXPECT_EQ((std::set<int>{stateLoop8, stateAttack14, stateAttack15}), poses);
+    // The owner dies: no more copies; the endless shower ends only through Stop.
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), owner), m_views.end());
+    owner->Release();
+    for (int t = 0; t < 2000; t += 10) Tick(10);
+    EXPECT_TRUE(ItemsIn(RECT{0, 0, 30, 30}).empty());
+    EXPECT_EQ(10, Interval(manager, MAGICMGR_TIMER_STEP));
+    manager->Stop();
+    Tick(MAGICMGR_DESTROY_DELAY);
+}
+
+// ---- the dash ----------------------------------------------------------------------------------
+
+class DashTest : public AreaMgrTest {
+protected:
+    // The owner stamps its key's frame with the tick: each afterimage tells when it was made.
+    std::set<int> Stamps() {
+        std::set<int> out;
+        for (const Placed& p : ItemsIn(RECT{0, 0, 30, 30}))
+            if (CStaticObjEx* image = dynamic_cast<CStaticObjEx*>(p.item)) out.insert(image->GetKey().nFrame);
+        return out;
+    }
+    // Ticks 15 ms at a time; answers every stamp seen.
+    std::set<int> Run(TestView* owner, int ticks, int from = 0) {
+        std::set<int> seen;
+        for (int i = from; i < from + ticks; ++i) {
+            AnimKey key = owner->GetAnimKey();
+            key.nFrame = i;
+            owner->SetAnimKey(key);
+            Tick(MAGIC_AFTERIMAGE_MS);
+            for (int s : Stamps()) seen.insert(s);
+        }
+        return seen;
+    }
+    TestView* PlacedCaster(POINT tile) {
+        TestView* owner = Caster(tile);
+        EXPECT_TRUE(m_map->AddItem(&tile, owner, 0));
+        return owner;
+    }
+};
+
+TEST_F(DashTest, ADashMovesInFifteenStepsAndLeavesThirtyOneAfterimages) {
+    TestView* owner = PlacedCaster(POINT{10, 10});
+    owner->SetDir(0);
+    ASSERT_EQ(1, CMagicMgrChangeLoc::Start(16, 10, owner));
+    EXPECT_EQ(0, owner->GetOccupyCell()) << "no cell marking during the dash";
+    POINT a = {10, 10}, b = {16, 10}, sa, sb;
+    m_map->TileToScreen(&a, &sa);
+    m_map->TileToScreen(&b, &sb);
+    EXPECT_EQ(GetDir8(sa, sb), owner->GetDir());
+    std::vector<int> xs;
+    std::set<int> seen;
+    for (int i = 0; i < 15; ++i) {
+        for (int s : Run(owner, 1, i)) seen.insert(s);
+        xs.push_back(int(owner->GetTilePos().x));
+    }
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+    EXPECT_EQ(16, owner->GetTilePos().x);
+    EXPECT_EQ(0, owner->GetPixelOffset().x);
+    for (int s : Run(owner, 20, 15)) seen.insert(s);
+    EXPECT_EQ(31u, seen.size());
+    EXPECT_EQ(0, *seen.begin());
+    EXPECT_EQ(30, *seen.rbegin());
+    EXPECT_EQ(1, owner->GetOccupyCell());
+    bool standsThere = false;
+    for (const Placed& p : ItemsIn(RECT{16, 10, 16, 10})) standsThere = standsThere || p.item == owner;
+    EXPECT_TRUE(standsThere) << "the owner stands on the map at the end";
+    for (int i = 0; i < 20; ++i) Tick(20);  // the afterimages fade out
+    EXPECT_EQ(0, owner->WatchCount());
+    Kill(owner);
+}
+
+TEST_F(DashTest, ADashToItsOwnTileKeepsTheFacing) {
+    TestView* owner = PlacedCaster(POINT{10, 10});
+    owner->SetDir(6);
+    CMagicMgrChangeLoc* dash = new CMagicMgrChangeLoc();
+    ASSERT_EQ(1, dash->Create(10, 10, owner));
+    std::string name;
+    EXPECT_EQ(MAGIC_AFTERIMAGE_MS, Interval(dash, MAGICMGR_TIMER_STEP, &name));
+    EXPECT_EQ("ViewCore!!CMagicMgrChangeLoc::Create", name);
+    EXPECT_EQ(10, dash->GetPathPoint(14).tileX);
+    EXPECT_EQ(0, dash->GetPathPoint(14).offsetX);
+    std::set<int> seen = Run(owner, 40);
+    EXPECT_EQ(31u, seen.size());
+    EXPECT_EQ(6, owner->GetDir());
+    EXPECT_EQ(10, owner->GetTilePos().x);
+    EXPECT_EQ(10, owner->GetTilePos().y);
+    EXPECT_EQ(1, owner->GetOccupyCell());
+    for (int i = 0; i < 20; ++i) Tick(20);
+    Kill(owner);
+}
+
+TEST_F(DashTest, AnOwnerDyingMidwayEndsTheDashAtOnce) {
+    TestView* owner = PlacedCaster(POINT{10, 10});
+    EXPECT_EQ(0, CMagicMgrChangeLoc::Start(12, 12, nullptr));
+    ASSERT_EQ(1, CMagicMgrChangeLoc::Start(20, 14, owner));
+    std::set<int> seen = Run(owner, 5);
+    EXPECT_EQ(5u, seen.size());
+    Kill(owner);
+    for (int i = 0; i < 40; ++i) {
+        Tick(MAGIC_AFTERIMAGE_MS);
+        for (int s : Stamps()) EXPECT_LT(s, 5) << "no afterimage after the owner died";
+    }
+}
+
+// ---- the trail ---------------------------------------------------------------------------------
+
+TEST_F(DashTest, TheTrailLivesInItsViewsSlot) {
+    TestView* owner = PlacedCaster(POINT{10, 10});
+    EXPECT_EQ(0, CMagicMgrShadow::StartOn(nullptr));
+    ASSERT_EQ(1, CMagicMgrShadow::StartOn(owner));
+    CMagicMgrShadow* first = owner->GetShadowMgr();
+    ASSERT_NE(nullptr, first);
+    std::string name;
+    EXPECT_EQ(MAGIC_AFTERIMAGE_MS, Interval(first, MAGICMGR_TIMER_STEP, &name));
+    EXPECT_EQ("ViewCore!!CMagicMgrShadow::Create", name);
+    EXPECT_EQ(4u, Run(owner, 4).size());
+    // Replaced: one trail per view.
+    ASSERT_EQ(1, CMagicMgrShadow::StartOn(owner));
+    CMagicMgrShadow* second = owner->GetShadowMgr();
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(1, int(TimersOf(second).size()));
+    // A tick whose afterimage cannot be placed is skipped; the trail goes on.
+    StandInSetMode("TerrainPane", STANDIN_FAIL);
+    std::set<int> skipped = Run(owner, 2, 100);
+    StandInSetMode("TerrainPane", STANDIN_OK);
+    EXPECT_EQ(0u, skipped.count(100));
+    EXPECT_EQ(1u, Run(owner, 1, 200).count(200));
+    // Destroyed by itself: the slot is cleared.
+    delete second;
+    EXPECT_EQ(nullptr, owner->GetShadowMgr());
+    ASSERT_EQ(1, CMagicMgrShadow::StartOn(owner));
+    // The view's end takes its trail along.
+    for (int i = 0; i < 20; ++i) Tick(20);
+    Kill(owner);
+    for (int i = 0; i < 20; ++i) Tick(20);
+}
+
+}  // namespace
