@@ -55,6 +55,11 @@ protected:
         view->Release();
     }
     // The (type, value) pairs played on a view.
+    // The watches on a view other than those of its own overlays and floating texts (each
+    // watches its owner), which the hits played on it make.
+    static int Watches(const TestView* view) {
+        return view->WatchCount() - view->FlowTextCount() - view->AttachCount();
+    }
     static std::vector<std::pair<int, int>> Played(const TestView* view) {
         std::vector<std::pair<int, int>> out;
         for (const TestView::BeHit& h : view->beHits) out.push_back({h.type, h.value});
@@ -99,13 +104,13 @@ TEST_F(MagicMgrTest, NewManagerAnswersItsInitialValuesAndKeepsWhatItIsSet) {
 TEST_F(MagicMgrTest, HitsWaitForTheReleaseThenPlayAtOnce) {
     TestView* owner = NewView();
     TestView* target = NewView();
-    const int watches = target->WatchCount();
+    const int watches = Watches(target);
     KindManager* manager = Make(owner, target, 5, 301, 302);
     manager->AddHit(target, 1, -40);
     manager->AddHit(target, 4, 12);
     EXPECT_TRUE(target->beHits.empty()) << "nothing shows before the effect lands";
     EXPECT_EQ(2, manager->QueuedHitCount());
-    EXPECT_EQ(watches + 3, target->WatchCount()) << "the target field and two queued hits";
+    EXPECT_EQ(watches + 3, Watches(target)) << "the target field and two queued hits";
 
     manager->Land();
     EXPECT_EQ((Hits{{1, -40}, {4, 12}}), Played(target));
@@ -116,7 +121,7 @@ TEST_F(MagicMgrTest, HitsWaitForTheReleaseThenPlayAtOnce) {
     }
     EXPECT_EQ(2, manager->GetHitCount());
     EXPECT_EQ(0, manager->QueuedHitCount());
-    EXPECT_EQ(watches + 1, target->WatchCount()) << "played entries let go of their target";
+    EXPECT_EQ(watches + 1, Watches(target)) << "played entries let go of their target";
 
     manager->AddHit(target, 0, 9);
     EXPECT_EQ((Hits{{1, -40}, {4, 12}, {0, 9}}), Played(target));
@@ -127,7 +132,7 @@ TEST_F(MagicMgrTest, HitsWaitForTheReleaseThenPlayAtOnce) {
     EXPECT_EQ(3u, target->beHits.size());
     delete manager;
     EXPECT_EQ(3u, target->beHits.size()) << "nothing waited: the destruction plays nothing";
-    EXPECT_EQ(watches, target->WatchCount());
+    EXPECT_EQ(watches, Watches(target));
     EXPECT_EQ(0, owner->MagicMgrCount());
 }
 
@@ -212,8 +217,8 @@ TEST_F(MagicMgrTest, PeekHitDropsDeadLeadingEntries) {
 TEST_F(MagicMgrTest, DestructionPlaysWaitingHitsThenUnlists) {
     TestView* owner = NewView();
     TestView* target = NewView();
-    const int ownerWatches = owner->WatchCount();
-    const int targetWatches = target->WatchCount();
+    const int ownerWatches = Watches(owner);
+    const int targetWatches = Watches(target);
     int destroyed = 0;
     KindManager* manager = Make(owner, target, 3, 0, 0, &destroyed);
     manager->AddHit(target, 2, 7);
@@ -227,8 +232,8 @@ TEST_F(MagicMgrTest, DestructionPlaysWaitingHitsThenUnlists) {
         EXPECT_EQ(1, h.attackerManagers) << "played before the manager left the list";
     }
     EXPECT_EQ(0, owner->MagicMgrCount());
-    EXPECT_EQ(ownerWatches, owner->WatchCount());
-    EXPECT_EQ(targetWatches, target->WatchCount());
+    EXPECT_EQ(ownerWatches, Watches(owner));
+    EXPECT_EQ(targetWatches, Watches(target));
 }
 
 // The owner dies first: it stops and unlists the manager, the watch nulls its owner; the
@@ -271,12 +276,12 @@ TEST_F(MagicMgrTest, ManagerDestroyedInItsOwnersDestructionWhileAimingAtIt) {
     owner->AddMagicMgr(manager);
     manager->AddHit(owner, 1, 1);
     manager->AddHit(other, 1, 2);
-    const int otherWatches = other->WatchCount();
+    const int otherWatches = Watches(other);
     Kill(owner);
     EXPECT_EQ(1, destroyed);
     ASSERT_EQ((Hits{{1, 2}}), Played(other)) << "the dying owner's own hit plays on its base part only";
     EXPECT_EQ(1, other->beHits[0].attackerManagers) << "played while the dying owner still listed the manager";
-    EXPECT_EQ(otherWatches - 1, other->WatchCount());
+    EXPECT_EQ(otherWatches - 1, Watches(other));
 }
 
 // PopHit lets go of a live target before the entry is freed: the view dying afterwards writes
@@ -284,15 +289,15 @@ TEST_F(MagicMgrTest, ManagerDestroyedInItsOwnersDestructionWhileAimingAtIt) {
 TEST_F(MagicMgrTest, PopHitUnwatchesALiveTarget) {
     TestView* owner = NewView();
     TestView* target = NewView();
-    const int watches = target->WatchCount();
+    const int watches = Watches(target);
     KindManager* manager = Make(owner, nullptr, 1);
     manager->AddHit(target, 1, 1);
     manager->AddHit(target, 1, 2);
-    EXPECT_EQ(watches + 2, target->WatchCount());
+    EXPECT_EQ(watches + 2, Watches(target));
     manager->PopHit();
-    EXPECT_EQ(watches + 1, target->WatchCount());
+    EXPECT_EQ(watches + 1, Watches(target));
     manager->PopHit();
-    EXPECT_EQ(watches, target->WatchCount());
+    EXPECT_EQ(watches, Watches(target));
     manager->PopHit();  // empty: nothing
     Kill(target);
     manager->Land();
@@ -306,10 +311,10 @@ TEST_F(MagicMgrTest, PopHitUnwatchesALiveTarget) {
 TEST_F(MagicMgrTest, SetOwnerAndSetTargetWatchOneViewAtATime) {
     TestView* first = NewView();
     TestView* second = NewView();
-    const int firstWatches = first->WatchCount();
-    const int secondWatches = second->WatchCount();
+    const int firstWatches = Watches(first);
+    const int secondWatches = Watches(second);
     KindManager* manager = Make(first, first, 1);
-    EXPECT_EQ(firstWatches + 2, first->WatchCount());
+    EXPECT_EQ(firstWatches + 2, Watches(first));
 
     manager->SetOwner(nullptr);
     manager->SetTarget(nullptr);
@@ -317,16 +322,16 @@ TEST_F(MagicMgrTest, SetOwnerAndSetTargetWatchOneViewAtATime) {
     EXPECT_EQ(first, manager->GetTarget());
     manager->SetOwner(first);
     manager->SetTarget(first);
-    EXPECT_EQ(firstWatches + 2, first->WatchCount()) << "the same view again: nothing";
+    EXPECT_EQ(firstWatches + 2, Watches(first)) << "the same view again: nothing";
     EXPECT_EQ(1, first->MagicMgrCount());
 
     manager->SetOwner(second);
     manager->SetTarget(second);
     EXPECT_EQ(second, manager->GetOwner());
     EXPECT_EQ(second, manager->GetTarget());
-    EXPECT_EQ(firstWatches, first->WatchCount()) << "the old view is let go";
+    EXPECT_EQ(firstWatches, Watches(first)) << "the old view is let go";
     EXPECT_EQ(0, first->MagicMgrCount()) << "the old owner no longer lists the manager";
-    EXPECT_EQ(secondWatches + 2, second->WatchCount());
+    EXPECT_EQ(secondWatches + 2, Watches(second));
     second->AddMagicMgr(manager);
 
     Kill(first);

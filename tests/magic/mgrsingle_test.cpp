@@ -128,6 +128,11 @@ protected:
         m_target = NewView(1, POINT{14, 10});
     }
     void TearDown() override {
+        // The numbers and be-hit magics the played hits put on the views are the views'.
+        for (TestView* view : m_views) {
+            view->ReleaseFlowTexts();
+            view->ReleaseAttachObjs();
+        }
         EXPECT_EQ(0, LiveTimers()) << "nothing a test made stays on the axis";
         for (int x = 0; x < 40; ++x)
             for (int y = 0; y < 40; ++y) EXPECT_EQ(0, SpritesAt(POINT{x, y})) << x << "," << y;

@@ -127,7 +127,12 @@ public:
     int GetAttackVariant() override { return attackVariant; }
     // Test controls.
     void SetMoveModeValue(int mode) { m_nMoveMode = mode; }
-    void SetShapeShown(int on) { m_bShapeChanged = on; }
+    // A shape shown (at priority 0) or none, without loading anything.
+    void SetShapeShown(int on) {
+        m_nShapes[0] = on ? 1 : 0;
+        m_nTopShape = on ? 0 : -1;
+        m_bShapeChanged = on;
+    }
     void SetSounds(int attack, int idle, int hit, int die) {
         m_nAttackSound = attack, m_nIdleSound = idle, m_nHitSound = hit, m_nDieSound = die;
     }

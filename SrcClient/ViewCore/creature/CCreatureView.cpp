@@ -5,6 +5,7 @@
 #include "CGlobal.h"
 #include "CMagicMgr.h"
 #include "CMagicMgrChangeLoc.h"
+#include "CParticleConfig.h"
 #include "ColorConvert.h"
 #include "ILaunchInfo.h"
 #include "IUIManager.h"
@@ -147,12 +148,17 @@ CCreatureView::~CCreatureView() {
         if (it != m_Managers.end()) m_Managers.erase(it);
     }
     m_Managers.clear();
+    // A stopping manager may have played its hits on this view: what they put on it goes too
+    // (the base's own operations ran them, nothing of a derived view is reached).
+    CCreatureView::ReleaseFlowTexts();
+    CCreatureView::ReleaseAttachObjs();
     for (CCreatureView** address : m_Watchers)
         if (address) *address = nullptr;
     m_Watchers.clear();
     for (int i = 0; i < VIEW_MODULES; ++i) {
-        delete m_pEmitters[i];
+        CParticleEmitter* emitter = m_pEmitters[i];
         m_pEmitters[i] = nullptr;
+        DestroyParticleEmitter(emitter);  // gives its animation back
     }
 }
 
@@ -195,8 +201,6 @@ void CCreatureView::CreateFootprint(int record) { CreateStatusMagic(this, m_ptTi
 
 int CCreatureView::cmdPlayEffect(INT_PTR, INT_PTR) { return 0; }    // the player view's
 int CCreatureView::cmdPlayEffectAt(INT_PTR, INT_PTR) { return 0; }  // the player view's
-int CCreatureView::cmdSetStatus(INT_PTR, INT_PTR) { return 0; }     // PENDING(status appearances)
-int CCreatureView::cmdSetHp(INT_PTR, INT_PTR) { return 0; }         // PENDING(CCreatureView hits)
 int CCreatureView::cmdAddTitle(INT_PTR, INT_PTR) { return 0; }      // the player view's
 int CCreatureView::cmdClearTitles(INT_PTR, INT_PTR) { return 0; }   // the player view's
 
@@ -207,14 +211,8 @@ int CCreatureView::cmdGetNamePlate(INT_PTR a, INT_PTR) {
     return 1;
 }
 
-int CCreatureView::cmdPreAttack(INT_PTR, INT_PTR) { return 0; }     // PENDING(CCreatureView attacks)
-int CCreatureView::cmdEndPreAttack(INT_PTR, INT_PTR) { return 0; }  // PENDING(CCreatureView attacks)
-int CCreatureView::cmdAttack(INT_PTR, INT_PTR) { return 0; }        // PENDING(CCreatureView attacks)
-int CCreatureView::cmdEndAttack(INT_PTR, INT_PTR) { return 0; }     // PENDING(CCreatureView attacks)
-int CCreatureView::cmdChangeLoc(INT_PTR, INT_PTR) { return 0; }     // PENDING(CCreatureView attacks)
-int CCreatureView::cmdGlobalEffect(INT_PTR, INT_PTR) { return 0; }  // PENDING(CCreatureView effects)
-int CCreatureView::cmdBeHit(INT_PTR, INT_PTR) { return 0; }         // PENDING(CCreatureView hits)
-int CCreatureView::cmdDie(INT_PTR, INT_PTR) { return 0; }           // PENDING(CCreatureView hits)
+// cmdSetStatus, cmdSetHp, the attack commands, cmdGlobalEffect, cmdBeHit, cmdDie and the shape
+// commands: CreatureAttacks.cpp.
 int CCreatureView::cmdSetMarkEffect(INT_PTR, INT_PTR) { return 0; }   // the monster view's
 int CCreatureView::cmdSetMarkEffect2(INT_PTR, INT_PTR) { return 0; }  // the monster view's
 
@@ -228,9 +226,6 @@ int CCreatureView::cmdMonsterClearTitles(INT_PTR, INT_PTR) { return 0; }  // the
 // cmdFlowPicture: CreatureOverlays.cpp
 int CCreatureView::cmdMountVehicle(INT_PTR, INT_PTR) { return 0; }        // the player view's
 int CCreatureView::cmdDismountVehicle(INT_PTR, INT_PTR) { return 0; }     // the player view's
-int CCreatureView::cmdPushShape(INT_PTR, INT_PTR) { return 0; }           // PENDING(CCreatureView shapes)
-int CCreatureView::cmdPopShape(INT_PTR, INT_PTR) { return 0; }            // PENDING(CCreatureView shapes)
-int CCreatureView::cmdIsShapeChanged(INT_PTR, INT_PTR) { return 0; }      // PENDING(CCreatureView shapes)
 
 // ---- properties --------------------------------------------------------------------------------
 
@@ -402,11 +397,7 @@ void CCreatureView::RemoveMagicMgr(CMagicMgr* manager) {
     if (it != m_Managers.end()) m_Managers.erase(it);
 }
 
-// PENDING(PlayBeHit): the be-hit magic, sound and number; nothing is shown until the views'
-// hits exist.
-void CCreatureView::PlayBeHit(int type, int value, CCreatureView* attacker, int beHitMagicId, int beHitSoundId) {
-    (void)type, (void)value, (void)attacker, (void)beHitMagicId, (void)beHitSoundId;
-}
+// PlayBeHit: CreatureAttacks.cpp.
 
 bool CCreatureView::IsLocalPlayer() {
     IClientThing* thing = GetThing();

@@ -46,7 +46,9 @@ class CAttachLoopObj;
 struct AttachParams;
 class CMagicMgr;
 class CMagicMgrShadow;
+struct BeHitInfo;
 class CParticleEmitter;
+struct IScriptNode;
 class CCreatureView;
 struct SkillUseInfo;
 
@@ -103,6 +105,11 @@ struct PathSubStep {
     int offsetX, offsetY;
 };
 static_assert(sizeof(PathSubStep) == 16, "a sub-step is four ints");
+
+#define VIEW_SHAPE_PRIORITIES 10
+#define VIEW_TINTS 6
+#define VIEW_ATTACK_MAGICS 3     // attack and pre-attack magics of a record
+#define VIEW_STATUS_PARTICLE_VALUES 17  // a particle id and up to 16 emitter slots
 
 // Told of each path segment (sibling modules hand it over in the creation buffer).
 struct IStepListener {
@@ -346,6 +353,40 @@ public:
     CAttachBase* GetFlowText(int i) const { return unsigned(i) < m_FlowTexts.size() ? m_FlowTexts[i] : nullptr; }
     int StateMagicCount() const { return int(m_StateMagics.size()); }
 
+    // ---- attacks, hits, statuses and shapes (CreatureAttacks.cpp) ----
+    // The first listed manager of the id, or null.
+    CMagicMgr* FindMagicMgr(int id);
+    // Plays the listed manager of the id (the state machines, at the state's magic frame).
+    void PlayMagicMgr(int id);
+    // Stops every listed manager that wants it and unlists them all (a Stop may destroy it).
+    void StopAllMagicMgrs();
+    // A hit goes to the attacker's manager of its id, or is shown at once.
+    void HandleBeHit(const BeHitInfo* info);
+    // The floating number of a hit.
+    void ShowBeHitText(int type, int value, CCreatureView* attacker);
+    // The overlays of the ended attack finish their loops; the state-magic list empties.
+    void FinishStateMagics();
+    void StopAttackSound();
+    int IsDead() const { return m_bDead; }
+    int GetHpPercent() const { return m_nHpPercent; }
+    // Status appearances (skill-view records of table 2); 1 when the status magic was made
+    // (added) or finished (removed).
+    int AddStatus(int statusId);
+    int RemoveStatus(int statusId);
+    void AddStatusParticle(int particleId, int slot);
+    void RemoveStatusParticle(int particleId, int slot);
+    CParticleEmitter* GetStatusEmitter(int slot) const { return unsigned(slot) < VIEW_MODULES ? m_pEmitters[slot] : nullptr; }
+    int GetCurrentTint() const { return m_nCurrentTint; }
+    int TintCounter(int tint) const { return unsigned(tint) < VIEW_TINTS ? m_nTintCounters[tint] : 0; }
+    // The shape stack: one shape id per priority 0..9; the highest filled one is shown.
+    void PushShape(int shapeId, int priority);
+    void PopShape(int shapeId, int priority);
+    void ApplyShape();
+    int IsShapeChanged() const { return m_nTopShape >= 0; }
+    int ShapeAt(int priority) const { return unsigned(priority) < VIEW_SHAPE_PRIORITIES ? m_nShapes[priority] : 0; }
+    int TopShapePriority() const { return m_nTopShape; }
+    int GetShapeFlag() const { return m_bShapeChanged; }
+
     // ---- plain accessors ----
     void SetOccupyCell(int on) { m_bOccupyCell = on; }
     // The view's one afterimage trail (owned), or null.
@@ -547,6 +588,20 @@ protected:
     int m_nAttackStates[3] = {-1, -1, -1};
     int m_nPreAttackState = -1;
     int m_nSkillAttackState = -1;
+    // ---- attacks, hits, statuses and shapes (CreatureAttacks.cpp) ----
+    void RecomputeTint();
+    // The attack or pre-attack magics of a record key (up to three magic.res ids, listed as
+    // state magics); false when the key holds more ids or cannot be read.
+    bool AttachStateMagics(IScriptNode* record, const char* key);
+    // Steps 1-5 of both attack commands: stand, the request's tiles and record, the facing.
+    IScriptNode* PrepareAttack(SkillUseInfo* info, bool preAttack, int* skillId);
+    int m_nShapes[VIEW_SHAPE_PRIORITIES] = {};
+    int m_nTopShape = -1;
+    // The view's own appearance, kept while a shape is shown.
+    int m_nSavedAttackSound = 0, m_nSavedBeHitSound = 0, m_nSavedShapeType = 0;
+    int m_nSavedPics[VIEW_MODULES] = {};
+    BYTE m_nSavedVariants[VIEW_MODULES] = {};
+    BYTE m_nSavedAlphas[VIEW_MODULES] = {};
 };
 
 #endif

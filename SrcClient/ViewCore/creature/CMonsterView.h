@@ -118,8 +118,9 @@ public:
     void SetOccupantMask();
     // Shows a shape: the type, states, parts, speeds and sounds of the shape's creature record
     // (the action remap stays the monster's own); 0 when the record or its parts are missing.
-    // PENDING(CCreatureView shapes): RefreshShape calls it with the shape on top of the stack.
     int LoadShape(int shapeId);
+    // The shape on top of the shape stack is loaded.
+    int RefreshShape() override { return IsShapeChanged() ? LoadShape(ShapeAt(TopShapePriority())) : 0; }
 
     // ---- inspection ----
     int GetCreatureId() const { return m_nCreatureId; }

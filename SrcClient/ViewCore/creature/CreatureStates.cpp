@@ -13,18 +13,11 @@ namespace {
 
 // ---- what the states ask of the view's attack side and of walking ---------------------------
 
-// PENDING(PlayMagicMgr): the view's listed manager of the id plays now; the managers carry no
-// ids yet, so nothing plays.
-void PlayMagicMgrOf(CCreatureView* view, int id) { (void)view, (void)id; }
-
-// PENDING(FinishStateMagics): the overlays of the ended attack finish their loops.
-void FinishStateMagicsOf(CCreatureView* view) { (void)view; }
-
-// PENDING(StopAttackSound): the looping attack sound stops.
-void StopAttackSoundOf(CCreatureView* view) { (void)view; }
-
-// PENDING(StopAllMagicMgrs): the view's managers stop and leave its list.
-void StopAllMagicMgrsOf(CCreatureView* view) { (void)view; }
+// What the states ask of the view's attack side.
+void PlayMagicMgrOf(CCreatureView* view, int id) { view->PlayMagicMgr(id); }
+void FinishStateMagicsOf(CCreatureView* view) { view->FinishStateMagics(); }
+void StopAttackSoundOf(CCreatureView* view) { view->StopAttackSound(); }
+void StopAllMagicMgrsOf(CCreatureView* view) { view->StopAllMagicMgrs(); }
 
 // The per-millisecond step vectors of the move mode at the speed level, and the facing's
 // vector as the current one.
@@ -382,6 +375,5 @@ int CCreatureStateMgr::ViewSkillAttackState() const { return m_pView ? m_pView->
 int CCreatureStateMgr::ViewSpeedLevel() const { return m_pView ? m_pView->m_nSpeedLevel : 0; }
 const short* CCreatureStateMgr::ViewRemap() const { return m_pView ? m_pView->m_pActionRemap : nullptr; }
 
-// PENDING(IsShapeChanged): until the view keeps its shape stack, the shape-changed flag of
-// the shape commands tells whether a shape is shown.
-bool CCreatureStateMgr::ViewShapeShown() const { return m_pView && m_pView->m_bShapeChanged; }
+// A shape of the view's shape stack is shown.
+bool CCreatureStateMgr::ViewShapeShown() const { return m_pView && m_pView->IsShapeChanged(); }
