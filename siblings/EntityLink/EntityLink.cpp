@@ -31,7 +31,9 @@ public:
     }
     STANDIN_R(1)
     ThingId GetId() override { return m_id; }
-    STANDIN_R(3) STANDIN_R(4)
+    // No map: id 0.
+    int GetMapId() override { return 0; }
+    STANDIN_R(4)
     // Things stand at tile (0, 0).
     POINT GetTile() override { return POINT{0, 0}; }
     STANDIN_R(6)
@@ -48,12 +50,22 @@ public:
     STANDIN_R(22)
     // "thing <id high>:<id low> kind <kind>".
     const char* GetInfoText() override { return m_szInfo; }
-    STANDIN_R(24) STANDIN_R(25) STANDIN_R(26) STANDIN_R(27) STANDIN_R(28) STANDIN_R(29)
+    STANDIN_R(24)
+    // Every query answers 0 (a view is always drawn).
+    int Query(int query) override {
+        (void)query;
+        return 0;
+    }
+    STANDIN_R(26) STANDIN_R(27) STANDIN_R(28) STANDIN_R(29)
     // No game-side creature stands behind these things: no parts.
     void* GetPart(int part) override {
         (void)part;
         return nullptr;
     }
+    STANDIN_R(31) STANDIN_R(32) STANDIN_R(33) STANDIN_R(34) STANDIN_R(35) STANDIN_R(36) STANDIN_R(37) STANDIN_R(38)
+    // The identity value 0 and no top text.
+    LONGLONG GetIdentityValue() override { return 0; }
+    int HasTopText() override { return 0; }
 
 private:
     static int First(const void* data, int length) {
