@@ -216,12 +216,15 @@ TEST_F(ActorTest, AnotherPlayersValueOrNoLocalPlayerDrawsTheNameColour) {
     ASSERT_NE(nullptr, view);
     int show = 1;
     view->OnCommand(1, 4, reinterpret_cast<INT_PTR>(&show));
+    WORD red = Rgb565FromRgb(255, 0, 0);
+    view->OnCommand(1, 5, reinterpret_cast<INT_PTR>(&red));
     const POINT at = {200, 200};
     for (IClientThing* local : {m_localThing, static_cast<IClientThing*>(nullptr)}) {
         g_Global.m_pLocalPlayer = local;
         m_canvas->Fill(0);
         view->DrawNameLine(m_canvas, &at);
         EXPECT_FALSE(namelinetest::Find(m_canvas, white).Found());
+        EXPECT_TRUE(namelinetest::Find(m_canvas, red).Found());
     }
     g_Global.m_pLocalPlayer = m_localThing;
 }
@@ -310,6 +313,7 @@ TEST_F(ActorTest, TheHeadHeightComesBackExactlyAfterRiding) {
 }
 
 TEST_F(ActorTest, PropertiesAndTitles) {
+    m_fonts.Make();
     CActorView* view = Make(1);
     ASSERT_NE(nullptr, view);
     int variant = 2, read = 0;
