@@ -30,7 +30,7 @@ public:
     int partQueries = 0;           // GetPart calls
     int mapId = 0;                 // GetMapId
     int hideView = 0;              // Query(THING_QUERY_HIDE_VIEW); other queries answer 0
-    LONGLONG identity = 0;            // GetIdentityValue
+    LONGLONG identity = 0;         // GetIdentityValue
     int topText = 0;               // HasTopText
 
     // The statuses the creature carries, in list order (a status may be listed twice).
