@@ -200,6 +200,15 @@ TEST_F(ActorTest, ADungeonMapShowsTheFixedNameAndNoTopText) {
                       m_ui.commands[0]);
             EXPECT_TRUE(namelinetest::Find(m_canvas, yellow).Found());
         }
+        // Titles stand above the name on other maps only.
+        const int without = namelinetest::CountDrawn(m_canvas, 0);
+        ASSERT_EQ(1, view->cmdAddTitle(reinterpret_cast<INT_PTR>("title"), 0));
+        m_canvas->Fill(0);
+        view->Update(m_canvas, &origin, 0);
+        if (c.dungeon)
+            EXPECT_EQ(without, namelinetest::CountDrawn(m_canvas, 0));
+        else
+            EXPECT_GT(namelinetest::CountDrawn(m_canvas, 0), without);
         m_actors.back()->Release();
         m_actors.pop_back();
     }

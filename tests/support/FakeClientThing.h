@@ -1,7 +1,8 @@
 // The suites' one client thing: a thing of the client world with the answers a test sets (its
-// id, its info text, its view item) and a game-side status list whose statuses the test sets
-// (part THING_PART_STATUS; every other part is null) and the tile it stands on, its map, the hide-view query, its identity value and top-text flag. Release does nothing; a test that needs
-// more derives and overrides it. It counts the view-item and part queries it answers.
+// id, its info text, its view item, its tile and map, the hide-view query, its identity value
+// and top-text flag) and a game-side status list whose statuses the test sets (part
+// THING_PART_STATUS; every other part is null). Release does nothing; a test that needs more
+// derives and overrides it. It counts the view-item and part queries it answers.
 #ifndef CLIENT_TESTS_SUPPORT_FAKECLIENTTHING_H
 #define CLIENT_TESTS_SUPPORT_FAKECLIENTTHING_H
 
