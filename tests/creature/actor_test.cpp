@@ -214,6 +214,30 @@ TEST_F(ActorTest, ADungeonMapShowsTheFixedNameAndNoTopText) {
     }
 }
 
+TEST_F(ActorTest, TheMoraleLineStandsAboveTheDungeonNameWhenTheFriendClientAnswers) {
+    m_fonts.Make();
+    const WORD white = Rgb565FromRgb(255, 255, 255);
+    m_localFake.mapId = 440;
+    m_localFake.identity = 9;
+    CActorView* view = Make(1);
+    ASSERT_NE(nullptr, view);
+    int show = 1;
+    view->OnCommand(1, 4, reinterpret_cast<INT_PTR>(&show));
+    const POINT at = {200, 200};
+    m_canvas->Fill(0);
+    view->DrawNameLine(m_canvas, &at);
+    const namelinetest::Extent nameOnly = namelinetest::Find(m_canvas, white);
+    ASSERT_TRUE(nameOnly.Found());
+    // The friend client's stand-in answers morale 0 for every player.
+    ASSERT_TRUE(g_FriendClientHelper.Create(&g_Global));
+    m_canvas->Fill(0);
+    view->DrawNameLine(m_canvas, &at);
+    const namelinetest::Extent withMorale = namelinetest::Find(m_canvas, white);
+    g_FriendClientHelper.Release();
+    EXPECT_GT(withMorale.count, nameOnly.count);
+    EXPECT_EQ(nameOnly.top - 15, withMorale.top);
+}
+
 TEST_F(ActorTest, AnotherPlayersValueOrNoLocalPlayerDrawsTheNameColour) {
     m_fonts.Make();
     const WORD white = Rgb565FromRgb(255, 255, 255);
