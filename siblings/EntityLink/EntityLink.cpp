@@ -2,11 +2,29 @@
 // messages, describe themselves as "thing <id high>:<id low> kind <kind>" and end on release. A test can make the factory answer null, make new things report
 // another id than asked for, and give the things the world's thing map, from which a thing then
 // takes itself out on release (as the real things do).
+//
+// Things of the player and monster kinds are made from an appearance (docs/thing-messages.md)
+// and get a view: made through the host's item class factory (CGlobal::m_pItemFactory),
+// dressed with the view's commands and properties, placed on the current map view at the
+// thing's tile. The thing messages then become the view's commands, as a game module drives
+// them; a malformed message is refused on its own (journaled "MessageRefused" and written to
+// the debugger output). A thing takes its view off the map and releases it when it ends; a
+// monster's view that has died ends itself (its corpse fades and destroys itself), so the
+// thing lets go of it then.
 #include "StandIn.h"
 
+#include "CGlobal.h"
+#include "CItemObj.h"
 #include "IClientThing.h"
+#include "IGoodsThing.h"
 #include "IClientThingFactory.h"
 #include "IClientWorld.h"
+#include "IItemClassFactory.h"
+#include "IMapView.h"
+#include "ThingMessages.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -15,15 +33,89 @@ int g_nOverrideId = 0;
 ThingId g_OverrideId = {0, 0};
 IThingMap* g_pThingMap = nullptr;
 int g_nThings = 0;
+int g_nViews = 0;
+CGlobal* g_pGlobal = nullptr;
 
-class CThing : public IClientThing, public CStandInObject {
+// The creature views' command and property ids, as the view library numbers them.
+enum ViewCommand {
+    kCmdSetProperty = 1,
+    kCmdMove = 3,
+    kCmdBeHit = 4,
+    kCmdDie = 5,
+    kCmdSetModule = 7,
+    kCmdRevive = 9,
+    kCmdStand = 11,
+    kCmdSetStatus = 12,
+    kCmdSetHp = 13,
+    kCmdSetModuleColor = 16,
+    kCmdSit = 18,
+    kCmdAttack = 23,
+    kCmdMountVehicle = 38,
+    kCmdDismountVehicle = 39,
+    kCmdPushShape = 40,
+    kCmdPopShape = 41,
+};
+enum ViewProperty {
+    kPropMoveMode = 1,
+    kPropPosition = 2,
+    kPropName = 3,
+    kPropShowName = 4,
+    kPropDir = 12,
+};
+
+// The skill request of the attack command, in the view library's layout.
+struct SkillRequest {
+    int ownerTileX, ownerTileY;
+    int table;  // 0: skills
+    int skillId;
+    int level;
+    int magicId;
+    int targetTileX, targetTileY;
+    CItemObj* targetView;
+    BYTE reserved[12];
+    IClientThing* statusCreature;
+};
+static_assert(sizeof(void*) != 4 || sizeof(SkillRequest) == 48, "the skill request's 32-bit layout");
+
+// The hit of the be-hit command, in the view library's layout.
+struct HitRequest {
+    int32_t magicId;
+    int32_t playBeHit;
+    int32_t type;
+    int32_t value;
+    CItemObj* attacker;
+};
+static_assert(sizeof(void*) != 4 || sizeof(HitRequest) == 20, "the hit's 32-bit layout");
+
+// The creation record of a creature view: its type (or creature id) and no step listener.
+struct ViewRecord {
+    int32_t type;
+    int32_t stepListener;
+};
+
+IThingMap* WorldThingMap() {
+    if (g_pThingMap) return g_pThingMap;
+    CClientWorld* world = g_pGlobal ? g_pGlobal->m_pClientWorld : nullptr;
+    return world ? world->GetThingMap() : nullptr;
+}
+
+bool IsMonsterClass(int classId) {
+    return classId == ITEM_CLASS_MONSTER_VIEW || classId == ITEM_CLASS_MONSTER_VIEW23 ||
+           classId == ITEM_CLASS_MONSTER_VIEW24;
+}
+
+class CThing : public IGoodsThing, public CStandInObject {
 public:
     CThing(WORD kind, ThingId id) : CStandInObject("EntityLink"), m_kind(kind), m_id(id) {
         ++g_nThings;
         snprintf(m_szInfo, sizeof m_szInfo, "thing %u:%u kind %u", unsigned(m_id.high), unsigned(m_id.low),
                  unsigned(m_kind));
     }
-    ~CThing() override { --g_nThings; }
+    ~CThing() override {
+        DropView();
+        if (g_pGlobal && g_pGlobal->m_pLocalPlayer == this) g_pGlobal->m_pLocalPlayer = nullptr;
+        --g_nThings;
+    }
     void Release() override {
         Note("ThingRelease", "id=%u:%u", unsigned(m_id.high), unsigned(m_id.low));
         if (g_pThingMap) g_pThingMap->Remove(this);
@@ -34,8 +126,11 @@ public:
     // No map: id 0.
     int GetMapId() override { return 0; }
     STANDIN_R(4)
-    // Things stand at tile (0, 0).
-    POINT GetTile() override { return POINT{0, 0}; }
+    // The view's tile while it has one, else the tile it appeared on or last stood on.
+    POINT GetTile() override {
+        if (m_pView) m_ptTile = m_pView->GetTilePos();
+        return m_ptTile;
+    }
     STANDIN_R(6)
     void Update(const void* data, int length) override { Body("Update", data, length); }
     STANDIN_R(8)
@@ -44,9 +139,21 @@ public:
     void OnMessage(WORD messageId, const void* data, int length) override {
         Note("OnMessage", "id=%u:%u message=%u length=%d first=%d", unsigned(m_id.high), unsigned(m_id.low),
              unsigned(messageId), length, First(data, length));
+        if (!IsCreatureKind()) return;  // plain things only journal their messages
+        thingmsg::Message message;
+        std::string reason;
+        if (messageId == thingmsg::kAppear) {
+            Refuse(messageId, "an appearance comes only with the thing");
+            return;
+        }
+        if (length < 0 || !thingmsg::Read(messageId, data, size_t(length < 0 ? 0 : length), &message, &reason)) {
+            Refuse(messageId, length < 0 ? "negative length" : reason.c_str());
+            return;
+        }
+        Apply(message);  // may end this thing (leave): nothing follows
     }
     STANDIN_R(13) STANDIN_R(14) STANDIN_R(15) STANDIN_R(16) STANDIN_R(17) STANDIN_R(18) STANDIN_R(19) STANDIN_R(20)
-    CItemObj* GetViewItem() override { return nullptr; }
+    CItemObj* GetViewItem() override { return m_pView; }
     STANDIN_R(22)
     // "thing <id high>:<id low> kind <kind>".
     const char* GetInfoText() override { return m_szInfo; }
@@ -66,18 +173,236 @@ public:
     // The identity value 0 and no top text.
     LONGLONG GetIdentityValue() override { return 0; }
     int HasTopText() override { return 0; }
+    // As goods: none (goods id 0, grade 0, no attributes).
+    int GetGoodsId() override { return 0; }
+    IThingAttribute* GetExtraAttribute(int) override { return nullptr; }
+    int GetGrade() override { return 0; }
+    IThingAttribute* GetOwnAttribute() override { return nullptr; }
+
+    // Things of the player and monster kinds read their appearance and make their view.
+    void Appear(const void* data, int length) {
+        if (!IsCreatureKind()) return;
+        std::string reason;
+        thingmsg::Message message;
+        if (length < 0 || !thingmsg::Read(thingmsg::kAppear, data, size_t(length < 0 ? 0 : length), &message, &reason)) {
+            Refuse(thingmsg::kAppear, length < 0 ? "negative length" : reason.c_str());
+            return;
+        }
+        const thingmsg::Appear& a = message.appear;
+        const bool fits = m_kind == thingmsg::kKindPlayer ? a.classId == ITEM_CLASS_ACTOR_VIEW : IsMonsterClass(a.classId);
+        if (!fits) {
+            Refuse(thingmsg::kAppear, "the view class does not fit the thing's kind");
+            return;
+        }
+        m_Appear = a;
+        m_bHasAppear = true;
+        m_ptTile = POINT{a.tile.x, a.tile.y};
+        if ((a.flags & thingmsg::kFlagLocalPlayer) && g_pGlobal) g_pGlobal->m_pLocalPlayer = this;
+        MakeView();
+    }
 
 private:
+    bool IsCreatureKind() const { return m_kind == thingmsg::kKindPlayer || m_kind == thingmsg::kKindMonster; }
     static int First(const void* data, int length) {
         return (data && length > 0) ? int(*static_cast<const unsigned char*>(data)) : -1;
     }
     void Body(const char* operation, const void* data, int length) {
         Note(operation, "id=%u:%u length=%d first=%d", unsigned(m_id.high), unsigned(m_id.low), length, First(data, length));
     }
+    void Refuse(WORD messageId, const char* reason) {
+        Note("MessageRefused", "id=%u:%u message=%u %s", unsigned(m_id.high), unsigned(m_id.low), unsigned(messageId),
+             reason);
+        char text[200];
+        snprintf(text, sizeof text, "EntityLink: thing %u:%u message %u (%s) refused: %s\n", unsigned(m_id.high),
+                 unsigned(m_id.low), unsigned(messageId), thingmsg::Name(messageId), reason);
+        OutputDebugStringA(text);
+    }
+
+    int Command(int id, INT_PTR a, INT_PTR b) { return m_pView ? m_pView->OnCommand(id, a, b) : 0; }
+    void SetProperty(int id, void* value) { Command(kCmdSetProperty, id, reinterpret_cast<INT_PTR>(value)); }
+
+    static CItemObj* ViewOf(const thingmsg::ThingRef& ref) {
+        if (ref.IsNone()) return nullptr;
+        IThingMap* map = WorldThingMap();
+        IClientThing* thing = map ? map->Find(ref.low, ref.high) : nullptr;
+        return thing ? thing->GetViewItem() : nullptr;
+    }
+
+    // The view of the appearance, dressed and placed at the thing's tile.
+    void MakeView() {
+        IItemClassFactory* factory = g_pGlobal ? g_pGlobal->m_pItemFactory : nullptr;
+        IMapView* map = g_pGlobal ? g_pGlobal->m_pMapView : nullptr;
+        if (!factory || !map) {
+            Note("ViewRefused", "id=%u:%u no item factory or map view", unsigned(m_id.high), unsigned(m_id.low));
+            return;
+        }
+        ViewRecord record = {m_Appear.type, 0};
+        CItemObj* view = factory->CreateItem(m_Appear.classId, &record, int(sizeof record));
+        if (!view) {
+            Note("ViewRefused", "id=%u:%u class=%d type=%d not made", unsigned(m_id.high), unsigned(m_id.low),
+                 m_Appear.classId, m_Appear.type);
+            return;
+        }
+        m_pView = view;
+        ++g_nViews;
+        view->SetThing(this);
+        char name[thingmsg::kMaxNameBytes + 1] = {};
+        memcpy(name, m_Appear.name.data(), m_Appear.name.size());
+        SetProperty(kPropName, name);
+        int show = 1, dir = m_Appear.dir;
+        SetProperty(kPropShowName, &show);
+        SetProperty(kPropDir, &dir);
+        int position[2] = {int(m_ptTile.x), int(m_ptTile.y)};
+        SetProperty(kPropPosition, position);
+        for (const thingmsg::Module& m : m_Appear.modules) {
+            Command(kCmdSetModuleColor, m.module, m.variant);
+            Command(kCmdSetModule, m.module, m.picture);
+        }
+        POINT tile = m_ptTile;
+        if (!map->AddItem(&tile, view, 0)) {
+            Note("ViewRefused", "id=%u:%u tile %d,%d not on the map", unsigned(m_id.high), unsigned(m_id.low),
+                 int(tile.x), int(tile.y));
+            ReleaseView();
+            return;
+        }
+        m_pMap = map;
+        Note("ViewMade", "id=%u:%u class=%d type=%d tile=%d,%d", unsigned(m_id.high), unsigned(m_id.low),
+             m_Appear.classId, m_Appear.type, int(tile.x), int(tile.y));
+    }
+
+    void ReleaseView() {
+        CItemObj* view = m_pView;
+        m_pView = nullptr;
+        m_pMap = nullptr;
+        if (!view) return;
+        --g_nViews;
+        try {
+            view->Release();
+        } catch (...) {
+        }
+    }
+
+    // Takes the view off the map (when that map view is still the current one) and releases it.
+    void DropView() {
+        if (!m_pView) return;
+        m_ptTile = m_pView->GetTilePos();
+        IMapView* map = g_pGlobal ? g_pGlobal->m_pMapView : nullptr;
+        if (map && map == m_pMap) {
+            POINT tile = m_ptTile;
+            map->RemoveItem(&tile, m_pView, 0);
+        }
+        ReleaseView();
+    }
+
+    // A died monster's corpse ends itself: the thing forgets it.
+    void GiveUpView() {
+        if (!m_pView) return;
+        m_ptTile = m_pView->GetTilePos();
+        m_pView = nullptr;
+        m_pMap = nullptr;
+        --g_nViews;
+    }
+
+    void Apply(const thingmsg::Message& m) {
+        switch (m.id) {
+        case thingmsg::kMove: {
+            std::vector<short> path;
+            path.reserve(m.path.size() * 2);
+            for (const thingmsg::Tile& t : m.path) {
+                path.push_back(t.x);
+                path.push_back(t.y);
+            }
+            int mode = m.moveMode;
+            SetProperty(kPropMoveMode, &mode);
+            Command(kCmdMove, reinterpret_cast<INT_PTR>(path.data()), INT_PTR(m.path.size()));
+            break;
+        }
+        case thingmsg::kStand: {
+            POINT tile = {m.tile.x, m.tile.y};
+            Command(kCmdStand, reinterpret_cast<INT_PTR>(&tile), 0);
+            break;
+        }
+        case thingmsg::kSit:
+            Command(kCmdSit, m.flag, 0);
+            break;
+        case thingmsg::kTurn: {
+            int dir = m.dir;
+            SetProperty(kPropDir, &dir);
+            break;
+        }
+        case thingmsg::kAttack: {
+            if (!m_pView) break;
+            SkillRequest request = {};
+            POINT own = m_pView->GetTilePos();
+            request.ownerTileX = int(own.x);
+            request.ownerTileY = int(own.y);
+            request.skillId = m.skillId;
+            request.level = m.level;
+            request.magicId = m.magicId;
+            request.targetTileX = m.tile.x;
+            request.targetTileY = m.tile.y;
+            request.targetView = ViewOf(m.other);
+            request.statusCreature = this;
+            Command(kCmdAttack, reinterpret_cast<INT_PTR>(&request), 0);
+            break;
+        }
+        case thingmsg::kBeHit: {
+            HitRequest hit = {m.magicId, m.flag, m.hitType, m.value, ViewOf(m.other)};
+            Command(kCmdBeHit, reinterpret_cast<INT_PTR>(&hit), 0);
+            if (m.hpMax > 0) {
+                int current = m.hp, maximum = m.hpMax;
+                Command(kCmdSetHp, reinterpret_cast<INT_PTR>(&current), reinterpret_cast<INT_PTR>(&maximum));
+            }
+            break;
+        }
+        case thingmsg::kStatus:
+            Command(kCmdSetStatus, m.flag, m.id1);
+            break;
+        case thingmsg::kShape:
+            Command(m.flag ? kCmdPushShape : kCmdPopShape, m.id1, m.id2);
+            break;
+        case thingmsg::kMount:
+            Command(kCmdMountVehicle, m.id1, m.flag);
+            break;
+        case thingmsg::kDismount:
+            Command(kCmdDismountVehicle, 0, 0);
+            break;
+        case thingmsg::kDie:
+            if (!m_pView) break;
+            if (Command(kCmdDie, m.flag, 0) && IsMonsterClass(m_pView->GetClassID())) GiveUpView();
+            break;
+        case thingmsg::kRevive:
+            if (m_pView)
+                Command(kCmdRevive, 0, 0);
+            else if (m_bHasAppear) {
+                // The corpse went its own way: the revived monster appears anew where it lay.
+                m_Appear.tile = thingmsg::Tile{};
+                m_Appear.tile.x = int16_t(m_ptTile.x);
+                m_Appear.tile.y = int16_t(m_ptTile.y);
+                MakeView();
+            }
+            break;
+        case thingmsg::kLeave: {
+            Note("Leave", "id=%u:%u", unsigned(m_id.high), unsigned(m_id.low));
+            IThingMap* map = WorldThingMap();
+            // The thing leaves the world's map and ends.
+            if (map && map->Find(m_id.low, m_id.high) == this) map->Remove(this);
+            Release();
+            break;
+        }
+        default:
+            break;
+        }
+    }
 
     WORD m_kind;
     ThingId m_id;
     char m_szInfo[64];
+    CItemObj* m_pView = nullptr;
+    IMapView* m_pMap = nullptr;  // the map view the view was placed on
+    POINT m_ptTile = {0, 0};
+    thingmsg::Appear m_Appear;
+    bool m_bHasAppear = false;
 };
 
 class CThingFactory : public IClientThingFactory, public CStandInObject {
@@ -97,7 +422,9 @@ private:
              (data && length > 0) ? int(*static_cast<const unsigned char*>(data)) : -1);
         if (g_nCreateNull) return nullptr;
         ThingId id = g_nOverrideId ? g_OverrideId : ThingId{idLow, idHigh};
-        return new CThing(kind, id);
+        CThing* thing = new CThing(kind, id);
+        thing->Appear(data, length);
+        return thing;
     }
 };
 
@@ -105,6 +432,7 @@ private:
 
 MODULE_EXPORT int CreateClientThingFactory(int version, CGlobal* global, IClientThingFactory** out) {
     int mode = StandInFactory("EntityLink", "CreateClientThingFactory", "version=%d global=0x%llx", version, StandInPtr(global));
+    g_pGlobal = global;
     return StandInHandOut(mode, out, [&] { return new CThingFactory(); });
 }
 
@@ -121,3 +449,8 @@ MODULE_EXPORT void EntityLinkSetIdOverride(int on, DWORD idLow, DWORD idHigh) {
 MODULE_EXPORT void EntityLinkSetThingMap(IThingMap* map) { g_pThingMap = map; }
 // Things made and not released.
 MODULE_EXPORT int EntityLinkThingCount(void) { return g_nThings; }
+// Views the things hold (made and neither released nor handed to their corpse).
+MODULE_EXPORT int EntityLinkViewCount(void) { return g_nViews; }
+// The host the things take their item factory, map view and local player from (the factory's
+// creation sets it; null: none).
+MODULE_EXPORT void EntityLinkSetGlobal(CGlobal* global) { g_pGlobal = global; }

@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "ConfigTestSupport.h"
 #include "DemoCharacterTables.h"
 #include "DemoEquipWork.h"
+#include "DemoGameSize.h"
 #include "DemoGen.h"
 #include "DemoGoods.h"
 #include "DemoMSTables.h"
@@ -22,7 +24,7 @@
 
 namespace {
 
-// The scripts of the tables this build loads, in load order (the step number beside each).
+// The scripts of the 62 load steps, in load order (the step number beside each).
 const char* const kLoadedScripts[] = {
     demogen::kMapInfoPath,              // 1
     demogen::kCreatureNudePath,         // 2
@@ -71,6 +73,7 @@ const char* const kLoadedScripts[] = {
     demogen::kNewDemonQuanlitySkillPath,
     demogen::kMSQuadrantPath,           // 34
     demogen::kServerListPath,           // 35
+    demogen::kMSRevertGoodsNumPath,     // 36
     demogen::kMSBasePropPath,           // 37
     demogen::kMSSpecialSkillPropPath,   // 38
     demogen::kPetDirectionPath,         // 39
@@ -99,11 +102,6 @@ const char* const kLoadedScripts[] = {
     demogen::kShanhaiCardPath,          // 62
 };
 const int kLoadedCount = static_cast<int>(sizeof kLoadedScripts / sizeof kLoadedScripts[0]);
-
-// The steps this build loads.
-const int kBuiltSteps[] = { 1,  2,  3,  4,  5,  6,  7,  8,  9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                           20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41,
-                           42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
 
 int ScriptIndex(const char* path) {
     for (int i = 0; i < kLoadedCount; ++i) {
@@ -155,6 +153,45 @@ TEST_F(ConfigManagerCreate, LoadsEveryTableOnceAndAnswersFromThem) {
     EXPECT_EQ(m_manager->GetActorExp(2), 400);
     EXPECT_NE(m_manager->GetPetBaseProp(1, 0), nullptr);
     EXPECT_NE(m_manager->GetQichengMergeSkill(4, 0), nullptr);
+}
+
+// The distinct lines of a long text, at most five of them.
+std::string FirstLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size() && lines.size() < 5) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+        at = end == std::string::npos ? text.size() : end + 1;
+        if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+    }
+    std::string out;
+    for (const std::string& l : lines) out += l;
+    return out;
+}
+
+// The game-size tree: every table grown to a few hundred rows still loads clean, and the demo
+// records still answer.
+TEST_F(ConfigManagerCreate, TheGameSizeTreeLoadsCleanAndKeepsTheDemoRecords) {
+    std::string error;
+    ASSERT_TRUE(demogen::WriteGameSizeConfigScripts("", 300, &error)) << error;
+    ASSERT_EQ(m_manager->Create(), 1) << FirstLines(m_trace.Text());
+    EXPECT_EQ(FirstLines(m_trace.Text()), "");
+    EXPECT_EQ(FirstLines(SysLog()), "");
+    for (const char* path : kLoadedScripts) EXPECT_EQ(m_scope.LoadCount(path), 1) << path;
+    EXPECT_GE(m_manager->m_ConfigMonster.Count(), 300);
+    EXPECT_GE(m_manager->m_ConfigPetOccpExp.Count(), 300);
+    ASSERT_NE(m_manager->GetMallCategory(1, 1), nullptr);
+    EXPECT_GE(m_manager->GetMallCategory(1, 1)->size(), 150u);  // half the demo shop's sales are of category 1
+    // documents of records grow by their records' key
+    EXPECT_GE(m_manager->GetMapInfoCount(), 300);
+    EXPECT_NE(m_manager->GetSecret(1 + 100000), nullptr);
+    EXPECT_NE(m_manager->GetSuitEquip(1 + 100000), nullptr);
+    EXPECT_NE(m_manager->GetAIPetSkill(101 + 100000), nullptr);
+    EXPECT_STREQ(m_manager->GetMonsterInfo(1002)->name, "山贼");
+    EXPECT_STREQ(m_manager->GetMonsterInfo(1002 + 100000)->name, "山贼");
+    EXPECT_EQ(m_manager->GetActorExp(2), 400);
+    EXPECT_NE(m_manager->GetPetBaseProp(1, 0), nullptr);
 }
 
 TEST_F(ConfigManagerCreate, EachGoodsAndShopSlotAnswersADemoRecord) {
@@ -242,7 +279,36 @@ TEST_F(ConfigManagerCreate, EachMSSlotAnswersADemoRecord) {
     EXPECT_EQ(id, demogen::DemoMSEffectId(3, 4));
     EXPECT_EQ(m->GetMSBaseProp(3, demogen::kDemoMSBasePropId, 0, 3), 308);                  // 64: group B
     EXPECT_EQ(m->GetMSSpecialSkillProp(demogen::kDemoMSSpecialKey + 1, 7, 120 + 3), 12 + 2); // 65
+    // 62: two items; 101 is of group 1 at level 1, 205 of group 2 at level 5.
+    const unsigned short items[] = {101, 205};
+    EXPECT_EQ(m->GetRevertGoodsNum(items, 2), -1);  // no manager in CGlobal yet
+    g_Global.m_pConfigManager = m;
+    int expected = demogen::DemoMSRevertBase(2) +
+                   demogen::DemoMSRevertGroup(1) * (100 + demogen::DemoMSRevertPercent(1)) / 100 +
+                   demogen::DemoMSRevertGroup(2) * (100 + demogen::DemoMSRevertPercent(5)) / 100;
+    EXPECT_EQ(m->GetRevertGoodsNum(items, 2), expected);
     EXPECT_EQ(m_trace.Text(), "");
+}
+
+TEST_F(ConfigManagerCreate, ThePetCalculationAndTheEquipmentSumOverTheDemoTables) {
+    ASSERT_EQ(m_manager->Create(), 1);
+    // 30: pet 1, variation 0, level 1, grow and carry rates of index 0 (100), no attributes:
+    // hp is three times the level's ninth value, veracity and hedge their defaults x 20.
+    unsigned char pet[128] = {};
+    pet[59] = 1;
+    pet[64] = 1;
+    const int* block = m_manager->CalcPetProperties(pet, nullptr, nullptr);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0], 3 * m_manager->GetPetAddProp(1, 1)->values[6]);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(block[i], 100) << i;
+    EXPECT_EQ(block[13], 40 * 20);
+    EXPECT_EQ(block[14], 2 * 20);
+    // 31: no local player in this process
+    unsigned char owner[24] = {};
+    int out[44] = {};
+    out[0] = 5;
+    EXPECT_EQ(m_manager->SumEquipAttributes(owner, out, 0), 0);
+    EXPECT_EQ(out[0], 5);
 }
 
 // The demo tree loads without a report, and each slot of the equipment-work, card and blood
@@ -378,6 +444,15 @@ void WriteQuadrantNine(const char* path) {
     table.Save(path, &error);
 }
 
+// A map number of 3 ends the parse of the goods given back.
+void WriteRevertMapThree(const char* path) {
+    scriptwriter::CseWriter table;
+    table.AddRow({1, 0, 1, 2});
+    table.AddRow({2, 3, 1, 2});
+    std::string error;
+    table.Save(path, &error);
+}
+
 // A guardian skill of quality 6 ends the skill table's parse.
 void WriteBadDemonSkill(const char* path) {
     scriptwriter::CseWriter table;
@@ -486,6 +561,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "加载Data\\scp\\MSQuadrant.cse脚本不成功！\r\nm_ConfigMSQuadrant\r\n", nullptr},
         FailCase{"MS quadrant 9", demogen::kMSQuadrantPath, Spoil::BadData, 0, true, "m_ConfigMSQuadrant\r\n",
                  WriteQuadrantNine},
+        FailCase{"MS goods given back missing", demogen::kMSRevertGoodsNumPath, Spoil::Missing, 0, true, nullptr,
+                 nullptr},
+        FailCase{"MS goods given back in map 3", demogen::kMSRevertGoodsNumPath, Spoil::BadData, 0, true, nullptr,
+                 WriteRevertMapThree},
         FailCase{"MS base properties malformed", demogen::kMSBasePropPath, Spoil::Malformed, 0, true, nullptr, nullptr},
         FailCase{"MS special skills missing (silent)", demogen::kMSSpecialSkillPropPath, Spoil::Missing, 0, false,
                  nullptr, nullptr},
@@ -604,38 +683,24 @@ TEST(ConfigManagerSteps, SixtyTwoStepsInTheFixedOrder) {
     struct Step {
         int step;
         const char* loader;
-        bool built;
     } steps[] = {
-        {1, "CConfigMapInfo", true},          {2, "CConfigCreatureNude", true},
-        {3, "CConfigMonster", true},          {4, "CConfigGoods", true},
-        {7, "CConfigGoodsSound", true},       {8, "CConfigSecret", true},
-        {11, "CConfigSuitEquip", true},       {24, "CConfigWQTrade", true},
-        {28, "CConfigMall", true},            {29, "CConfigSkillAreaManage", true},
-        {43, "CConfigEquipmentZL", true},     {44, "CConfigEquipmentZLSuite", true},
-        {5, "CConfigActorExp", true},         {10, "CConfigHorse", true},
-        {15, "CConfigPetBaseProp", true},     {19, "CConfigAIPetSkill", true},
-        {42, "CConfigNeiDanBase", true},      {55, "CConfigHelperSkill", true},
-        {56, "CConfigQichengMergeSkill", true},
-        {22, "CConfigMSEffectLevel", true},   {33, "CConfigNewDemon", true},
-        {13, "CConfigWeaponSoul", true},      {30, "CConfigFragmentExchange", true},
-        {32, "CConfigEquipDiamond", true},    {34, "CConfigMSQuadrant", true},
-        {46, "CConfigChopSmetAttr", true},    {51, "CConfigPoweSysInfo", true},
-        {57, "CConfigBloodLine", true},       {59, "CConfigBloodConflictStateLight", true},
-        {61, "CConfigShanhaiCombine", true},
-        {35, "CConfigServerList", true},      {36, "CConfigMSRevertGoodsNum", false},
-        {54, "CConfigPluginFreshMonsSkill", true}, {62, "CConfigShanhaiCardInfo", true},
+        {1, "CConfigMapInfo"},          {2, "CConfigCreatureNude"},       {3, "CConfigMonster"},
+        {4, "CConfigGoods"},            {5, "CConfigActorExp"},           {7, "CConfigGoodsSound"},
+        {8, "CConfigSecret"},           {10, "CConfigHorse"},             {11, "CConfigSuitEquip"},
+        {13, "CConfigWeaponSoul"},      {15, "CConfigPetBaseProp"},       {19, "CConfigAIPetSkill"},
+        {22, "CConfigMSEffectLevel"},   {24, "CConfigWQTrade"},           {28, "CConfigMall"},
+        {29, "CConfigSkillAreaManage"}, {30, "CConfigFragmentExchange"},  {32, "CConfigEquipDiamond"},
+        {33, "CConfigNewDemon"},        {34, "CConfigMSQuadrant"},        {35, "CConfigServerList"},
+        {36, "CConfigMSRevertGoodsNum"}, {42, "CConfigNeiDanBase"},       {43, "CConfigEquipmentZL"},
+        {44, "CConfigEquipmentZLSuite"}, {46, "CConfigChopSmetAttr"},     {51, "CConfigPoweSysInfo"},
+        {54, "CConfigPluginFreshMonsSkill"}, {55, "CConfigHelperSkill"},  {56, "CConfigQichengMergeSkill"},
+        {57, "CConfigBloodLine"},       {59, "CConfigBloodConflictStateLight"}, {61, "CConfigShanhaiCombine"},
+        {62, "CConfigShanhaiCardInfo"},
     };
-    for (const Step& s : steps) {
-        EXPECT_STREQ(CConfigManager::StepLoaderName(s.step), s.loader) << s.step;
-        EXPECT_EQ(CConfigManager::StepBuilt(s.step), s.built) << s.step;
-    }
+    for (const Step& s : steps) EXPECT_STREQ(CConfigManager::StepLoaderName(s.step), s.loader) << s.step;
+    for (int i = 1; i <= 62; ++i) EXPECT_NE(CConfigManager::StepLoaderName(i), nullptr) << i;
     EXPECT_EQ(CConfigManager::StepLoaderName(0), nullptr);
     EXPECT_EQ(CConfigManager::StepLoaderName(63), nullptr);
-    std::vector<int> built;
-    for (int i = 1; i <= 62; ++i) {
-        if (CConfigManager::StepBuilt(i)) built.push_back(i);
-    }
-    EXPECT_EQ(built, std::vector<int>(std::begin(kBuiltSteps), std::end(kBuiltSteps)));
 }
 
 // ---- answers of the manager itself, and of the tables not loaded ---------------------------

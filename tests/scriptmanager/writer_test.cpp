@@ -127,6 +127,40 @@ TEST(ScriptWriter, DocumentRoundTripKeepsNodesKeysAndRows) {
     EXPECT_EQ(parsed->GetRootCount(), 5);
 }
 
+TEST(ScriptWriter, ACopiedNodeIsDeepAndItsIntsCanBeSet) {
+    ResWriter doc;
+    ResNode& maps = doc.Root().AddChild("maps");
+    maps.AddChild("map").Int("mapid", 1).Text("mapname", "新手村").AddChild("area").Int("x", 3);
+    ResNode copy = maps.Child(0);
+    EXPECT_TRUE(copy.SetInt("mapid", 7));
+    EXPECT_FALSE(copy.SetInt("mapname", 7));  // a text, not an int
+    EXPECT_FALSE(copy.SetInt("absent", 7));
+    EXPECT_TRUE(copy.Child(0).SetInt("x", 4));
+    maps.AddCopy(copy);
+    int value = 0;
+    EXPECT_TRUE(maps.Child(0).FindInt("mapid", &value));
+    EXPECT_EQ(value, 1);  // the original is untouched
+    EXPECT_TRUE(maps.Child(0).Child(0).FindInt("x", &value));
+    EXPECT_EQ(value, 3);
+    EXPECT_FALSE(maps.Child(0).FindInt("mapname", &value));
+
+    ResWriter twin = doc;  // a whole document copies too
+    twin.Root().Child(0).Child(1).SetInt("mapid", 9);
+    std::string text, error;
+    ASSERT_TRUE(doc.Build(&text, &error)) << error;
+    scriptparse::ScriptError parseError;
+    auto parsed = scriptparse::ParseDocumentScript(text.data(), text.size(), "x.res", &parseError);
+    ASSERT_TRUE(parsed) << parseError.Format() << "\n" << text;
+    IScriptNode* m = parsed->GetRoot(1);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->GetChildCount(), 2);
+    EXPECT_TRUE(m->GetChild(1)->GetInt("mapid", &value, 0));
+    EXPECT_EQ(value, 7);
+    EXPECT_STREQ(m->GetChild(1)->GetString("mapname"), "新手村");
+    EXPECT_TRUE(m->GetChild(1)->GetChild(0)->GetInt("x", &value, 0));
+    EXPECT_EQ(value, 4);
+}
+
 struct Refusal {
     const char* name;
     std::function<bool(std::string*)> build;

@@ -291,7 +291,7 @@ TEST_F(SkillCreate, CommonTail) {
     EXPECT_EQ(0, FinishMagicMgr(nullptr, record, &info, view, &block, int(sizeof block)));
 }
 
-// Until the managers' classes exist, the default maker makes none: every display answers 1
+// The default maker makes none of the classes that do not exist yet: those displays answer 1
 // and nothing is listed.
 TEST_F(SkillCreate, MissingClassesEndAsFailedCreate) {
     SetMagicMgrMaker(nullptr);
@@ -299,12 +299,17 @@ TEST_F(SkillCreate, MissingClassesEndAsFailedCreate) {
     ASSERT_TRUE(OpenParts());
     creaturetest::TestView* view = NewView();
     SkillUseInfo info = Request(0, 300);
-    EXPECT_EQ(1, CreateMagicGeneral(&info, view));
-    EXPECT_EQ(1, CreateMagicCommonAttack(&info, view));
+    EXPECT_EQ(1, CreateMagicMultiDirEx(&info, view));
     EXPECT_EQ(1, CreateMagicChangeLoc(1, 2, view));
     EXPECT_EQ(1, CreateMagicShadow(view));
     EXPECT_EQ(0, view->MagicMgrCount());
-    for (int cls = 0; cls < MAGIC_MGR_CLASS_COUNT; ++cls) EXPECT_EQ(nullptr, NewMagicMgrOfClass(MagicMgrClass(cls)));
+    for (MagicMgrClass cls : {mmcMultiDirEx, mmcMultiUnit, mmcWanJian, mmcMultiUnitSingleTile})
+        EXPECT_EQ(nullptr, NewMagicMgrOfClass(cls));
+    for (MagicMgrClass cls : {mmcGeneral, mmcCommonAttack, mmcSingleDir, mmcCirculDir, mmcCirculDirAim, mmcLeg}) {
+        CCreatableMagicMgr* manager = NewMagicMgrOfClass(cls);
+        EXPECT_NE(nullptr, manager) << cls;
+        delete manager;
+    }
 }
 
 // Each kind's handler on the casting view reaches its creation function with its count.

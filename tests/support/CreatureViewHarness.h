@@ -87,6 +87,7 @@ public:
         ReloadAnchor();
     }
     void SetDead(int dead) { m_bDead = dead; }
+    void SetBeHitSoundValue(int id) { m_nBeHitSound = id; }
     // The key a draw uses: state, direction and frame (the state machines leave it alone).
     void SetKey(int state, int direction, int frame) {
         m_Key.nState = state;

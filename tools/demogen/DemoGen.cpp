@@ -1,4 +1,5 @@
 #include "DemoGen.h"
+#include "DemoGameSize.h"
 
 #include "DemoCharacterTables.h"
 #include "DemoGoods.h"
@@ -233,11 +234,13 @@ scriptwriter::CseWriter FreshMonsSkillScript(const std::vector<FreshMonsSkillDef
 
 bool SaveScript(const std::string& root, const char* relative, const scriptwriter::CseWriter& script,
                 std::string* error) {
+    if (GameSizeRows() > 0) return GameSizeTable(relative, script, GameSizeRows()).Save(JoinPath(root, relative).c_str(), error);
     return script.Save(JoinPath(root, relative).c_str(), error);
 }
 
 bool SaveScript(const std::string& root, const char* relative, const scriptwriter::ResWriter& script,
                 std::string* error) {
+    if (GameSizeRows() > 0) return GameSizeDocument(relative, script, GameSizeRows()).Save(JoinPath(root, relative).c_str(), error);
     return script.Save(JoinPath(root, relative).c_str(), error);
 }
 

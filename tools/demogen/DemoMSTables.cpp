@@ -9,6 +9,7 @@ const char* const kMSUpgradePath = "Data\\scp\\MSUpgrade.cse";
 const char* const kMSQuadrantPath = "Data\\scp\\MSQuadrant.cse";
 const char* const kMSBasePropPath = "data\\scp\\MSBaseProp.cse";
 const char* const kMSSpecialSkillPropPath = "data\\scp\\WorkSkillScp\\MSSpecialSkillProp.cse";
+const char* const kMSRevertGoodsNumPath = "Data\\scp\\MSRevertGoodsNum.cse";
 
 namespace {
 
@@ -115,12 +116,24 @@ scriptwriter::CseWriter DemoMSSpecialSkillProp() {
     return t;
 }
 
+scriptwriter::CseWriter DemoMSRevertGoodsNum() {
+    scriptwriter::CseWriter t;  // no header: the table is read from row 0
+    int n = 0;
+    // Map 0: the base count of 1 to 3 items; map 1: each demo group's count; map 2: the extra
+    // percent of levels 1 to 5.
+    for (int count = 1; count <= 3; ++count) t.AddRow({++n, 0, count, DemoMSRevertBase(count)});
+    for (int group = 1; group <= kDemoMSGroups; ++group) t.AddRow({++n, 1, group, DemoMSRevertGroup(group)});
+    for (int level = 1; level <= 5; ++level) t.AddRow({++n, 2, level, DemoMSRevertPercent(level)});
+    return t;
+}
+
 bool WriteMSScripts(const std::string& root, std::string* error) {
     return SaveScript(root, kMSEffectLevelPath, DemoMSEffectLevel(), error) &&
            SaveScript(root, kMSUpgradePath, DemoMSUpgrade(), error) &&
            SaveScript(root, kMSQuadrantPath, DemoMSQuadrant(), error) &&
            SaveScript(root, kMSBasePropPath, DemoMSBaseProp(), error) &&
-           SaveScript(root, kMSSpecialSkillPropPath, DemoMSSpecialSkillProp(), error);
+           SaveScript(root, kMSSpecialSkillPropPath, DemoMSSpecialSkillProp(), error) &&
+           SaveScript(root, kMSRevertGoodsNumPath, DemoMSRevertGoodsNum(), error);
 }
 
 }  // namespace demogen

@@ -16,6 +16,7 @@ extern const char* const kMSUpgradePath;           // Data\scp\MSUpgrade.cse
 extern const char* const kMSQuadrantPath;          // Data\scp\MSQuadrant.cse
 extern const char* const kMSBasePropPath;          // data\scp\MSBaseProp.cse
 extern const char* const kMSSpecialSkillPropPath;  // data\scp\WorkSkillScp\MSSpecialSkillProp.cse
+extern const char* const kMSRevertGoodsNumPath;    // Data\scp\MSRevertGoodsNum.cse
 
 const int kDemoMSGroups = 3;        // effect groups 1 to 3
 const int kDemoMSUpgradeId = 7;     // upgrades of id 7, stages 0 to 3, levels 1 to 3
@@ -38,6 +39,11 @@ scriptwriter::CseWriter DemoMSUpgrade();
 scriptwriter::CseWriter DemoMSQuadrant();
 scriptwriter::CseWriter DemoMSBaseProp();
 scriptwriter::CseWriter DemoMSSpecialSkillProp();
+// The goods given back: a base count for 1 to 3 items, a count per group, a percent per level 1..5.
+inline int DemoMSRevertBase(int count) { return count * 2; }
+inline int DemoMSRevertGroup(int group) { return group * 10; }
+inline int DemoMSRevertPercent(int level) { return level * 20; }
+scriptwriter::CseWriter DemoMSRevertGoodsNum();
 
 bool WriteMSScripts(const std::string& root, std::string* error);
 

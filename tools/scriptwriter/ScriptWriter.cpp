@@ -269,6 +269,48 @@ ResNode& ResNode::AddChild(const std::string& name, const std::string& label, in
     return *m_children.back();
 }
 
+ResNode::ResNode(const ResNode& other)
+    : m_name(other.m_name), m_label(other.m_label), m_row(other.m_row), m_entries(other.m_entries) {
+    for (const std::unique_ptr<ResNode>& child : other.m_children) m_children.push_back(std::unique_ptr<ResNode>(new ResNode(*child)));
+}
+
+ResNode& ResNode::operator=(const ResNode& other) {
+    if (this != &other) {
+        ResNode copy(other);
+        m_name = std::move(copy.m_name);
+        m_label = std::move(copy.m_label);
+        m_row = copy.m_row;
+        m_entries = std::move(copy.m_entries);
+        m_children = std::move(copy.m_children);
+    }
+    return *this;
+}
+
+ResNode& ResNode::AddCopy(const ResNode& node) {
+    m_children.push_back(std::unique_ptr<ResNode>(new ResNode(node)));
+    return *m_children.back();
+}
+
+bool ResNode::FindInt(const std::string& key, int* value) const {
+    for (const Entry& e : m_entries) {
+        if (e.kind == Entry::Int && e.key == key) {
+            *value = e.intValue;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ResNode::SetInt(const std::string& key, int value) {
+    for (Entry& e : m_entries) {
+        if (e.kind == Entry::Int && e.key == key) {
+            e.intValue = value;
+            return true;
+        }
+    }
+    return false;
+}
+
 namespace {
 
 bool WriteNodeBody(const ResNode::Entry* entries, size_t entryCount, const std::string& where, int indent,

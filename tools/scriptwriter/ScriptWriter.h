@@ -89,6 +89,18 @@ public:
     size_t ChildCount() const { return m_children.size(); }
     ResNode& Child(size_t index) { return *m_children[index]; }
 
+    // Deep copies (entries and children).
+    ResNode(const ResNode& other);
+    ResNode& operator=(const ResNode& other);
+    ResNode(ResNode&&) = default;
+    ResNode& operator=(ResNode&&) = default;
+    // Appends a deep copy of node as a child and answers it.
+    ResNode& AddCopy(const ResNode& node);
+    // The int entry of key: its value into *value, or false when there is none.
+    bool FindInt(const std::string& key, int* value) const;
+    // Sets the value of the int entry of key; false when there is none.
+    bool SetInt(const std::string& key, int value);
+
     struct Entry {
         enum Kind { Int, Double, Text, Ints } kind;
         std::string key;

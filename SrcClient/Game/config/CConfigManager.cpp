@@ -1,26 +1,17 @@
 #include "CConfigManager.h"
 
 #include "ConfigEnv.h"
+#include "EquipAttributes.h"
 
 #include <string.h>
 
 namespace {
 
-// Zeroed storage behind the default records of tables that hand out "a zeroed default record"
-// rather than null; large enough for any of them.
-alignas(16) const unsigned char kZeroRecord[4096] = {};
-
-template <class T>
-const T* ZeroRecord() {
-    return reinterpret_cast<const T*>(kZeroRecord);
-}
-
 const char* const kOccupationNames[6] = {"未明确的", "战士", "法师", "幻师", "暗巫", "弓手"};
 
 }  // namespace
 
-// One load step: the loader's class name, its Create (null while this build has no loader for
-// the table: the step is skipped), and the manager's own failure line, if any.
+// One load step: the loader's class name, its Create, and the manager's own failure line, if any.
 struct CConfigManager::Step {
     const char* loader;
     int (*create)(CConfigManager& manager);
@@ -28,8 +19,6 @@ struct CConfigManager::Step {
 };
 
 const CConfigManager::Step* CConfigManager::Steps() {
-    // Steps with a null create are tables this build does not load yet; each gets its loader
-    // here, at its place in the order.
     static const Step kSteps[] = {
         {"CConfigMapInfo", [](CConfigManager& m) { return m.m_ConfigMapInfo.Create(); }, nullptr},                // 1
         {"CConfigCreatureNude", [](CConfigManager& m) { return m.m_ConfigCreatureNude.Create(); }, nullptr},      // 2
@@ -67,7 +56,7 @@ const CConfigManager::Step* CConfigManager::Steps() {
         {"CConfigNewDemon", [](CConfigManager& m) { return m.m_ConfigNewDemon.Create(); }, nullptr},  // 33
         {"CConfigMSQuadrant", [](CConfigManager& m) { return m.m_ConfigMSQuadrant.Create(); }, "m_ConfigMSQuadrant"},  // 34
         {"CConfigServerList", [](CConfigManager& m) { return m.m_ConfigServerList.Create(); }, nullptr},          // 35
-        {"CConfigMSRevertGoodsNum", nullptr, nullptr},                                                            // 36
+        {"CConfigMSRevertGoodsNum", [](CConfigManager& m) { return m.m_ConfigMSRevertGoodsNum.Create(); }, nullptr},  // 36
         {"CConfigMSBaseProp", [](CConfigManager& m) { return m.m_ConfigMSBaseProp.Create(); }, nullptr},  // 37
         {"CConfigMSSpecialSkillProp", [](CConfigManager& m) { return m.m_ConfigMSSpecialSkillProp.Create(); }, nullptr},  // 38
         {"CConfigPetDirection", [](CConfigManager& m) { return m.m_ConfigPetDirection.Create(); }, nullptr},  // 39
@@ -107,10 +96,6 @@ const char* CConfigManager::StepLoaderName(int step) {
     return (step >= 1 && step <= StepCount()) ? Steps()[step - 1].loader : nullptr;
 }
 
-bool CConfigManager::StepBuilt(int step) {
-    return step >= 1 && step <= StepCount() && Steps()[step - 1].create != nullptr;
-}
-
 CConfigManager::CConfigManager() : m_ConfigWQTrade(m_ConfigGoods), m_ConfigMall(m_ConfigGoods) {
     memset(m_PetProperties, 0, sizeof m_PetProperties);
 }
@@ -121,7 +106,6 @@ int CConfigManager::Create() {
     const Step* steps = Steps();
     for (int i = 0; i < StepCount(); ++i) {
         const Step& step = steps[i];
-        if (!step.create) continue;
         if (!step.create(*this)) {
             if (step.failText) ConfigTrace("%s", step.failText);
             return 0;
@@ -401,8 +385,21 @@ const char* CConfigManager::GetOccupationName(int index) {
     return (index >= 0 && index < 6) ? kOccupationNames[index] : kOccupationNames[0];
 }
 
-// ---- tables this build does not load yet: each answers its "absent" value -------------------
+// ---- derived from several tables ----------------------------------------------------------
 
-const int* CConfigManager::CalcPetProperties(const void*, const void*, const void*) { return nullptr; }
-int CConfigManager::SumEquipAttributes(const void*, int*, int) { return 0; }
-int CConfigManager::GetRevertGoodsNum(const unsigned short*, int) { return -1; }
+const int* CConfigManager::CalcPetProperties(const void* pet, const void* bonus1, const void* bonus2) {
+    int properties[kPetPropertyCount];
+    if (!ComputePetProperties(*this, pet, bonus1, bonus2, properties)) return nullptr;
+    memcpy(m_PetProperties, properties, sizeof m_PetProperties);
+    return m_PetProperties;
+}
+
+// The third argument is not used.
+int CConfigManager::SumEquipAttributes(const void* owner, int* out, int) {
+    EquipAttributeSources sources = {ConfigLocalPlayer(), ConfigThingMap(), ConfigEffectFactory()};
+    return ::SumEquipAttributes(*this, sources, owner, out);
+}
+
+int CConfigManager::GetRevertGoodsNum(const unsigned short* ids, int count) {
+    return m_ConfigMSRevertGoodsNum.GetRevertGoodsNum(ConfigGlobalManager(), ids, count);
+}

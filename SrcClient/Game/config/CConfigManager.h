@@ -19,6 +19,7 @@
 #include "CConfigMSBaseProp.h"
 #include "CConfigMSEffectLevel.h"
 #include "CConfigMSQuadrant.h"
+#include "CConfigMSRevertGoodsNum.h"
 #include "CConfigMSExtraSkillProp.h"
 #include "CConfigMSUpgradeProp.h"
 #include "CConfigNewDemon.h"
@@ -41,6 +42,7 @@
 #include "CConfigShanhaiCombine.h"
 #include "CConfigWeaponSoul.h"
 #include "IConfigManager.h"
+#include "PetProperties.h"
 
 // pet, character and mount tables
 #include "CConfigAIPetSkill.h"
@@ -83,8 +85,6 @@ public:
     // The load steps, for diagnostics and tests: 62 in all, numbered from 1.
     static int StepCount();
     static const char* StepLoaderName(int step);
-    // Whether the step's table is loaded by this build (steps without a loader are skipped).
-    static bool StepBuilt(int step);
 
     // IConfigManager
     ICreatureProp* GetCreatureProp() override;
@@ -269,13 +269,14 @@ public:
     CConfigMSQuadrant m_ConfigMSQuadrant;
     CConfigMSBaseProp m_ConfigMSBaseProp;
     CConfigMSSpecialSkillProp m_ConfigMSSpecialSkillProp;
+    CConfigMSRevertGoodsNum m_ConfigMSRevertGoodsNum;
 
 private:
     struct Step;
     static const Step* Steps();
 
     CConfigCreatureProp m_CreatureProp;       // never loaded
-    int m_PetProperties[15];                  // output block of CalcPetProperties
+    int m_PetProperties[kPetPropertyCount];   // output block of CalcPetProperties
 
     CConfigManager(const CConfigManager&) = delete;
     CConfigManager& operator=(const CConfigManager&) = delete;

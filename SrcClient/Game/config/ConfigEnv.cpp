@@ -15,6 +15,12 @@ IConfigManager* ConfigGlobalManager() { return g_Global.m_pConfigManager; }
 
 int ConfigZone100() { return g_Global.GetZone100(); }
 
+IClientThing* ConfigLocalPlayer() { return g_Global.m_pLocalPlayer; }
+
+IThingMap* ConfigThingMap() { return g_Global.m_pClientWorld ? g_Global.m_pClientWorld->GetThingMap() : nullptr; }
+
+IEffectFactory* ConfigEffectFactory() { return g_Global.GetEffectFactory(); }
+
 void ConfigCheckFailed(const char* condition, const char* file, int line) {
     const char* name = file ? file : "";
     for (const char* p = name; *p; ++p) {

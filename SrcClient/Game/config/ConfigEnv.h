@@ -1,11 +1,15 @@
 // What the configuration tables take from the host: the script manager and the configuration
-// manager held in CGlobal, the zone flag, the host's trace lines and the system log. One place, so that each loader
-// reaches the host the same way.
+// manager held in CGlobal, the client type and zone flag, the local player, the client world's
+// things, the effect factory, the host's trace lines and the system log. One place, so that
+// each loader reaches the host the same way.
 #ifndef CLIENT_GAME_CONFIG_CONFIGENV_H
 #define CLIENT_GAME_CONFIG_CONFIGENV_H
 
+struct IClientThing;
 struct IConfigManager;
+struct IEffectFactory;
 struct IScriptManager;
+struct IThingMap;
 
 // CGlobal::m_pScriptManager (null before the host's start-up created it).
 IScriptManager* ConfigScriptManager();
@@ -19,6 +23,15 @@ IConfigManager* ConfigGlobalManager();
 
 // IGlobal::GetZone100 (1 on the 100 zone).
 int ConfigZone100();
+
+// CGlobal::m_pLocalPlayer (null while no sibling module placed one).
+IClientThing* ConfigLocalPlayer();
+
+// The thing map of the client world (CGlobal::m_pClientWorld), or null while there is none.
+IThingMap* ConfigThingMap();
+
+// IGlobal::GetEffectFactory (null while FxLink is not bound).
+IEffectFactory* ConfigEffectFactory();
 
 // A trace line through the host's LogPrintf.
 void ConfigTrace(const char* format, ...)

@@ -5,6 +5,7 @@
 #include "CFlowPicMagic.h"
 #include "CItemObj.h"
 #include "CMagic.h"
+#include "CMonsterView.h"
 #include "CStaticObj.h"
 #include "CStaticObjArticle.h"
 #include "IArchive.h"
@@ -29,7 +30,7 @@ const PFN_CreateItemObj CItemClassFactory::m_bufCreateFunctions[ITEM_CLASS_COUNT
     &CreateItemObj<CStaticObj8>,  //  8 CStaticObj8
     &CreateItemObj<CStaticObjMultiOcc>,  //  9 CStaticObjMultiOcc
     &CreateItemObj<CMagic>,  // 10 CMagic
-    nullptr,  // 11 CMonsterView
+    &CreateItemObj<CMonsterView>,  // 11 CMonsterView
     &CreateItemObj<CActorView>,  // 12 CActorView
     &CreateItemObj<CAniObjDiscrete>,  // 13 CAniObjDiscrete
     nullptr,  // 14
@@ -41,8 +42,8 @@ const PFN_CreateItemObj CItemClassFactory::m_bufCreateFunctions[ITEM_CLASS_COUNT
     nullptr,  // 20
     nullptr,  // 21
     nullptr,  // 22
-    nullptr,  // 23 CMonsterView
-    nullptr,  // 24 CMonsterView
+    &CreateItemObj<CMonsterView>,  // 23 CMonsterView
+    &CreateItemObj<CMonsterView>,  // 24 CMonsterView
     nullptr,  // 25
     nullptr,  // 26
     &CreateItemObj<CStaticObjMultiOcc27>,  // 27 CStaticObjMultiOcc27
@@ -117,7 +118,7 @@ CItemObj* CItemClassFactory::CreateItem(int classId, const void* record, int len
     }
     if (id == ITEM_CLASS_MONSTER_VIEW23 || id == ITEM_CLASS_MONSTER_VIEW24) {
         // Such monster views do not mark their map cell.
-        // PENDING(CMonsterView): static_cast<CMonsterView*>(item)->SetOccupyCell(false);
+        static_cast<CMonsterView*>(item)->SetOccupyCell(false);
     }
     return item;
 }

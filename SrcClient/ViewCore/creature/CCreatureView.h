@@ -348,6 +348,7 @@ public:
     // ---- plain accessors ----
     void SetOccupyCell(int on) { m_bOccupyCell = on; }
     int GetOccupyCell() const { return m_bOccupyCell; }
+    int GetBeHitSound() const { return m_nBeHitSound; }
     DWORD GetFlowTextTime() const { return m_dwNextFlowText; }
     void SetFlowTextTime(DWORD ms) { m_dwNextFlowText = ms; }
     int GetDir() const { return m_Key.nDir; }
@@ -383,9 +384,10 @@ public:
     int GetModuleAlpha(int module) const;
     // The module pass: the frame's row, each entry and its companion, at (x0, y0) with a
     // lift for the entry's own module. alpha < 0: the module and view alphas; emitters only
-    // when withEmitters. skipModule (>= 0) is a module the caller does not draw.
+    // when withEmitters. skipModule (>= 0) is a module the caller does not draw. moduleAlphas
+    // (32 entries, when given) is the alpha of each module instead (the monster's fade).
     void DrawModules(ICanvas* canvas, int x0, int y0, int frame, int lift, int flags, int alpha, bool withEmitters,
-                     int skipModule);
+                     int skipModule, const BYTE* moduleAlphas = nullptr);
     // The bounds cache entry of a key (null outside 23 x 8 x 30).
     struct BoundsEntry {
         int computed;
@@ -431,7 +433,8 @@ protected:
     bool IsLocalPlayer();
     // Gives back module i's group under the key it took, and forgets it.
     void DropModule(int module);
-    // Reads the frame sort row of the key (cut to VIEW_ROW_CAP); the row length or 0.
+    // Reads the frame sort row of the key (cut to VIEW_ROW_CAP), under the action the remap
+    // gives the key's state; the row length or 0.
     int ReadRow(const AnimKey& key, BYTE row[VIEW_ROW_CAP]);
     void ReloadAnchor();
     // Attaches an overlay as the view's attached effect (owned from now on).

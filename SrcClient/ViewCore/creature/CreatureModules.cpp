@@ -254,15 +254,22 @@ int CCreatureView::LoadPicture(int load) {
 // ---- the module pass ---------------------------------------------------------------------------
 
 int CCreatureView::ReadRow(const AnimKey& key, BYTE row[VIEW_ROW_CAP]) {
-    return ReadFrameSortRow(key, row);
+    // The row of the action the remap gives the key's state.
+    AnimKey k = key;
+    if (m_pActionRemap) {
+        if (unsigned(k.nState) >= VIEW_STATES) return 0;
+        k.nState = m_pActionRemap[k.nState];
+    }
+    return ReadFrameSortRow(k, row);
 }
 
 void CCreatureView::DrawModules(ICanvas* canvas, int x0, int y0, int frame, int lift, int flags, int alpha,
-                                bool withEmitters, int skipModule) {
+                                bool withEmitters, int skipModule, const BYTE* moduleAlphas) {
     if (!canvas) return;
     BYTE row[VIEW_ROW_CAP];
     const int n = ReadRow(m_Key, row);
     auto alphaOf = [&](int m) -> BYTE {
+        if (moduleAlphas) return moduleAlphas[m];
         if (alpha >= 0) return BYTE(alpha);
         return (m_nModuleAlphas[m] && !m_nViewAlpha) ? m_nModuleAlphas[m] : m_nViewAlpha;
     };

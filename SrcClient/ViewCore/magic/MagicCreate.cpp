@@ -1,6 +1,11 @@
 #include "MagicCreate.h"
 
 #include "CCreatureView.h"
+#include "CMagicMgrCirculDir.h"
+#include "CMagicMgrCommonAttack.h"
+#include "CMagicMgrGeneral.h"
+#include "CMagicMgrLeg.h"
+#include "CMagicMgrSingleDir.h"
 #include "IScriptManager.h"
 
 #include <string.h>
@@ -15,16 +20,22 @@ MagicMgrMaker g_MagicMgrMaker = nullptr;
 
 CCreatableMagicMgr* NewMagicMgrOfClass(MagicMgrClass cls) {
     switch (cls) {
-        case mmcGeneral:              // PENDING(CMagicMgrGeneral)
-        case mmcCommonAttack:         // PENDING(CMagicMgrCommonAttack)
-        case mmcSingleDir:            // PENDING(CMagicMgrSingleDir)
+        case mmcGeneral:
+            return new CMagicMgrGeneral();
+        case mmcCommonAttack:
+            return new CMagicMgrCommonAttack();
+        case mmcSingleDir:
+            return new CMagicMgrSingleDir();
+        case mmcCirculDir:
+            return new CMagicMgrCirculDir();
+        case mmcCirculDirAim:
+            return new CMagicMgrCirculDirAim();
+        case mmcLeg:
+            return new CMagicMgrLeg();
         case mmcMultiDirEx:           // PENDING(CMagicMgrMultiDirEx)
         case mmcMultiUnit:            // PENDING(CMagicMgrMultiUnit)
         case mmcWanJian:              // PENDING(CMagicMgrWanJian)
         case mmcMultiUnitSingleTile:  // PENDING(CMagicMgrMultiUnitSingleTile)
-        case mmcCirculDir:            // PENDING(CMagicMgrCirculDir)
-        case mmcCirculDirAim:         // PENDING(CMagicMgrCirculDirAim)
-        case mmcLeg:                  // PENDING(CMagicMgrLeg)
         default:
             return nullptr;
     }
