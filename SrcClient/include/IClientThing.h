@@ -49,6 +49,9 @@ struct IThingStatusList {
 // The part numbers of IClientThing::GetPart.
 #define THING_PART_STATUS 10  // an IThingStatusList
 
+// The queries of IClientThing::Query.
+#define THING_QUERY_HIDE_VIEW 1126
+
 struct IClientThing {
     // slot 0: ends the thing
     virtual void Release() = 0;
@@ -56,8 +59,9 @@ struct IClientThing {
     virtual int Reserved1() = 0;
     // slot 2: the thing's id
     virtual ThingId GetId() = 0;
-    // slots 3-4
-    virtual int Reserved3() = 0;
+    // slot 3: the id of the map the thing stands on
+    virtual int GetMapId() = 0;
+    // slot 4
     virtual int Reserved4() = 0;
     // slot 5: the map tile the thing stands on
     virtual POINT GetTile() = 0;
@@ -91,9 +95,12 @@ struct IClientThing {
     // slot 23: a line of text that describes the thing (a crash report carries the local
     // player's), terminated; null when it has none
     virtual const char* GetInfoText() = 0;
-    // slots 24-29
+    // slot 24
     virtual int Reserved24() = 0;
-    virtual int Reserved25() = 0;
+    // slot 25: a numbered query about the thing (THING_QUERY_HIDE_VIEW: above 0 while its view
+    // is not to be drawn); 0 for a query it does not know
+    virtual int Query(int query) = 0;
+    // slots 26-29
     virtual int Reserved26() = 0;
     virtual int Reserved27() = 0;
     virtual int Reserved28() = 0;
@@ -101,6 +108,19 @@ struct IClientThing {
     // slot 30: a part of the game-side creature by number (THING_PART_STATUS: its
     // IThingStatusList), or null when the thing has no such part
     virtual void* GetPart(int part) = 0;
+    // slots 31-38
+    virtual int Reserved31() = 0;
+    virtual int Reserved32() = 0;
+    virtual int Reserved33() = 0;
+    virtual int Reserved34() = 0;
+    virtual int Reserved35() = 0;
+    virtual int Reserved36() = 0;
+    virtual int Reserved37() = 0;
+    virtual int Reserved38() = 0;
+    // slot 39: the value that identifies the thing's creature among the players
+    virtual LONGLONG GetIdentityValue() = 0;
+    // slot 40: nonzero while the thing's view shows its top text line
+    virtual int HasTopText() = 0;
 };
 
 // The thing's status list, or null (no thing, or no such part).

@@ -3,6 +3,8 @@
 #ifndef CLIENT_INCLUDE_IFRIENDCLIENT_H
 #define CLIENT_INCLUDE_IFRIENDCLIENT_H
 
+#include "win32.h"
+
 class CGlobal;
 
 struct IFriendClient {
@@ -46,8 +48,9 @@ struct IFriendClient3 {
     virtual int Reserved25() = 0;
     virtual int Reserved26() = 0;
     virtual int Reserved27() = 0;
-    // slot 28: the local player's morale
-    virtual int GetMorale() = 0;
+    // slot 28: the morale of the player whose identity value (IClientThing slot 39) is given;
+    // -1 when it has none
+    virtual int GetMorale(LONGLONG identity) = 0;
 };
 
 // Export of BuddyLink.dll: (version 1, global, out first, out second, out third) -> nonzero on

@@ -23,7 +23,10 @@ public:
     CFriendClient3() : CStandInObject("BuddyLink") {}
     void Release() override { Destroy("Release3"); }
     STANDIN_R(1) STANDIN_R(2) STANDIN_R(3) STANDIN_R(4) STANDIN_R(5) STANDIN_R(6) STANDIN_R(7) STANDIN_R(8) STANDIN_R(9) STANDIN_R(10) STANDIN_R(11) STANDIN_R(12) STANDIN_R(13) STANDIN_R(14) STANDIN_R(15) STANDIN_R(16) STANDIN_R(17) STANDIN_R(18) STANDIN_R(19) STANDIN_R(20) STANDIN_R(21) STANDIN_R(22) STANDIN_R(23) STANDIN_R(24) STANDIN_R(25) STANDIN_R(26) STANDIN_R(27)
-    int GetMorale() override { return 0; }
+    int GetMorale(LONGLONG identity) override {
+        (void)identity;
+        return 0;
+    }
 };
 
 }  // namespace

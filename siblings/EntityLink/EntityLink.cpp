@@ -123,7 +123,9 @@ public:
     }
     STANDIN_R(1)
     ThingId GetId() override { return m_id; }
-    STANDIN_R(3) STANDIN_R(4)
+    // No map: id 0.
+    int GetMapId() override { return 0; }
+    STANDIN_R(4)
     // The view's tile while it has one, else the tile it appeared on or last stood on.
     POINT GetTile() override {
         if (m_pView) m_ptTile = m_pView->GetTilePos();
@@ -155,12 +157,22 @@ public:
     STANDIN_R(22)
     // "thing <id high>:<id low> kind <kind>".
     const char* GetInfoText() override { return m_szInfo; }
-    STANDIN_R(24) STANDIN_R(25) STANDIN_R(26) STANDIN_R(27) STANDIN_R(28) STANDIN_R(29)
+    STANDIN_R(24)
+    // Every query answers 0 (a view is always drawn).
+    int Query(int query) override {
+        (void)query;
+        return 0;
+    }
+    STANDIN_R(26) STANDIN_R(27) STANDIN_R(28) STANDIN_R(29)
     // No game-side creature stands behind these things: no parts.
     void* GetPart(int part) override {
         (void)part;
         return nullptr;
     }
+    STANDIN_R(31) STANDIN_R(32) STANDIN_R(33) STANDIN_R(34) STANDIN_R(35) STANDIN_R(36) STANDIN_R(37) STANDIN_R(38)
+    // The identity value 0 and no top text.
+    LONGLONG GetIdentityValue() override { return 0; }
+    int HasTopText() override { return 0; }
     // As goods: none (goods id 0, grade 0, no attributes).
     int GetGoodsId() override { return 0; }
     IThingAttribute* GetExtraAttribute(int) override { return nullptr; }

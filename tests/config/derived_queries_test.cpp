@@ -264,7 +264,8 @@ public:
     void Release() override {}                                             \
     RESERVED(1)                                                            \
     ThingId GetId() override { return m_thingId; }                         \
-    RESERVED(3) RESERVED(4)                                                \
+    int GetMapId() override { return 0; }                                  \
+    RESERVED(4)                                                            \
     POINT GetTile() override { return POINT{0, 0}; }                       \
     RESERVED(6)                                                            \
     void Update(const void*, int) override {}                              \
@@ -277,7 +278,13 @@ public:
     CItemObj* GetViewItem() override { return nullptr; }                   \
     RESERVED(22)                                                           \
     const char* GetInfoText() override { return nullptr; }                 \
-    RESERVED(24) RESERVED(25) RESERVED(26) RESERVED(27) RESERVED(28) RESERVED(29)
+    RESERVED(24)                                                           \
+    int Query(int) override { return 0; }                                  \
+    RESERVED(26) RESERVED(27) RESERVED(28) RESERVED(29)                    \
+    RESERVED(31) RESERVED(32) RESERVED(33) RESERVED(34) RESERVED(35)       \
+    RESERVED(36) RESERVED(37) RESERVED(38)                                 \
+    LONGLONG GetIdentityValue() override { return 0; }                     \
+    int HasTopText() override { return 0; }
 
 class FakeCreature final : public IClientThing {
 public:

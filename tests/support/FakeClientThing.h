@@ -1,7 +1,8 @@
 // The suites' one client thing: a thing of the client world with the answers a test sets (its
-// id, its info text, its view item) and a game-side status list whose statuses the test sets
-// (part THING_PART_STATUS; every other part is null) and the tile it stands on. Release does nothing; a test that needs
-// more derives and overrides it. It counts the view-item and part queries it answers.
+// id, its info text, its view item, its tile and map, the hide-view query, its identity value
+// and top-text flag) and a game-side status list whose statuses the test sets (part
+// THING_PART_STATUS; every other part is null). Release does nothing; a test that needs more
+// derives and overrides it. It counts the view-item and part queries it answers.
 #ifndef CLIENT_TESTS_SUPPORT_FAKECLIENTTHING_H
 #define CLIENT_TESTS_SUPPORT_FAKECLIENTTHING_H
 
@@ -28,6 +29,10 @@ public:
     bool hasStatusList = true;     // false: part THING_PART_STATUS is null too
     int itemQueries = 0;           // GetViewItem calls
     int partQueries = 0;           // GetPart calls
+    int mapId = 0;                 // GetMapId
+    int hideView = 0;              // Query(THING_QUERY_HIDE_VIEW); other queries answer 0
+    LONGLONG identity = 0;         // GetIdentityValue
+    int topText = 0;               // HasTopText
 
     // The statuses the creature carries, in list order (a status may be listed twice).
     void SetStatuses(const std::vector<int>& ids) {
@@ -60,7 +65,7 @@ public:
     void Release() override {}
     int Reserved1() override { return 0; }
     ThingId GetId() override { return id; }
-    int Reserved3() override { return 0; }
+    int GetMapId() override { return mapId; }
     int Reserved4() override { return 0; }
     POINT GetTile() override { return tile; }
     int Reserved6() override { return 0; }
@@ -85,7 +90,7 @@ public:
     int Reserved22() override { return 0; }
     const char* GetInfoText() override { return infoText; }
     int Reserved24() override { return 0; }
-    int Reserved25() override { return 0; }
+    int Query(int query) override { return query == THING_QUERY_HIDE_VIEW ? hideView : 0; }
     int Reserved26() override { return 0; }
     int Reserved27() override { return 0; }
     int Reserved28() override { return 0; }
@@ -95,6 +100,16 @@ public:
         if (part == THING_PART_STATUS && hasStatusList) return static_cast<IThingStatusList*>(&m_list);
         return nullptr;
     }
+    int Reserved31() override { return 0; }
+    int Reserved32() override { return 0; }
+    int Reserved33() override { return 0; }
+    int Reserved34() override { return 0; }
+    int Reserved35() override { return 0; }
+    int Reserved36() override { return 0; }
+    int Reserved37() override { return 0; }
+    int Reserved38() override { return 0; }
+    LONGLONG GetIdentityValue() override { return identity; }
+    int HasTopText() override { return topText; }
 
 private:
     struct Status final : IThingStatus {

@@ -1,6 +1,7 @@
 #include "DemoPictures.h"
 
 #include "AniWriter.h"
+#include "DemoBadges.h"
 #include "DemoBodies.h"
 #include "DemoDrawing.h"
 #include "DemoFlowPictures.h"
@@ -182,6 +183,7 @@ std::vector<uint8_t> FountainAnimation(int id) {
 // ---- the files ----------------------------------------------------------------------------------
 
 std::vector<uint8_t> DemoStaticPicture(int id) {
+    if (std::vector<uint8_t> badge = DemoBadgePicture(id); !badge.empty()) return badge;
     switch (DemoStaticKind(id)) {
         case kDemoRock: return RockPicture(id);
         case kDemoTree: return TreePicture(id);

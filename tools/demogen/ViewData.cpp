@@ -1,5 +1,6 @@
 #include "ViewData.h"
 
+#include "DemoBadges.h"
 #include "DemoBodies.h"
 #include "DemoFlowPictures.h"
 #include "DemoGen.h"
@@ -334,6 +335,7 @@ ViewDataDef DemoViewData() {
     }
     d.occupants.push_back({2001, -1, -1, 2, 2, 1});
     d.occupants.push_back({1003, 0, 0, 1, 2, 2});
+    AddDemoBadges(&d);
     return d;
 }
 

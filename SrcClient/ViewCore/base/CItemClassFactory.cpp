@@ -1,5 +1,6 @@
 #include "CItemClassFactory.h"
 
+#include "CActorView.h"
 #include "CAniObj.h"
 #include "CFlowPicMagic.h"
 #include "CItemObj.h"
@@ -30,7 +31,7 @@ const PFN_CreateItemObj CItemClassFactory::m_bufCreateFunctions[ITEM_CLASS_COUNT
     &CreateItemObj<CStaticObjMultiOcc>,  //  9 CStaticObjMultiOcc
     &CreateItemObj<CMagic>,  // 10 CMagic
     &CreateItemObj<CMonsterView>,  // 11 CMonsterView
-    nullptr,  // 12 CActorView
+    &CreateItemObj<CActorView>,  // 12 CActorView
     &CreateItemObj<CAniObjDiscrete>,  // 13 CAniObjDiscrete
     nullptr,  // 14
     nullptr,  // 15
@@ -174,6 +175,8 @@ CItemObj* CItemClassFactory::CreateItem(int classId, IArchive* archive) {
 void CItemClassFactory::Release() {
     // The previews hold pictures of the cache that the shut-down clears: they go first.
     ResetPreviews();
+    // The player views' badge items hold cache pictures too.
+    ReleaseActorBadges();
     ViewCoreShutDown();
     // The trace object belongs to the host, which may release it after this factory.
     LogAttachTrace(nullptr);

@@ -1,0 +1,528 @@
+#include "CActorView.h"
+
+#include "CAttachObj.h"
+#include "CGlobal.h"
+#include "CStaticObj.h"
+#include "CViewResources.h"
+#include "IArchive.h"
+#include "ICanvas.h"
+#include "IClientThing.h"
+#include "IFriendClient.h"
+#include "ITTFont.h"
+#include "IUIManager.h"
+#include "LogPrintf.h"
+#include "MagicCreate.h"
+#include "SkillKinds.h"
+#include "TextCut.h"
+#include "ViewCoreState.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const char kDungeonName[] = "地牢勇士";
+const char kMoraleFormat[] = "士气值：%d";
+
+CStaticObj17* g_pBadge1 = nullptr;
+CStaticObj17* g_pBadge2 = nullptr;
+
+ITTFont* BoldFont() {
+    CGlobal* global = ViewCoreGlobal();
+    return global ? global->m_pBoldFont : nullptr;
+}
+
+int FontHeight(ITTFont* font) { return font ? font->GetHeight() : 0; }
+
+// Draws a text centred on x with its top at y.
+void DrawCentred(ITTFont* font, ICanvas* canvas, int x, int y, const char* text, WORD colour) {
+    if (!font || !canvas || !text || !*text) return;
+    font->DrawString(canvas, x - font->GetTextWidth(text) / 2, y, text, colour);
+}
+
+// The badge item of a picture, made on first use through the item class factory.
+CStaticObj17* BadgeItem(CStaticObj17** slot, int pictureId) {
+    if (*slot) return *slot;
+    CGlobal* global = ViewCoreGlobal();
+    if (!global || !global->m_pItemFactory) return nullptr;
+    int32_t id = pictureId;
+    CItemObj* item = global->m_pItemFactory->CreateItem(ITEM_CLASS_STATIC_OBJ17, &id, int(sizeof id));
+    if (!item) return nullptr;
+    CStaticObj17* badge = dynamic_cast<CStaticObj17*>(item);
+    if (!badge) {
+        item->Release();
+        return nullptr;
+    }
+    *slot = badge;
+    return badge;
+}
+
+// The bitmap a badge item shows now (null while its picture is not there).
+IBitmap* BadgeBitmap(CStaticObj17* badge) { return badge ? badge->GetFrameBitmap() : nullptr; }
+
+// Draws a badge's picture at (x, y) and its number beside it; the picture's width, or 0.
+int DrawBadge(ICanvas* canvas, IBitmap* picture, int x, int y, int numberX0, int value) {
+    const int width = picture ? picture->GetWidth() : 0;
+    if (picture) canvas->DrawBitmap(x, y, picture, nullptr, 0);
+    if (ITTFont* font = BoldFont()) {
+        char number[16];
+        FormatCut(number, int(sizeof number), nullptr, "%d", value);
+        font->DrawString(canvas, numberX0 + width / 2, y + 6, number, Rgb565FromRgb(0, 250, 0));
+    }
+    return width;
+}
+
+}  // namespace
+
+bool IsDungeonMap(int mapId) { return mapId >= ACTOR_DUNGEON_FIRST && mapId <= ACTOR_DUNGEON_LAST; }
+
+CStaticObj17* GetStaticPic3221() { return BadgeItem(&g_pBadge1, ACTOR_BADGE1_PICTURE); }
+CStaticObj17* GetStaticPic3222() { return BadgeItem(&g_pBadge2, ACTOR_BADGE2_PICTURE); }
+
+void ReleaseActorBadges() {
+    CStaticObj17* items[2] = {g_pBadge1, g_pBadge2};
+    g_pBadge1 = g_pBadge2 = nullptr;
+    for (CStaticObj17* item : items) {
+        if (!item) continue;
+        try {
+            item->Release();
+        } catch (...) {
+        }
+    }
+}
+
+// ---- construction ------------------------------------------------------------------------------
+
+CActorView::CActorView()
+    : m_pTopIcon(nullptr),
+      m_nLegToggle(0),
+      m_nAttackVariant(0),
+      m_nBadge1(0),
+      m_nBadge2(0),
+      m_bShowEffects(1),
+      m_pVehicle(nullptr) {
+    m_States.SetView(this);
+    SetFlags(ACTOR_VIEW_FLAGS);
+    // Player views never wait for the micro client's missing pictures.
+    m_bPendingDownload = 0;
+}
+
+CActorView::~CActorView() {
+    // PENDING(CVehicleViewControl): the mount control is removed from this view and destroyed.
+    m_pVehicle = nullptr;
+    m_States.StopCurrent();
+    m_Titles.Clear();
+}
+
+void CActorView::Release() {
+    m_pTopIcon = nullptr;
+    m_States.StopCurrent();
+    CCreatureView::Release();  // nothing of this view is touched afterwards
+}
+
+// ---- item slots --------------------------------------------------------------------------------
+
+int CActorView::GetDrawLayer() { return m_Key.nState == stateDie ? ACTOR_DRAW_LAYER_DEAD : ITEM_DRAW_LAYER_DEFAULT; }
+
+int CActorView::GetTileFlags() { return (m_Key.nState != stateDie && m_bOccupyCell) ? ITEM_TILE_FLAGS_DEFAULT : 0; }
+
+BOOL CActorView::OnCreateItem(const void* record, int length) {
+    m_pTopIcon = nullptr;
+    return CreateItem(record, length);
+}
+
+BOOL CActorView::CreateItem(const void* record, int length) {
+    if (!record || length < int(sizeof(int32_t))) return FALSE;
+    const BYTE* bytes = static_cast<const BYTE*>(record);
+    int32_t type = 0;
+    memcpy(&type, bytes, sizeof type);
+    // The listener field is pointer-sized; a shorter record carries none.
+    m_pStepListener = nullptr;
+    if (length >= int(sizeof(int32_t) + sizeof(UINT_PTR))) {
+        UINT_PTR listener = 0;
+        memcpy(&listener, bytes + sizeof(int32_t), sizeof listener);
+        m_pStepListener = reinterpret_cast<IStepListener*>(listener);
+    }
+    if (type < 0 || type > ACTOR_MAX_TYPE) return FALSE;
+    m_Key.nCreatureType = int(type);
+    m_nOwnCreatureType = int(type);
+    OnUpdata();
+    return TRUE;
+}
+
+BOOL CActorView::OnSerialize(int flag, IArchive* archive) {
+    if (!archive) return FALSE;
+    if (flag) {
+        const int32_t resourceId = 0;
+        archive->Write(&resourceId, int32_t(sizeof resourceId));
+        return TRUE;
+    }
+    if (archive->GetRemaining() < ACTOR_ARCHIVE_RECORD_SIZE) return FALSE;
+    const void* at = archive->GetBuffer();
+    if (!at) return FALSE;
+    m_pTopIcon = nullptr;
+    // Only the creature type is taken from the archive: a listener is never read from one.
+    const BOOL created = CreateItem(at, ACTOR_ARCHIVE_RECORD_SIZE);
+    if (!created) LogPrintf("ERROR: CActorView::OnSerialize(bRead), create item failed!");
+    archive->Skip(ACTOR_ARCHIVE_RECORD_SIZE);
+    return created;
+}
+
+int CActorView::TypeHeadHeight(int type) const {
+    const int height = g_ViewResources.GetCreatureHeadHeight(type);
+    return m_nMoveMode == 2 ? height - ACTOR_RIDE_HEAD_DROP : height;
+}
+
+void CActorView::OnUpdata() {
+    const int type = m_Key.nCreatureType;
+    // Delays and frames of every state, the move delays at the speed level, the current state
+    // started again, the be-hit loop.
+    m_States.LoadTypeParams(type);
+    SetWalkSpeed(g_ViewResources.GetMoveSpeed(type, STATE_WALK));
+    SetRunSpeed(g_ViewResources.GetMoveSpeed(type, STATE_RUN));
+    SetRideSpeed(g_ViewResources.GetMoveSpeed(type, STATE_RIDE));
+    ReloadAnchor();
+    SetHeadHeight(TypeHeadHeight(type));
+    ClearBoundsCache();
+    RefreshFrameCount();
+}
+
+int CActorView::RefreshShape() {
+    // PENDING(shape stack): the shape on top; the own type until the shapes are there.
+    const int shapeId = m_nOwnCreatureType;
+    CreatureRecordCopy record;
+    memset(&record, 0, sizeof record);
+    if (!g_ViewResources.GetCreatureRecord(shapeId, &record)) return 0;
+    const int type = record.nCreatureType;
+    if (type < 0 || type > ACTOR_MAX_TYPE) return 0;
+    m_Key.nCreatureType = type;
+    ReloadAnchor();
+    m_States.LoadTypeParams(type);
+    SetWalkSpeed(g_ViewResources.GetMoveSpeed(type, STATE_WALK));
+    SetRunSpeed(g_ViewResources.GetMoveSpeed(type, STATE_RUN));
+    SetRideSpeed(g_ViewResources.GetMoveSpeed(type, STATE_RIDE));
+    int pictures[VIEW_MODULES];
+    BYTE alphas[VIEW_MODULES], variants[VIEW_MODULES];
+    memcpy(pictures, m_nModulePics, sizeof pictures);
+    memcpy(alphas, m_nModuleAlphas, sizeof alphas);
+    memcpy(variants, m_nModuleVariants, sizeof variants);
+    if (!g_ViewResources.GetCreatureParts(shapeId, pictures, alphas, variants)) return 0;
+    for (int i = 0; i < VIEW_MODULES; ++i) {
+        if (pictures[i] != m_nModulePics[i] || variants[i] != m_nModuleVariants[i]) DropModule(i);
+        m_nModulePics[i] = pictures[i];
+        m_nModuleAlphas[i] = alphas[i];
+        m_nModuleVariants[i] = variants[i] > VIEW_MAX_COLOR_VARIANT ? 0 : variants[i];
+    }
+    if (IsMoving()) RecomputeStepVectors();
+    SetHeadHeight(TypeHeadHeight(type));
+    m_States.LoadRecordStates(record);
+    m_nBeHitSound = 0;
+    RefreshFrameCount();
+    ClearBoundsCache();
+    return 1;
+}
+
+// ---- hit test ----------------------------------------------------------------------------------
+
+BOOL CActorView::HitTest(const RECT* rect) {
+    if (CCreatureView::HitTest(rect)) return TRUE;
+    // PENDING(CVehicleViewControl): with a mount, the mount's parts are tested too.
+    return FALSE;
+}
+
+// ---- commands ----------------------------------------------------------------------------------
+
+void CActorView::SetState(int state) {
+    m_States.SetState(state);
+    // PENDING(CVehicleViewControl): the mount parts take their stand or run state.
+}
+
+int CActorView::cmdRevive(INT_PTR a, INT_PTR b) {
+    m_bDead = 0;
+    SetState(stateStand);
+    // The revive effect of the view's tile.
+    return CCreatureView::cmdRevive(a, b);
+}
+
+int CActorView::cmdAddTitle(INT_PTR a, INT_PTR b) {
+    return m_Titles.AddTitle(reinterpret_cast<const char*>(a), int(b)) ? 1 : 0;
+}
+
+int CActorView::cmdClearTitles(INT_PTR, INT_PTR) {
+    m_Titles.Clear();
+    return 1;
+}
+
+int CActorView::cmdMountVehicle(INT_PTR a, INT_PTR b) {
+    (void)a, (void)b;
+    // PENDING(CVehicleViewControl): the old control's Remove (this view) runs before it is
+    // destroyed; then a new control is made and Create (vehicle id a, rider is girl b, this).
+    return 1;
+}
+
+int CActorView::cmdDismountVehicle(INT_PTR, INT_PTR) {
+    // PENDING(CVehicleViewControl): Remove (this view), destroy the control, clear it.
+    return 1;
+}
+
+// ---- properties --------------------------------------------------------------------------------
+
+void CActorView::propAttackVariant(int set, void* value) {
+    if (!value) return;
+    if (set)
+        m_nAttackVariant = *static_cast<const int*>(value);
+    else
+        *static_cast<int*>(value) = m_nAttackVariant;
+}
+
+void CActorView::propAttackSound(int set, void* value) {
+    if (!value) return;
+    // PENDING(shape stack): while a shape is shown these are the saved sounds.
+    if (set)
+        m_nAttackSound = *static_cast<const int*>(value);
+    else
+        *static_cast<int*>(value) = m_nAttackSound;
+}
+
+void CActorView::propBeHitSound(int set, void* value) {
+    if (!value) return;
+    if (set)
+        m_nBeHitSound = *static_cast<const int*>(value);
+    else
+        *static_cast<int*>(value) = m_nBeHitSound;
+}
+
+void CActorView::propTopIcon(int set, void* value) {
+    if (!value) return;
+    if (set)
+        m_pTopIcon = *static_cast<IBitmap* const*>(value);
+    else
+        *static_cast<IBitmap**>(value) = m_pTopIcon;
+}
+
+void CActorView::propBadge1(int set, void* value) {
+    if (!value) return;
+    if (set)
+        m_nBadge1 = *static_cast<const BYTE*>(value);
+    else
+        *static_cast<BYTE*>(value) = m_nBadge1;
+}
+
+void CActorView::propBadge2(int set, void* value) {
+    if (!value) return;
+    if (set)
+        m_nBadge2 = *static_cast<const BYTE*>(value);
+    else
+        *static_cast<BYTE*>(value) = m_nBadge2;
+}
+
+void CActorView::propNamePrefix(int set, void* value) {
+    if (!set || !value) return;
+    CopyCut(m_szNamePrefix, VIEW_TAG_CAP, static_cast<const char*>(value));
+}
+
+// ---- overlays ----------------------------------------------------------------------------------
+
+void CActorView::ReleaseAttachObjs() {
+    for (CAttachBase* object : m_AttachObjs) QueueOverlayRects(object);
+    CCreatureView::ReleaseAttachObjs();
+}
+
+void CActorView::RemoveAttachObj(CAttachBase* object) {
+    if (!object || std::find(m_AttachObjs.begin(), m_AttachObjs.end(), object) == m_AttachObjs.end()) return;
+    QueueOverlayRects(object);
+    CCreatureView::RemoveAttachObj(object);
+}
+
+void CActorView::RemoveFlowText(CAttachBase* object) {
+    if (!object || std::find(m_FlowTexts.begin(), m_FlowTexts.end(), object) == m_FlowTexts.end()) return;
+    QueueOverlayRects(object);
+    CCreatureView::RemoveFlowText(object);
+}
+
+bool CActorView::ShowsOverlay(CAttachBase* object) {
+    const unsigned kind = unsigned(object->GetKind());
+    if (kind >= ACTOR_FILTERED_KIND_FIRST && kind <= ACTOR_FILTERED_KIND_LAST)
+        return ViewCoreEffectDrawFlag2() && !OnDungeonMap() && m_bShowEffects;
+    return ViewCoreEffectDrawFlag1() != 0;
+}
+
+void CActorView::DrawOverlays(ICanvas* canvas, const POINT* point, int flags, int order) {
+    const std::vector<CAttachBase*> objects = m_AttachObjs;
+    for (CAttachBase* object : objects) {
+        if (std::find(m_AttachObjs.begin(), m_AttachObjs.end(), object) == m_AttachObjs.end()) continue;
+        if (!ShowsOverlay(object)) continue;
+        const int subs = object->GetSubCount();
+        for (int i = 0; i < subs; ++i)
+            if (object->GetDrawOrder(i) == order) object->Draw(canvas, point, flags, i);
+    }
+}
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+bool CActorView::OnDungeonMap() { return m_pClientThing && IsDungeonMap(m_pClientThing->GetMapId()); }
+
+bool CActorView::DrawBlocked() { return !m_pClientThing || m_pClientThing->Query(THING_QUERY_HIDE_VIEW) > 0; }
+
+int CActorView::SubstituteState(int state) {
+    if (!m_bShapeChanged) return state;
+    const int type = m_Key.nCreatureType;
+    if (state == stateRun && !g_ViewResources.HasAction(type, STATE_RUN)) state = stateWalk;
+    if (state == stateWalk && !g_ViewResources.HasAction(type, STATE_WALK)) state = stateStand;
+    if (state == stateSit && !g_ViewResources.HasAction(type, STATE_SIT)) state = stateStand;
+    return state;
+}
+
+void CActorView::Draw(ICanvas* canvas, const POINT* origin, int flags) {
+    if (!canvas || !origin || IsHidden()) return;
+    if (DrawBlocked()) return;
+    const POINT effect = {origin->x + m_ptPixelOffset.x, origin->y + m_ptPixelOffset.y};
+    // PENDING(CVehicleViewControl): the control's effect offset moves the point by (+x, -y).
+    DrawOverlays(canvas, &effect, flags, 0);
+    const AnimKey saved = m_Key;
+    m_Key.nState = SubstituteState(m_Key.nState);
+    // PENDING(CVehicleViewControl): the mount parts behind the rider, the weapon flag, whether
+    // the rider is drawn, the rider's pose in a copy of the key and the lift.
+    const int lift = 0;
+    DrawModules(canvas, int(effect.x), int(effect.y), m_Key.nFrame, lift, flags, -1, ViewCoreEffectDrawFlag1() != 0,
+                ShadowSkipModule());
+    // PENDING(CVehicleViewControl): the mount parts in front of the rider.
+    m_Key = saved;
+    DrawOverlays(canvas, &effect, flags, 1);
+}
+
+void CActorView::Update(ICanvas* canvas, const POINT* origin, int) {
+    if (!canvas || !origin) return;
+    if (DrawBlocked()) return;
+    const POINT at = {origin->x + m_ptPixelOffset.x, origin->y + m_ptPixelOffset.y};
+    {
+        const std::vector<CAttachBase*> texts = m_FlowTexts;
+        for (CAttachBase* text : texts)
+            if (std::find(m_FlowTexts.begin(), m_FlowTexts.end(), text) != m_FlowTexts.end())
+                text->Draw(canvas, &at, 4, 0);
+    }
+    if (IsHidden()) return;
+    {
+        const std::vector<CAttachBase*> objects = m_AttachObjs;
+        for (CAttachBase* object : objects)
+            if (std::find(m_AttachObjs.begin(), m_AttachObjs.end(), object) != m_AttachObjs.end() &&
+                object->GetSubCount() > 0 && object->GetDrawOrder(0) == 2)
+                object->Draw(canvas, &at, 0, 0);
+    }
+    // PENDING(CVehicleViewControl): the mount's name lift (0 without a mount).
+    const int nameLift = 0;
+    const int sitDrop = m_Key.nState == stateSit ? ACTOR_SIT_NAME_DROP : 0;
+    const int barY = int(at.y) + GetHeadHeight() - nameLift + sitDrop;
+    const int x = int(at.x);
+    POINT p = {x, barY};
+    const bool dungeon = OnDungeonMap();
+    const DWORD flags = GetFlags();
+    const int boldHeight = FontHeight(BoldFont());
+    auto drawTopIcon = [&]() {
+        if (!(flags & ACTOR_FLAG_TOP_ICON) || !m_pTopIcon) return;
+        p.y -= m_pTopIcon->GetHeight();
+        canvas->DrawBitmap(x - m_pTopIcon->GetWidth() / 2, int(p.y), m_pTopIcon, nullptr, 0);
+    };
+    if (!m_pNamePlate || dungeon) {
+        // View flag 4 (the second form of the line) draws the plain name line too.
+        if (flags & ACTOR_FLAG_NAME_LINE) {
+            DrawNameLine(canvas, &p);
+            p.y -= boldHeight + 3;
+        }
+        if (!dungeon) {
+            drawTopIcon();
+            m_Titles.Draw(canvas, &p);
+            DrawTopText(canvas, &p);
+            p.y -= boldHeight + 3;
+            DrawIconTitle(canvas, &p);
+        }
+    } else {
+        drawTopIcon();
+        // PENDING(name plate drawer): with view flag 0x100 the outside drawer draws the name.
+    }
+    if (m_Key.nState != stateDie && (flags & ACTOR_FLAG_HP_BAR)) {
+        const RECT bar = {x - 20, barY, x + 21, barY + 4};
+        DrawHpBar(canvas, &bar, m_nHpPercent);
+    }
+}
+
+void CActorView::DrawNameLine(ICanvas* canvas, const POINT* point) {
+    if (!m_pClientThing || !canvas || !point) return;
+    if (!OnDungeonMap()) {
+        CCreatureView::DrawNameLine(canvas, point);
+        return;
+    }
+    if (!m_bShowName) return;
+    ITTFont* font = BoldFont();
+    if (!font) return;
+    const LONGLONG identity = m_pClientThing->GetIdentityValue();
+    int morale = -1;
+    if (CGlobal* global = ViewCoreGlobal())
+        if (IFriendClient3* friends = global->GetFriendClient3()) morale = friends->GetMorale(identity);
+    // "Own" compares with the low 32 bits of the local player's value; a null local player
+    // never matches.
+    bool own = false;
+    if (CGlobal* global = ViewCoreGlobal())
+        if (IClientThing* local = global->m_pLocalPlayer)
+            own = identity == LONGLONG(DWORD(local->GetIdentityValue()));
+    const WORD colour = own ? Rgb565FromRgb(255, 255, 255) : m_wNameColor;
+    const int y = int(point->y) - font->GetHeight() - 1;
+    DrawCentred(font, canvas, int(point->x), y, kDungeonName, colour);
+    if (morale >= 0) {
+        char line[32];
+        FormatCut(line, int(sizeof line), nullptr, kMoraleFormat, morale);
+        DrawCentred(font, canvas, int(point->x), y - 15, line, colour);
+    }
+}
+
+void CActorView::DrawBadges(ICanvas* canvas, const POINT* point) {
+    if (!canvas || !point) return;
+    int x = int(point->x);
+    const int y = int(point->y) - 3;
+    if (m_nBadge1) {
+        IBitmap* picture = BadgeBitmap(GetStaticPic3221());
+        x += DrawBadge(canvas, picture, x + 1, y, x, m_nBadge1);
+    }
+    if (m_nBadge2) {
+        IBitmap* picture = BadgeBitmap(GetStaticPic3222());
+        DrawBadge(canvas, picture, x, y, x, m_nBadge2);
+        x += 17;
+    }
+}
+
+void CActorView::DrawIconTitle(ICanvas* canvas, const POINT* point) {
+    if (!canvas || !point) return;
+    if (m_szIconTitle[0])
+        DrawCentred(BoldFont(), canvas, int(point->x), int(point->y), m_szIconTitle, Rgb565FromRgb(128, 128, 255));
+    if (IBitmap* icon = reinterpret_cast<IBitmap*>(m_nIconValue))
+        canvas->DrawBitmap(int(point->x) - icon->GetWidth() / 2, int(point->y) - 3 - icon->GetHeight(), icon, nullptr,
+                           0);
+}
+
+void CActorView::DrawTopText(ICanvas* canvas, POINT* point) {
+    if (!canvas || !point || !m_pClientThing || !m_pClientThing->HasTopText()) return;
+    if (CGlobal* global = ViewCoreGlobal())
+        if (global->m_pUIManager)
+            global->m_pUIManager->SendWindowCommand(ACTOR_TOP_TEXT_WINDOW, ACTOR_TOP_TEXT_COMMAND,
+                                                    reinterpret_cast<intptr_t>(m_pClientThing), 0);
+    if (!m_szTopText[0]) return;
+    ITTFont* font = BoldFont();
+    point->y -= FontHeight(font) + 1;
+    DrawCentred(font, canvas, int(point->x), int(point->y), m_szTopText, Rgb565FromRgb(235, 195, 0));
+}
+
+void CActorView::ShowFootprint() {
+    m_nLegToggle = !m_nLegToggle;
+    SkillUseInfo info;
+    memset(&info, 0, sizeof info);
+    info.nOwnerTileX = int(m_ptTile.x);
+    info.nOwnerTileY = int(m_ptTile.y);
+    info.nTargetTileX = int(m_ptTile.x);
+    info.nTargetTileY = int(m_ptTile.y);
+    info.nTable = 1;
+    info.nSkillId = 7;
+    CreateLegMagic(&info, m_Key.nDir, m_nLegToggle);
+}
