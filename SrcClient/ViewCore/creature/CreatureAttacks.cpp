@@ -9,6 +9,8 @@
 // after every call that may run one.
 #include "CCreatureView.h"
 
+#include "CMagicMgrChangeLoc.h"
+
 #include "CAttachObj.h"
 #include "CFlowText.h"
 #include "CGlobal.h"
@@ -425,9 +427,9 @@ int CCreatureView::RemoveStatus(int statusId) {
         ApplyVisibility(1);
     }
     if (IntKey(record, "bNeedShadow", 0) != 0 && m_pShadowMgr) {
-        CViewObj* shadow = m_pShadowMgr;
+        // The trail clears the slot itself when it goes.
+        delete m_pShadowMgr;
         m_pShadowMgr = nullptr;
-        shadow->Release();
     }
     if (IntKey(record, "bNeedDoBeHit", 0) != 0) EndStateLoop(stateBeHit);
     const int tint = IntKey(record, "ChangePal", 0);
