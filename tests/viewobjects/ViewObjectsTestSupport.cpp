@@ -114,8 +114,18 @@ void ObjectsTest::TearDown() {
 
 bool ObjectsTest::Open(const Layout& layout) {
     g_ViewResources.Close();
+    if (!Write(layout, m_root)) return false;
+    if (!g_ViewResources.Init(&g_Global)) {
+        ADD_FAILURE() << "the resource object does not open";
+        return false;
+    }
+    shelltest::Trace().Clear();
+    return true;
+}
+
+bool ObjectsTest::Write(const Layout& layout, const std::string& root) {
     std::string error;
-    if (!demogen::WriteViewData(m_root, layout.data, &error)) {
+    if (!demogen::WriteViewData(root, layout.data, &error)) {
         ADD_FAILURE() << error;
         return false;
     }
@@ -150,17 +160,20 @@ bool ObjectsTest::Open(const Layout& layout) {
         packs[pack].Add(std::to_string(kv.first) + ".msp", std::string(bytes.begin(), bytes.end()));
     }
     for (int i = 0; i < 6; ++i) {
-        if (!packs[i].WriteTo(m_root + "\\" + demogen::kViewPackPaths[i], &error)) {
+        if (!packs[i].WriteTo(root + "\\" + demogen::kViewPackPaths[i], &error)) {
             ADD_FAILURE() << error;
             return false;
         }
     }
-    if (!g_ViewResources.Init(&g_Global)) {
-        ADD_FAILURE() << "the resource object does not open";
-        return false;
-    }
-    shelltest::Trace().Clear();
     return true;
+}
+
+std::string ObjectsTest::MoveRoot(const char* name) {
+    const std::string root = m_root + "\\" + name;
+    EXPECT_LT(root.size(), sizeof g_Global.m_szRootDir - 16);
+    memset(g_Global.m_szRootDir, 0, sizeof g_Global.m_szRootDir);
+    memcpy(g_Global.m_szRootDir, root.data(), root.size());
+    return root;
 }
 
 void ObjectsTest::Tick(unsigned ms) {

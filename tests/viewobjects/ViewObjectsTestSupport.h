@@ -68,6 +68,11 @@ protected:
     // Writes the layout and opens the resource object over it (g_ViewResources); false with a
     // test failure when it cannot.
     bool Open(const Layout& layout);
+    // Writes the layout's files only, under the root given.
+    bool Write(const Layout& layout, const std::string& root);
+    // A new root inside the scratch folder, put into the context for the next opening (the
+    // packs of the one open now stay held and cannot be written over).
+    std::string MoveRoot(const char* name);
 
     // One pass of the frame tick: the clock moves on and the axis calls what is due.
     void Tick(unsigned ms);

@@ -26,10 +26,7 @@ void LogReadFailure(PicLogSite site, int line, IFile* file) {
 
 }  // namespace
 
-CCritSec& CAni::FileLock() {
-    static CCritSec lock;
-    return lock;
-}
+CCritSec& CAni::FileLock() { return m_FileLock; }
 
 CAni::CAni(CPicCache* cache)
     : CResObject(cache),

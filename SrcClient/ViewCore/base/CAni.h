@@ -80,6 +80,8 @@ public:
 
     // The lock of every .mfp read (process-wide).
     static CCritSec& FileLock();
+    // The lock itself, a process-wide object defined with the library's others.
+    static CCritSec m_FileLock;
 
 private:
     friend class CAniLoader;

@@ -35,10 +35,7 @@ void LogInvalidHeader() {
 
 }  // namespace
 
-CCritSec& CAniGroup::FileLock() {
-    static CCritSec lock;
-    return lock;
-}
+CCritSec& CAniGroup::FileLock() { return m_FileLock; }
 
 void CAniGroup::SetParticles(IAniGroupParticles* particles) { g_pParticles.store(particles); }
 IAniGroupParticles* CAniGroup::GetParticles() { return g_pParticles.load(); }

@@ -116,6 +116,8 @@ public:
     void DropSampleSets();
 
     static CCritSec& FileLock();
+    // The lock itself, a process-wide object defined with the library's others.
+    static CCritSec m_FileLock;
     // The particle code's side of Draw with an emitter (null: particles are not drawn).
     static void SetParticles(IAniGroupParticles* particles);
     static IAniGroupParticles* GetParticles();

@@ -267,6 +267,9 @@ void CItemClassFactory::SetMstPreviewValue(BYTE value, int index) {
 int CItemClassFactory::Reload() {
     CGlobal* global = ViewCoreGlobal();
     if (!global) return 0;
+    // Live objects keep what they hold: pictures in use stay until given back, idle ones
+    // go, so the next fetch of a picture nobody holds reads the new packs.
+    g_ViewResources.PicCache().RetireForReload();
     int result = g_ViewResources.Init(global) ? 1 : 0;
     // The glyph sprites are built again, all but prefix 7 (848), which stays the one built at
     // start-up; the half-width tables keep the larger of the old and new values.

@@ -112,12 +112,24 @@ BOOL CPicCache::Release(int key) {
     EntryList::iterator it = found->second;
     if (it->GetRefCount() == 0) return TRUE;
     if (it->Release() > 0) return TRUE;
+    if (m_Retired.erase(key) != 0) {
+        // Read before a reload: nobody holds it now, so it goes rather than waiting idle.
+        m_Map.erase(found);
+        FreeEntry(*it);
+        m_InUse.erase(it);
+        return TRUE;
+    }
     m_Idle.splice(m_Idle.end(), m_InUse, it);
     if (OverBudget() && m_Idle.size() > 1) Evict(false);
     return TRUE;
 }
 
 void CPicCache::Trim() { Evict(true); }
+
+void CPicCache::RetireForReload() {
+    Evict(true);
+    for (const CPicCacheEntry& entry : m_InUse) m_Retired.insert(entry.GetKey());
+}
 
 void CPicCache::FreeEntry(CPicCacheEntry& entry) {
     if (CResObject* resource = entry.GetResource()) {
@@ -156,6 +168,7 @@ void CPicCache::Clear() {
         list->clear();
     }
     m_Map.clear();
+    m_Retired.clear();
     m_nUsed.store(0, std::memory_order_release);
 }
 

@@ -41,6 +41,7 @@
 #include <atomic>
 #include <list>
 #include <unordered_map>
+#include <unordered_set>
 
 struct IFileSystem;
 struct IPicHost;
@@ -135,6 +136,12 @@ public:
     // Frees every entry of both lists; used becomes 0. Resources handed out before are
     // invalid afterwards.
     void Clear();
+    // A reload of the packs: idle entries are freed at once; entries in use stay cached for
+    // their holders (a fetch still answers them) and are freed when their last reference is
+    // given back, so that the next fetch opens the file anew from the new packs.
+    void RetireForReload();
+    // Whether the key is an entry kept only until its holders give it back.
+    bool IsRetired(int key) const { return m_Retired.count(key) != 0; }
 
     // ---- state, for the owner and tests ----
     long long GetUsedMemory() const { return m_nUsed.load(std::memory_order_acquire); }
@@ -172,6 +179,8 @@ private:
     EntryList m_InUse;
     EntryList m_Idle;
     std::unordered_map<int, EntryList::iterator> m_Map;
+    // Keys of in-use entries a reload left behind.
+    std::unordered_set<int> m_Retired;
 };
 
 #endif

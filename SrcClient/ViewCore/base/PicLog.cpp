@@ -3,7 +3,8 @@
 #include <atomic>
 
 namespace {
-std::atomic<bool> g_logged[PICLOG_SITE_COUNT];
+// Brace-initialised so that it is constant data, set up before any code of the library runs.
+std::atomic<bool> g_logged[PICLOG_SITE_COUNT] = {};
 }
 
 bool PicLogFirstTime(PicLogSite site) {

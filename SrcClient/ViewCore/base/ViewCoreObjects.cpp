@@ -1,14 +1,17 @@
 // The process-wide objects of ViewCore, in their construction order; static destruction at
-// unload runs the other way. An object whose class is not written yet is named at its place;
-// the places still to be filled are marked PENDING.
+// unload runs the other way. Objects with code at load or unload are defined here, and only
+// here; constant tables and tables held inside another object are named at their places.
 #include "ViewCoreState.h"
 
 #include "CActionConfig.h"
+#include "CAni.h"
+#include "CAniGroup.h"
 #include "CAniObj.h"
 #include "CAniLoader.h"
 #include "CCreatureView.h"
 #include "CFlowPicMagic.h"
 #include "CFlowText.h"
+#include "CCritSec.h"
 #include "CGlobal.h"
 #include "CItemObj.h"
 #include "CPaletteVariantCache.h"
@@ -37,8 +40,10 @@ float g_FlowArcX[FLOW_ARC_ENTRIES + 1] = {};
 float g_FlowArcY[FLOW_ARC_ENTRIES + 1] = {};
 
 // ---- the static initialisers, in this order ------------------------------------------------
-//  1. the title colour table
-//  2. the per-direction step table of the creature views
+//  1. the title colour table: held inside the resource object (CViewResources, 10 below),
+//     empty until ColorList.res is read
+//  2. the per-direction step table of the creature views: constant data of the path
+//     stepping (CreaturePath.cpp)
 //  3. the creature views' command table (entry n: command id n):
 const CCreatureView::CmdFn CCreatureView::ViewCmdTable[VIEW_CMD_COUNT] = {
     nullptr,
@@ -84,9 +89,12 @@ const CAniObj::PropertyFn CAniObj::m_Properties[ANI_OBJ_PROPERTIES] = {nullptr, 
 CViewResources g_ViewResources;
 // 11. CPaletteVariantCache, the colour-variant palettes of the scene objects:
 CPaletteVariantCache g_PaletteVariantCache;
-// 12. the CAni file-read lock
-// 13. the CAniGroup file-read lock
-// 14. the worker-thread library's module holder (in the common code)
+// 12. the CAni file-read lock:
+CCritSec CAni::m_FileLock;
+// 13. the CAniGroup file-read lock:
+CCritSec CAniGroup::m_FileLock;
+// 14. the worker-thread library's module holder: part of the common code linked in, not of
+//     this library's objects
 
 // ---- the kept context ----------------------------------------------------------------------
 
@@ -149,19 +157,20 @@ void ViewCoreResetState() {
 }
 
 void ViewCoreShutDown() {
-    // 1. The resource object: packs, record files, scripts, creature tables and every cached
+    // What holds pictures of the cache goes before the cache is cleared with the resource
+    // object. 1. The glyph sprites and the floating pictures' sprites, each guarded.
+    ReleaseGlyphSprites(g_GlyphSprites, false);
+    g_FlowPicCache.Clear();
+
+    // 2. The global effect, guarded.
+    ViewCoreReleaseGlobalEffect();
+
+    // 3. The resource object: packs, record files, scripts, creature tables and every cached
     //    picture.
     try {
         g_ViewResources.Close();
     } catch (...) {
     }
-
-    // 2. The glyph sprites and the floating pictures' sprites, each guarded.
-    ReleaseGlyphSprites(g_GlyphSprites, false);
-    g_FlowPicCache.Clear();
-
-    // 3. The global effect, guarded.
-    ViewCoreReleaseGlobalEffect();
 
     // 4. The background loaders (each stops its worker), pointers cleared.
     try {

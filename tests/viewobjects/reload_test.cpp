@@ -1,0 +1,109 @@
+// The factory's Reload under live objects: pictures held across it stay valid and keep
+// drawing, a picture nobody holds is read anew from the rewritten packs, a held one once its
+// last holder gives it back; the glyph sprites are built again but for the prefix built at
+// start-up, and their largest half-widths only grow.
+#include "CFlowPicMagic.h"
+#include "CItemClassFactory.h"
+#include "CPic.h"
+#include "CStaticObj.h"
+#include "CViewResources.h"
+#include "GameObjects.h"
+#include "GlyphSprites.h"
+#include "ViewCoreState.h"
+#include "ViewObjectsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+
+using namespace objtest;
+
+namespace {
+
+const int kHeld = 8101;   // held by a live object across the reload
+const int kIdle = 8102;   // fetched and given back before it
+const int kPrefix6 = 10142;
+const int kPrefix7 = 848;
+
+Layout PicturesOfWidth(int width) {
+    Layout layout;
+    layout.data.statics.push_back({kHeld, 0, 0, 0, 0, 0, 0, std::string()});
+    layout.data.statics.push_back({kIdle, 0, 0, 0, 0, 0, 0, std::string()});
+    layout.statics[kHeld].picture = Solid(width, 4, 2);
+    layout.statics[kIdle].picture = Solid(width, 4, 3);
+    for (int id : {kPrefix6, kPrefix7}) {
+        auto& magics = layout.data.magics;
+        for (auto it = magics.begin(); it != magics.end();) it = it->row == id ? magics.erase(it) : it + 1;
+        magics.push_back(MagicDef(id, 0, 0, 40));
+        Animation a;
+        a.frames = {Solid(width, 4), Solid(width, 4), Solid(width, 4)};
+        layout.magics[id] = a;
+    }
+    return layout;
+}
+
+int WidthNow(int id) {
+    CPic* pic = g_ViewResources.GetStaticPic(id);
+    if (!pic || !pic->GetBitmap()) return -1;
+    const int width = pic->GetBitmap()->GetWidth();
+    g_ViewResources.PicCache().ReleasePic(id);
+    return width;
+}
+
+class ReloadTest : public ObjectsTest {
+protected:
+    void TearDown() override {
+        ReleaseGlyphSprites(g_GlyphSprites, false);
+        ObjectsTest::TearDown();
+    }
+    CItemClassFactory m_factory;
+};
+
+TEST_F(ReloadTest, LiveObjectsKeepTheirPicturesAndIdleOnesAreReadAnew) {
+    ASSERT_TRUE(Open(PicturesOfWidth(8)));
+    BuildGlyphSprites(g_GlyphSprites, true);
+    CItemObj* prefix7 = g_GlyphSprites.prefix[7];
+    ASSERT_NE(nullptr, prefix7);
+    ASSERT_NE(nullptr, g_GlyphSprites.prefix[6]);
+    EXPECT_EQ(4, g_GlyphSprites.halfWidthPrefix[0]);
+    g_GlyphSprites.halfWidthPrefix[2] = 99;  // a maximum above anything the new packs hold
+
+    int32_t record[1] = {kHeld};
+    CStaticObj* held = static_cast<CStaticObj*>(m_factory.CreateItem(ITEM_CLASS_STATIC_OBJ, record, 4));
+    ASSERT_NE(nullptr, held);
+    ASSERT_TRUE(held->LoadPicture(1));
+    EXPECT_EQ(8, WidthNow(kIdle));
+    EXPECT_EQ(1, g_ViewResources.PicCache().GetIdleCount());
+
+    ASSERT_TRUE(Write(PicturesOfWidth(30), MoveRoot("wide")));
+    EXPECT_EQ(1, m_factory.Reload());
+
+    // Idle entries went; the held one stays, for its holder and for a fetch meanwhile.
+    EXPECT_EQ(0, g_ViewResources.PicCache().GetIdleCount());
+    EXPECT_TRUE(g_ViewResources.PicCache().IsRetired(kHeld));
+    EXPECT_TRUE(g_ViewResources.PicCache().CheckInvariants());
+    POINT at = {100, 100};
+    m_canvas->Fill(0);
+    held->Draw(m_canvas, &at, 0);
+    EXPECT_NE(0, m_canvas->GetPixel(100, 100));
+    EXPECT_EQ(8, WidthNow(kHeld));
+    EXPECT_EQ(30, WidthNow(kIdle));
+
+    // Given back by its holder, the old picture goes; the next fetch reads the new pack.
+    held->Release();
+    EXPECT_FALSE(g_ViewResources.PicCache().IsRetired(kHeld));
+    EXPECT_EQ(30, WidthNow(kHeld));
+    EXPECT_TRUE(g_ViewResources.PicCache().CheckInvariants());
+
+    // The glyph sprites: the start-up prefix stays, the others are new, the maxima grow only.
+    EXPECT_EQ(prefix7, g_GlyphSprites.prefix[7]);
+    ASSERT_NE(nullptr, g_GlyphSprites.prefix[6]);
+    EXPECT_EQ(15, g_GlyphSprites.halfWidthPrefix[0]);
+    EXPECT_EQ(99, g_GlyphSprites.halfWidthPrefix[2]);
+    ASSERT_TRUE(Write(PicturesOfWidth(8), MoveRoot("narrow")));
+    EXPECT_EQ(1, m_factory.Reload());
+    EXPECT_EQ(15, g_GlyphSprites.halfWidthPrefix[0]);
+    EXPECT_EQ(prefix7, g_GlyphSprites.prefix[7]);
+}
+
+}  // namespace
