@@ -12,6 +12,9 @@
 
 #include <stdint.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <string>
 #include <vector>
 
@@ -50,13 +53,18 @@ TEST_F(ClassTableTest, EveryClassFromARecordAndAnArchive) {
         int tileFlags;
         int recordSize;   // what a creation needs
         int archiveSize;  // what an archive read needs
+        int maskFromRecord;   // 1: a mask is answered after a creation from a record
+        int maskFromArchive;  // 1: after a read from an archive
     } cases[] = {
-        {1, kStatic, 7, 0, 4, 4},          {2, kStatic, 100, 0, 4, 4},        {3, kAni, 100, 0x2000, 4, 4},
-        {4, kAni, 100, 0, 4, 4},           {5, kStatic, 7, 0, 4, 4},          {7, kStatic, 100, 0x6000, 4, 4},
-        {8, kStatic, 100, 0x6000, 4, 4},   {9, kStatic, 100, 0, 4, 4},        {10, kMagic, 3, 0, 4, 36},
-        {13, kAni, 100, 0x2000, 4, 4},     {16, kAni, 100, 0, 4, 4},          {17, kStatic, 7, 0, 4, 4},
-        {19, kStatic, 100, 0, 8, 4},       {27, kStatic, 2, 0, 4, 4},         {29, kStatic, 1, 0, 4, 4},
-        {32, kAni, 100, 0x2000, 4, 4},     {33, kStatic, 7, 0, 4, 4},
+        {1, kStatic, 7, 0, 4, 4, 0, 0},         {2, kStatic, 100, 0, 4, 4, 1, 1},
+        {3, kAni, 100, 0x2000, 4, 4, 0, 0},     {4, kAni, 100, 0, 4, 4, 1, 1},
+        {5, kStatic, 7, 0, 4, 4, 0, 0},         {7, kStatic, 100, 0x6000, 4, 4, 0, 0},
+        {8, kStatic, 100, 0x6000, 4, 4, 0, 0},  {9, kStatic, 100, 0, 4, 4, 1, 1},
+        {10, kMagic, 3, 0, 4, 36, 0, 0},        {13, kAni, 100, 0x2000, 4, 4, 0, 0},
+        {16, kAni, 100, 0, 4, 4, 1, 1},         {17, kStatic, 7, 0, 4, 4, 0, 0},
+        {19, kStatic, 100, 0, 8, 4, 0, 0},      {27, kStatic, 2, 0, 4, 4, 0, 1},
+        {29, kStatic, 1, 0, 4, 4, 0, 1},        {32, kAni, 100, 0x2000, 4, 4, 0, 0},
+        {33, kStatic, 7, 0, 4, 4, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.classId);
@@ -68,6 +76,7 @@ TEST_F(ClassTableTest, EveryClassFromARecordAndAnArchive) {
         EXPECT_EQ(c.layer, made->GetDrawLayer());
         EXPECT_EQ(c.tileFlags, made->GetTileFlags());
         EXPECT_EQ(c.resource, static_cast<CViewObj*>(made)->GetResID());
+        EXPECT_EQ(c.maskFromRecord, made->GetOccupantMask() != nullptr ? 1 : 0);
         made->Release();
 
         CDataArchive archive(record.data(), c.archiveSize);
@@ -77,6 +86,7 @@ TEST_F(ClassTableTest, EveryClassFromARecordAndAnArchive) {
         EXPECT_EQ(c.layer, read->GetDrawLayer());
         EXPECT_EQ(c.tileFlags, read->GetTileFlags());
         EXPECT_EQ(c.archiveSize, archive.GetPosition());
+        EXPECT_EQ(c.maskFromArchive, read->GetOccupantMask() != nullptr ? 1 : 0);
         read->Release();
 
         // One byte short, from a record and from an archive.
@@ -89,6 +99,38 @@ TEST_F(ClassTableTest, EveryClassFromARecordAndAnArchive) {
     }
     EXPECT_EQ(0, LiveTimers());
     EXPECT_EQ(0, g_ViewResources.PicCache().GetInUseCount());
+}
+
+// The ids without a class, and those past the table, from a record and from an archive: each
+// refused with its own line; the creature views' ids (11, 12, 23, 24) are filled.
+TEST_F(ClassTableTest, EmptyAndUnknownIdsAreRefusedWithTheirLines) {
+    const int empty[] = {0, 6, 14, 15, 18, 20, 21, 22, 25, 26, 28, 30, 31, 34, 35};
+    const std::vector<int> empties(std::begin(empty), std::end(empty));
+    int32_t record[2] = {kStatic, 0};
+    for (int id = 0; id < 38; ++id) {
+        SCOPED_TRACE(id);
+        const bool isEmpty = std::find(empties.begin(), empties.end(), id) != empties.end();
+        if (id < ITEM_CLASS_COUNT && !isEmpty) {
+            EXPECT_NE(nullptr, CItemClassFactory::m_bufCreateFunctions[id]);
+            continue;
+        }
+        EXPECT_EQ(nullptr, id < ITEM_CLASS_COUNT ? CItemClassFactory::m_bufCreateFunctions[id] : nullptr);
+        Trace().Clear();
+        EXPECT_EQ(nullptr, m_factory.CreateItem(id, record, int(sizeof record)));
+        CDataArchive archive(record, int(sizeof record));
+        EXPECT_EQ(nullptr, m_factory.CreateItem(id, &archive));
+        EXPECT_EQ(0, archive.GetPosition());
+        const std::string n = std::to_string(id);
+        const std::vector<std::string> expected =
+            id < ITEM_CLASS_COUNT
+                ? std::vector<std::string>{"ERROR: CItemClassFactory::CreateItem(buf), m_bufCreateFunctions[dwClassID=" + n +
+                                               "] == NULL",
+                                           "ERROR: CItemClassFactory::CreateItem(archive), m_bufCreateFunctions[dwClassID=" +
+                                               n + "] == NULL"}
+                : std::vector<std::string>{"ERROR: CItemClassFactory::CreateItem(buf) ,Unknow classID=" + n,
+                                           "ERROR: CItemClassFactory::CreateItem(archive) ,Unknow classID=" + n};
+        EXPECT_EQ(expected, Trace().Lines());
+    }
 }
 
 }  // namespace

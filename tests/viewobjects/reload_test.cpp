@@ -16,6 +16,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 using namespace objtest;
 
 namespace {
@@ -104,6 +106,34 @@ TEST_F(ReloadTest, LiveObjectsKeepTheirPicturesAndIdleOnesAreReadAnew) {
     EXPECT_EQ(1, m_factory.Reload());
     EXPECT_EQ(15, g_GlyphSprites.halfWidthPrefix[0]);
     EXPECT_EQ(prefix7, g_GlyphSprites.prefix[7]);
+}
+
+// An item holding a cached picture that notes, when released, whether the cache still had it.
+std::vector<int> g_givenBack;
+class CPictureHolder : public CItemObj {
+public:
+    explicit CPictureHolder(int id) : m_id(id) { m_held = g_ViewResources.GetStaticPic(id) != nullptr; }
+    void Release() override {
+        g_givenBack.push_back(m_held && g_ViewResources.PicCache().ReleasePic(m_id) ? 1 : 0);
+        delete this;
+    }
+
+private:
+    int m_id;
+    bool m_held;
+};
+
+TEST_F(ReloadTest, ShutDownReleasesWhatHoldsPicturesBeforeTheCacheIsCleared) {
+    ASSERT_TRUE(Open(PicturesOfWidth(8)));
+    g_givenBack.clear();
+    g_GlyphSprites.prefix[0] = new CPictureHolder(kHeld);
+    g_GlyphSprites.setB[3][2] = new CPictureHolder(kIdle);
+    ViewCoreSetGlobalEffect(new CPictureHolder(kHeld));
+    EXPECT_EQ(2, g_ViewResources.PicCache().GetRefCount(kHeld));
+    ViewCoreShutDown();
+    EXPECT_EQ((std::vector<int>{1, 1, 1}), g_givenBack);
+    EXPECT_EQ(0, g_ViewResources.PicCache().GetInUseCount());
+    EXPECT_EQ(nullptr, ViewCoreGlobalEffect());
 }
 
 }  // namespace
