@@ -1,6 +1,9 @@
 // ViewCore's export, loaded by file name as the host's binder loads it: the refused calls, a
 // start over the demo view data, the failing steps and what they leave, and loading again
 // after a release.
+#include "CMonsterView.h"
+#include "DataArchive.h"
+#include "DemoClassRecords.h"
 #include "GameObjects.h"
 #include "ShellTestSupport.h"
 #include "ViewCoreTestSupport.h"
@@ -108,6 +111,42 @@ TEST_F(ExportTest, StartsAndHandsOutTheFactory) {
     RemoveFile("Data\\Scp\\ColorList.res");
     EXPECT_EQ(0, factory->Reload());
 
+    factory->Release();
+    ExpectNothingOpen();
+}
+
+// Every filled class id from its demo record, and from an archive holding that record: the
+// class it answers, its mask; monster views of 23 and 24 leave their cell unmarked only when
+// made from a record.
+TEST_F(ExportTest, MakesEveryClassFromTheDemoRecords) {
+    IItemClassFactory* factory = nullptr;
+    ASSERT_TRUE(m_create(3, &factory, &g_Global));
+    const std::vector<demogen::DemoClassRecord> records = demogen::DemoClassRecords();
+    ASSERT_EQ(21u, records.size());
+    for (const demogen::DemoClassRecord& r : records) {
+        SCOPED_TRACE(r.classId);
+        const bool monster = r.classId == 11 || r.classId == 23 || r.classId == 24;
+        const int answers = monster ? 11 : r.classId;
+        CItemObj* made = factory->CreateItem(r.classId, r.record.data(), int(r.record.size()));
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(answers, made->GetClassID());
+        // Classes 27 and 29 load their masks only when read from an archive.
+        const bool maskFromRecord = r.masked && r.classId != 27 && r.classId != 29;
+        EXPECT_EQ(maskFromRecord, made->GetOccupantMask() != nullptr);
+        if (monster) EXPECT_EQ(r.classId == 11 ? 1 : 0, static_cast<CMonsterView*>(made)->GetOccupyCell());
+        made->Release();
+        if (r.classId == 12) continue;  // a player view is read from its own archive record
+
+        std::string bytes = r.record;
+        if (r.classId == 10) bytes.resize(36, '\0');  // a magic sprite's archive record
+        CDataArchive archive(&bytes[0], int(bytes.size()));
+        CItemObj* read = factory->CreateItem(r.classId, &archive);
+        ASSERT_NE(nullptr, read);
+        EXPECT_EQ(answers, read->GetClassID());
+        EXPECT_EQ(r.masked, read->GetOccupantMask() != nullptr);
+        if (monster) EXPECT_EQ(1, static_cast<CMonsterView*>(read)->GetOccupyCell());
+        read->Release();
+    }
     factory->Release();
     ExpectNothingOpen();
 }

@@ -5,6 +5,7 @@
 #include "DemoFlowPictures.h"
 #include "DemoGen.h"
 #include "DemoMagic.h"
+#include "DemoClassRecords.h"
 #include "DemoObjects.h"
 #include "DemoSkillViews.h"
 #include "PackWriter.h"
@@ -293,6 +294,7 @@ ViewDataDef DemoViewData() {
     d.anis.push_back({2, 80, 2000, 48, 96, -1, -2, 1, 0, std::string()});
     // The scene objects of the demo maps.
     AddDemoObjectRecords(&d);
+    AddDemoClassRecordResources(&d);
 
     // The sprites of floating texts (glyphs 10000..10131, prefixes 10132..10142, 947, 948,
     // 848) and a few effects.
