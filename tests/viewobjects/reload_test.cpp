@@ -6,6 +6,7 @@
 #include "CItemClassFactory.h"
 #include "CPic.h"
 #include "CStaticObj.h"
+#include "CViewObj.h"
 #include "CViewResources.h"
 #include "GameObjects.h"
 #include "GlyphSprites.h"
@@ -24,6 +25,8 @@ namespace {
 
 const int kHeld = 8101;   // held by a live object across the reload
 const int kIdle = 8102;   // fetched and given back before it
+const int kAniId = 7101;    // an animated object's
+const int kMagicId = 5101;  // a magic sprite's
 const int kPrefix6 = 10142;
 const int kPrefix7 = 848;
 
@@ -33,6 +36,12 @@ Layout PicturesOfWidth(int width) {
     layout.data.statics.push_back({kIdle, 0, 0, 0, 0, 0, 0, std::string()});
     layout.statics[kHeld].picture = Solid(width, 4, 2);
     layout.statics[kIdle].picture = Solid(width, 4, 3);
+    layout.data.anis.push_back({kAniId, 80, 0, 0, 0, 0, 0, 0, 0, std::string()});
+    Animation ani;
+    ani.frames = {Solid(width, 4), Solid(width, 4)};
+    layout.anis[kAniId] = ani;
+    layout.data.magics.push_back(MagicDef(kMagicId, 0, 0, 40));
+    layout.magics[kMagicId] = ani;
     for (int id : {kPrefix6, kPrefix7}) {
         auto& magics = layout.data.magics;
         for (auto it = magics.begin(); it != magics.end();) it = it->row == id ? magics.erase(it) : it + 1;
@@ -76,6 +85,17 @@ TEST_F(ReloadTest, LiveObjectsKeepTheirPicturesAndIdleOnesAreReadAnew) {
     ASSERT_TRUE(held->LoadPicture(1));
     EXPECT_EQ(8, WidthNow(kIdle));
     EXPECT_EQ(1, g_ViewResources.PicCache().GetIdleCount());
+    // Animated objects and magic sprites live across the reload as well.
+    record[0] = kAniId;
+    CViewObj* ani = static_cast<CViewObj*>(m_factory.CreateItem(ITEM_CLASS_ANI_OBJ, record, 4));
+    ASSERT_NE(nullptr, ani);
+    record[0] = kMagicId;
+    CViewObj* magic = static_cast<CViewObj*>(m_factory.CreateItem(ITEM_CLASS_MAGIC, record, 4));
+    ASSERT_NE(nullptr, magic);
+    POINT at = {100, 100};
+    ani->Draw(m_canvas, &at, 0);
+    magic->Draw(m_canvas, &at, 0);
+    Tick(100);
 
     ASSERT_TRUE(Write(PicturesOfWidth(30), MoveRoot("wide")));
     EXPECT_EQ(1, m_factory.Reload());
@@ -84,7 +104,14 @@ TEST_F(ReloadTest, LiveObjectsKeepTheirPicturesAndIdleOnesAreReadAnew) {
     EXPECT_EQ(0, g_ViewResources.PicCache().GetIdleCount());
     EXPECT_TRUE(g_ViewResources.PicCache().IsRetired(kHeld));
     EXPECT_TRUE(g_ViewResources.PicCache().CheckInvariants());
-    POINT at = {100, 100};
+    m_canvas->Fill(0);
+    ani->Draw(m_canvas, &at, 0);
+    magic->Draw(m_canvas, &at, 0);
+    Tick(100);
+    ani->Draw(m_canvas, &at, 0);
+    magic->Draw(m_canvas, &at, 0);
+    ani->Release();
+    magic->Release();
     m_canvas->Fill(0);
     held->Draw(m_canvas, &at, 0);
     EXPECT_NE(0, m_canvas->GetPixel(100, 100));
