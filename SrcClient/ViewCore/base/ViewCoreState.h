@@ -58,9 +58,10 @@ void ViewCoreReleaseGlobalEffect();
 // Sets the library's state to what it is at load (switches 1, slots empty). The kept context
 // is left as it is.
 void ViewCoreResetState();
-// Shuts the library's objects down in their order: the resource object, the glyph sprites,
-// the global effect, the two background loaders, the monster occupant table's hold on the
-// script manager; then resets the state. Each step is guarded and tolerates a start-up that
+// Shuts the library's objects down in their order: what holds cached pictures first (the
+// glyph sprites, the floating pictures' sprites, the global effect), then the resource object
+// with the picture cache, the two background loaders, the monster occupant table's hold on
+// the script manager; then resets the state. Each step is guarded and tolerates a start-up that
 // stopped before building its object.
 void ViewCoreShutDown();
 
