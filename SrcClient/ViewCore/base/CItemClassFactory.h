@@ -62,6 +62,8 @@ public:
     void SetEffectDrawFlag1(BYTE on) override;
     void SetEffectDrawFlag2(BYTE on) override;
     void SetMstPreviewValue(BYTE value, int index) override;
+    // Reads the library's data again under live objects: pictures held stay until given back,
+    // idle ones go; the glyph sprites are built again but for the start-up's prefix 7.
     int Reload() override;
     // slot 20
     virtual ~CItemClassFactory();
