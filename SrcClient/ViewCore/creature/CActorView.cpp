@@ -192,8 +192,8 @@ void CActorView::OnUpdata() {
 }
 
 int CActorView::RefreshShape() {
-    // PENDING(shape stack): the shape on top; the own type until the shapes are there.
-    const int shapeId = m_nOwnCreatureType;
+    // The shape on top of the shape stack (the own type when none is shown).
+    const int shapeId = IsShapeChanged() ? ShapeAt(TopShapePriority()) : m_nOwnCreatureType;
     CreatureRecordCopy record;
     memset(&record, 0, sizeof record);
     if (!g_ViewResources.GetCreatureRecord(shapeId, &record)) return 0;
