@@ -388,6 +388,23 @@ TEST_F(VehicleTest, APartIsHitWhereItIsDrawn) {
     EXPECT_TRUE(view->HitTest(&onPart));  // no offsets: the same point
     const RECT away = {cx + 500, cy + 500, cx + 501, cy + 501};
     EXPECT_FALSE(view->HitTest(&away));
+
+    // With the vehicle offset (4, 6) and the shake, a part is hit where it is drawn: a pixel
+    // of the part lies at its own point moved by (-4, shake - 6) from the rider's.
+    view->cmdMountVehicle(1, 0);
+    mount = view->GetVehicle();
+    ASSERT_NE(nullptr, mount);
+    DecodeParts(mount);
+    Tick(200);
+    ASSERT_EQ(-2, mount->GetShakeOffset());
+    const RECT boar = mount->GetPart(0)->GetRect();
+    // The part's top-left pixel, and just outside its top-left corner.
+    const RECT corner = {boar.left - 4, boar.top - 8, boar.left - 3, boar.top - 7};
+    EXPECT_TRUE(view->HitTest(&corner));
+    const RECT outside = {boar.left - 5, boar.top - 9, boar.left - 4, boar.top - 8};
+    EXPECT_FALSE(view->HitTest(&outside));
+    const RECT unmoved = {boar.left, boar.top, boar.left + 1, boar.top + 1};
+    EXPECT_TRUE(mount->GetPart(0)->HitTest(&unmoved));
 }
 
 }  // namespace

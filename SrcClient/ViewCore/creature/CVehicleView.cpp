@@ -284,12 +284,12 @@ void CVehicleViewControl::SetPartsSpeedLevel(int level) {
 
 BOOL CVehicleViewControl::HitTest(const RECT* rect, const POINT* riderOffset) {
     if (!HasParts() || !rect) return FALSE;
-    // A part is drawn where the rider is, moved by (-offset x, shake - offset y); the part's
-    // own pixel offset is 0, so the rider's rectangle moves by the rider's pixel offset and
-    // that draw offset.
+    // The rectangle is relative to the rider's tile point. A part is drawn at the rider's
+    // pixel offset moved by (-offset x, shake - offset y) and has no pixel offset of its own,
+    // so the rectangle is taken into the part's frame by that much the other way.
     const int dx = (riderOffset ? int(riderOffset->x) : 0) - m_pInfo->nVehicleOffsetX;
     const int dy = (riderOffset ? int(riderOffset->y) : 0) + m_nShakeOffset - m_pInfo->nVehicleOffsetY;
-    const RECT moved = {rect->left + dx, rect->top + dy, rect->right + dx, rect->bottom + dy};
+    const RECT moved = {rect->left - dx, rect->top - dy, rect->right - dx, rect->bottom - dy};
     for (CMonsterView* part : m_pParts)
         if (part && part->HitTest(&moved)) return TRUE;
     return FALSE;
