@@ -322,6 +322,16 @@ TEST_F(VehicleTest, AShapeMountPushesAndPopsTheShapeAlsoOnARemount) {
     view->cmdMountVehicle(3, 0);
     Tick(500);
     EXPECT_EQ(0, view->GetVehicle()->GetShakeOffset());
+
+    // Views released while riding take their controls, parts and timers with them.
+    for (int vehicle : {1, 2}) {
+        CActorView* rider = Make();
+        ASSERT_NE(nullptr, rider);
+        rider->cmdMountVehicle(vehicle, 1);
+        m_actors.pop_back();
+        rider->Release();
+        Tick(300);
+    }
 }
 
 TEST_F(VehicleTest, AHidingMountDrawsOnlyItsPartsAndAnUnknownOneTheRider) {

@@ -113,7 +113,9 @@ CActorView::CActorView()
 }
 
 CActorView::~CActorView() {
-    DropVehicle();
+    // A view going away gives back no shape: the control only goes.
+    delete m_pVehicle;
+    m_pVehicle = nullptr;
     m_States.StopCurrent();
     m_Titles.Clear();
 }
