@@ -7,6 +7,8 @@
 #include "GameObjects.h"
 #include "ShellTestSupport.h"
 #include "ViewCoreTestSupport.h"
+#include "ScriptWriter.h"
+#include "ViewData.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,31 @@ TEST_F(ExportTest, ALaterFailureStillHandsOutTheFactoryForRelease) {
     ASSERT_NE(nullptr, factory);
     EXPECT_EQ("ERROR: Create ViewCore, create multiply occupant script error!", Trace().Lines().back());
     EXPECT_EQ(6, LivePackFileSystems());
+    factory->Release();
+    ExpectNothingOpen();
+}
+
+TEST_F(ExportTest, AMissingOrBrokenVehicleScriptFailsTheStartAfterTheFactory) {
+    RemoveFile("Data\\Scp\\VehicleView.res");
+    IItemClassFactory* factory = nullptr;
+    EXPECT_FALSE(m_create(3, &factory, &g_Global));
+    ASSERT_NE(nullptr, factory);
+    EXPECT_EQ("ERROR: Init Filesystem, script load failed[" + Root() + "\\Data\\scp\\VehicleView.res]",
+              Trace().Lines().back());
+    factory->Release();
+    ExpectNothingOpen();
+
+    // A vehicle of five parts stops the load.
+    demogen::ViewDataDef data = demogen::DemoViewData();
+    data.vehicleViews.push_back(demogen::KeyedDef{"vehicle", 9, {{"PicID", {1001, 1001, 1001, 1001, 1001}}}});
+    std::string error;
+    ASSERT_TRUE(demogen::KeyedScript(data.vehicleViews).Save((Root() + "\\Data\\Scp\\VehicleView.res").c_str(), &error))
+        << error;
+    Trace().Clear();
+    factory = nullptr;
+    EXPECT_FALSE(m_create(3, &factory, &g_Global));
+    ASSERT_NE(nullptr, factory);
+    EXPECT_EQ("载具显示脚本9号图包数量过多", Trace().Lines().back());
     factory->Release();
     ExpectNothingOpen();
 }

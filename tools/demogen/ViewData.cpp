@@ -1,6 +1,7 @@
 #include "ViewData.h"
 
 #include "DemoBadges.h"
+#include "DemoVehicleViews.h"
 #include "DemoBodies.h"
 #include "DemoFlowPictures.h"
 #include "DemoGen.h"
@@ -28,6 +29,7 @@ const char* const kSkillViewPath = "Data\\Scp\\skill_view.res";
 const char* const kSamsaraSkillViewPath = "Data\\Scp\\SamsaraSkill_view.res";
 const char* const kColorListPath = "Data\\Scp\\ColorList.res";
 const char* const kNpcOccPath = "Data\\Scp\\NpcOcc.res";
+const char* const kVehicleViewPath = "Data\\Scp\\VehicleView.res";
 const char* const kParticlePath = "Data\\Scp\\particle.res";
 const char* const kFrameSortPath = "Data\\Scp\\FrameSort.Dat";
 const char* const kActionConfigCsePath = "Data\\Scp\\ActionConfig.cse";
@@ -338,6 +340,7 @@ ViewDataDef DemoViewData() {
     d.occupants.push_back({2001, -1, -1, 2, 2, 1});
     d.occupants.push_back({1003, 0, 0, 1, 2, 2});
     AddDemoBadges(&d);
+    AddDemoVehicleViews(&d);
     return d;
 }
 
@@ -368,6 +371,7 @@ bool WriteViewData(const std::string& root, const ViewDataDef& data, std::string
            SaveScript(root, kSamsaraSkillViewPath, SkillViewScript(data.samsaraSkillViews), error) &&
            SaveScript(root, kColorListPath, ColorListScript(data.colors), error) &&
            SaveScript(root, kNpcOccPath, KeyedScript(data.npcOcc), error) &&
+           SaveScript(root, kVehicleViewPath, KeyedScript(data.vehicleViews), error) &&
            SaveScript(root, kParticlePath, KeyedScript(data.particles), error) &&
            SaveScript(root, kActionConfigCsePath, ActionConfigScript(data.actions), error) &&
            SaveScript(root, kMonsterOccupantCsePath, MonsterOccupantScript(data.occupants), error);

@@ -148,6 +148,7 @@ struct ViewDataDef {
     framesort::Form frameSortForm;
     std::vector<ActionConfigDef> actions;
     std::vector<MonsterOccupantDef> occupants;
+    std::vector<KeyedDef> vehicleViews;  // VehicleView.res: rows = vehicle ids
 };
 ViewDataDef DemoViewData();
 

@@ -12,6 +12,7 @@
 #include "CFlowPicMagic.h"
 #include "CFlowText.h"
 #include "CViewResources.h"
+#include "CVehicleView.h"
 #include "LogPrintf.h"
 #include "Particles.h"
 #include "ViewCoreState.h"
@@ -78,7 +79,7 @@ BOOL StartViewCore(int version, IItemClassFactory** out, CGlobal* global) {
     }
 
     // 13. The vehicle views.
-    // PENDING(VehicleViewTable): create it and run LoadVehicleView; a failure answers 0.
+    if (!LoadVehicleView()) return FALSE;
 
     // 14.
     LogPrintf("Create ViewCore......OK");

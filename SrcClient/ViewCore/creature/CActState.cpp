@@ -1,6 +1,8 @@
 // The player view's states and their manager (CreatureStates.h).
 #include "CreatureStates.h"
 
+#include "CActorView.h"
+#include "CVehicleView.h"
 #include "CViewResources.h"
 
 namespace {
@@ -8,10 +10,17 @@ namespace {
 const char kActTimerName[] = "ViewCore!!CActState::Start";
 const char kActMoveTimerName[] = "ViewCore!!CActStateMove::Start";
 
-// PENDING(CVehicleViewControl): with a mount control the mount's parts stand or run with the
-// rider; there is no mount control yet.
-void MountPartsStand(CCreatureView* view) { (void)view; }
-void MountPartsRun(CCreatureView* view) { (void)view; }
+// With a mount control the mount's parts stand or run with the rider.
+CVehicleViewControl* MountOf(CCreatureView* view) {
+    CActorView* actor = dynamic_cast<CActorView*>(view);
+    return actor ? actor->GetVehicle() : nullptr;
+}
+void MountPartsStand(CCreatureView* view) {
+    if (CVehicleViewControl* mount = MountOf(view)) mount->SetPartsStanding();
+}
+void MountPartsRun(CCreatureView* view) {
+    if (CVehicleViewControl* mount = MountOf(view)) mount->SetPartsMoving();
+}
 
 }  // namespace
 

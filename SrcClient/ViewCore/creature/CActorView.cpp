@@ -3,6 +3,7 @@
 #include "CAttachObj.h"
 #include "CGlobal.h"
 #include "CStaticObj.h"
+#include "CVehicleView.h"
 #include "CViewResources.h"
 #include "IArchive.h"
 #include "ICanvas.h"
@@ -20,6 +21,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace {
@@ -111,7 +113,8 @@ CActorView::CActorView()
 }
 
 CActorView::~CActorView() {
-    // PENDING(CVehicleViewControl): the mount control is removed from this view and destroyed.
+    // A view going away gives back no shape: the control only goes.
+    delete m_pVehicle;
     m_pVehicle = nullptr;
     m_States.StopCurrent();
     m_Titles.Clear();
@@ -191,8 +194,8 @@ void CActorView::OnUpdata() {
 }
 
 int CActorView::RefreshShape() {
-    // PENDING(shape stack): the shape on top; the own type until the shapes are there.
-    const int shapeId = m_nOwnCreatureType;
+    // The shape on top of the shape stack (the own type when none is shown).
+    const int shapeId = IsShapeChanged() ? ShapeAt(TopShapePriority()) : m_nOwnCreatureType;
     CreatureRecordCopy record;
     memset(&record, 0, sizeof record);
     if (!g_ViewResources.GetCreatureRecord(shapeId, &record)) return 0;
@@ -229,15 +232,13 @@ int CActorView::RefreshShape() {
 
 BOOL CActorView::HitTest(const RECT* rect) {
     if (CCreatureView::HitTest(rect)) return TRUE;
-    // PENDING(CVehicleViewControl): with a mount, the mount's parts are tested too.
-    return FALSE;
+    return m_pVehicle ? m_pVehicle->HitTest(rect, &m_ptPixelOffset) : FALSE;
 }
 
 // ---- commands ----------------------------------------------------------------------------------
 
 void CActorView::SetState(int state) {
-    m_States.SetState(state);
-    // PENDING(CVehicleViewControl): the mount parts take their stand or run state.
+    m_States.SetState(state);  // the state machine sets the mount parts' stand or run state
 }
 
 int CActorView::cmdRevive(INT_PTR a, INT_PTR b) {
@@ -256,15 +257,23 @@ int CActorView::cmdClearTitles(INT_PTR, INT_PTR) {
     return 1;
 }
 
+void CActorView::DropVehicle() {
+    CVehicleViewControl* control = m_pVehicle;
+    m_pVehicle = nullptr;
+    if (!control) return;
+    control->Remove(this);  // a shape mount's shape goes with it
+    delete control;
+}
+
 int CActorView::cmdMountVehicle(INT_PTR a, INT_PTR b) {
-    (void)a, (void)b;
-    // PENDING(CVehicleViewControl): the old control's Remove (this view) runs before it is
-    // destroyed; then a new control is made and Create (vehicle id a, rider is girl b, this).
+    DropVehicle();
+    m_pVehicle = new (std::nothrow) CVehicleViewControl();
+    if (m_pVehicle) m_pVehicle->Create(int(a), int(b), this);
     return 1;
 }
 
 int CActorView::cmdDismountVehicle(INT_PTR, INT_PTR) {
-    // PENDING(CVehicleViewControl): Remove (this view), destroy the control, clear it.
+    DropVehicle();
     return 1;
 }
 
@@ -379,19 +388,44 @@ int CActorView::SubstituteState(int state) {
 void CActorView::Draw(ICanvas* canvas, const POINT* origin, int flags) {
     if (!canvas || !origin || IsHidden()) return;
     if (DrawBlocked()) return;
-    const POINT effect = {origin->x + m_ptPixelOffset.x, origin->y + m_ptPixelOffset.y};
-    // PENDING(CVehicleViewControl): the control's effect offset moves the point by (+x, -y).
+    POINT effect = {origin->x + m_ptPixelOffset.x, origin->y + m_ptPixelOffset.y};
+    if (m_pVehicle) {
+        int ex = 0, ey = 0;
+        m_pVehicle->GetEffectOffset(&ex, &ey);
+        effect.x += ex;
+        effect.y -= ey;
+    }
     DrawOverlays(canvas, &effect, flags, 0);
+    const POINT at = {origin->x + m_ptPixelOffset.x, origin->y + m_ptPixelOffset.y};
+    // The pose goes into the key of this draw only; the live key keeps the state machine's.
     const AnimKey saved = m_Key;
     m_Key.nState = SubstituteState(m_Key.nState);
-    // PENDING(CVehicleViewControl): the mount parts behind the rider, the weapon flag, whether
-    // the rider is drawn, the rider's pose in a copy of the key and the lift.
-    const int lift = 0;
-    DrawModules(canvas, int(effect.x), int(effect.y), m_Key.nFrame, lift, flags, -1, ViewCoreEffectDrawFlag1() != 0,
-                ShadowSkipModule());
-    // PENDING(CVehicleViewControl): the mount parts in front of the rider.
+    int lift = 0;
+    bool showRider = true;
+    int skip = ShadowSkipModule();
+    if (m_pVehicle) {
+        m_pVehicle->DrawBehind(canvas, origin, &m_ptPixelOffset, m_Key.nDir);
+        if (!m_pVehicle->GetWeaponFlag()) skip = ACTOR_WEAPON_MODULE;
+        showRider = m_pVehicle->ShowsRider() != 0;
+        m_pVehicle->AdjustRiderPose(&m_Key, &lift);
+    }
+    if (showRider)
+        DrawModules(canvas, int(at.x), int(at.y), m_Key.nFrame, lift, flags, -1, ViewCoreEffectDrawFlag1() != 0, skip);
+    if (m_pVehicle) m_pVehicle->DrawInFront(canvas, origin, &m_ptPixelOffset, saved.nDir);
     m_Key = saved;
     DrawOverlays(canvas, &effect, flags, 1);
+}
+
+void CActorView::UpdateDirtyRect(ICanvas* canvas, const POINT* origin) {
+    if (!m_pVehicle) {
+        UpdateDirtyRectOfView(canvas, origin);
+        return;
+    }
+    const AnimKey saved = m_Key;
+    m_Key.nState = SubstituteState(m_Key.nState);
+    m_pVehicle->AdjustRiderPose(&m_Key, nullptr);
+    UpdateDirtyRectOfView(canvas, origin);
+    m_Key = saved;
 }
 
 void CActorView::Update(ICanvas* canvas, const POINT* origin, int) {
@@ -412,8 +446,7 @@ void CActorView::Update(ICanvas* canvas, const POINT* origin, int) {
                 object->GetSubCount() > 0 && object->GetDrawOrder(0) == 2)
                 object->Draw(canvas, &at, 0, 0);
     }
-    // PENDING(CVehicleViewControl): the mount's name lift (0 without a mount).
-    const int nameLift = 0;
+    const int nameLift = m_pVehicle ? m_pVehicle->GetNameLift() : 0;
     const int sitDrop = m_Key.nState == stateSit ? ACTOR_SIT_NAME_DROP : 0;
     const int barY = int(at.y) + GetHeadHeight() - nameLift + sitDrop;
     const int x = int(at.x);

@@ -33,6 +33,7 @@
 #define ACTOR_VIEW_FLAGS 0x3D0
 #define ACTOR_DRAW_LAYER_DEAD 10
 #define ACTOR_RIDE_HEAD_DROP 18
+#define ACTOR_WEAPON_MODULE 20  // hidden while riding a mount whose weapon flag is 0
 #define ACTOR_SIT_NAME_DROP 20
 #define ACTOR_DUNGEON_FIRST 433
 #define ACTOR_DUNGEON_LAST 442
@@ -79,7 +80,8 @@ public:
     IBitmap* GetFrameBitmap() override { return nullptr; }
     BOOL HitTest(const RECT* rect) override;
     void Update(ICanvas* canvas, const POINT* origin, int unused) override;
-    void UpdateDirtyRect(ICanvas* canvas, const POINT* origin) override { UpdateDirtyRectOfView(canvas, origin); }
+    // With a mount, the rectangle is that of the riding pose the draw uses.
+    void UpdateDirtyRect(ICanvas* canvas, const POINT* origin) override;
     void FlushDirtyRect(IDirtyRectList* list) override { FlushDirtyRectOfView(list); }
     void SetShowEffects(int show) override { m_bShowEffects = BYTE(show); }
 
@@ -149,6 +151,7 @@ public:
     BYTE GetBadge2() const { return m_nBadge2; }
     int GetShowEffects() const { return m_bShowEffects; }
     int GetLegToggle() const { return m_nLegToggle; }
+    CVehicleViewControl* GetVehicle() const { return m_pVehicle; }
 
 protected:
     int SubstituteState(int state) override;
@@ -161,6 +164,8 @@ private:
     void DrawOverlays(ICanvas* canvas, const POINT* point, int flags, int order);
     // The type's head height, less the riding drop while the move mode is 2.
     int TypeHeadHeight(int type) const;
+    // Removes the mount control from this view (a shape mount's shape is popped), destroys it.
+    void DropVehicle();
 
     CActStateMgr m_States;
     IBitmap* m_pTopIcon;  // not owned
@@ -169,7 +174,7 @@ private:
     int m_nAttackVariant;
     BYTE m_nBadge1, m_nBadge2;
     BYTE m_bShowEffects;
-    CVehicleViewControl* m_pVehicle;  // owned; PENDING(CVehicleViewControl): always null for now
+    CVehicleViewControl* m_pVehicle;  // owned
 };
 
 #endif

@@ -293,6 +293,7 @@ public:
     static int GetDirToPoint(const POINT* from, const POINT* to);
     void SetStepListener(IStepListener* listener) { m_pStepListener = listener; }
     void SetVehiclePart(int on) { m_bVehiclePart = on; }
+    int IsVehiclePart() const { return m_bVehiclePart; }
     // The footprint record (table 2) the client thing's statuses give a running view; 0 none.
     int FootprintRecord();
     // Read access for the walk's owner and tests.

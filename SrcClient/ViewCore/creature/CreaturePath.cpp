@@ -13,8 +13,10 @@
 // the view never jumps by half a tile while its tile stays.
 //
 // Main thread only.
+#include "CActorView.h"
 #include "CCreatureView.h"
 
+#include "CVehicleView.h"
 #include "CViewResources.h"
 #include "IClientThing.h"
 #include "IMapView.h"
@@ -379,7 +381,8 @@ void CCreatureView::propSpeedLevel(int set, void* value) {
     const int level = *static_cast<const int*>(value) & 0xFF;
     if (level == m_nSpeedLevel) return;
     m_nSpeedLevel = level;
-    // PENDING(CVehicleViewControl): an attached vehicle control gets the new level.
+    if (CActorView* actor = dynamic_cast<CActorView*>(this))
+        if (CVehicleViewControl* mount = actor->GetVehicle()) mount->SetPartsSpeedLevel(level);
     SetMoveFrameDelays(MoveFrameDelay(0), MoveFrameDelay(1), MoveFrameDelay(2));
     if (!IsMoving()) return;
     if (!RecomputeStepVectors()) {

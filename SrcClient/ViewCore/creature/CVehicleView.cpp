@@ -1,0 +1,296 @@
+#include "CVehicleView.h"
+
+#include "CGlobal.h"
+#include "CMonsterView.h"
+#include "CViewResources.h"
+#include "CreatureStates.h"
+#include "IResMgr.h"
+#include "IScriptManager.h"
+#include "LogPrintf.h"
+#include "ViewCoreState.h"
+
+#include <stdint.h>
+
+#include <new>
+#include <string>
+
+// ---- the table ---------------------------------------------------------------------------------
+
+VehicleViewInfo DefaultVehicleViewInfo(int id) {
+    VehicleViewInfo row = {};
+    row.nId = id;
+    row.nVehicleStateStand = -1;
+    row.nVehicleStateRun = -1;
+    row.anBoyStand[1] = row.anBoyRun[1] = row.anGirlStand[1] = row.anGirlRun[1] = -1;
+    row.nOnlyDir = -1;
+    return row;
+}
+
+VehicleViewTable& VehicleViewTable::Instance() {
+    static VehicleViewTable table;
+    return table;
+}
+
+const VehicleViewInfo* VehicleViewTable::Find(int id) const {
+    for (const VehicleViewInfo& row : m_Rows)
+        if (row.nId == id) return &row;
+    return nullptr;
+}
+
+namespace {
+
+void ReadInt(IScriptNode* node, const char* key, int* out, int def) {
+    if (!node->GetInt(key, out, def)) *out = def;
+}
+
+// Reads a pose (state, fixed frame); more than two values are reported and the first two kept.
+void ReadPose(IScriptNode* node, const char* key, int id, int pose[2]) {
+    const int count = node->GetIntArray(key, nullptr, 0);
+    if (count > 2) LogPrintf("【警告】:载具显示脚本%d号载具的%s的数量不对，%d", id, key, count);
+    node->GetIntArray(key, pose, 2);
+}
+
+// One row of a node; false when the row stops the load (the message is written).
+bool ReadRow(IScriptNode* node, VehicleViewInfo* row) {
+    const int id = row->nId;
+    ReadInt(node, "ChangeShapID", &row->nChangeShapeId, 0);
+    if (row->nChangeShapeId != 0) return true;
+
+    const int pictures = node->GetIntArray("PicID", nullptr, 0);
+    if (pictures > VEHICLE_MAX_PARTS) {
+        LogPrintf("载具显示脚本%d号图包数量过多", id, pictures);
+        return false;
+    }
+    if (pictures > 0) node->GetIntArray("PicID", row->anPicIds, pictures);
+
+    const int layers = node->GetIntArray("DrawInDir", nullptr, 0);
+    const int wanted = VEHICLE_DIRECTIONS * pictures;
+    if (layers > wanted) {
+        LogPrintf("载具显示脚本%d号载具的DrawInDir填写数量过多，%d", id, layers);
+        return false;
+    }
+    if (layers != wanted) LogPrintf("【警告】:载具显示脚本%d号载具的DrawInDir填写不完整，%d", id, layers);
+    if (layers > 0) {
+        // Part after part; layers beyond what the key holds keep the row's 0.
+        int values[VEHICLE_MAX_PARTS * VEHICLE_DIRECTIONS] = {};
+        const int read = node->GetIntArray("DrawInDir", values, layers);
+        for (int i = 0; i < read && i < VEHICLE_MAX_PARTS * VEHICLE_DIRECTIONS; ++i)
+            row->anDrawLayers[i / VEHICLE_DIRECTIONS][i % VEHICLE_DIRECTIONS] = values[i];
+    }
+
+    ReadInt(node, "VehicleOffsetX", &row->nVehicleOffsetX, 0);
+    ReadInt(node, "VehicleOffsetY", &row->nVehicleOffsetY, 0);
+    ReadInt(node, "ActorOffsetY", &row->nActorOffsetY, 0);
+    ReadInt(node, "VehicleStateStand", &row->nVehicleStateStand, -1);
+    ReadInt(node, "VehicleStateRun", &row->nVehicleStateRun, -1);
+
+    ReadPose(node, "BoyStateStand", id, row->anBoyStand);
+    ReadPose(node, "BoyStateRun", id, row->anBoyRun);
+    ReadPose(node, "GirlStateStand", id, row->anGirlStand);
+    ReadPose(node, "GirlStateRun", id, row->anGirlRun);
+
+    ReadInt(node, "ShakeMaxLen", &row->nShakeMaxLen, 0);
+    ReadInt(node, "ShakeSpeed", &row->nShakeSpeed, 0);
+    ReadInt(node, "OnlyDir", &row->nOnlyDir, -1);
+    ReadInt(node, "ActorNameOffsetY", &row->nActorNameOffsetY, 0);
+    ReadInt(node, "EffectOffsetX", &row->nEffectOffsetX, 0);
+    ReadInt(node, "EffectOffsetY", &row->nEffectOffsetY, 0);
+    ReadInt(node, "NotShowHoster", &row->nNotShowHoster, 0);
+    int weapon = 0;
+    ReadInt(node, "ShowWeaponFlag", &weapon, 0);
+    row->bShowWeaponFlag = BYTE(weapon);
+    return true;
+}
+
+}  // namespace
+
+BOOL LoadVehicleViewDocument(IScriptDocument* doc) {
+    VehicleViewTable& table = VehicleViewTable::Instance();
+    table.Clear();
+    if (!doc) return FALSE;
+    const int count = doc->GetRootCount();
+    for (int i = 1; i < count; ++i) {
+        IScriptNode* node = doc->GetRoot(i);
+        if (!node) continue;  // a gap in the row numbers
+        VehicleViewInfo row = DefaultVehicleViewInfo(node->GetRow());
+        if (!ReadRow(node, &row)) return FALSE;
+        table.Add(row);
+    }
+    return TRUE;
+}
+
+BOOL LoadVehicleView() {
+    VehicleViewTable::Instance().Clear();
+    const std::string path = std::string(g_ViewResources.GetDataDir()) + "\\scp\\" + VEHICLE_VIEW_FILE;
+    CGlobal* global = ViewCoreGlobal();
+    IResMgr* resMgr = global ? global->m_ResMgrHelper.GetResMgr() : nullptr;
+    IScriptDocument* doc =
+        (resMgr && path.size() < MAX_PATH) ? resMgr->LoadDocument(path.c_str(), 0, VIEW_DOCUMENT_TAG) : nullptr;
+    if (!doc) {
+        LogPrintf("ERROR: Init Filesystem, script load failed[%s]", path.c_str());
+        return FALSE;
+    }
+    const BOOL loaded = LoadVehicleViewDocument(doc);
+    doc->Release();
+    return loaded;
+}
+
+// ---- the control -------------------------------------------------------------------------------
+
+CVehicleViewControl::CVehicleViewControl()
+    : m_pInfo(nullptr), m_bGirl(0), m_bShakeRising(0), m_nShakeOffset(0), m_nDrawCount(0), m_pShapeRider(nullptr) {
+    for (CMonsterView*& part : m_pParts) part = nullptr;
+    for (DrawEntry& e : m_DrawList) e = DrawEntry{nullptr, 0};
+}
+
+CVehicleViewControl::~CVehicleViewControl() {
+    for (CMonsterView*& part : m_pParts) {
+        if (part) part->Release();
+        part = nullptr;
+    }
+    m_nDrawCount = 0;
+    ViewCoreKillTimer(VEHICLE_TIMER_SHAKE, this);
+}
+
+int CVehicleViewControl::GetPartCount() const {
+    int n = 0;
+    for (CMonsterView* part : m_pParts)
+        if (part) ++n;
+    return n;
+}
+
+void CVehicleViewControl::Create(int vehicleId, int riderIsGirl, CCreatureView* rider) {
+    m_pInfo = VehicleViewTable::Instance().Find(vehicleId);
+    m_bGirl = riderIsGirl;
+    if (!m_pInfo || !rider) return;
+    if (m_pInfo->nChangeShapeId != 0) {
+        rider->PushShape(m_pInfo->nChangeShapeId, 0);
+        m_pShapeRider = rider;
+        return;
+    }
+    const int riderState = rider->GetAnimKey().nState;
+    const bool moving = riderState == stateWalk || riderState == stateRun || riderState == stateRideMove;
+    for (int i = 0; i < VEHICLE_MAX_PARTS && m_pInfo->anPicIds[i] != 0; ++i) {
+        CMonsterView* part = new (std::nothrow) CMonsterView();
+        if (!part) break;
+        part->SetVehiclePart(1);
+        const int32_t record[2] = {int32_t(m_pInfo->anPicIds[i]), 0};
+        part->OnCreateItem(record, int(sizeof record));
+        m_pParts[i] = part;
+        const int state = moving ? m_pInfo->nVehicleStateRun : m_pInfo->nVehicleStateStand;
+        if (state != -1) part->SetState(state);
+    }
+    int level = 2;
+    rider->propSpeedLevel(0, &level);
+    SetPartsSpeedLevel(level);
+    if (m_pInfo->nShakeMaxLen > 0 && m_pInfo->nShakeSpeed > 0)
+        ViewCoreSetTimer(VEHICLE_TIMER_SHAKE, this, DWORD(m_pInfo->nShakeSpeed), "CVehicleViewControl::Create");
+}
+
+void CVehicleViewControl::Remove(CCreatureView* rider) {
+    if (!m_pInfo || m_pInfo->nChangeShapeId == 0 || !rider) return;
+    rider->PopShape(m_pInfo->nChangeShapeId, 0);
+    if (rider == m_pShapeRider) m_pShapeRider = nullptr;
+}
+
+void CVehicleViewControl::OnTimer(DWORD id) {
+    if (id != VEHICLE_TIMER_SHAKE || !HasParts() || m_pInfo->nShakeMaxLen <= 0) return;
+    const int amplitude = m_pInfo->nShakeMaxLen;
+    if (m_bShakeRising) {
+        if (++m_nShakeOffset >= amplitude) m_bShakeRising = 0;
+    } else {
+        if (--m_nShakeOffset <= -amplitude) m_bShakeRising = 1;
+    }
+}
+
+void CVehicleViewControl::DrawRange(ICanvas* canvas, const POINT* origin, const POINT* riderOffset, int dir, int first,
+                                    int end) {
+    if (!HasParts() || !canvas || !origin || !riderOffset || dir < 0 || dir >= VEHICLE_DIRECTIONS) return;
+    m_nDrawCount = 0;
+    for (int i = 0; i < VEHICLE_MAX_PARTS; ++i) {
+        if (!m_pParts[i]) continue;
+        const int layer = m_pInfo->anDrawLayers[i][dir];
+        if (layer < first || layer >= end) continue;
+        int at = m_nDrawCount;
+        while (at > 0 && m_DrawList[at - 1].layer > layer) {
+            m_DrawList[at] = m_DrawList[at - 1];
+            --at;
+        }
+        m_DrawList[at] = DrawEntry{m_pParts[i], layer};
+        ++m_nDrawCount;
+    }
+    const int partDir = m_pInfo->nOnlyDir >= 0 ? m_pInfo->nOnlyDir : dir;
+    for (int k = 0; k < m_nDrawCount; ++k) {
+        CMonsterView* part = m_DrawList[k].part;
+        POINT at = {origin->x + riderOffset->x - m_pInfo->nVehicleOffsetX,
+                    origin->y + riderOffset->y + m_nShakeOffset - m_pInfo->nVehicleOffsetY};
+        if (part->GetDir() != partDir) part->SetDir(partDir);
+        part->Draw(canvas, &at, 0);
+    }
+}
+
+void CVehicleViewControl::DrawBehind(ICanvas* canvas, const POINT* origin, const POINT* riderOffset, int dir) {
+    DrawRange(canvas, origin, riderOffset, dir, 0, VEHICLE_LAYER_FRONT);
+}
+
+void CVehicleViewControl::DrawInFront(ICanvas* canvas, const POINT* origin, const POINT* riderOffset, int dir) {
+    DrawRange(canvas, origin, riderOffset, dir, VEHICLE_LAYER_FRONT, VEHICLE_LAYER_END);
+}
+
+void CVehicleViewControl::AdjustRiderPose(AnimKey* key, int* lift) {
+    if (!HasParts() || !key) return;
+    const int* pose = nullptr;
+    if (key->nState == stateRideStand)
+        pose = m_bGirl ? m_pInfo->anGirlStand : m_pInfo->anBoyStand;
+    else if (key->nState == stateRideMove)
+        pose = m_bGirl ? m_pInfo->anGirlRun : m_pInfo->anBoyRun;
+    if (pose) {
+        key->nState = pose[0];
+        if (pose[1] >= 0) key->nFrame = pose[1];
+    }
+    if (key->nState == stateSit) key->nFrameCount = 1;
+    if (lift) *lift = m_pInfo->nActorOffsetY - m_nShakeOffset;
+}
+
+int CVehicleViewControl::GetNameLift() const { return HasParts() ? m_pInfo->nActorNameOffsetY : 0; }
+
+void CVehicleViewControl::GetEffectOffset(int* x, int* y) const {
+    if (x) *x = HasParts() ? m_pInfo->nEffectOffsetX : 0;
+    if (y) *y = HasParts() ? m_pInfo->nEffectOffsetY : 0;
+}
+
+int CVehicleViewControl::ShowsRider() const { return (!HasParts() || m_pInfo->nNotShowHoster == 0) ? 1 : 0; }
+
+int CVehicleViewControl::GetWeaponFlag() const { return m_pInfo ? m_pInfo->bShowWeaponFlag : 1; }
+
+void CVehicleViewControl::SetPartsState(int state) {
+    if (!HasParts() || state == -1) return;
+    for (CMonsterView* part : m_pParts)
+        if (part) part->SetState(state);
+}
+
+void CVehicleViewControl::SetPartsStanding() {
+    if (HasParts()) SetPartsState(m_pInfo->nVehicleStateStand);
+}
+
+void CVehicleViewControl::SetPartsMoving() {
+    if (HasParts()) SetPartsState(m_pInfo->nVehicleStateRun);
+}
+
+void CVehicleViewControl::SetPartsSpeedLevel(int level) {
+    for (CMonsterView* part : m_pParts)
+        if (part) part->propSpeedLevel(1, &level);
+}
+
+BOOL CVehicleViewControl::HitTest(const RECT* rect, const POINT* riderOffset) {
+    if (!HasParts() || !rect) return FALSE;
+    // The rectangle is relative to the rider's tile point. A part is drawn at the rider's
+    // pixel offset moved by (-offset x, shake - offset y) and has no pixel offset of its own,
+    // so the rectangle is taken into the part's frame by that much the other way.
+    const int dx = (riderOffset ? int(riderOffset->x) : 0) - m_pInfo->nVehicleOffsetX;
+    const int dy = (riderOffset ? int(riderOffset->y) : 0) + m_nShakeOffset - m_pInfo->nVehicleOffsetY;
+    const RECT moved = {rect->left - dx, rect->top - dy, rect->right - dx, rect->bottom - dy};
+    for (CMonsterView* part : m_pParts)
+        if (part && part->HitTest(&moved)) return TRUE;
+    return FALSE;
+}

@@ -1,0 +1,420 @@
+// Mounts: the loader of VehicleView.res (warnings, stops, defaults), and player views riding
+// them on the real timer axis (manual clock), map view and resource object: parts behind and
+// in front, the shake, the riding pose in the drawn key only, the shape-change mount and a
+// remount, the rider-hiding mount, an unknown vehicle, the parts' states and speed level, and
+// the hit test of the parts.
+#include "CreatureViewHarness.h"
+
+#include "CActorView.h"
+#include "CAniGroup.h"
+#include "CAniLoader.h"
+#include "CGlobal.h"
+#include "GameObjects.h"
+#include "CItemClassFactory.h"
+#include "CMonsterView.h"
+#include "CVehicleView.h"
+#include "CViewResources.h"
+#include "ScriptWriter.h"
+#include "ShellTestSupport.h"
+#include "ViewCoreState.h"
+#include "ViewData.h"
+
+#include <stdint.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace creaturetest;
+
+namespace {
+
+const int kBoarBody = 700;    // 8 x 12
+const int kSaddleBody = 701;  // 10 x 12
+const int kRiderBody = 702;   // 6 x 12
+const int kBoar = 5001;
+const int kSaddle = 5002;
+const int kWolf = 5003;  // the shape of the shape-change mount
+
+demogen::KeyedDef Row(int id, demogen::KeyList keys) { return demogen::KeyedDef{"vehicle", id, std::move(keys)}; }
+
+// 1: boar on layer 9, saddle on 10, a second boar on 20 (never drawn); shake 3 every 100 ms.
+// 2: the shape of the wolf. 3: one boar in front, the rider hidden.
+std::vector<demogen::KeyedDef> TestRows() {
+    std::vector<int> layers(8, 9);
+    layers.insert(layers.end(), 8, 10);
+    layers.insert(layers.end(), 8, 20);
+    return {Row(1, {{"PicID", {kBoar, kSaddle, kBoar}},
+                    {"DrawInDir", layers},
+                    {"VehicleOffsetX", {4}},
+                    {"VehicleOffsetY", {6}},
+                    {"ActorOffsetY", {22}},
+                    {"VehicleStateStand", {0}},
+                    {"VehicleStateRun", {2}},
+                    {"BoyStateStand", {6, 1}},
+                    {"BoyStateRun", {1, -1}},
+                    {"GirlStateStand", {11}},
+                    {"ShakeMaxLen", {3}},
+                    {"ShakeSpeed", {100}},
+                    {"ActorNameOffsetY", {18}},
+                    {"EffectOffsetX", {3}},
+                    {"EffectOffsetY", {5}},
+                    {"ShowWeaponFlag", {1}}}),
+            Row(2, {{"ChangeShapID", {kWolf}}, {"PicID", {kBoar}}, {"ActorNameOffsetY", {9}}}),
+            Row(3, {{"PicID", {kBoar}}, {"DrawInDir", std::vector<int>(8, 10)}, {"NotShowHoster", {1}}})};
+}
+
+void DecodeView(CCreatureView* view) {
+    for (int i = 0; i < VIEW_MODULES; ++i) {
+        CAniGroup* group = view->GetModule(i);
+        if (!group) continue;
+        for (int a = 0; a < group->GetActionCount(); ++a)
+            if (group->GetActionState(a) == 0) CAniGroupLoader::LoadAction(group, a);
+    }
+}
+
+class VehicleTest : public CreatureViewTest {
+protected:
+    void SetUp() override {
+        CreatureViewTest::SetUp();
+        if (HasFatalFailure()) return;
+        const int bodies[3][2] = {{kBoarBody, 8}, {kSaddleBody, 10}, {kRiderBody, 6}};
+        for (const auto& b : bodies) {
+            PartSpec spec;
+            spec.id = b[0];
+            spec.width = b[1];
+            spec.actions.clear();
+            for (int a = 0; a < 23; ++a) spec.actions.push_back(a);
+            AddPart(spec);
+        }
+        demogen::CreatureDef boar{};
+        boar.id = kBoar;
+        boar.creatureType = 1;
+        boar.attackStates[0] = 11, boar.attackStates[1] = 12, boar.attackStates[2] = -1;
+        for (int& t : boar.tail) t = 0;
+        boar.tail[0] = boar.tail[1] = -1;
+        boar.parts = {{0, kBoarBody, ""}};
+        demogen::CreatureDef saddle = boar;
+        saddle.id = kSaddle;
+        saddle.parts = {{0, kSaddleBody, ""}};
+        demogen::CreatureDef wolf = boar;
+        wolf.id = kWolf;
+        wolf.creatureType = 2;
+        m_layout.data.creatures = {boar, saddle, wolf};
+        m_layout.data.vehicleViews = TestRows();
+        ASSERT_TRUE(OpenParts());
+        g_Global.m_pItemFactory = &m_factory;
+        ASSERT_TRUE(LoadVehicleView());
+        shelltest::Trace().Clear();
+    }
+    void TearDown() override {
+        for (CActorView* view : m_actors) view->Release();
+        m_actors.clear();
+        VehicleViewTable::Instance().Clear();
+        g_Global.m_pItemFactory = nullptr;
+        CreatureViewTest::TearDown();
+    }
+    // A dressed player view (module 0) made by the factory, standing at a tile.
+    CActorView* Make() {
+        int32_t record = 1;
+        CActorView* view = dynamic_cast<CActorView*>(m_factory.CreateItem(ITEM_CLASS_ACTOR_VIEW, &record, 4));
+        if (!view) return nullptr;
+        POINT tile = {10, 10};
+        view->SetTilePos(&tile, m_map);
+        view->SetClientThing(m_localThing);
+        view->cmdSetModule(0, kRiderBody);
+        DecodeView(view);
+        m_actors.push_back(view);
+        return view;
+    }
+    static void DecodeParts(CVehicleViewControl* control) {
+        for (int i = 0; i < VEHICLE_MAX_PARTS; ++i)
+            if (control->GetPart(i)) DecodeView(control->GetPart(i));
+    }
+    // The widths of the bitmaps drawn, in order, and their y.
+    std::vector<int> DrawnWidths() {
+        std::vector<int> widths;
+        for (const auto& d : m_rec->draws) widths.push_back(d.bitmap ? d.bitmap->GetWidth() : -1);
+        return widths;
+    }
+    void DrawView(CActorView* view) {
+        m_rec->draws.clear();
+        const POINT origin = {100, 100};
+        view->Draw(m_rec.get(), &origin, 0);
+    }
+    // Writes the rows as the vehicle script and loads it.
+    BOOL LoadRows(const std::vector<demogen::KeyedDef>& rows) {
+        const std::string path = std::string(g_ViewResources.GetDataDir()) + "\\scp\\" + VEHICLE_VIEW_FILE;
+        std::string error;
+        EXPECT_TRUE(demogen::KeyedScript(rows).Save(path.c_str(), &error)) << error;
+        shelltest::Trace().Clear();
+        return LoadVehicleView();
+    }
+
+    CItemClassFactory m_factory;
+    std::vector<CActorView*> m_actors;
+};
+
+TEST_F(VehicleTest, TheLoaderWarnsStopsAndKeepsTheRowsBeforeAStop) {
+    const std::vector<int> twelve(12, 3);
+    struct Case {
+        const char* name;
+        std::vector<demogen::KeyedDef> rows;
+        BOOL answer;
+        int rows_kept;
+        std::string line;  // expected in the log ("" = no line)
+    } const cases[] = {
+        {"incomplete layers", {Row(1, {{"PicID", {kBoar, kSaddle}}, {"DrawInDir", twelve}})}, TRUE, 1,
+         "【警告】:载具显示脚本1号载具的DrawInDir填写不完整，12"},
+        {"five pictures",
+         {Row(1, {{"PicID", {kBoar}}}), Row(2, {{"PicID", {1, 2, 3, 4, 5}}}), Row(3, {{"PicID", {kBoar}}})},
+         FALSE, 1, "载具显示脚本2号图包数量过多"},
+        {"too many layers", {Row(4, {{"PicID", {kBoar}}, {"DrawInDir", std::vector<int>(9, 1)}})}, FALSE, 0,
+         "载具显示脚本4号载具的DrawInDir填写数量过多，9"},
+        {"three pose values", {Row(5, {{"GirlStateRun", {1, 2, 3}}})}, TRUE, 1,
+         "【警告】:载具显示脚本5号载具的GirlStateRun的数量不对，3"},
+        {"a shape change reads nothing else", {Row(6, {{"ChangeShapID", {9}}, {"PicID", {1, 2, 3, 4, 5}}})}, TRUE, 1, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.answer, LoadRows(c.rows)) << c.name;
+        EXPECT_EQ(c.rows_kept, VehicleViewTable::Instance().GetCount()) << c.name;
+        const std::vector<std::string> lines = shelltest::Trace().Lines();
+        if (c.line.empty())
+            EXPECT_TRUE(lines.empty()) << c.name;
+        else
+            EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), c.line)) << c.name;
+    }
+    // The incomplete row keeps 0 in the layers the key does not hold; the pose keeps 2 values.
+    LoadRows({Row(1, {{"PicID", {kBoar, kSaddle}}, {"DrawInDir", twelve}}), Row(2, {{"GirlStateRun", {1, 2, 3}}})});
+    const VehicleViewInfo* one = VehicleViewTable::Instance().Find(1);
+    ASSERT_NE(nullptr, one);
+    EXPECT_EQ(3, one->anDrawLayers[1][3]);
+    EXPECT_EQ(0, one->anDrawLayers[1][4]);
+    EXPECT_EQ(-1, one->nVehicleStateStand);
+    EXPECT_EQ(-1, one->nOnlyDir);
+    EXPECT_EQ(-1, one->anBoyStand[1]);
+    const VehicleViewInfo* two = VehicleViewTable::Instance().Find(2);
+    ASSERT_NE(nullptr, two);
+    EXPECT_EQ(1, two->anGirlRun[0]);
+    EXPECT_EQ(2, two->anGirlRun[1]);
+
+    // No document at all.
+    const std::string path = std::string(g_ViewResources.GetDataDir()) + "\\scp\\" + VEHICLE_VIEW_FILE;
+    ASSERT_TRUE(DeleteFileA(path.c_str()));
+    shelltest::Trace().Clear();
+    EXPECT_FALSE(LoadVehicleView());
+    ASSERT_FALSE(shelltest::Trace().Lines().empty());
+    EXPECT_EQ("ERROR: Init Filesystem, script load failed[" + path + "]", shelltest::Trace().Lines().back());
+    EXPECT_EQ(0, VehicleViewTable::Instance().GetCount());
+}
+
+TEST_F(VehicleTest, AMountShakesOnePixelEvery100Ms) {
+    CActorView* view = Make();
+    ASSERT_NE(nullptr, view);
+    view->cmdMountVehicle(1, 0);
+    CVehicleViewControl* mount = view->GetVehicle();
+    ASSERT_NE(nullptr, mount);
+    std::vector<int> offsets = {mount->GetShakeOffset()};
+    for (int i = 0; i < 14; ++i) {
+        Tick(100);
+        offsets.push_back(mount->GetShakeOffset());
+    }
+    EXPECT_EQ((std::vector<int>{0, -1, -2, -3, -2, -1, 0, 1, 2, 3, 2, 1, 0, -1, -2}), offsets);
+}
+
+TEST_F(VehicleTest, PartsAreDrawnBehindAndInFrontByLayer) {
+    CActorView* view = Make();
+    ASSERT_NE(nullptr, view);
+    DrawView(view);
+    EXPECT_EQ(std::vector<int>{6}, DrawnWidths());
+    const int riderY = m_rec->draws[0].y;
+
+    view->cmdMountVehicle(1, 0);
+    CVehicleViewControl* mount = view->GetVehicle();
+    ASSERT_NE(nullptr, mount);
+    EXPECT_EQ(3, mount->GetPartCount());
+    DecodeParts(mount);
+    DrawView(view);
+    // Layer 9 behind the rider, 10 in front, 20 never.
+    ASSERT_EQ((std::vector<int>{8, 6, 10}), DrawnWidths());
+    const int boarY = m_rec->draws[0].y, boarX = m_rec->draws[0].x;
+    // The rider is lifted by ActorOffsetY less the shake.
+    EXPECT_EQ(riderY - 22, m_rec->draws[1].y);
+    EXPECT_EQ(18, mount->GetNameLift());
+
+    // The shake moves the parts down by one pixel and lifts the rider by one more.
+    Tick(100);
+    ASSERT_EQ(-1, mount->GetShakeOffset());
+    DrawView(view);
+    ASSERT_EQ(3u, m_rec->draws.size());
+    EXPECT_EQ(boarY - 1, m_rec->draws[0].y);
+    EXPECT_EQ(boarX, m_rec->draws[0].x);
+    EXPECT_EQ(riderY - 23, m_rec->draws[1].y);
+}
+
+TEST_F(VehicleTest, ThePoseGoesIntoTheDrawnKeyOnly) {
+    CActorView* view = Make();
+    ASSERT_NE(nullptr, view);
+    int ride = STATE_MOVE_MODE_RIDE;
+    view->propMoveMode(1, &ride);
+    view->SetState(stateStand);
+    view->cmdMountVehicle(1, 0);
+    CVehicleViewControl* mount = view->GetVehicle();
+    ASSERT_NE(nullptr, mount);
+    ASSERT_EQ(stateRideStand, view->GetAnimKey().nState);
+    DrawView(view);
+    EXPECT_EQ(stateRideStand, view->GetAnimKey().nState);
+
+    struct Case {
+        int girl, state;
+        int wantState, wantFrame, wantCount;
+    } const cases[] = {
+        {0, stateRideStand, stateSit, 1, 1},  // sit: the variant (frame count) is 1
+        {0, stateRideMove, stateWalk, 5, 8},   // frame -1 keeps the key's frame
+        {1, stateRideStand, 11, 5, 8},         // only a state given
+        {1, stateRideMove, stateStand, 5, 8},  // no key: state 0, frame kept
+        {0, stateRun, stateRun, 5, 8},         // not riding: untouched
+    };
+    for (const Case& c : cases) {
+        CVehicleViewControl control;
+        control.Create(1, c.girl, view);
+        AnimKey key = {1, 8, 5, c.state, 0};
+        int lift = -99;
+        control.AdjustRiderPose(&key, &lift);
+        EXPECT_EQ(c.wantState, key.nState) << c.girl << " " << c.state;
+        EXPECT_EQ(c.wantFrame, key.nFrame) << c.girl << " " << c.state;
+        EXPECT_EQ(c.wantCount, key.nFrameCount) << c.girl << " " << c.state;
+        EXPECT_EQ(22, lift);
+    }
+}
+
+TEST_F(VehicleTest, AShapeMountPushesAndPopsTheShapeAlsoOnARemount) {
+    CActorView* view = Make();
+    ASSERT_NE(nullptr, view);
+    view->cmdMountVehicle(2, 0);
+    CVehicleViewControl* mount = view->GetVehicle();
+    ASSERT_NE(nullptr, mount);
+    EXPECT_TRUE(view->IsShapeChanged());
+    EXPECT_EQ(2, view->GetAnimKey().nCreatureType);  // the wolf's type
+    EXPECT_EQ(0, mount->GetPartCount());
+    EXPECT_EQ(1, mount->ShowsRider());
+    EXPECT_EQ(0, mount->GetNameLift());
+    Tick(300);
+    EXPECT_EQ(0, mount->GetShakeOffset());
+    AnimKey key = {1, 8, 5, stateRideStand, 0};
+    int lift = 7;
+    mount->AdjustRiderPose(&key, &lift);
+    EXPECT_EQ(stateRideStand, key.nState);
+    EXPECT_EQ(7, lift);
+
+    EXPECT_EQ(1, view->cmdDismountVehicle(0, 0));
+    EXPECT_EQ(nullptr, view->GetVehicle());
+    EXPECT_FALSE(view->IsShapeChanged());
+    EXPECT_EQ(1, view->GetAnimKey().nCreatureType);
+
+    // A second mount over a shape mount pops the first one's shape.
+    view->cmdMountVehicle(2, 0);
+    EXPECT_TRUE(view->IsShapeChanged());
+    view->cmdMountVehicle(1, 0);
+    EXPECT_FALSE(view->IsShapeChanged());
+    EXPECT_EQ(3, view->GetVehicle()->GetPartCount());
+    // And a mount over a shaking one: the first control and its timer are gone.
+    view->cmdMountVehicle(3, 0);
+    Tick(500);
+    EXPECT_EQ(0, view->GetVehicle()->GetShakeOffset());
+
+    // Views released while riding take their controls, parts and timers with them.
+    for (int vehicle : {1, 2}) {
+        CActorView* rider = Make();
+        ASSERT_NE(nullptr, rider);
+        rider->cmdMountVehicle(vehicle, 1);
+        m_actors.pop_back();
+        rider->Release();
+        Tick(300);
+    }
+}
+
+TEST_F(VehicleTest, AHidingMountDrawsOnlyItsPartsAndAnUnknownOneTheRider) {
+    CActorView* view = Make();
+    ASSERT_NE(nullptr, view);
+    view->cmdMountVehicle(3, 0);
+    ASSERT_NE(nullptr, view->GetVehicle());
+    EXPECT_EQ(0, view->GetVehicle()->ShowsRider());
+    DecodeParts(view->GetVehicle());
+    DrawView(view);
+    EXPECT_EQ(std::vector<int>{8}, DrawnWidths());
+
+    view->cmdMountVehicle(99, 1);
+    ASSERT_NE(nullptr, view->GetVehicle());
+    EXPECT_EQ(nullptr, view->GetVehicle()->GetInfo());
+    EXPECT_EQ(1, view->GetVehicle()->ShowsRider());
+    EXPECT_EQ(1, view->GetVehicle()->GetWeaponFlag());
+    DrawView(view);
+    EXPECT_EQ(std::vector<int>{6}, DrawnWidths());
+}
+
+TEST_F(VehicleTest, PartsFollowTheRidersStateAndSpeedLevel) {
+    CActorView* view = Make();
+    ASSERT_NE(nullptr, view);
+    int level = 4;
+    view->propSpeedLevel(1, &level);
+    view->cmdMountVehicle(1, 0);
+    CVehicleViewControl* mount = view->GetVehicle();
+    ASSERT_NE(nullptr, mount);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(nullptr, mount->GetPart(i));
+        EXPECT_TRUE(mount->GetPart(i)->IsVehiclePart());
+        EXPECT_EQ(kBoar + (i == 1 ? 1 : 0), mount->GetPart(i)->GetCreatureId());
+        EXPECT_EQ(4, mount->GetPart(i)->GetSpeedLevel());
+        EXPECT_EQ(stateStand, mount->GetPart(i)->GetAnimKey().nState);
+    }
+    level = 6;
+    view->propSpeedLevel(1, &level);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(6, mount->GetPart(i)->GetSpeedLevel());
+
+    int ride = STATE_MOVE_MODE_RIDE;
+    view->propMoveMode(1, &ride);
+    view->SetState(stateRun);
+    EXPECT_EQ(stateRun, mount->GetPart(0)->GetAnimKey().nState);
+    view->SetState(stateStand);
+    EXPECT_EQ(stateStand, mount->GetPart(0)->GetAnimKey().nState);
+}
+
+TEST_F(VehicleTest, APartIsHitWhereItIsDrawn) {
+    CActorView* view = Make();
+    ASSERT_NE(nullptr, view);
+    view->cmdSetModule(0, 0);  // a bare rider: only the parts can be hit
+    view->cmdMountVehicle(3, 0);
+    CVehicleViewControl* mount = view->GetVehicle();
+    ASSERT_NE(nullptr, mount);
+    CMonsterView* part = mount->GetPart(0);
+    ASSERT_NE(nullptr, part);
+    DecodeParts(mount);
+    const RECT bounds = part->GetRect();
+    ASSERT_LT(bounds.left, bounds.right);
+    const int cx = (bounds.left + bounds.right) / 2, cy = (bounds.top + bounds.bottom) / 2;
+    const RECT onPart = {cx, cy, cx + 1, cy + 1};
+    ASSERT_TRUE(part->HitTest(&onPart));
+    EXPECT_TRUE(view->HitTest(&onPart));  // no offsets: the same point
+    const RECT away = {cx + 500, cy + 500, cx + 501, cy + 501};
+    EXPECT_FALSE(view->HitTest(&away));
+
+    // With the vehicle offset (4, 6) and the shake, a part is hit where it is drawn: a pixel
+    // of the part lies at its own point moved by (-4, shake - 6) from the rider's.
+    view->cmdMountVehicle(1, 0);
+    mount = view->GetVehicle();
+    ASSERT_NE(nullptr, mount);
+    DecodeParts(mount);
+    Tick(200);
+    ASSERT_EQ(-2, mount->GetShakeOffset());
+    const RECT boar = mount->GetPart(0)->GetRect();
+    // The part's top-left pixel, and just outside its top-left corner.
+    const RECT corner = {boar.left - 4, boar.top - 8, boar.left - 3, boar.top - 7};
+    EXPECT_TRUE(view->HitTest(&corner));
+    const RECT outside = {boar.left - 5, boar.top - 9, boar.left - 4, boar.top - 8};
+    EXPECT_FALSE(view->HitTest(&outside));
+    const RECT unmoved = {boar.left, boar.top, boar.left + 1, boar.top + 1};
+    EXPECT_TRUE(mount->GetPart(0)->HitTest(&unmoved));
+}
+
+}  // namespace
