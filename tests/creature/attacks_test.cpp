@@ -566,6 +566,8 @@ TEST_F(Attacks, SmallCommands) {
     EXPECT_EQ(0, view->OnCommand(25, 0, 0));
     int pair[2] = {11, 12};
     EXPECT_EQ(1, view->OnCommand(25, INT_PTR(pair), 0));
+    for (int i = 0; i < 40; ++i) Tick(15);  // the dash runs to its end
+    for (int i = 0; i < 20; ++i) Tick(20);  // and its afterimages fade out
     EXPECT_EQ(1, view->OnCommand(24, 0, 0));
     EXPECT_EQ(stateStand, view->GetState());
     view->StopAttackSound();

@@ -6,6 +6,7 @@
 #include "CAniGroup.h"
 #include "CGlobal.h"
 #include "CParticleConfig.h"
+#include "CViewResources.h"
 #include "GameObjects.h"
 
 #include <vector>
@@ -416,6 +417,63 @@ TEST_F(Modules, DrawShadowRestoresTheKey) {
     m_rec->Forget();
     view->DrawShadow(m_rec.get(), &at, 7, &other, 40);
     EXPECT_TRUE(m_rec->draws.empty()) << "a translucent view leaves no afterimage";
+}
+
+// With the micro client's download component the placeholder stays while a listed download
+// is unfinished (done differs from total, or parts done from total parts) and a module's
+// picture cannot be fetched yet, and goes once every listed download is complete.
+class DownloadModules : public Modules {
+protected:
+    // The resource manager made again for a window, as the host makes it for the micro
+    // client's: it then holds the download component, which is looked up beside the working
+    // folder (the test program's own) and reads its server from the tree's options.
+    void SetUp() override {
+        Modules::SetUp();
+        if (HasFatalFailure()) return;
+        g_ViewResources.Close();
+        char cwd[MAX_PATH];
+        GetCurrentDirectoryA(sizeof cwd, cwd);
+        char exe[MAX_PATH];
+        DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
+        std::string folder(exe, n < sizeof exe ? n : 0);
+        folder = folder.substr(0, folder.find_last_of("\\/"));
+        SetCurrentDirectoryA(folder.c_str());
+        const BOOL made = g_Global.m_ResMgrHelper.Create(&shelltest::Trace(), reinterpret_cast<HWND>(0x10));
+        SetCurrentDirectoryA(cwd);
+        ASSERT_TRUE(made);
+        ASSERT_TRUE(g_ScriptUpdateManagerHelper.Create(g_Global.m_ResMgrHelper.GetResMgr(), &shelltest::Trace()));
+        ASSERT_TRUE(OpenParts());
+    }
+};
+
+TEST_F(DownloadModules, PlaceholderUntilTheListedDownloadsEnd) {
+    if (!g_Global.m_ResMgrHelper.GetDownload()) GTEST_SKIP() << "no download component";
+    ASSERT_TRUE(SetDownloads({{10, 2, 10, 2}, {3, 1, 10, 4}}));  // the second is unfinished
+
+    SetMicro(true);
+    TestView* view = NewView(1);
+    EXPECT_EQ(0, view->OnCommand(7, 0, 100)) << "the placeholder stands in";
+    EXPECT_EQ(0, view->OnCommand(7, 2, 9999)) << "a picture not there yet";
+    ASSERT_NE(nullptr, view->GetModule(28));
+    DecodeModules(view);
+    EXPECT_EQ(std::vector<int>{4}, DrawnWidths(view));
+    Tick(10001);
+    EXPECT_EQ(std::vector<int>{4}, DrawnWidths(view)) << "a download is still running";
+    EXPECT_EQ(1, view->GetPendingDownload());
+    // Parts done but not the bytes: still running.
+    ASSERT_TRUE(SetDownloads({{10, 2, 10, 2}, {9, 4, 10, 4}}));
+    Tick(10001);
+    EXPECT_EQ(1, view->GetPendingDownload());
+    // Every listed download complete: the creature's own pictures come back.
+    ASSERT_TRUE(SetDownloads({{10, 2, 10, 2}, {10, 4, 10, 4}}));
+    Tick(10001);
+    EXPECT_EQ(nullptr, view->GetModule(28));
+    EXPECT_EQ(0, view->GetPendingDownload());
+    EXPECT_EQ(0, Refs(VIEW_PLACEHOLDER_PICTURE));
+    ASSERT_NE(nullptr, view->GetModule(0));
+    DecodeModules(view);
+    EXPECT_EQ(std::vector<int>{10}, DrawnWidths(view));
+    ASSERT_TRUE(SetDownloads({}));
 }
 
 }  // namespace

@@ -45,7 +45,9 @@ TEST_F(DemoPicturesTest, EveryGeneratedFileOpensDecodesAndDraws) {
             ASSERT_NE(pic, nullptr) << s.id;
             auto canvas = BackgroundCanvas(96, 96);
             pic->Draw(canvas->canvas.get(), 0, 0, 0, nullptr);
-            EXPECT_GT(Changed(canvas->canvas.get()), 500) << s.id;
+            // The badges beside a name are small; every other scene picture fills its base.
+            const bool badge = s.id == 3221 || s.id == 3222;
+            EXPECT_GT(Changed(canvas->canvas.get()), badge ? 100 : 500) << s.id;
         }
         std::vector<CAni*> anis;
         for (const demogen::AniObjDef& a : data.anis) anis.push_back(cache.GetAniPic(packs[1].get(), a.id));
