@@ -168,7 +168,9 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     EXPECT_EQ(0, things());
     EXPECT_EQ(0, views());
     EXPECT_EQ(nullptr, g_Global.m_pLocalPlayer);
-    if (mapItemsBefore >= 0) EXPECT_EQ(mapItemsBefore, MapItems());
+    if (mapItemsBefore >= 0) {
+        EXPECT_EQ(mapItemsBefore, MapItems());
+    }
     // The second map: the local player alone.
     PlayTo(25000);
     EXPECT_EQ(1, things());
@@ -191,7 +193,9 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     EXPECT_EQ(2, Count(TimerNames(), "ViewCore!!CMonsterView::cmdDie"));
     while (Timers() > 0 && m_now < 180000) Pass();
     EXPECT_EQ(0, Timers()) << Join(TimerNames());
-    if (mapItemsBefore >= 0) EXPECT_EQ(mapItemsBefore, MapItems());
+    if (mapItemsBefore >= 0) {
+        EXPECT_EQ(mapItemsBefore, MapItems());
+    }
 }
 
 }  // namespace
