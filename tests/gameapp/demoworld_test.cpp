@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,7 @@ protected:
         if (IController* controller = g_Global.GetController()) controller->SetPumpState(0);
         if (ITimerAxis* axis = g_Global.m_TimerAxisHelper.GetAxis()) axis->OnCheck();
         m_now = GetTickCount() - m_start;
+        for (const std::string& name : TimerNames()) m_seen.insert(name);
     }
     // Passes until the session's clock reaches t (ms).
     void PlayTo(uint32_t t) {
@@ -111,6 +113,7 @@ protected:
     uint32_t m_now = 0;
     DWORD m_start = 0;
     bool m_started = false;
+    std::set<std::string> m_seen;  // every timer name set at the end of a pass
     int (*things)() = nullptr;
     int (*views)() = nullptr;
     int (*listTimers)(ITimerAxis*, TickLineTimerInfo*, int) = nullptr;
@@ -193,6 +196,12 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     EXPECT_EQ(2, Count(TimerNames(), "ViewCore!!CMonsterView::cmdDie"));
     while (Timers() > 0 && m_now < 180000) Pass();
     EXPECT_EQ(0, Timers()) << Join(TimerNames());
+    // What ran on the way, by the timers it set: walking, plain attacks' managers, floating
+    // numbers, overlays, corpses.
+    for (const char* name : {"ViewCore!!CActStateMove::Start", "ViewCore!!CMstStateMove::Start",
+                             "ViewCore!!CMagicMgrCommonAttack::OnTimer", "ViewCore!!CFlowText::OnTimer",
+                             "ViewCore!!CAttachObj::Create", "ViewCore!!CMonsterView::cmdDie"})
+        EXPECT_EQ(1u, m_seen.count(name)) << name;
     if (mapItemsBefore >= 0) {
         EXPECT_EQ(mapItemsBefore, MapItems());
     }
