@@ -196,11 +196,16 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     EXPECT_EQ(2, Count(TimerNames(), "ViewCore!!CMonsterView::cmdDie"));
     while (Timers() > 0 && m_now < 180000) Pass();
     EXPECT_EQ(0, Timers()) << Join(TimerNames());
-    // What ran on the way, by the timers it set: walking, plain attacks' managers, floating
-    // numbers, overlays, corpses.
+    // What ran on the way, by the timers it set (all ended by now): walking, the magic
+    // managers of the plain attack, general skills, circles, area units, units on a tile and
+    // the shower, magic sprites, floating numbers, overlays, corpses.
     for (const char* name : {"ViewCore!!CActStateMove::Start", "ViewCore!!CMstStateMove::Start",
-                             "ViewCore!!CMagicMgrCommonAttack::OnTimer", "ViewCore!!CFlowText::OnTimer",
-                             "ViewCore!!CAttachObj::Create", "ViewCore!!CMonsterView::cmdDie"})
+                             "ViewCore!!CMagicMgrCommonAttack::OnTimer", "ViewCore!!CMagicMgrGeneral::Create",
+                             "ViewCore!!CMagicMgrCirculDir::Create", "ViewCore!!CMagicMgrMultiUnit::Create",
+                             "ViewCore!!CMagicMgrMultiUnitSingleTile::Create", "ViewCore!!CMagicMgrWanJian::Create",
+                             "ViewCore!!CMagic::AddToTimerAxis", "ViewCore!!CMagicRain::AddToTimerAxis",
+                             "ViewCore!!CFlowText::OnTimer", "ViewCore!!CAttachObj::Create",
+                             "ViewCore!!CMonsterView::cmdDie"})
         EXPECT_EQ(1u, m_seen.count(name)) << name;
     if (mapItemsBefore >= 0) {
         EXPECT_EQ(mapItemsBefore, MapItems());

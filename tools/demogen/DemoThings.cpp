@@ -109,10 +109,11 @@ public:
         m.flag = down ? 1 : 0;
         Send(t, id, m);
     }
-    // A cast at a target thing (0: none) and tile; the target is hit 400 ms later with the
+    // A cast at a target thing (0: none) and tile, of a skill level from 1 (the skill-view
+    // records' levels count from 1); the target is hit 400 ms later with the
     // value shown as a floating number and its health bar set.
     void Cast(uint32_t t, uint32_t caster, int skill, uint32_t target, thingmsg::Tile tile, int value, int hp,
-              int hpMax, int level = 0) {
+              int hpMax, int level = 1) {
         thingmsg::Message m;
         m.id = thingmsg::kAttack;
         m.skillId = skill;
@@ -230,7 +231,7 @@ void AddDemoThings(std::vector<pilotsession::Message>* out, uint32_t start, uint
         s.Cast(3000, kP2, 0, kBandit, s.At(2, -2), 120, 880, 1000);
         s.Cast(3800, kBandit, 0, kP2, s.At(2, 1), 60, 940, 1000);
         s.Cast(5000, kP1, 4, kBoar, s.At(-2, -2), 300, 500, 800);
-        s.Cast(6200, kP2, 8, kBandit, s.At(2, -2), 260, 620, 1000, 1);
+        s.Cast(6200, kP2, 8, kBandit, s.At(2, -2), 260, 620, 1000, 2);
         s.Cast(7400, kP1, 30, kBoar, s.At(-2, -2), 310, 190, 800);
         s.Cast(8600, kP2, 92, kBandit, s.At(2, -2), 400, 220, 1000);
         s.Cast(9200, kWolf, 7, kP1, s.At(-3, 3), 30, 970, 1000);
