@@ -2,11 +2,15 @@
 
 #include "DemoGen.h"
 #include "DemoMaps.h"
+#include "DemoThings.h"
 #include "MapFormat.h"
 #include "ScriptWriter.h"
 
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
+
+#include <algorithm>
 
 namespace demogen {
 
@@ -68,19 +72,31 @@ pilotsession::Message Enter(uint32_t time, size_t mapIndex) {
 }  // namespace
 
 std::vector<pilotsession::Message> DemoSession() {
-    return {
-        Enter(0, 0),
-        PlayTime(1000, "本次在线时间：0分钟"),
-        Enter(20000, 1),  // to the second map, and back: the first is loaded again
-        Enter(40000, 0),
-        PlayTime(60000, "本次在线时间：1分钟"),
-        PlayTime(120000, "本次在线时间：2分钟"),
-    };
+    std::vector<pilotsession::Message> list;
+    for (uint32_t cycle = 0; cycle < kDemoSessionCycles; ++cycle) {
+        const uint32_t t = cycle * kDemoCycleMs;
+        const DemoStart first = DemoSessionStart(0), second = DemoSessionStart(1);
+        list.push_back(Enter(t, 0));
+        AddDemoThings(&list, t, t + 20000, first.tileX, first.tileY, 0);
+        list.push_back(Enter(t + 20000, 1));  // to the second map, and back: the first is loaded again
+        AddDemoLocalWalk(&list, t + 20000, t + 40000, second.tileX, second.tileY);
+        list.push_back(Enter(t + 40000, 0));
+        AddDemoThings(&list, t + 40000, t + 60000, first.tileX, first.tileY, 1);
+        char text[64];
+        snprintf(text, sizeof text, "本次在线时间：%u分钟", unsigned(cycle));
+        list.push_back(PlayTime(t + 1000, text));
+    }
+    // In time order; messages of one time keep the order they were made in (an entry before
+    // the things that appear on its map).
+    std::stable_sort(list.begin(), list.end(), [](const pilotsession::Message& a, const pilotsession::Message& b) {
+        return a.timeMs < b.timeMs;
+    });
+    return list;
 }
 
 bool WriteDemoSession(const std::string& root, std::string* error) {
     std::string text = pilotsession::FormatScript(
-        DemoSession(), "The demo world's server: enter the first map, the second and the first again; the play time on the status line.");
+        DemoSession(), "The demo world's server: a minute that repeats. The first map with its players and monsters fighting, the second map, the first again; the play time on the status line.");
     if (text.empty()) {
         if (error) *error = "the demo session is beyond the session file's limits";
         return false;
