@@ -14,6 +14,7 @@
 #include "CViewResources.h"
 #include "ColorConvert.h"
 #include "DataArchive.h"
+#include "DemoSkillViews.h"
 #include "NameLineSupport.h"
 #include "GameObjects.h"
 #include "IMapView.h"
@@ -495,6 +496,60 @@ TEST_F(Monsters, TitlesNameLineAndHpBar) {
     EXPECT_EQ(0, view->Titles().GetTitleCount());
     view->Release();
     fonts.Drop();
+}
+
+
+// ---- the demo's marks ---------------------------------------------------------------------------
+
+// The demo view data's table 3 (its own records and magics, pictures laid out here): a
+// monster of the factory takes a mark and a second mark and shows their overlays.
+class DemoMarks : public CreatureViewTest {
+protected:
+    void SetUp() override {
+        CreatureViewTest::SetUp();
+        if (HasFatalFailure()) return;
+        objtest::Animation four;
+        four.frames = {objtest::Solid(6, 6), objtest::Solid(6, 6), objtest::Solid(6, 6), objtest::Solid(6, 6)};
+        for (int r = 0; r < demogen::kDemoMarkRecords; ++r) m_layout.magics[demogen::kDemoMarkMagic + r] = four;
+        ASSERT_TRUE(OpenParts());
+    }
+    CItemClassFactory m_factory;
+};
+
+TEST_F(DemoMarks, AMonsterOfTheFactoryShowsTheDemoMarks) {
+    const int32_t record[2] = {1001, 0};  // the demo's boar
+    CItemObj* item = m_factory.CreateItem(11, record, int(sizeof record));
+    ASSERT_NE(nullptr, item);
+    CMonsterView* view = static_cast<CMonsterView*>(item);
+    POINT at = {200, 200};
+    m_rec->Forget();
+    view->Draw(m_rec.get(), &at, 0);
+    const size_t bare = m_rec->draws.size();
+
+    EXPECT_EQ(1, view->OnCommand(27, 2, 0));
+    EXPECT_EQ(5, view->GetMarkRecord());
+    ASSERT_NE(nullptr, view->GetMarkEffect());
+    EXPECT_EQ(demogen::kDemoMarkMagic + 5, view->GetMarkEffect()->GetMagicId());
+    // Its frames decoded, as the picture loader does in the client.
+    CAni* ani = g_ViewResources.GetMagicPic(demogen::kDemoMarkMagic + 5);
+    ASSERT_NE(nullptr, ani);
+    Decode(ani);
+    g_ViewResources.ReleasePic(demogen::kDemoMarkMagic + 5 + PIC_KEY_MAGIC);
+    m_rec->Forget();
+    view->Draw(m_rec.get(), &at, 0);
+    EXPECT_EQ(bare + 1, m_rec->draws.size()) << "the mark's overlay is drawn";
+
+    // Every second mark of the demo names a record with its magic; the first comes back after.
+    for (int mark2 = 1; mark2 <= 4; ++mark2) {
+        EXPECT_EQ(1, view->OnCommand(28, mark2, 0)) << mark2;
+        ASSERT_NE(nullptr, view->GetMarkEffect()) << mark2;
+        EXPECT_EQ(demogen::kDemoMarkMagic + mark2 - 1, view->GetMarkEffect()->GetMagicId());
+        EXPECT_EQ(1, view->AttachCount());
+    }
+    EXPECT_EQ(1, view->OnCommand(28, 0, 0));
+    ASSERT_NE(nullptr, view->GetMarkEffect());
+    EXPECT_EQ(demogen::kDemoMarkMagic + 5, view->GetMarkEffect()->GetMagicId());
+    item->Release();
 }
 
 }  // namespace

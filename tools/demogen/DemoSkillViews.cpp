@@ -77,6 +77,15 @@ void AddDemoSkillViews(ViewDataDef* data) {
     const std::vector<int> right = {6, -2, 4, -4, 2, -6, 0, -8, -2, -6, -4, -4, -6, -2, 0, 0};
     for (int id = 721; id <= 724; ++id)
         d.skillViews.push_back(SkillViewDef{2, id, {{"MagicID", {2314}}, {"LLegOffset", left}, {"RLegOffset", right}}, {}});
+
+    // Table 3: monster marks. A second mark n shows record n - 1 (marks 1..4: records 0..3), a
+    // first mark n record n + 3 (marks 1..3: records 4..6); each its own looping magic.
+    for (int record = 0; record < kDemoMarkRecords; ++record) {
+        KeyedDef magic = SkillMagic(kDemoMarkMagic + record, 0, 1, 1);
+        magic.keys.push_back({"LoopTime", {0}});
+        d.magics.push_back(magic);
+        d.skillViews.push_back(SkillViewDef{3, record, {{"MagicID", {kDemoMarkMagic + record}}}, {}});
+    }
 }
 
 }  // namespace demogen

@@ -17,6 +17,7 @@
 //   1, 6, 83, 1376  circles of 1, 5, 8 and the aimed one: 2306
 //   225    circle by status          2308 under status 501, else 2306
 //   222    single direction by status  2308 + 2309 under status 501, else 2303 + 2304
+//   table 3, records 0..6: the monster marks, magics 2316..2322
 #ifndef TOOLS_DEMOGEN_DEMOSKILLVIEWS_H
 #define TOOLS_DEMOGEN_DEMOSKILLVIEWS_H
 
@@ -27,6 +28,9 @@ namespace demogen {
 // The statuses the status-checking skills test, and the demo's aura statuses.
 const int kDemoStatusA = 501;
 const int kDemoStatusB = 502;
+// The monster marks of table 3: records 0..6, record r showing magic kDemoMarkMagic + r.
+const int kDemoMarkRecords = 7;
+const int kDemoMarkMagic = 2316;
 
 // Adds the skill-view records and their magic records to the view data.
 void AddDemoSkillViews(ViewDataDef* data);
