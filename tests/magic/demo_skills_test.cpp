@@ -27,6 +27,7 @@ using namespace creaturetest;
 namespace {
 
 const int kMagicId = 77;
+const int kBody = 700;
 const POINT kCasterTile = {10, 10};
 const POINT kTargetTile = {14, 12};
 
@@ -36,6 +37,13 @@ protected:
         CreatureViewTest::SetUp();
         if (HasFatalFailure()) return;
         SetMagicMgrMaker(nullptr);  // the real managers
+        // A body for the caster, so that its drawn frame can be copied.
+        PartSpec part;
+        part.id = kBody;
+        part.actions.clear();
+        for (int a = 0; a < 23; ++a) part.actions.push_back(a);
+        part.frames = 4;
+        AddPart(part);
         ASSERT_TRUE(OpenParts());
         // The demo's own animations in the packs (the layout's data is the demo's).
         g_ViewResources.Close();
@@ -78,15 +86,14 @@ TEST_F(DemoSkills, EachKindThroughTheAttackCommand) {
     // (single direction, directions over an area, circles of 5 and 8, the aimed circle, the
     // status circle with its status, the status single direction without it) are not here:
     // the demo packs carry no animation with those records' direction bands, so the sprite
-    // loads are refused and no manager is made. The arrow shower copies the caster's drawn
-    // frame, which a harness view without a body does not have: its copies are not made.
+    // loads are refused and no manager is made.
     const std::vector<SkillCase> cases = {
         {"no show", 7, mkNoShow, 0, false, false},
         {"plain attack", 0, mkCommonAttack, 0, true, false},
         {"general", 4, mkGeneral},
         {"area units", 30, mkMultiUnit},
         {"units on one tile", 23, mkMultiUnitSingleTile},
-        {"arrow shower (no copies of a bodiless caster)", 92, mkWanJian, 0, true, false},
+        {"arrow shower", 92, mkWanJian},
         {"circle of 1", 1, mkCirculDir1},
         {"circle by status, without it", 225, mkCheckStatusCirculDir},
         {"single direction by status, with it", 222, mkCheckStatusSingleDir, demogen::kDemoStatusA},
@@ -97,7 +104,10 @@ TEST_F(DemoSkills, EachKindThroughTheAttackCommand) {
         m_localFake.SetStatuses(c.status ? std::vector<int>{c.status} : std::vector<int>{});
         // The caster plays its attack on its own state machine, which starts the manager.
         TestActorView* caster = NewActor(1, kCasterTile);
+        EXPECT_EQ(1, caster->OnCommand(7, 0, kBody));
+        DecodeModules(caster);
         caster->LoadStates();
+        caster->RefreshFrameCount();
         shelltest::Trace().Clear();
         TestView* target = NewView(1, kTargetTile);
         EXPECT_EQ(0, Sprites());
