@@ -82,11 +82,9 @@ struct SkillCase {
 };
 
 TEST_F(DemoSkills, EachKindThroughTheAttackCommand) {
-    // The demo skills whose sprites turn in eight directions over records 2303 and 2306
-    // (single direction, directions over an area, circles of 5 and 8, the aimed circle, the
-    // status circle with its status, the status single direction without it) are not here:
-    // the demo packs carry no animation with those records' direction bands, so the sprite
-    // loads are refused and no manager is made.
+    // Not here yet: the real-time circle of 5 (skill 6) goes without showing the hit it held;
+    // the aimed circle (1376) and the status circle under status 501 (225) make no manager
+    // over the demo records.
     const std::vector<SkillCase> cases = {
         {"no show", 7, mkNoShow, 0, false, false},
         {"plain attack", 0, mkCommonAttack, 0, true, false},
@@ -94,8 +92,12 @@ TEST_F(DemoSkills, EachKindThroughTheAttackCommand) {
         {"area units", 30, mkMultiUnit},
         {"units on one tile", 23, mkMultiUnitSingleTile},
         {"arrow shower", 92, mkWanJian},
+        {"single direction", 8, mkSingleDir},
+        {"directions over an area", 94, mkMultiDirEx},
         {"circle of 1", 1, mkCirculDir1},
+        {"circle of 8", 83, mkCirculDir8},
         {"circle by status, without it", 225, mkCheckStatusCirculDir},
+        {"single direction by status, without it", 222, mkCheckStatusSingleDir},
         {"single direction by status, with it", 222, mkCheckStatusSingleDir, demogen::kDemoStatusA},
     };
     for (const SkillCase& c : cases) {
