@@ -27,9 +27,9 @@ void AddDemoSkillViews(ViewDataDef* data) {
     ViewDataDef& d = *data;
     for (int id : {2301, 2302, 2304, 2307, 2308, 2309, 2310, 2311, 2312, 2313, 2315})
         d.magics.push_back(SkillMagic(id, 0, 1, 1));
-    d.magics.push_back(SkillMagic(2303, 0, 8, 2));   // projectile: 8 directions of 2 frames
+    d.magics.push_back(SkillMagic(2303, 0, 8, 1));   // projectile: 8 directions of a frame (the 8-frame effect)
     d.magics.push_back(SkillMagic(2305, 6, 1, 1));   // falling unit
-    d.magics.push_back(SkillMagic(2306, 8, 8, 2));   // circle sprite
+    d.magics.push_back(SkillMagic(2306, 8, 8, 1));   // circle sprite: 8 directions of a frame
     d.magics.push_back(SkillMagic(2314, 20, 1, 8));  // footprint
 
     // Table 0: the skills.
