@@ -13,6 +13,7 @@
 #include "IMapView.h"
 #include "ITimerAxis.h"
 #include "MapWriter.h"
+#include "MemFile.h"
 #include "ViewCoreState.h"
 #include "ViewData.h"
 #include "win32.h"
@@ -57,44 +58,6 @@ private:
         if (length) *length = 0;
         return nullptr;
     }
-};
-
-// A file over bytes (the map and mai files).
-class BytesFile : public IFile {
-public:
-    explicit BytesFile(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
-    BOOL Open(const char*) override {
-        m_pos = 0;
-        return m_open = TRUE;
-    }
-    BOOL IsKnown() override { return TRUE; }
-    int GetIndex() override { return -1; }
-    BOOL Read(void* buffer, int count) override {
-        if (!m_open || count < 0 || size_t(count) > m_bytes.size() - m_pos) return FALSE;
-        if (count) memcpy(buffer, m_bytes.data() + m_pos, size_t(count));
-        m_pos += size_t(count);
-        return TRUE;
-    }
-    int ReadPart(void*, int) override { return -1; }
-    int GetSize() override { return int(m_bytes.size()); }
-    int GetPosition() override { return m_open ? int(m_pos) : -1; }
-    BOOL Seek(LONG, int) override { return FALSE; }
-    void Rewind() override { m_pos = 0; }
-    void Close() override { m_open = FALSE; }
-    BOOL IsOpen() override { return m_open; }
-    int GetExtraData(const void**) override { return 0; }
-    int Reserved12() override { return 0; }
-    int Reserved13() override { return 0; }
-    int Reserved14() override { return 0; }
-    int Reserved15() override { return 0; }
-    const char* GetName() override { return "memory"; }
-    int Reserved17() override { return 0; }
-    void Release() override {}
-
-private:
-    std::vector<uint8_t> m_bytes;
-    size_t m_pos = 0;
-    BOOL m_open = FALSE;
 };
 
 // A walker: its moving states take the vectors and step on timer 1, as the state machine's.
@@ -187,7 +150,7 @@ private:
             terrain ? reinterpret_cast<PFN_dllLoadMapView>(reinterpret_cast<void*>(GetProcAddress(terrain, "dllLoadMapView")))
                     : nullptr;
         if (!load) return Fail(error, "TerrainPane.dll");
-        BytesFile mapFile(mapBytes), maiFile(maiBytes);
+        testsupport::CMemFile mapFile(mapBytes), maiFile(maiBytes);
         RECT view = {0, 0, 800, 600}, mini = {0, 0, 100, 100};
         m_map = load(4, &mapFile, &maiFile, nullptr, "", "bench", &view, &mini, "", 0, 1, nullptr, nullptr, nullptr);
         if (!m_map) return Fail(error, "map view");
