@@ -2,15 +2,27 @@
 // every action its pictures have and every direction, on one sheet per type (written as a
 // .bmp beside the test program, to be looked at), with what a person would check of it: the
 // feet stand on the type's anchor, the facing and the action show, a lacking attack falls
-// back, and the records, types and order rows agree with the pictures.
+// back, and the records, types and order rows agree with the pictures. The character and
+// monster previews of the user interface are drawn over the same data on a sheet of their
+// own, animated by their frame timers on the manual clock.
 #include "CreatureViewHarness.h"
+#include "CAniGroup.h"
+#include "CAniLoader.h"
+#include "CConfigManager.h"
+#include "CGlobal.h"
+#include "CItemClassFactory.h"
+#include "CViewResources.h"
 #include "DemoBodies.h"
+#include "DemoGen.h"
+#include "GameObjects.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <string.h>
 
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -249,6 +261,138 @@ TEST_F(DemoBodiesTest, ViewDataAgreesWithThePictures) {
         for (uint8_t b : part.presence) present += b;
         EXPECT_EQ(size_t(present) * 8, m_layout.bodyParts[part.id].sequences.size()) << part.id;
     }
+}
+
+// The demo monsters as the monster table answers them (the zeroed record for any other id).
+class DemoMonsterTable : public CConfigManager {
+public:
+    DemoMonsterTable() {
+        for (const demogen::MonsterDef& m : demogen::DemoMonsters()) {
+            MonsterInfo info;
+            memset(&info, 0, sizeof info);
+            memcpy(info.columns, m.columns, sizeof info.columns);
+            m_records[m.columns[0]] = info;
+        }
+    }
+    const MonsterInfo* GetMonsterInfo(int monsterId) override {
+        auto it = m_records.find(monsterId);
+        return it != m_records.end() ? &it->second : &m_none;
+    }
+    std::vector<int> Ids() const {
+        std::vector<int> ids;
+        for (const auto& r : m_records) ids.push_back(r.first);
+        return ids;
+    }
+
+private:
+    std::map<int, MonsterInfo> m_records;
+    MonsterInfo m_none = {};
+};
+
+class DemoPreviewsTest : public DemoBodiesTest {
+protected:
+    void SetUp() override {
+        DemoBodiesTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_monsters.reset(new DemoMonsterTable());
+        g_Global.m_pConfigManager = m_monsters.get();
+        m_factory = new CItemClassFactory();
+    }
+    void TearDown() override {
+        if (m_factory) m_factory->Release();
+        m_factory = nullptr;
+        g_Global.m_pConfigManager = nullptr;
+        m_monsters.reset();
+        DemoBodiesTest::TearDown();
+    }
+    // Loads every module of a preview and decodes its actions, as the group loader would.
+    static void Decode(CPreView* preview) {
+        for (int i = 0; i < VIEW_MODULES; ++i) {
+            preview->GetModule(i);
+            CAniGroup* group = preview->LoadedModule(i);
+            if (!group) continue;
+            for (int a = 0; a < group->GetActionCount(); ++a)
+                if (group->GetActionState(a) == 0) CAniGroupLoader::LoadAction(group, a);
+        }
+    }
+    std::unique_ptr<DemoMonsterTable> m_monsters;
+    CItemClassFactory* m_factory = nullptr;
+};
+
+// One sheet: a row per preview (the player's character standing, then running and attacking,
+// each played by its own act preview; then every demo monster), a column per tick of the
+// preview's frame timer. Written as demo-previews.bmp beside the test program.
+TEST_F(DemoPreviewsTest, ActorAndMonsterPreviewsAnimateOnTheirTimers) {
+    const int kColumns = 8;
+    // Act previews 0..2 in states 0 (stand), 2 (run) and 11 (an attack).
+    const int actorStates[] = {0, 2, 11};
+    for (int i = 0; i < 3; ++i) {
+        for (int module : demogen::DemoBodyModules(demogen::kDemoPlayerType))
+            ASSERT_TRUE(m_factory->SetActPreviewPart(i, module, demogen::DemoCreaturePicture(demogen::kDemoPlayerType, module), 0, 0));
+        m_factory->CreateActPreview(i, demogen::kDemoPlayerType);
+        Decode(m_factory->ActPreview(i));
+        m_factory->SetActPreviewState(i, actorStates[i]);
+    }
+    std::vector<int> monsters = m_monsters->Ids();
+    if (monsters.size() > MST_PREVIEW_COUNT) monsters.resize(MST_PREVIEW_COUNT);
+    ASSERT_GE(monsters.size(), 2u);
+    for (size_t i = 0; i < monsters.size(); ++i) {
+        m_factory->CreateMstPreview(monsters[i], int(i));
+        Decode(m_factory->MstPreview(int(i)));
+        ASSERT_NE(MST_PREVIEW_NO_ANCHOR, m_factory->MstPreview(int(i))->GetAnchor().x) << monsters[i];
+    }
+    const int rows = 3 + int(monsters.size());
+    Sheet s;
+    s.width = kColumns * kCellW;
+    s.height = rows * kCellH;
+    OpenSheet(s.width, s.height);
+    // Each column one frame later: the clock moves by the shortest frame delay of all.
+    int step = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int d = m_factory->ActPreview(i)->GetFrameDelay();
+        if (d > 0 && (step == 0 || d < step)) step = d;
+    }
+    ASSERT_GT(step, 0);
+    // The act preview draws from its origin with no anchor: the portrait's box is placed so
+    // that the type's anchor lands on the cell's foot point, as the monster preview's does.
+    int anchor[2] = {0, 0};
+    g_ViewResources.GetCreatureAnchor(demogen::kDemoPlayerType, anchor);
+    std::vector<std::vector<int>> frames(static_cast<size_t>(rows));
+    for (int c = 0; c < kColumns; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            POINT at{c * kCellW + kFootX, r * kCellH + kFootY};
+            if (r < 3) {
+                at.x -= anchor[0];
+                at.y -= anchor[1];
+                m_factory->DrawActPreview(r, m_sheetCanvas, &at, 0);
+                frames[size_t(r)].push_back(m_factory->ActPreview(r)->GetAnimKey().nFrame);
+            } else {
+                m_factory->DrawMstPreview(m_sheetCanvas, &at, 0, r - 3);
+                frames[size_t(r)].push_back(m_factory->MstPreview(r - 3)->GetAnimKey().nFrame);
+            }
+        }
+        Tick(unsigned(step));
+    }
+    ReadSheet(&s);
+    CloseSheet();
+    ASSERT_TRUE(testsupport::WriteFileBytes(BesideTheProgram("demo-previews.bmp"), Bmp(s)));
+    for (int r = 0; r < rows; ++r) {
+        SCOPED_TRACE(r);
+        std::set<uint64_t> looks;
+        for (int c = 0; c < kColumns; ++c) {
+            const Cell cell = CellOf(s, c, r);
+            EXPECT_GT(cell.drawn, 150) << "column " << c;
+            looks.insert(cell.print);
+        }
+        // The frame timer moves the picture on.
+        EXPECT_GE(looks.size(), 2u);
+        EXPECT_GE(std::set<int>(frames[size_t(r)].begin(), frames[size_t(r)].end()).size(), 2u);
+    }
+    // The running and attacking characters play their state once and stand again.
+    for (int k = 0; k < 100 && (m_factory->ActPreview(1)->GetAnimKey().nState || m_factory->ActPreview(2)->GetAnimKey().nState); ++k)
+        Tick(unsigned(step));
+    EXPECT_EQ(0, m_factory->ActPreview(1)->GetAnimKey().nState);
+    EXPECT_EQ(0, m_factory->ActPreview(2)->GetAnimKey().nState);
 }
 
 }  // namespace

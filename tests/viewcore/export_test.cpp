@@ -4,6 +4,7 @@
 #include "CMonsterView.h"
 #include "DataArchive.h"
 #include "DemoClassRecords.h"
+#include "DemoPictures.h"
 #include "GameObjects.h"
 #include "ShellTestSupport.h"
 #include "ViewCoreTestSupport.h"
@@ -12,8 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdint.h>
+
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 using namespace shelltest;
 using namespace viewcoretest;
@@ -117,40 +124,117 @@ TEST_F(ExportTest, StartsAndHandsOutTheFactory) {
     ExpectNothingOpen();
 }
 
-// Every filled class id from its demo record, and from an archive holding that record: the
-// class it answers, its mask; monster views of 23 and 24 leave their cell unmarked only when
-// made from a record.
-TEST_F(ExportTest, MakesEveryClassFromTheDemoRecords) {
+// The class-id table walked 0..35 through the loaded library: an empty id gives its line from
+// a record and from an archive; every filled id makes its class from its demo record, and from
+// an archive holding that record: the class id, draw layer, tile flags and mask it answers.
+// Monster views of 23 and 24 leave their cell unmarked only when made from a record.
+TEST_F(ExportTest, WalksTheClassTableFromTheDemoRecordsAndArchives) {
     IItemClassFactory* factory = nullptr;
     ASSERT_TRUE(m_create(3, &factory, &g_Global));
     const std::vector<demogen::DemoClassRecord> records = demogen::DemoClassRecords();
     ASSERT_EQ(21u, records.size());
-    for (const demogen::DemoClassRecord& r : records) {
-        SCOPED_TRACE(r.classId);
+    // What each filled id answers: draw layer, tile flags (from a record, from an archive).
+    struct Answer {
+        int classId, layer, flagsFromRecord, flagsFromArchive;
+    };
+    const Answer answers[] = {
+        {1, 7, 0, 0},          {2, 100, 0, 0},        {3, 100, 0x2000, 0x2000}, {4, 100, 0, 0},
+        {5, 7, 0, 0},          {7, 100, 0x6000, 0x6000}, {8, 100, 0x6000, 0x6000}, {9, 100, 0, 0},
+        {10, 3, 0, 0},         {11, 100, 0x2000, 0x2000}, {12, 100, 0x2000, 0x2000}, {13, 100, 0x2000, 0x2000},
+        {16, 100, 0, 0},       {17, 7, 0, 0},         {19, 100, 0, 0},          {23, 100, 0, 0x2000},
+        {24, 100, 0, 0x2000},  {27, 2, 0, 0},         {29, 1, 0, 0},            {32, 100, 0x2000, 0x2000},
+        {33, 7, 0, 0},
+    };
+    ASSERT_EQ(records.size(), sizeof answers / sizeof answers[0]);
+    size_t next = 0;
+    for (int id = 0; id < ITEM_CLASS_COUNT; ++id) {
+        SCOPED_TRACE(id);
+        if (next >= records.size() || records[next].classId != id) {
+            // An empty id: its line from a record and from an archive, nothing made.
+            Trace().Clear();
+            int32_t record[2] = {55, 0};
+            EXPECT_EQ(nullptr, factory->CreateItem(id, record, int(sizeof record)));
+            CDataArchive archive(record, int(sizeof record));
+            EXPECT_EQ(nullptr, factory->CreateItem(id, &archive));
+            const std::string n = std::to_string(id);
+            EXPECT_EQ((std::vector<std::string>{
+                          "ERROR: CItemClassFactory::CreateItem(buf), m_bufCreateFunctions[dwClassID=" + n + "] == NULL",
+                          "ERROR: CItemClassFactory::CreateItem(archive), m_bufCreateFunctions[dwClassID=" + n +
+                              "] == NULL"}),
+                      Trace().Lines());
+            continue;
+        }
+        const demogen::DemoClassRecord& r = records[next];
+        const Answer& a = answers[next];
+        ++next;
+        ASSERT_EQ(id, a.classId);
         const bool monster = r.classId == 11 || r.classId == 23 || r.classId == 24;
-        const int answers = monster ? 11 : r.classId;
+        const int classAnswered = monster ? 11 : r.classId;
         CItemObj* made = factory->CreateItem(r.classId, r.record.data(), int(r.record.size()));
         ASSERT_NE(nullptr, made);
-        EXPECT_EQ(answers, made->GetClassID());
+        EXPECT_EQ(classAnswered, made->GetClassID());
+        EXPECT_EQ(a.layer, made->GetDrawLayer());
+        EXPECT_EQ(a.flagsFromRecord, made->GetTileFlags());
         // Classes 27 and 29 load their masks only when read from an archive.
         const bool maskFromRecord = r.masked && r.classId != 27 && r.classId != 29;
         EXPECT_EQ(maskFromRecord, made->GetOccupantMask() != nullptr);
-        if (monster) EXPECT_EQ(r.classId == 11 ? 1 : 0, static_cast<CMonsterView*>(made)->GetOccupyCell());
+        if (monster) {
+            EXPECT_EQ(r.classId == 11 ? 1 : 0, static_cast<CMonsterView*>(made)->GetOccupyCell());
+        }
         made->Release();
-        if (r.classId == 12) continue;  // a player view is read from its own archive record
 
         std::string bytes = r.record;
         if (r.classId == 10) bytes.resize(36, '\0');  // a magic sprite's archive record
         CDataArchive archive(&bytes[0], int(bytes.size()));
         CItemObj* read = factory->CreateItem(r.classId, &archive);
         ASSERT_NE(nullptr, read);
-        EXPECT_EQ(answers, read->GetClassID());
+        EXPECT_EQ(classAnswered, read->GetClassID());
+        EXPECT_EQ(a.layer, read->GetDrawLayer());
+        EXPECT_EQ(a.flagsFromArchive, read->GetTileFlags());
         EXPECT_EQ(r.masked, read->GetOccupantMask() != nullptr);
-        if (monster) EXPECT_EQ(1, static_cast<CMonsterView*>(read)->GetOccupyCell());
+        if (monster) {
+            EXPECT_EQ(1, static_cast<CMonsterView*>(read)->GetOccupyCell());
+        }
         read->Release();
     }
+    EXPECT_EQ(records.size(), next);
     factory->Release();
     ExpectNothingOpen();
+}
+
+// The start-up's lines over the demo tree with its pictures, and over the tree without them:
+// there the glyph sprites find no pictures (step 8 makes them without one, logged once), and
+// the start goes on to hand out the factory, whose Release leaves nothing open.
+TEST_F(ExportTest, StartUpLinesWithAndWithoutTheGlyphPictures) {
+    struct Case {
+        const char* what;
+        bool pictures;
+        std::vector<std::string> lines;
+    } const cases[] = {
+        {"the demo tree", true, {"Start create ViewCore", "Create ViewCore......OK"}},
+        {"no pictures", false, kStartLines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RewriteTree();
+        if (c.pictures) {
+            std::string error;
+            ASSERT_TRUE(demogen::WritePicturePacks(Root(), &error)) << error;
+        }
+        // A library loaded afresh: the missing picture's line is logged once per load.
+        FreeLibrary(m_module);
+        m_module = LoadLibraryA("ViewCore.dll");
+        ASSERT_NE(nullptr, m_module);
+        m_create = ExportAs<PFN_CreateItemClassFactory>(GetProcAddress(m_module, "CreateItemClassFactory"));
+        ASSERT_NE(nullptr, m_create);
+        Trace().Clear();
+        IItemClassFactory* factory = nullptr;
+        ASSERT_TRUE(m_create(3, &factory, &g_Global));
+        ASSERT_NE(nullptr, factory);
+        EXPECT_EQ(c.lines, Trace().Lines());
+        factory->Release();
+        ExpectNothingOpen();
+    }
 }
 
 TEST_F(ExportTest, AResourceFailureLeavesNothingOpen) {
@@ -236,6 +320,42 @@ TEST_F(ExportTest, TheBinderLoadsReleasesAndLoadsAgain) {
         EXPECT_EQ(nullptr, g_ItemFactoryHelper.GetModule());
         ExpectNothingOpen();
     }
+}
+
+// Load, release and load again through the host's binder, with every class made and the
+// previews used in between; nothing holds the library meanwhile, so after the last release
+// whatever it left allocated is unreachable and the leak check finds it.
+class ExportLeakTest : public ViewCoreHostTest {
+protected:
+    void SetUp() override {
+        ViewCoreHostTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(demogen::WritePicturePacks(Root(), &error)) << error;
+        BindServices();
+    }
+};
+
+TEST_F(ExportLeakTest, LoadReleaseLoadLeavesNothingAllocated) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(g_ItemFactoryHelper.Create(&g_Global));
+        IItemClassFactory* factory = g_Global.m_pItemFactory;
+        ASSERT_NE(nullptr, factory);
+        for (const demogen::DemoClassRecord& r : demogen::DemoClassRecords()) {
+            CItemObj* made = factory->CreateItem(r.classId, r.record.data(), int(r.record.size()));
+            ASSERT_NE(nullptr, made) << r.classId;
+            made->Release();
+        }
+        EXPECT_TRUE(factory->SetActPreviewPart(0, 0, 1, 0, 0));
+        factory->CreateActPreview(0, 0);
+        factory->CreateMstPreview(1, 0);
+        EXPECT_EQ(1, factory->Reload());
+        g_MapViewHelper.Release();
+        EXPECT_EQ(nullptr, g_ItemFactoryHelper.GetModule());
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(0, __lsan_do_recoverable_leak_check());
+#endif
 }
 
 }  // namespace

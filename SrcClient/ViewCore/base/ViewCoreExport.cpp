@@ -78,8 +78,8 @@ BOOL StartViewCore(int version, IItemClassFactory** out, CGlobal* global) {
         return FALSE;
     }
 
-    // 13. The vehicle views.
-    if (!LoadVehicleView()) return FALSE;
+    // 13. The vehicle views' table, made and read.
+    if (!VehicleViewTable::Create() || !LoadVehicleView()) return FALSE;
 
     // 14.
     LogPrintf("Create ViewCore......OK");

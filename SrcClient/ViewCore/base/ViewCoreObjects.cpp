@@ -15,6 +15,7 @@
 #include "CGlobal.h"
 #include "CItemObj.h"
 #include "CPaletteVariantCache.h"
+#include "CVehicleView.h"
 #include "CViewResources.h"
 #include "GlyphSprites.h"
 #include "ITimerAxis.h"
@@ -38,6 +39,8 @@ GlyphSprites g_GlyphSprites = {};
 // The flow arc of the floating pictures (BuildFlowArc fills it at load).
 float g_FlowArcX[FLOW_ARC_ENTRIES + 1] = {};
 float g_FlowArcY[FLOW_ARC_ENTRIES + 1] = {};
+// The mounts' table, made by the export and deleted by the release.
+VehicleViewTable* g_pVehicleViewTable = nullptr;
 
 // ---- the static initialisers, in this order ------------------------------------------------
 //  1. the title colour table: held inside the resource object (CViewResources, 10 below),
@@ -172,11 +175,13 @@ void ViewCoreShutDown() {
     } catch (...) {
     }
 
-    // 4. The background loaders (each stops its worker), pointers cleared.
+    // 4. The background loaders (each stops its worker), pointers cleared; the mounts'
+    //    table made by the export goes with them.
     try {
         ViewCoreDeleteLoaders();
     } catch (...) {
     }
+    VehicleViewTable::Delete();
 
     // The particle side of body-part drawing goes with the library's objects.
     ViewCoreRemoveParticles();

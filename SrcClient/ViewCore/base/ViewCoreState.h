@@ -60,9 +60,9 @@ void ViewCoreReleaseGlobalEffect();
 void ViewCoreResetState();
 // Shuts the library's objects down in their order: what holds cached pictures first (the
 // glyph sprites, the floating pictures' sprites, the global effect), then the resource object
-// with the picture cache, the two background loaders, the monster occupant table's hold on
-// the script manager; then resets the state. Each step is guarded and tolerates a start-up that
-// stopped before building its object.
+// with the picture cache, the two background loaders and the mounts' table, the monster
+// occupant table's hold on the script manager; then resets the state. Each step is guarded and
+// tolerates a start-up that stopped before building its object.
 void ViewCoreShutDown();
 
 // Guarded release of one item: a failure inside its Release is caught and ignored; the

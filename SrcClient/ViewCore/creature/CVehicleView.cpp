@@ -26,9 +26,22 @@ VehicleViewInfo DefaultVehicleViewInfo(int id) {
     return row;
 }
 
+VehicleViewTable* VehicleViewTable::Current() { return g_pVehicleViewTable; }
+
+BOOL VehicleViewTable::Create() {
+    if (!g_pVehicleViewTable) g_pVehicleViewTable = new (std::nothrow) VehicleViewTable();
+    return g_pVehicleViewTable ? TRUE : FALSE;
+}
+
+void VehicleViewTable::Delete() {
+    VehicleViewTable* table = g_pVehicleViewTable;
+    g_pVehicleViewTable = nullptr;
+    delete table;
+}
+
 VehicleViewTable& VehicleViewTable::Instance() {
-    static VehicleViewTable table;
-    return table;
+    if (!g_pVehicleViewTable) g_pVehicleViewTable = new VehicleViewTable();
+    return *g_pVehicleViewTable;
 }
 
 const VehicleViewInfo* VehicleViewTable::Find(int id) const {
@@ -160,7 +173,8 @@ int CVehicleViewControl::GetPartCount() const {
 }
 
 void CVehicleViewControl::Create(int vehicleId, int riderIsGirl, CCreatureView* rider) {
-    m_pInfo = VehicleViewTable::Instance().Find(vehicleId);
+    const VehicleViewTable* table = VehicleViewTable::Current();
+    m_pInfo = table ? table->Find(vehicleId) : nullptr;
     m_bGirl = riderIsGirl;
     if (!m_pInfo || !rider) return;
     if (m_pInfo->nChangeShapeId != 0) {

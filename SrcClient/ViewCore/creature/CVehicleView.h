@@ -55,9 +55,18 @@ struct VehicleViewInfo {
 // A row with the defaults of absent keys.
 VehicleViewInfo DefaultVehicleViewInfo(int id);
 
+// The library's table of mounts: made by the export before it reads the script, deleted by
+// the factory's Release with the background loaders.
 class VehicleViewTable {
 public:
+    // The table; made here when the export has not made it (a view used without the export).
     static VehicleViewTable& Instance();
+    // The table when it exists, else null.
+    static VehicleViewTable* Current();
+    // Makes the table (empty) unless it exists; FALSE when allocation fails.
+    static BOOL Create();
+    // Deletes the table; views look rows up in none afterwards.
+    static void Delete();
     void Clear() { m_Rows.clear(); }
     void Add(const VehicleViewInfo& row) { m_Rows.push_back(row); }
     // The first row with the id, or null.
@@ -68,6 +77,9 @@ public:
 private:
     std::vector<VehicleViewInfo> m_Rows;
 };
+
+// The table of the library (ViewCoreObjects.cpp); null until made.
+extern VehicleViewTable* g_pVehicleViewTable;
 
 // Reads "<data>\scp\VehicleView.res" into the table (emptied first). FALSE on a missing
 // document or a row that stops the load (the rows before it stay).
