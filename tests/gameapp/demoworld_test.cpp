@@ -108,6 +108,13 @@ protected:
         return names;
     }
     int MapItems() { return ownedItems ? ownedItems(g_Global.m_pMapView) : -1; }
+    // The host's reload message (wParam 1) as the window procedure hands it on, then a frame
+    // drawn with everything that lives.
+    void Reload() {
+        GameMessage msg = {g_Global.m_hWnd, 20589, 1, 0};
+        g_GameApp.OnWindowMessage(&msg);
+        g_GameApp.DrawFrame(1);
+    }
 
     int m_savedType = 0;
     uint32_t m_now = 0;
@@ -156,7 +163,11 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     ASSERT_NE(nullptr, g_Global.m_pLocalPlayer);
     EXPECT_EQ(demogen::kDemoLocalPlayerId, g_Global.m_pLocalPlayer->GetId().low);
     const int mapItemsBefore = MapItems();
+    // The host's reload message reads the view library's data again under the live world.
+    Reload();
     // The fight: the boar dies (10.3 s) and the bandit (11.5 s): their corpses go their own way.
+    PlayTo(10000);
+    Reload();  // in the fight: magic managers, sprites and floating numbers live
     PlayTo(11000);
     EXPECT_EQ(6, views());
     PlayTo(12000);
@@ -199,6 +210,15 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     // What ran on the way, by the timers it set (all ended by now): walking, the magic
     // managers of the plain attack, general skills, circles, area units, units on a tile and
     // the shower, magic sprites, floating numbers, overlays, corpses.
+    // Without a file of the library's data the message's reload says so, and the client goes on.
+    RemoveFile("Data\\Scp\\ColorList.res");
+    Trace().Clear();
+    Reload();
+    bool reported = false;
+    for (const std::string& line : Trace().Lines())
+        reported |= line.find("script load failed[") != std::string::npos && line.find("ColorList.res]") != std::string::npos;
+    EXPECT_TRUE(reported) << Join(Trace().Lines());
+    Pass();
     for (const char* name : {"ViewCore!!CActStateMove::Start", "ViewCore!!CMstStateMove::Start",
                              "ViewCore!!CMagicMgrCommonAttack::OnTimer", "ViewCore!!CMagicMgrGeneral::Create",
                              "ViewCore!!CMagicMgrCirculDir::Create", "ViewCore!!CMagicMgrMultiUnit::Create",
