@@ -257,12 +257,19 @@ TEST_F(ReloadLiveTest, EveryKindOfObjectDrawsAcrossTheReload) {
     ASSERT_GE(before.at("rider").size(), 2u) << "the rider and its mount";
 
     // The packs written anew with wider pictures, then the reload.
+    // The mounts' and the monster occupants' scripts are read at start-up only: the reload
+    // does without them and the mounts' table keeps its rows.
     objtest::Layout wide = m_layout;
     Dress(wide, 20);
-    ASSERT_TRUE(Write(wide, MoveRoot("wide")));
+    const std::string root = MoveRoot("wide");
+    ASSERT_TRUE(Write(wide, root));
+    ASSERT_TRUE(DeleteFileA((root + "\\Data\\Scp\\VehicleView.res").c_str()));
+    ASSERT_TRUE(DeleteFileA((root + "\\" + demogen::kMonsterOccupantCsePath).c_str()));
     EXPECT_EQ(1, m_factory.Reload());
     EXPECT_TRUE(g_ViewResources.PicCache().CheckInvariants());
     EXPECT_EQ(prefix7, g_GlyphSprites.prefix[7]) << "the start-up's prefix sprite stays";
+    ASSERT_NE(nullptr, VehicleViewTable::Current());
+    EXPECT_EQ(1, VehicleViewTable::Current()->GetCount());
 
     // What was held keeps drawing its pictures, before and after the timers move everything on.
     for (int pass = 0; pass < 2; ++pass) {
