@@ -10,9 +10,9 @@
 // the same 500 frames are blitted straight from their animations at the same points (bare
 // blits). Reported per frame: dispatch_ms, draw_ms, blit_ms and the allocations made
 // (allocs_per_frame, every operator new of the process during the frame's dispatch and
-// drawing). The scene stands on the creature-view harness of the tests (the real timer axis
-// on the manual clock, the map view, the canvas module and the resource object over
-// generated animations).
+// drawing; dispatch_allocs and draw_allocs the two parts). The scene stands on the
+// creature-view harness of the tests (the real timer axis on the manual clock, the map view,
+// the canvas module and the resource object over generated animations).
 #include "CreatureViewHarness.h"
 
 #include "CAni.h"
@@ -113,17 +113,19 @@ public:
     }
 
     // One frame; the parts' times are added to the sums.
-    void Frame(double* dispatchMs, double* drawMs, double* blitMs, long long* allocations) {
+    void Frame(double* dispatchMs, double* drawMs, double* blitMs, long long* dispatchAllocs, long long* drawAllocs) {
         const long long before = g_allocations.load(std::memory_order_relaxed);
         const auto t0 = std::chrono::steady_clock::now();
         Tick(kFrameMs);
         for (; m_landed > 0; --m_landed) LaunchDart(m_next++);
         const auto t1 = std::chrono::steady_clock::now();
+        const long long dispatched = g_allocations.load(std::memory_order_relaxed);
         RECT all = {0, 0, 800, 600};
         m_canvas->Invalidate(&all);
         m_map->Draw(m_canvas, nullptr);
         const auto t2 = std::chrono::steady_clock::now();
-        *allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        *dispatchAllocs += dispatched - before;
+        *drawAllocs += g_allocations.load(std::memory_order_relaxed) - dispatched;
         Blit();
         const auto t3 = std::chrono::steady_clock::now();
         *dispatchMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -246,16 +248,19 @@ void BM_MagicSprites500(benchmark::State& state) {
         return;
     }
     double dispatchMs = 0, drawMs = 0, blitMs = 0;
-    long long allocations = 0;
+    long long dispatchAllocs = 0, drawAllocs = 0;
     int least = scene.Live();
     for (auto _ : state) {
-        scene.Frame(&dispatchMs, &drawMs, &blitMs, &allocations);
+        scene.Frame(&dispatchMs, &drawMs, &blitMs, &dispatchAllocs, &drawAllocs);
         least = std::min(least, scene.Live());
     }
     state.counters["dispatch_ms"] = benchmark::Counter(dispatchMs, benchmark::Counter::kAvgIterations);
     state.counters["draw_ms"] = benchmark::Counter(drawMs, benchmark::Counter::kAvgIterations);
     state.counters["blit_ms"] = benchmark::Counter(blitMs, benchmark::Counter::kAvgIterations);
-    state.counters["allocs_per_frame"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(double(dispatchAllocs + drawAllocs), benchmark::Counter::kAvgIterations);
+    state.counters["dispatch_allocs"] = benchmark::Counter(double(dispatchAllocs), benchmark::Counter::kAvgIterations);
+    state.counters["draw_allocs"] = benchmark::Counter(double(drawAllocs), benchmark::Counter::kAvgIterations);
     state.counters["live_at_least"] = least;
     state.SetLabel("fans, falling units, homing projectiles and loops, 125 each; 10 s simulated");
     scene.Down();
