@@ -104,7 +104,9 @@ TEST_F(DemoSkills, EachKindThroughTheAttackCommand) {
     // shower, the circles), when the projectile lands (single direction: 330 ms of flight),
     // at the 12th landing (directions over an area) or at the first unit's strike, 2000 ms
     // after it appeared (units on one tile). The circle of 5 is shown at its creation: its
-    // fan has ended (720 ms) before its start releases the hit.
+    // fan has ended (720 ms) before its start releases the hit. The status kinds show what
+    // the status picks: under it the circle's fan lives 720 ms instead of 400, and the single
+    // direction ends on the 480 ms burst instead of the 400 ms explosion.
     const std::string G = "ViewCore!!CMagicMgrGeneral::", C = "ViewCore!!CMagicMgrCommonAttack::",
                       S = "ViewCore!!CMagicMgrSingleDir::", D = "ViewCore!!CMagicMgrCirculDir::",
                       X = "ViewCore!!CMagicMgrMultiDirEx::", U = "ViewCore!!CMagicMgrMultiUnit::",
@@ -133,7 +135,7 @@ TEST_F(DemoSkills, EachKindThroughTheAttackCommand) {
         {"single direction by status, without it", 222, mkCheckStatusSingleDir, 0, true, true, 2330, 2730,
          {S + "Create", S + "OnPlayDone"}},
         {"single direction by status, with it", 222, mkCheckStatusSingleDir, demogen::kDemoStatusA, true, true,
-         2330, 2730, {S + "Create", S + "OnPlayDone"}},
+         2330, 2810, {S + "Create", S + "OnPlayDone"}},
     };
     for (const SkillCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,7 +27,7 @@ SkillViewDef Skill(int id, std::vector<KeyList> levels) { return SkillViewDef{0,
 
 void AddDemoSkillViews(ViewDataDef* data) {
     ViewDataDef& d = *data;
-    for (int id : {2301, 2302, 2304, 2307, 2308, 2309, 2310, 2311, 2312, 2313, 2315})
+    for (int id : {2301, 2302, 2304, 2307, 2310, 2311, 2312, 2313, 2315})
         d.magics.push_back(SkillMagic(id, 0, 1, 1));
     d.magics.push_back(SkillMagic(2303, 0, 8, 1));   // projectile: 8 directions of a frame (the 8-frame effect)
     d.magics.push_back(SkillMagic(2306, 8, 8, 1));   // circle sprite: 8 directions of a frame
@@ -63,8 +63,8 @@ void AddDemoSkillViews(ViewDataDef* data) {
                                         {"CheckStatusMagicRun", {kDemoMagicFan8, 2306}},
                                         {"Ex_MagicIDRun", {2306}}}}));
     d.skillViews.push_back(Skill(222, {{{"Ex_CheckStatus", {kDemoStatusA, kDemoStatusB}},
-                                        {"Ex_CheckStatusMagicRun", {2308, 2303}},
-                                        {"Ex_CheckStatusMagicExplode", {2309, 0}},
+                                        {"Ex_CheckStatusMagicRun", {kDemoMagicDart32, 2303}},
+                                        {"Ex_CheckStatusMagicExplode", {kDemoMagicBurst, 0}},
                                         {"Ex_MagicIDRun", {2303}},
                                         {"Ex_MagicIDExplode", {2304}}}}));
     d.samsaraSkillViews.push_back(Skill(5, {{{"Ex_MagicIDRun", {2315}}}}));

@@ -17,7 +17,8 @@
 //   1, 6, 83  circles of 1, 5, 8     fan of 8 directions 2101 (6 shown at creation)
 //   1376   aimed circle              fan of 32 directions 2102
 //   225    circle by status          2101 under status 501, else 2306
-//   222    single direction by status  2308 + 2309 under status 501, else 2303 + 2304
+//   222    single direction by status  dart of 32 directions 2104 + burst 2106 under status
+//          501, else 2303 + 2304
 //   table 3, records 0..6: the monster marks, magics 2316..2322
 #ifndef TOOLS_DEMOGEN_DEMOSKILLVIEWS_H
 #define TOOLS_DEMOGEN_DEMOSKILLVIEWS_H
