@@ -90,7 +90,10 @@ TEST_F(DemoSpriteTest, TheDartsLoadInEveryDirection) {
 TEST_F(DemoSpriteTest, AFallingUnitAndABurstPlayToTheirEnd) {
     MagicRainRecord rain;
     ASSERT_TRUE(Read(demogen::kDemoMagicRain, &CViewResources::ReadEffectStep, &rain, sizeof rain));
-    EXPECT_EQ(4, rain.fallY);
+    // It falls from 200 px above its tile, 10 px per 100 ms frame, and strikes after the
+    // 20th frame (2 to appear, 6 rounds of the 3-frame loop): on the ground as it strikes.
+    EXPECT_EQ(10, rain.fallY);
+    EXPECT_EQ(-200, rain.phased.life.magic.offsetY);
     CMagicRain* unit = new CMagicRain();
     ASSERT_TRUE(unit->OnCreateItem(&rain, int(sizeof rain)));
     MagicLoopRecord loop;

@@ -78,7 +78,7 @@ const std::vector<MagicSpec>& Specs() {
         {kDemoMagicDart8, 16, 16, 0, -24, 25, 1, {{"nDir", {8}}, {"FramesPerDir", {2}}}},
         {kDemoMagicDart32, 16, 16, 0, -24, 25, 1, {{"nDir", {32}}, {"FramesPerDir", {1}}}},
         {kDemoMagicRain, 24, 40, 0, -200, 100, 1,
-         {{"Life", {20}}, {"LoopStartIndex", {3}}, {"LoopEndIndex", {6}}, {"StepOffset", {0, 4}}}},
+         {{"Life", {8}}, {"LoopStartIndex", {3}}, {"LoopEndIndex", {6}}, {"StepOffset", {0, 10}}}},
         {kDemoMagicBurst, 32, 40, 0, 0, 60, 1, {{"LoopStartIndex", {3}}, {"LoopEndIndex", {6}}}},
         {kDemoMagicFootprint, 8, 6, 0, 0, 100, 0, {{"Life", {30}}}},
     };

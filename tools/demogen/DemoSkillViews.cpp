@@ -1,5 +1,7 @@
 #include "DemoSkillViews.h"
 
+#include "DemoMagic.h"
+
 namespace demogen {
 
 namespace {
@@ -25,10 +27,9 @@ SkillViewDef Skill(int id, std::vector<KeyList> levels) { return SkillViewDef{0,
 
 void AddDemoSkillViews(ViewDataDef* data) {
     ViewDataDef& d = *data;
-    for (int id : {2301, 2302, 2304, 2307, 2308, 2309, 2310, 2311, 2312, 2313, 2315})
+    for (int id : {2301, 2302, 2304, 2307, 2310, 2311, 2312, 2313, 2315})
         d.magics.push_back(SkillMagic(id, 0, 1, 1));
     d.magics.push_back(SkillMagic(2303, 0, 8, 1));   // projectile: 8 directions of a frame (the 8-frame effect)
-    d.magics.push_back(SkillMagic(2305, 6, 1, 1));   // falling unit
     d.magics.push_back(SkillMagic(2306, 8, 8, 1));   // circle sprite: 8 directions of a frame
     d.magics.push_back(SkillMagic(2314, 20, 1, 8));  // footprint
 
@@ -40,27 +41,30 @@ void AddDemoSkillViews(ViewDataDef* data) {
                                       {"Base_MagicIDBeHit", {2307}}}}));
     d.skillViews.push_back(Skill(7, {KeyList()}));
     d.skillViews.push_back(Skill(69, {KeyList()}));
-    d.skillViews.push_back(Skill(8, {{{"Ex_MagicIDRun", {2303}}, {"Ex_MagicIDExplode", {2304}}},
-                                     {{"Ex_MagicIDRun", {2303}}, {"Ex_MagicIDExplode", {2304}}, {"Ex_FlyTileTime", {40}}}}));
-    d.skillViews.push_back(Skill(30, {{{"Ex_MagicIDRun", {2305}},
+    d.skillViews.push_back(Skill(8, {{{"Ex_MagicIDRun", {kDemoMagicDart8}}, {"Ex_MagicIDExplode", {kDemoMagicBurst}}},
+                                     {{"Ex_MagicIDRun", {kDemoMagicDart8}},
+                                      {"Ex_MagicIDExplode", {kDemoMagicBurst}},
+                                      {"Ex_FlyTileTime", {40}}}}));
+    d.skillViews.push_back(Skill(30, {{{"Ex_MagicIDRun", {kDemoMagicRain}},
                                        {"Ex_Width", {3}},
                                        {"Ex_Delay", {100}},
                                        {"Ex_nLoopTime", {1500}},
                                        {"Base_MagicIDBeHit", {2307}}}}));
-    d.skillViews.push_back(Skill(23, {{{"Ex_MagicIDRun", {2305}}, {"Ex_Delay", {150}}, {"Ex_Time", {4}}}}));
+    d.skillViews.push_back(Skill(23, {{{"Ex_MagicIDRun", {kDemoMagicRain}}, {"Ex_Delay", {150}}, {"Ex_Time", {4}}}}));
     d.skillViews.push_back(Skill(92, {{{"Ex_Delay", {80}}, {"Ex_nLoopTime", {1200}}}}));
-    d.skillViews.push_back(Skill(94, {{{"Ex_MagicIDRun", {2303}},
-                                       {"Ex_MagicIDExplode", {2304}},
+    d.skillViews.push_back(Skill(94, {{{"Ex_MagicIDRun", {kDemoMagicDart8}},
+                                       {"Ex_MagicIDExplode", {kDemoMagicBurst}},
                                        {"Ex_Width", {3}},
                                        {"Ex_Delay", {60}}}}));
-    for (int id : {1, 83, 1376}) d.skillViews.push_back(Skill(id, {{{"Ex_MagicIDRun", {2306}}}}));
-    d.skillViews.push_back(Skill(6, {{{"Ex_MagicIDRun", {2306}}, {"Ex_bRunMagicRealTime", {1}}}}));
+    for (int id : {1, 83}) d.skillViews.push_back(Skill(id, {{{"Ex_MagicIDRun", {kDemoMagicFan8}}}}));
+    d.skillViews.push_back(Skill(1376, {{{"Ex_MagicIDRun", {kDemoMagicFan32}}}}));
+    d.skillViews.push_back(Skill(6, {{{"Ex_MagicIDRun", {kDemoMagicFan8}}, {"Ex_bRunMagicRealTime", {1}}}}));
     d.skillViews.push_back(Skill(225, {{{"Ex_CheckStatus", {kDemoStatusA, kDemoStatusB}},
-                                        {"CheckStatusMagicRun", {2308, 2306}},
+                                        {"CheckStatusMagicRun", {kDemoMagicFan8, 2306}},
                                         {"Ex_MagicIDRun", {2306}}}}));
     d.skillViews.push_back(Skill(222, {{{"Ex_CheckStatus", {kDemoStatusA, kDemoStatusB}},
-                                        {"Ex_CheckStatusMagicRun", {2308, 2303}},
-                                        {"Ex_CheckStatusMagicExplode", {2309, 0}},
+                                        {"Ex_CheckStatusMagicRun", {kDemoMagicDart32, 2303}},
+                                        {"Ex_CheckStatusMagicExplode", {kDemoMagicBurst, 0}},
                                         {"Ex_MagicIDRun", {2303}},
                                         {"Ex_MagicIDExplode", {2304}}}}));
     d.samsaraSkillViews.push_back(Skill(5, {{{"Ex_MagicIDRun", {2315}}}}));

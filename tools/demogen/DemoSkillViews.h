@@ -4,19 +4,21 @@
 // footprints), a record found only in SamsaraSkill_view.res, and the magic.res records they
 // name (each drawn by a generated animation of the magic pack).
 //
-//   skill  kind                      magics
+//   skill  kind                      magics (2101..2107: the skill sprites of DemoMagic.h)
 //   0      plain attack              -
 //   4      general                   run 2301, explode 2302, be-hit 2307
 //   5      general (Samsara only)    run 2315
 //   7, 69  no show, none             -
-//   8      single direction          projectile 2303, explode 2304 (two levels)
-//   30     area units                unit 2305
-//   23     units on one tile         unit 2305
+//   8      single direction          dart 2103, burst 2106 (two levels)
+//   30     area units                falling unit 2105
+//   23     units on one tile         falling unit 2105
 //   92     arrow shower              -
-//   94     directions over an area   projectile 2303, explode 2304
-//   1, 6, 83, 1376  circles of 1, 5, 8 and the aimed one: 2306
-//   225    circle by status          2308 under status 501, else 2306
-//   222    single direction by status  2308 + 2309 under status 501, else 2303 + 2304
+//   94     directions over an area   dart 2103, burst 2106
+//   1, 6, 83  circles of 1, 5, 8     fan of 8 directions 2101 (6 shown at creation)
+//   1376   aimed circle              fan of 32 directions 2102
+//   225    circle by status          2101 under status 501, else 2306
+//   222    single direction by status  dart of 32 directions 2104 + burst 2106 under status
+//          501, else 2303 + 2304
 //   table 3, records 0..6: the monster marks, magics 2316..2322
 #ifndef TOOLS_DEMOGEN_DEMOSKILLVIEWS_H
 #define TOOLS_DEMOGEN_DEMOSKILLVIEWS_H
