@@ -18,6 +18,8 @@ ScriptModule& ScriptModule::Get() {
                 reinterpret_cast<void*>(GetProcAddress(m.module, "TablePatchTestLoadCount")));
             m.resetLoadCounts = reinterpret_cast<PFN_TablePatchTestResetLoadCounts>(
                 reinterpret_cast<void*>(GetProcAddress(m.module, "TablePatchTestResetLoadCounts")));
+            m.loadedPath = reinterpret_cast<PFN_TablePatchTestLoadedPath>(
+                reinterpret_cast<void*>(GetProcAddress(m.module, "TablePatchTestLoadedPath")));
             m.reloadFile = reinterpret_cast<PFN_TablePatchTestReloadFile>(
                 reinterpret_cast<void*>(GetProcAddress(m.module, "TablePatchTestReloadFile")));
             m.setMemoryFile = reinterpret_cast<PFN_TablePatchTestSetMemoryFile>(
@@ -30,7 +32,7 @@ ScriptModule& ScriptModule::Get() {
 }
 
 bool ScriptModule::Ok() const {
-    return module && create && loadCount && resetLoadCounts && reloadFile && setMemoryFile && clearMemoryFiles;
+    return module && create && loadCount && resetLoadCounts && loadedPath && reloadFile && setMemoryFile && clearMemoryFiles;
 }
 
 void SetHostScriptManager(IScriptManager* manager) { g_Global.m_pScriptManager = manager; }
@@ -62,6 +64,21 @@ void ScriptManagerScope::Release() {
 int ScriptManagerScope::LoadCount(const char* path) const {
     ScriptModule& m = ScriptModule::Get();
     return m.Ok() ? m.loadCount(path) : -1;
+}
+
+std::vector<std::string> ScriptManagerScope::LoadedPaths() const {
+    std::vector<std::string> paths;
+    ScriptModule& m = ScriptModule::Get();
+    if (!m.Ok()) return paths;
+    for (int i = 0;; ++i) {
+        int length = m.loadedPath(i, nullptr, 0);
+        if (length < 0) break;
+        std::string path(static_cast<size_t>(length) + 1, '\0');
+        m.loadedPath(i, &path[0], length + 1);
+        path.resize(static_cast<size_t>(length));
+        paths.push_back(path);
+    }
+    return paths;
 }
 
 int ScriptManagerScope::Reload(const char* path) const {

@@ -10,6 +10,7 @@
 #include "win32.h"
 
 #include <string>
+#include <vector>
 
 namespace configtest {
 
@@ -19,6 +20,7 @@ struct ScriptModule {
     PFN_CreateScriptUpdateManager create = nullptr;
     PFN_TablePatchTestLoadCount loadCount = nullptr;
     PFN_TablePatchTestResetLoadCounts resetLoadCounts = nullptr;
+    PFN_TablePatchTestLoadedPath loadedPath = nullptr;
     PFN_TablePatchTestReloadFile reloadFile = nullptr;
     PFN_TablePatchTestSetMemoryFile setMemoryFile = nullptr;
     PFN_TablePatchTestClearMemoryFiles clearMemoryFiles = nullptr;
@@ -37,6 +39,8 @@ public:
     IScriptManager* Manager() const { return m_manager; }
     // LoadScript calls for path since the scope began.
     int LoadCount(const char* path) const;
+    // The paths of the LoadScript calls since the scope began, in call order, as passed.
+    std::vector<std::string> LoadedPaths() const;
     // Reloads path on the live managers; the number of sinks that took it, or -1.
     int Reload(const char* path) const;
     // Releases the manager now and clears the host's pointer.

@@ -139,6 +139,8 @@ protected:
 TEST_F(ConfigManagerCreate, LoadsEveryTableOnceAndAnswersFromThem) {
     ASSERT_EQ(m_manager->Create(), 1);
     for (const char* path : kLoadedScripts) EXPECT_EQ(m_scope.LoadCount(path), 1) << path;
+    // One call each, in the load order, with every path exactly as written (case and separators).
+    EXPECT_EQ(m_scope.LoadedPaths(), std::vector<std::string>(kLoadedScripts, kLoadedScripts + kLoadedCount));
     // The horse-racing shop is loaded on demand only.
     EXPECT_EQ(m_scope.LoadCount("Data\\Scp\\HorseRacingMall.cse"), 0);
     EXPECT_EQ(m_scope.LoadCount(demogen::kHorseRacingZone100Path), 0);
@@ -498,13 +500,23 @@ TEST_P(ConfigManagerFailure, StopsAtTheFailingStep) {
         int expectedLoads = (i <= script || c.expected == 1) ? 1 : 0;
         EXPECT_EQ(m_scope.LoadCount(kLoadedScripts[i]), expectedLoads) << c.name << " " << kLoadedScripts[i];
     }
+    // The scripts up to the failing one, in order, and nothing after it.
+    int loaded = c.expected == 1 ? kLoadedCount : script + 1;
+    EXPECT_EQ(m_scope.LoadedPaths(), std::vector<std::string>(kLoadedScripts, kLoadedScripts + loaded)) << c.name;
     if (c.sysLogLine) {
         EXPECT_EQ(SysLog().find(line), SysLog().size() - line.size()) << c.name << "\n" << SysLog();
     } else {
         EXPECT_EQ(SysLog(), "") << c.name;
     }
-    // Only the gem table's failure has the manager's own line.
+    // The manager's own lines belong to the gem table (step 32) and the quadrant table (step 34);
+    // ConfigureBase's line to the guardian spirit's files (step 33).
     EXPECT_EQ(m_trace.Contains(kGemFailLine), c.line == kGemFailLine) << c.name;
+    EXPECT_EQ(m_trace.Contains("m_ConfigMSQuadrant\r\n"), strcmp(c.path, demogen::kMSQuadrantPath) == 0) << c.name;
+    bool guardian = false;
+    for (int i = 0; i < CConfigNewDemon::kPathCount; ++i) guardian |= strcmp(c.path, CConfigNewDemon::Paths()[i]) == 0;
+    if (!guardian) {
+        EXPECT_FALSE(m_trace.Contains("ConfigureBase::Create(")) << c.name;
+    }
 }
 
 namespace dg = demogen;
