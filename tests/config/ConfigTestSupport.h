@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+struct IClientThing;
+class CClientWorld;
+
 namespace configtest {
 
 // The loaded TablePatch module and its exports (loaded once per process).
@@ -52,6 +55,43 @@ private:
 
 // The host's script manager pointer (CGlobal::m_pScriptManager).
 void SetHostScriptManager(IScriptManager* manager);
+
+// EntityLink's things and FxLink's effect factory bound through the host's binders, with the
+// host's client world set and its local player made, while the scope lives. Dress() puts the
+// demo outfit on the player through the stand-ins' test controls: under the container
+// identifier kOwner, the demo sword (grade 1) at position 5 with extra attributes 501 (twice)
+// and 502 and its own attribute 503, the demo armour (grade 0) at 12, and a bag thing at 4 and
+// 13; the effect factory gives 501 property 2 +7, 502 property 7 (not summed) +1000 and 503
+// property 43 -3. At the end everything is forgotten, the things released and the modules
+// unbound.
+class WornEquipmentScope {
+public:
+    typedef void (*SetEquipment)(int on, const int* owner);
+    typedef void (*SetWornItem)(int position, DWORD idLow, DWORD idHigh);
+    typedef void (*SetGoods)(DWORD idLow, DWORD idHigh, int goodsId, int grade, const int* extras,
+                             int ownAttribute);
+    typedef void (*SetProperty)(int attributeId, int propertyId, int value);
+    typedef void (*ClearProperties)(void);
+
+    static const int kOwner[4];
+
+    WornEquipmentScope();
+    ~WornEquipmentScope();
+    bool Ok() const { return m_ok; }
+    void Dress();
+    IClientThing* Player() const { return m_player; }
+
+    SetEquipment setEquipment = nullptr;
+    SetWornItem setWornItem = nullptr;
+    SetGoods setGoods = nullptr;
+    SetProperty setProperty = nullptr;
+    ClearProperties clearProperties = nullptr;
+
+private:
+    bool m_ok = false;
+    IClientThing* m_player = nullptr;
+    CClientWorld* m_savedWorld = nullptr;
+};
 
 // Captures the debugger output while it lives.
 class TraceCapture {

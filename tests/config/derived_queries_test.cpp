@@ -547,64 +547,18 @@ TEST_F(WornEquipment, TheManagerReadsTheHostsPlayerWorldAndEffectFactory) {
 // FxLink's effect factory, with EntityLink's things wearing what the test controls set.
 class WornStandIns : public DerivedQueries {
 protected:
-    typedef void (*SetEquipment)(int, const int*);
-    typedef void (*SetWornItem)(int, DWORD, DWORD);
-    typedef void (*SetGoods)(DWORD, DWORD, int, int, const int*, int);
-    typedef void (*SetProperty)(int, int, int);
-    typedef void (*ClearProperties)(void);
-    template <class Fn>
-    static Fn Control(HMODULE module, const char* name) {
-        return module ? reinterpret_cast<Fn>(reinterpret_cast<void (*)(void)>(GetProcAddress(module, name))) : nullptr;
-    }
-
     void SetUp() override {
         DerivedQueries::SetUp();
         if (HasFatalFailure()) return;
         std::string error;
         ASSERT_TRUE(demogen::WriteGoodsScripts("", &error)) << error;
         ASSERT_EQ(m_manager->m_ConfigGoods.Create(), 1);
-        ASSERT_TRUE(g_ThingFactoryHelper.Create(&g_Global));
-        ASSERT_TRUE(g_EffectFactoryHelper.Create(&g_Global, 0));
-        HMODULE entity = g_ThingFactoryHelper.GetModule();
-        HMODULE fx = g_EffectFactoryHelper.GetModule();
-        m_setEquipment = Control<SetEquipment>(entity, "EntityLinkSetEquipment");
-        m_setWornItem = Control<SetWornItem>(entity, "EntityLinkSetWornItem");
-        m_setGoods = Control<SetGoods>(entity, "EntityLinkSetGoods");
-        m_setProperty = Control<SetProperty>(fx, "FxLinkSetProperty");
-        m_clearProperties = Control<ClearProperties>(fx, "FxLinkClearProperties");
-        ASSERT_TRUE(m_setEquipment && m_setWornItem && m_setGoods && m_setProperty && m_clearProperties);
-        m_savedWorld = g_Global.m_pClientWorld;
-        g_Global.m_pClientWorld = &g_Global.m_ClientWorld;
-        IThingMap* things = g_Global.m_ClientWorld.GetThingMap();
-        ASSERT_NE(things, nullptr);
-        IClientThingFactory* factory = g_ThingFactoryHelper.Get();
-        // The player (no appearance: a thing without a view) and the goods it wears.
-        m_player = factory->CreateThing(7, 1, 0, nullptr, 0);
-        for (DWORD low : {100u, 101u, 102u}) ASSERT_TRUE(things->Add(factory->CreateThing(7, low, 5, nullptr, 0)));
-        ASSERT_TRUE(things->Add(m_player));
-        g_Global.m_pLocalPlayer = m_player;
-        m_setEquipment(1, kOwner);
-        m_setWornItem(5, 100, 5);   // the sword, grade 1, with attributes
-        m_setWornItem(12, 101, 5);  // the armour, grade 0
-        m_setWornItem(4, 102, 5);   // bags: not worn
-        m_setWornItem(13, 102, 5);
-        const int swordExtras[10] = {501, 0, 0, 502, 0, 0, 0, 0, 0, 501};
-        m_setGoods(100, 5, demogen::kDemoSwordId, 1, swordExtras, 503);
-        m_setGoods(101, 5, demogen::kDemoArmourId, 0, nullptr, 0);
-        const int bagExtras[10] = {501, 501, 501, 501, 501, 501, 501, 501, 501, 501};
-        m_setGoods(102, 5, demogen::kDemoSwordId, 5, bagExtras, 501);
-        m_setProperty(501, 2, 7);     // property 2, +7
-        m_setProperty(502, 7, 1000);  // property 7 is not accepted
-        m_setProperty(503, 43, -3);   // property 43, -3
+        m_worn.reset(new configtest::WornEquipmentScope);
+        ASSERT_TRUE(m_worn->Ok());
+        m_worn->Dress();
     }
     void TearDown() override {
-        if (m_setEquipment) m_setEquipment(0, nullptr);
-        if (m_clearProperties) m_clearProperties();
-        g_Global.m_pLocalPlayer = nullptr;
-        if (IThingMap* things = g_Global.m_ClientWorld.GetThingMap()) things->ReleaseAll();
-        g_Global.m_pClientWorld = m_savedWorld;
-        g_EffectFactoryHelper.Release();
-        g_ThingFactoryHelper.Release();
+        m_worn.reset();
         DerivedQueries::TearDown();
     }
     // The graded averages of the sword (grade 1) and the armour (grade 0).
@@ -621,17 +575,9 @@ protected:
     }
     int Sum(const void* owner, int* out) { return m_manager->SumEquipAttributes(owner, out, 0); }
 
-    static const int kOwner[4];
     std::unique_ptr<CConfigManager> m_manager{new CConfigManager};
-    IClientThing* m_player = nullptr;
-    CClientWorld* m_savedWorld = nullptr;
-    SetEquipment m_setEquipment = nullptr;
-    SetWornItem m_setWornItem = nullptr;
-    SetGoods m_setGoods = nullptr;
-    SetProperty m_setProperty = nullptr;
-    ClearProperties m_clearProperties = nullptr;
+    std::unique_ptr<configtest::WornEquipmentScope> m_worn;
 };
-const int WornStandIns::kOwner[4] = {11, 22, 33, 44};
 
 TEST_F(WornStandIns, TheWornPiecesAndTheirAcceptedAttributesAdd) {
     OwnerRecord owner({11, 22, 33, 44});
@@ -645,8 +591,8 @@ TEST_F(WornStandIns, TheWornPiecesAndTheirAcceptedAttributesAdd) {
 }
 
 TEST_F(WornStandIns, NothingWornAnswersOneAndZeros) {
-    m_setEquipment(0, nullptr);
-    m_setEquipment(1, kOwner);  // the container again, now empty
+    m_worn->setEquipment(0, nullptr);
+    m_worn->setEquipment(1, configtest::WornEquipmentScope::kOwner);  // the container again, now empty
     OwnerRecord owner({11, 22, 33, 44});
     std::vector<int> out(44, -9);
     ASSERT_EQ(Sum(owner.bytes, out.data()), 1);
@@ -663,7 +609,7 @@ TEST_F(WornStandIns, EachMissingPieceAnswersZeroAndLeavesTheArray) {
     } cases[] = {
         {"no owner record", nullptr, [] {}},
         {"no local player", owner.bytes, [] { g_Global.m_pLocalPlayer = nullptr; }},
-        {"a local player without containers", owner.bytes, [this] { m_setEquipment(0, nullptr); }},
+        {"a local player without containers", owner.bytes, [this] { m_worn->setEquipment(0, nullptr); }},
         {"no container of the owner's identifier", otherOwner.bytes, [] {}},
         {"no effect factory", owner.bytes, [] { g_EffectFactoryHelper.Release(); }},
     };
@@ -673,8 +619,8 @@ TEST_F(WornStandIns, EachMissingPieceAnswersZeroAndLeavesTheArray) {
         EXPECT_EQ(Sum(c.owner, out.data()), 0) << c.name;
         EXPECT_EQ(out, std::vector<int>(44, -9)) << c.name;
         // Put everything back for the next case.
-        g_Global.m_pLocalPlayer = m_player;
-        m_setEquipment(1, kOwner);
+        g_Global.m_pLocalPlayer = m_worn->Player();
+        m_worn->setEquipment(1, configtest::WornEquipmentScope::kOwner);
         if (!g_EffectFactoryHelper.Get()) ASSERT_TRUE(g_EffectFactoryHelper.Create(&g_Global, 0));
     }
     EXPECT_EQ(Sum(owner.bytes, nullptr), 0);  // no array
@@ -683,11 +629,11 @@ TEST_F(WornStandIns, EachMissingPieceAnswersZeroAndLeavesTheArray) {
 TEST_F(WornStandIns, RefusedPropertyIdsAddNothing) {
     OwnerRecord owner({11, 22, 33, 44});
     const int ownOnly[10] = {};
-    m_setGoods(100, 5, demogen::kDemoSwordId, 1, ownOnly, 600);
-    m_setWornItem(12, 999, 5);  // names no thing of the world: skipped
+    m_worn->setGoods(100, 5, demogen::kDemoSwordId, 1, ownOnly, 600);
+    m_worn->setWornItem(12, 999, 5);  // names no thing of the world: skipped
     const EquipmentGradeEntry* e = m_manager->GetEquipment(demogen::kDemoSwordId, 1);
     for (int property : {-1, 0, 7, 15, 17, 19, 28, 41, 44, 45, INT_MAX, INT_MIN}) {
-        m_setProperty(600, property, 5);
+        m_worn->setProperty(600, property, 5);
         std::vector<int> out(44, -9);
         ASSERT_EQ(Sum(owner.bytes, out.data()), 1) << property;
         std::vector<int> expected(44, 0);
