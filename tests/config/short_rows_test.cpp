@@ -1,28 +1,61 @@
 // Rows cut short before each column, and text in every column: every table of the equipment
-// work, card and blood-line loaders reads what is there, reads the missing and the non-numeric
-// cells as 0 or "", and never reads past a row (under AddressSanitizer).
+// work, card, blood-line, pet, character, mount and MS loaders reads what is there, reads the
+// missing and the non-numeric cells as 0 or "", and never reads past a row (under
+// AddressSanitizer).
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "CConfigActorExp.h"
+#include "CConfigActorHeadRes.h"
+#include "CConfigAutoRevive.h"
+#include "CConfigAvatarTransfer.h"
+#include "CConfigBaseInfo.h"
 #include "CConfigBloodAppearance.h"
 #include "CConfigBloodConflictStateLight.h"
 #include "CConfigBloodLine.h"
 #include "CConfigChopEquipJingLian.h"
 #include "CConfigChopEquipXiangQian.h"
 #include "CConfigChopRepair.h"
+#include "CConfigChopSkillItemMerge.h"
 #include "CConfigChopSmetAttr.h"
+#include "CConfigClanPos.h"
 #include "CConfigEquipCraveLuck.h"
 #include "CConfigEquipDiamond.h"
+#include "CConfigExpDegression.h"
 #include "CConfigFragmentExchange.h"
+#include "CConfigHorse.h"
+#include "CConfigHorseAvatar.h"
+#include "CConfigMSBaseProp.h"
+#include "CConfigMSEffectLevel.h"
+#include "CConfigMSExtraSkillProp.h"
+#include "CConfigMSQuadrant.h"
+#include "CConfigMSRevertGoodsNum.h"
+#include "CConfigMSUpgradeProp.h"
+#include "CConfigNeiDanBase.h"
+#include "CConfigOccpPetBookInterval.h"
+#include "CConfigPetAddProp.h"
+#include "CConfigPetBaseProp.h"
+#include "CConfigPetDirection.h"
+#include "CConfigPetEquipCuiLian.h"
+#include "CConfigPetOccpExp.h"
+#include "CConfigPetTitle.h"
 #include "CConfigPoweSysInfo.h"
+#include "CConfigQichengMergeSkill.h"
+#include "CConfigQichengTable.h"
+#include "CConfigSamsaraLightEffect.h"
 #include "CConfigShanhaiCardInfo.h"
 #include "CConfigShanhaiCombine.h"
+#include "CConfigTrainAddProp.h"
+#include "CConfigUpdateActorExp.h"
 #include "CConfigWeaponSoul.h"
 #include "ConfigTestSupport.h"
+#include "DemoCharacterTables.h"
 #include "DemoEquipWork.h"
+#include "DemoMSTables.h"
 #include "DemoGen.h"
 #include "test_paths.h"
 
@@ -36,6 +69,7 @@ struct TableCase {
     int headerRows;
     scriptwriter::CseRow row;
     std::function<int(bool* found)> load;
+    int keyCells = 1;  // the leading cells the record needs to be found under its key
 };
 
 scriptwriter::CseRow Ints(int first, int count) {
@@ -43,6 +77,232 @@ scriptwriter::CseRow Ints(int first, int count) {
     row.push_back(first);
     for (int i = 1; i < count; ++i) row.push_back(100 + i);
     return row;
+}
+
+// A row of the given cells followed by ints 101, 102, ... up to count cells.
+scriptwriter::CseRow Row(scriptwriter::CseRow head, int count) {
+    for (int i = static_cast<int>(head.size()); i < count; ++i) head.push_back(100 + i);
+    return head;
+}
+
+// The tables of the pet, character, mount and MS loaders (a key of 7 where the key is one
+// column; the columns a table checks hold values in range).
+void AddPetCharacterMountAndMSCases(std::vector<TableCase>* cases) {
+    namespace dg = demogen;
+    cases->push_back({"pet base properties", dg::kPetBasePropPath, 2, Row({7, 1, "名"}, 15), [](bool* found) {
+                          CConfigPetBaseProp t;
+                          int ok = t.Create();
+                          *found = t.Find(7) != nullptr;
+                          return ok;
+                      }});
+    cases->push_back({"pet added properties", dg::kPetAddPropPath, 1, Row({1, 7}, 10),
+                      [](bool* found) {
+                          CConfigPetAddProp t;
+                          int ok = t.Create();
+                          *found = t.Find(7) != nullptr;
+                          return ok;
+                      },
+                      2});
+    cases->push_back({"pet titles", dg::kPetTitlePath, 1, {7, "称号"}, [](bool* found) {
+                          CConfigPetTitle t;
+                          int ok = t.Create();
+                          *found = t.Find(7) != nullptr;
+                          return ok;
+                      }});
+    scriptwriter::CseRow direction = Row({7, "方向"}, 18);
+    direction.push_back("文");
+    direction.push_back(1);
+    cases->push_back({"pet directions", dg::kPetDirectionPath, 0, direction, [](bool* found) {
+                          CConfigPetDirection t;
+                          int ok = t.Create();
+                          *found = t.Find(7) != nullptr;
+                          return ok;
+                      }});
+    cases->push_back({"pet experience", dg::kPetOccpExpPath, 0, {1, 7, 70},
+                      [](bool* found) {
+                          CConfigPetOccpExp t;
+                          int ok = t.Create();
+                          *found = t.Find(7) != nullptr;
+                          return ok;
+                      },
+                      2});
+    cases->push_back({"book intervals", dg::kOccpPetBookIntervalPath, 1, Row({7}, 25), [](bool* found) {
+                          CConfigOccpPetBookInterval t;
+                          int ok = t.Create();
+                          *found = t.GetOccpPetBookInterval(7) != nullptr;
+                          return ok;
+                      }});
+    cases->push_back({"pet refining", dg::kPetEquipCuiLianPath, 0, Row({7, "淬炼"}, 67), [](bool* found) {
+                          CConfigPetEquipCuiLian t;
+                          int ok = t.Create();
+                          *found = t.Records().count(7) == 1;
+                          return ok;
+                      }});
+    cases->push_back({"actor experience", dg::kActorExpPath, 1, {0, 7, 700},
+                      [](bool* found) {
+                          CConfigActorExp t;
+                          int ok = t.Create();
+                          *found = t.Find(7) != nullptr;
+                          return ok;
+                      },
+                      2});
+    cases->push_back({"head resources", dg::kActorHeadResPath, 1, Row({1, 2, 7}, 9), [](bool* found) {
+                          CConfigActorHeadRes t;
+                          int ok = t.Create();
+                          *found = t.Count() == 1;
+                          return ok;
+                      }});
+    cases->push_back({"automatic revives", dg::kAutoRevivePath, 0, {1, 7, "复活"}, [](bool* found) {
+                          CConfigAutoRevive t;
+                          int ok = t.Create();
+                          *found = t.GetAutoReviveCount(1) == 1;
+                          return ok;
+                      }});
+    cases->push_back({"avatar transfers", dg::kAvatarTransferPath, 0, Row({0, 7}, 9),
+                      [](bool* found) {
+                          CConfigAvatarTransfer t;
+                          int ok = t.Create();
+                          *found = t.Find(7) != nullptr;
+                          return ok;
+                      },
+                      2});
+    cases->push_back({"experience degression", dg::kExpDegressionPath, 1, Row({0, 7}, 19),
+                      [](bool* found) {
+                          CConfigExpDegression t;
+                          int ok = t.Create();
+                          *found = t.Find(7) != nullptr;
+                          return ok;
+                      },
+                      2});
+    scriptwriter::CseRow train = {7, 1, 2};
+    for (int g = 0; g < 10; ++g) {
+        for (int i = 0; i < 14; ++i) train.push_back(g * 100 + i);
+        train.push_back("修炼");
+    }
+    cases->push_back({"training bonuses", dg::kTrainAddPropPath, 1, train, [](bool* found) {
+                          CConfigTrainAddProp t;
+                          int ok = t.Create();
+                          *found = t.Find(7) != nullptr;
+                          return ok;
+                      }});
+    cases->push_back({"update experience", dg::kUpdateActorExpPath, 1, {0, 7, 700},
+                      [](bool* found) {
+                          CConfigUpdateActorExp t;
+                          int ok = t.Create();
+                          *found = t.Find(7) != nullptr;
+                          return ok;
+                      },
+                      2});
+    cases->push_back({"samsara light effects", dg::kSamsaraLightEffectPath, 0, Row({7}, 6), [](bool* found) {
+                          CConfigSamsaraLightEffect t;
+                          int ok = t.Create();
+                          *found = t.Count() == 1;
+                          return ok;
+                      }});
+    cases->push_back({"clan positions", dg::kClanPosPath, 0, Row({7, 2}, 7), [](bool* found) {
+                          CConfigClanPos t;
+                          int ok = t.Create();
+                          *found = t.Count() == 1;
+                          return ok;
+                      }});
+    cases->push_back({"base information", dg::kBaseInfoPath, 0,
+                      {7, "元宝", 2, "文", "文", 5, 6, "甲", "乙", 9, 10, 11, 12}, [](bool* found) {
+                          CConfigBaseInfo t;
+                          int ok = t.Create();
+                          *found = t.Find(7) != nullptr;
+                          return ok;
+                      }});
+    scriptwriter::CseRow horse = Row({7, "骏马"}, 10);
+    horse.push_back("文");
+    cases->push_back({"horses", dg::kHorsePath, 0, horse, [](bool* found) {
+                          CConfigHorse t;
+                          int ok = t.Create();
+                          *found = t.Find(7) != nullptr;
+                          return ok;
+                      }});
+    cases->push_back({"horse avatars", dg::kHorseAvatarPath, 0, Row({0, 7}, 14),
+                      [](bool* found) {
+                          CConfigHorseAvatar t;
+                          int ok = t.Create();
+                          *found = t.Find(7) != nullptr;
+                          return ok;
+                      },
+                      2});
+    cases->push_back({"qicheng records", dg::kQichengTablePath, 0, Row({7, "黑虎"}, 8), [](bool* found) {
+                          CConfigQichengTable t;
+                          int ok = t.Create();
+                          *found = t.Find(7) != nullptr;
+                          return ok;
+                      }});
+    scriptwriter::CseRow neidan = Row({1, "内丹", 7}, 18);
+    neidan.push_back("文");
+    neidan = Row(neidan, 22);
+    neidan.push_back("文");
+    neidan = Row(neidan, 40);
+    cases->push_back({"neidan records", dg::kNeiDanBasePath, 0, neidan,
+                      [](bool* found) {
+                          CConfigNeiDanBase t;
+                          int ok = t.Create();
+                          *found = t.GetNeiDanBase(1, 7, nullptr) != nullptr;
+                          return ok;
+                      },
+                      3});  // the level key is column 2
+    scriptwriter::CseRow merge = {7, "精炼符", 2, "文"};
+    cases->push_back({"item merges", dg::kChopSkillItemMergePath, 0, Row(merge, 15), [](bool* found) {
+                          CConfigChopSkillItemMerge t;
+                          int ok = t.Create();
+                          *found = t.Find(7) != nullptr;
+                          return ok;
+                      }});
+    cases->push_back({"qicheng merge skills", dg::kQichengMergeSkillPath, 0, Row({7, 0, 5}, 56), [](bool* found) {
+                          CConfigQichengMergeSkill t;
+                          int ok = t.Create();
+                          *found = t.GetQichengMergeSkill(7, 5) != nullptr;  // key 5, or key 0 when cut short
+                          return ok;
+                      }});
+    cases->push_back({"MS effect levels", dg::kMSEffectLevelPath, 1, Row({7, "强化"}, 92), [](bool* found) {
+                          CConfigMSEffectLevel t;
+                          int ok = t.Create();
+                          *found = t.Find(7) != nullptr;
+                          return ok;
+                      }});
+    cases->push_back({"MS upgrades", dg::kMSUpgradePath, 1, Row({1, 3, 7}, 14),
+                      [](bool* found) {
+                          CConfigMSUpgradeProp t;
+                          int ok = t.Create();
+                          *found = t.GetMSUpgradeProp(1, 3, 7) != nullptr;
+                          return ok;
+                      },
+                      3});  // stage, level and id
+    cases->push_back({"MS quadrants", dg::kMSQuadrantPath, 0, Row({1, "乾"}, 13), [](bool* found) {
+                          CConfigMSQuadrant t;
+                          *found = true;  // every cut names quadrant 1
+                          return t.Create();
+                      }});
+    cases->push_back({"MS base properties", dg::kMSBasePropPath, 2, Row({1, 7, 0}, 203),
+                      [](bool* found) {
+                          CConfigMSBaseProp t;
+                          int ok = t.Create();
+                          *found = t.Find(std::make_pair(1, 7)) != nullptr;
+                          return ok;
+                      },
+                      2});
+    cases->push_back({"MS special skills", dg::kMSSpecialSkillPropPath, 0, Row({7}, 137),
+                      [](bool* found) {
+                          CConfigMSSpecialSkillProp t;
+                          int ok = t.Create();
+                          *found = t.Entries(7, 1) != nullptr && !t.Entries(7, 1)->empty();
+                          return ok;
+                      },
+                      3});  // the first group's id is column 2
+    cases->push_back({"MS goods given back", dg::kMSRevertGoodsNumPath, 0, {1, 1, 7, 70},
+                      [](bool* found) {
+                          CConfigMSRevertGoodsNum t;
+                          int ok = t.Create();
+                          *found = t.Map(1).count(7) == 1;
+                          return ok;
+                      },
+                      3});
 }
 
 std::vector<TableCase> Cases() {
@@ -53,7 +313,8 @@ std::vector<TableCase> Cases() {
                          int ok = t.Create();
                          *found = t.GetFragmentExchange(7) != nullptr;
                          return ok;
-                     }});
+                     },
+                     3});  // the sale id is column 2
     cases.push_back({"gems", demogen::kEquipDiamondPath, 0, Ints(7, 17), [](bool* found) {
                          CConfigEquipDiamond t;
                          int ok = t.Create();
@@ -140,6 +401,7 @@ std::vector<TableCase> Cases() {
                          *found = t.GetWeaponSoulDev(30101, 0) != nullptr;
                          return ok;
                      }});
+    AddPetCharacterMountAndMSCases(&cases);
     return cases;
 }
 
@@ -173,10 +435,9 @@ TEST_F(ShortRows, EveryCutReadsWhatIsThere) {
             Write(c, row);
             bool found = false;
             EXPECT_EQ(c.load(&found), 1) << c.name << " cut to " << cut;
-            // The key is in column 0; the sale id of a fragment row is column 2 (a shorter row is
-            // stored under 0); the experience table's soul is the demo's.
-            bool fragment = c.path == demogen::kFragmentExchangePath;
-            EXPECT_EQ(found, !fragment || cut > 2) << c.name << " cut to " << cut;
+            // A shorter row than the key's cells is stored under another key (or skipped); the
+            // experience table's soul is the demo's.
+            EXPECT_EQ(found, static_cast<int>(cut) >= c.keyCells) << c.name << " cut to " << cut;
         }
     }
 }
