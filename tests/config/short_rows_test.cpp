@@ -452,4 +452,184 @@ TEST_F(ShortRows, TextInEveryColumnReadsZero) {
     }
 }
 
+// ---- over-long texts ---------------------------------------------------------------------
+
+// A text of one ASCII byte and 300 two-byte GBK characters (601 bytes), in one column of a row.
+struct LongTextCase {
+    const char* name;
+    const char* path;
+    int headerRows;
+    scriptwriter::CseRow row;  // the long text goes into column
+    int column;
+    int kept;                  // the bytes the field keeps at most
+    // Loads the table and copies the whole field (all its bytes) of the row's record.
+    std::function<int(std::string* field)> load;
+};
+
+template <size_t N>
+std::string FieldBytes(const char (&field)[N]) {
+    return std::string(field, N);
+}
+
+std::vector<LongTextCase> LongTextCases() {
+    namespace dg = demogen;
+    std::vector<LongTextCase> cases;
+    auto petBase = [](std::string* f) {
+        CConfigPetBaseProp t;
+        int ok = t.Create();
+        if (const PetBasePropEntry* e = t.GetPetBaseProp(7, 1)) *f = FieldBytes(e->name);
+        return ok;
+    };
+    cases.push_back({"pet base name", dg::kPetBasePropPath, 2, {7, 1, ""}, 2, 31, petBase});
+    cases.push_back({"pet title, 9 in 12", dg::kPetTitlePath, 1, {7, ""}, 1, 9, [](std::string* f) {
+                         CConfigPetTitle t;
+                         int ok = t.Create();
+                         if (const PetTitleRecord* r = t.GetPetTitle(7)) *f = FieldBytes(r->title);
+                         return ok;
+                     }});
+    scriptwriter::CseRow direction = Row({7, "方向"}, 18);
+    direction.push_back("文");
+    direction.push_back(1);
+    cases.push_back({"pet direction name", dg::kPetDirectionPath, 0, direction, 1, 31, [](std::string* f) {
+                         CConfigPetDirection t;
+                         int ok = t.Create();
+                         if (const PetDirectionRecord* r = t.GetPetDirection(7)) *f = FieldBytes(r->name);
+                         return ok;
+                     }});
+    cases.push_back({"pet direction text", dg::kPetDirectionPath, 0, direction, 18, 511, [](std::string* f) {
+                         CConfigPetDirection t;
+                         int ok = t.Create();
+                         if (const PetDirectionRecord* r = t.GetPetDirection(7)) *f = FieldBytes(r->text);
+                         return ok;
+                     }});
+    cases.push_back({"pet refining name", dg::kPetEquipCuiLianPath, 0, Row({7, ""}, 67), 1, 63, [](std::string* f) {
+                         CConfigPetEquipCuiLian t;
+                         int ok = t.Create();
+                         auto it = t.Records().find(7);
+                         if (it != t.Records().end()) *f = FieldBytes(it->second.name);
+                         return ok;
+                     }});
+    cases.push_back({"automatic revive text", dg::kAutoRevivePath, 0, {1, 7, ""}, 2, 31, [](std::string* f) {
+                         CConfigAutoRevive t;
+                         int ok = t.Create();
+                         if (const AutoReviveEntry* e = t.GetAutoRevive(1, 0)) *f = FieldBytes(e->text);
+                         return ok;
+                     }});
+    scriptwriter::CseRow train = {7, 1, 2};
+    for (int g = 0; g < 10; ++g) {
+        for (int i = 0; i < 14; ++i) train.push_back(g * 100 + i);
+        train.push_back("修炼");
+    }
+    cases.push_back({"training bonus name", dg::kTrainAddPropPath, 1, train, 17, 31, [](std::string* f) {
+                         CConfigTrainAddProp t;
+                         int ok = t.Create();
+                         if (const TrainAddPropEntry* e = t.GetTrainAddProp(7, 1)) *f = FieldBytes(e->name);
+                         return ok;
+                     }});
+    const scriptwriter::CseRow baseInfo = {7, "元宝", 2, "文", "文", 5, 6, "甲", "乙", 9, 10, 11, 12};
+    struct BaseText {
+        int column, kept;
+        std::string (*field)(const BaseInfoRecord& r);
+    } baseTexts[] = {
+        {1, 31, [](const BaseInfoRecord& r) { return FieldBytes(r.text1); }},
+        {3, 127, [](const BaseInfoRecord& r) { return FieldBytes(r.text3); }},
+        {4, 127, [](const BaseInfoRecord& r) { return FieldBytes(r.text4); }},
+        {7, 31, [](const BaseInfoRecord& r) { return FieldBytes(r.text7); }},
+        {8, 31, [](const BaseInfoRecord& r) { return FieldBytes(r.text8); }},
+    };
+    for (const BaseText& b : baseTexts) {
+        std::string (*field)(const BaseInfoRecord&) = b.field;
+        cases.push_back({"base information text", dg::kBaseInfoPath, 0, baseInfo, b.column, b.kept, [field](std::string* f) {
+                             CConfigBaseInfo t;
+                             int ok = t.Create();
+                             if (const BaseInfoRecord* r = t.GetBaseInfo(7)) *f = field(*r);
+                             return ok;
+                         }});
+    }
+    scriptwriter::CseRow horse = Row({7, "骏马"}, 10);
+    horse.push_back("文");
+    cases.push_back({"horse name", dg::kHorsePath, 0, horse, 1, 31, [](std::string* f) {
+                         CConfigHorse t;
+                         int ok = t.Create();
+                         if (const HorseRecord* r = t.GetHorse(7)) *f = FieldBytes(r->name);
+                         return ok;
+                     }});
+    cases.push_back({"horse text", dg::kHorsePath, 0, horse, 10, 255, [](std::string* f) {
+                         CConfigHorse t;
+                         int ok = t.Create();
+                         if (const HorseRecord* r = t.GetHorse(7)) *f = FieldBytes(r->text);
+                         return ok;
+                     }});
+    cases.push_back({"qicheng name", dg::kQichengTablePath, 0, Row({7, ""}, 8), 1, 31, [](std::string* f) {
+                         CConfigQichengTable t;
+                         int ok = t.Create();
+                         if (const QichengRecord* r = t.GetQicheng(7)) *f = FieldBytes(r->name);
+                         return ok;
+                     }});
+    scriptwriter::CseRow neidan = Row({1, "内丹", 7}, 18);
+    neidan.push_back("文");
+    neidan = Row(neidan, 22);
+    neidan.push_back("文");
+    neidan = Row(neidan, 40);
+    struct NeiDanText {
+        int column, kept;
+        std::string (*field)(const NeiDanBaseRecord& r);
+    } neidanTexts[] = {
+        {1, 16, [](const NeiDanBaseRecord& r) { return std::string(r.name, sizeof r.name); }},
+        {18, 127, [](const NeiDanBaseRecord& r) { return std::string(r.text1, sizeof r.text1); }},
+        {22, 127, [](const NeiDanBaseRecord& r) { return std::string(r.text2, sizeof r.text2); }},
+    };
+    for (const NeiDanText& n : neidanTexts) {
+        std::string (*field)(const NeiDanBaseRecord&) = n.field;
+        cases.push_back({"neidan text", dg::kNeiDanBasePath, 0, neidan, n.column, n.kept, [field](std::string* f) {
+                             CConfigNeiDanBase t;
+                             int ok = t.Create();
+                             if (const NeiDanBaseRecord* r = t.GetNeiDanBase(1, 7, nullptr)) *f = field(*r);
+                             return ok;
+                         }});
+    }
+    const scriptwriter::CseRow merge = Row({7, "精炼符", 2, "文"}, 15);
+    cases.push_back({"item merge name", dg::kChopSkillItemMergePath, 0, merge, 1, 31, [](std::string* f) {
+                         CConfigChopSkillItemMerge t;
+                         int ok = t.Create();
+                         if (const ChopSkillItemMergeRecord* r = t.GetChopSkillItemMerge(7)) *f = FieldBytes(r->name);
+                         return ok;
+                     }});
+    cases.push_back({"item merge text", dg::kChopSkillItemMergePath, 0, merge, 3, 31, [](std::string* f) {
+                         CConfigChopSkillItemMerge t;
+                         int ok = t.Create();
+                         if (const ChopSkillItemMergeRecord* r = t.GetChopSkillItemMerge(7)) *f = FieldBytes(r->text3);
+                         return ok;
+                     }});
+    cases.push_back({"MS effect level text", dg::kMSEffectLevelPath, 1, Row({7, ""}, 92), 1, 127, [](std::string* f) {
+                         CConfigMSEffectLevel t;
+                         int ok = t.Create();
+                         if (t.Find(7)) *f = FieldBytes(t.GetMSEffectLevel(7)->text);
+                         return ok;
+                     }});
+    return cases;
+}
+
+// Each text kept to n bytes: cut on a character boundary, terminated, the rest of its field zero.
+TEST_F(ShortRows, OverLongTextsAreCutOnACharacterInsideTheirFields) {
+    std::string text = "a";
+    for (int i = 0; i < 300; ++i) text += "长";
+    for (const LongTextCase& c : LongTextCases()) {
+        scriptwriter::CseRow row = c.row;
+        row[static_cast<size_t>(c.column)] = scriptwriter::CseCell(text);
+        scriptwriter::CseWriter table;
+        for (int h = 0; h < c.headerRows; ++h) table.AddRow({"header", "x"});
+        table.AddRow(row);
+        std::string error;
+        ASSERT_TRUE(demogen::SaveScript("", c.path, table, &error)) << c.name << ": " << error;
+        std::string field;
+        EXPECT_EQ(c.load(&field), 1) << c.name << " " << c.column;
+        ASSERT_GT(field.size(), static_cast<size_t>(c.kept)) << c.name << " " << c.column;
+        // "a" and whole two-byte characters: the longest such prefix of at most kept bytes
+        size_t keep = static_cast<size_t>(c.kept % 2 ? c.kept : c.kept - 1);
+        EXPECT_EQ(field.substr(0, keep), text.substr(0, keep)) << c.name << " " << c.column;
+        EXPECT_EQ(field.substr(keep), std::string(field.size() - keep, '\0')) << c.name << " " << c.column;
+    }
+}
+
 }  // namespace
