@@ -1,7 +1,7 @@
 // Rows cut short before each column, and text in every column: every table of the equipment
-// work, card, blood-line, pet, character, mount and MS loaders reads what is there, reads the
-// missing and the non-numeric cells as 0 or "", and never reads past a row (under
-// AddressSanitizer).
+// work, card, blood-line, pet, character, mount, MS and guardian spirit loaders reads what is
+// there, reads the missing and the non-numeric cells as 0 or "", and never reads past a row
+// (under AddressSanitizer); over-long texts are cut inside their fields.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -36,6 +36,12 @@
 #include "CConfigMSRevertGoodsNum.h"
 #include "CConfigMSUpgradeProp.h"
 #include "CConfigNeiDanBase.h"
+#include "CConfigNewDemonInfo.h"
+#include "CConfigNewDemonLetter.h"
+#include "CConfigNewDemonPropertys.h"
+#include "CConfigNewDemonQuanlityInterval.h"
+#include "CConfigNewDemonQuanlitySkill.h"
+#include "CConfigNewDemonStartEquipment.h"
 #include "CConfigOccpPetBookInterval.h"
 #include "CConfigPetAddProp.h"
 #include "CConfigPetBaseProp.h"
@@ -56,6 +62,7 @@
 #include "DemoCharacterTables.h"
 #include "DemoEquipWork.h"
 #include "DemoMSTables.h"
+#include "DemoNewDemon.h"
 #include "DemoGen.h"
 #include "test_paths.h"
 
@@ -303,6 +310,50 @@ void AddPetCharacterMountAndMSCases(std::vector<TableCase>* cases) {
                           return ok;
                       },
                       3});
+
+    // The guardian spirit's tables from row 1 (their skill table ends its parse at a quality
+    // outside 1..5, so a cut skill row is a refused load: its own suite covers it).
+    cases->push_back({"guardian levels", dg::kNewDemonInfoPath, 1, Row({7}, 6), [](bool* found) {
+                          CConfigNewDemonInfo t;
+                          int ok = t.Create(dg::kNewDemonInfoPath);
+                          *found = t.GetDemonInfo(7) != nullptr;
+                          return ok;
+                      }});
+    scriptwriter::CseRow property = {7, "力量", "说明"};
+    cases->push_back({"guardian properties", dg::kNewDemonPropertysPath, 1, Row(property, 29), [](bool* found) {
+                          CConfigNewDemonPropertys t;
+                          int ok = t.Create(dg::kNewDemonPropertysPath);
+                          *found = t.GetDemonProperty(7) != nullptr;
+                          return ok;
+                      }});
+    scriptwriter::CseRow ring = Row({7, 2}, 14);
+    ring.push_back("星环");
+    ring.push_back("文");
+    cases->push_back({"guardian star rings", dg::kNewDemonStartEquipmentPath, 1, ring, [](bool* found) {
+                          CConfigNewDemonStartEquipment t;
+                          int ok = t.Create(dg::kNewDemonStartEquipmentPath);
+                          *found = t.GetStarRingItem(7) != nullptr;
+                          return ok;
+                      }});
+    cases->push_back({"guardian letters", dg::kNewDemonLetterPath, 1, Row({5, "书简"}, 15), [](bool* found) {
+                          CConfigNewDemonLetter t;
+                          *found = true;  // the five letters are always there
+                          return t.Create(dg::kNewDemonLetterPath);
+                      }});
+    cases->push_back({"guardian quality intervals", dg::kNewDemonQuanlityIntervalPath, 1, Row({5}, 6),
+                      [](bool* found) {
+                          CConfigNewDemonQuanlityInterval t;
+                          *found = true;  // a fixed grid
+                          return t.Create(dg::kNewDemonQuanlityIntervalPath);
+                      }});
+    cases->push_back({"guardian quality skills", dg::kNewDemonQuanlitySkillPath, 1, {5, 2, 51, 60, 52, 40},
+                      [](bool* found) {
+                          CConfigNewDemonQuanlitySkill t;
+                          int ok = t.Create(dg::kNewDemonQuanlitySkillPath);
+                          *found = !t.List(5)->empty();
+                          return ok;
+                      },
+                      4});  // only whole pairs are read: (cells - 2) / 2
 }
 
 std::vector<TableCase> Cases() {
