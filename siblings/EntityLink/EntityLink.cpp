@@ -23,6 +23,7 @@
 #include "IMapView.h"
 #include "ThingMessages.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,76 @@ IThingMap* WorldThingMap() {
     return world ? world->GetThingMap() : nullptr;
 }
 
+// ---- worn equipment, as a test sets it ------------------------------------------------------
+// The local player's containers (its part THING_PART_CONTAINERS) hold one container, the
+// equipment, under a 16-byte identifier; its items name goods things by id, and a thing that a
+// test gave goods answers their goods id, grade and attributes.
+
+class CAttribute final : public IThingAttribute {
+public:
+    STANDIN_R(0) STANDIN_R(1) STANDIN_R(2) STANDIN_R(3) STANDIN_R(4) STANDIN_R(5)
+    int GetAttributeId() override { return m_id; }
+    int m_id = 0;
+};
+
+class CItem final : public IContainerItem {
+public:
+    STANDIN_R(0)
+    ThingId GetThingId() override { return m_thing; }
+    ThingId m_thing = {0, 0};
+};
+
+struct GoodsInfo {
+    int goodsId = 0;
+    int grade = 0;
+    CAttribute extras[10];  // an id of 0: no attribute there
+    CAttribute own;         // an id of 0: none
+};
+
+unsigned long long Key(ThingId id) { return (static_cast<unsigned long long>(id.high) << 32) | id.low; }
+
+struct WornState {
+    bool on = false;
+    int owner[4] = {0, 0, 0, 0};
+    std::map<int, CItem> items;                    // position -> item
+    std::map<unsigned long long, GoodsInfo> goods; // thing id -> goods
+};
+
+WornState& Worn() {
+    static WornState state;
+    return state;
+}
+
+const GoodsInfo* GoodsOf(ThingId id) {
+    std::map<unsigned long long, GoodsInfo>::const_iterator it = Worn().goods.find(Key(id));
+    return it == Worn().goods.end() ? nullptr : &it->second;
+}
+
+class CEquipment final : public IThingContainer {
+public:
+    STANDIN_R(0) STANDIN_R(1) STANDIN_R(2) STANDIN_R(3)
+    IContainerItem* GetItem(int position) override {
+        std::map<int, CItem>::iterator it = Worn().items.find(position);
+        return it == Worn().items.end() ? nullptr : &it->second;
+    }
+};
+
+class CContainers final : public IThingContainers {
+public:
+    STANDIN_R(0) STANDIN_R(1) STANDIN_R(2) STANDIN_R(3) STANDIN_R(4) STANDIN_R(5) STANDIN_R(6) STANDIN_R(7)
+    STANDIN_R(8) STANDIN_R(9) STANDIN_R(10) STANDIN_R(11) STANDIN_R(12) STANDIN_R(13) STANDIN_R(14) STANDIN_R(15)
+    STANDIN_R(16) STANDIN_R(17) STANDIN_R(18) STANDIN_R(19) STANDIN_R(20) STANDIN_R(21) STANDIN_R(22)
+    IThingContainer* GetContainer(int id0, int id1, int id2, int id3) override {
+        const int* o = Worn().owner;
+        return (o[0] == id0 && o[1] == id1 && o[2] == id2 && o[3] == id3) ? &m_equipment : nullptr;
+    }
+
+private:
+    CEquipment m_equipment;
+};
+
+CContainers g_Containers;
+
 bool IsMonsterClass(int classId) {
     return classId == ITEM_CLASS_MONSTER_VIEW || classId == ITEM_CLASS_MONSTER_VIEW23 ||
            classId == ITEM_CLASS_MONSTER_VIEW24;
@@ -164,20 +235,34 @@ public:
         return 0;
     }
     STANDIN_R(26) STANDIN_R(27) STANDIN_R(28) STANDIN_R(29)
-    // No game-side creature stands behind these things: no parts.
+    // No game-side creature stands behind these things: no parts, but for the containers of the
+    // local player while a test has set its equipment.
     void* GetPart(int part) override {
-        (void)part;
-        return nullptr;
+        bool local = g_pGlobal && g_pGlobal->m_pLocalPlayer == this;
+        return (part == THING_PART_CONTAINERS && local && Worn().on) ? &g_Containers : nullptr;
     }
     STANDIN_R(31) STANDIN_R(32) STANDIN_R(33) STANDIN_R(34) STANDIN_R(35) STANDIN_R(36) STANDIN_R(37) STANDIN_R(38)
     // The identity value 0 and no top text.
     LONGLONG GetIdentityValue() override { return 0; }
     int HasTopText() override { return 0; }
-    // As goods: none (goods id 0, grade 0, no attributes).
-    int GetGoodsId() override { return 0; }
-    IThingAttribute* GetExtraAttribute(int) override { return nullptr; }
-    int GetGrade() override { return 0; }
-    IThingAttribute* GetOwnAttribute() override { return nullptr; }
+    // As goods: what a test gave this thing's id, else none (goods id 0, grade 0, no attributes).
+    int GetGoodsId() override {
+        const GoodsInfo* g = GoodsOf(m_id);
+        return g ? g->goodsId : 0;
+    }
+    IThingAttribute* GetExtraAttribute(int index) override {
+        const GoodsInfo* g = GoodsOf(m_id);
+        if (!g || index < 0 || index >= 10 || g->extras[index].m_id == 0) return nullptr;
+        return const_cast<CAttribute*>(&g->extras[index]);
+    }
+    int GetGrade() override {
+        const GoodsInfo* g = GoodsOf(m_id);
+        return g ? g->grade : 0;
+    }
+    IThingAttribute* GetOwnAttribute() override {
+        const GoodsInfo* g = GoodsOf(m_id);
+        return (g && g->own.m_id != 0) ? const_cast<CAttribute*>(&g->own) : nullptr;
+    }
 
     // Things of the player and monster kinds read their appearance and make their view.
     void Appear(const void* data, int length) {
@@ -454,3 +539,30 @@ MODULE_EXPORT int EntityLinkViewCount(void) { return g_nViews; }
 // The host the things take their item factory, map view and local player from (the factory's
 // creation sets it; null: none).
 MODULE_EXPORT void EntityLinkSetGlobal(CGlobal* global) { g_pGlobal = global; }
+
+// Worn equipment. on nonzero: the local player's containers answer the equipment container
+// under the identifier owner (four ints; null: all 0). on 0: no containers, and the worn items
+// and goods set below are forgotten.
+MODULE_EXPORT void EntityLinkSetEquipment(int on, const int* owner) {
+    WornState& w = Worn();
+    w.on = on != 0;
+    for (int i = 0; i < 4; ++i) w.owner[i] = owner ? owner[i] : 0;
+    if (!w.on) {
+        w.items.clear();
+        w.goods.clear();
+    }
+}
+// The equipment's item at position names the thing (low, high).
+MODULE_EXPORT void EntityLinkSetWornItem(int position, DWORD idLow, DWORD idHigh) {
+    Worn().items[position].m_thing = ThingId{idLow, idHigh};
+}
+// The thing (low, high) answers as goods: goods id, grade, ten extra attribute ids (null: none)
+// and its own attribute id; an attribute id of 0 is no attribute.
+MODULE_EXPORT void EntityLinkSetGoods(DWORD idLow, DWORD idHigh, int goodsId, int grade, const int* extras,
+                                      int ownAttribute) {
+    GoodsInfo& g = Worn().goods[Key(ThingId{idLow, idHigh})];
+    g.goodsId = goodsId;
+    g.grade = grade;
+    for (int i = 0; i < 10; ++i) g.extras[i].m_id = extras ? extras[i] : 0;
+    g.own.m_id = ownAttribute;
+}

@@ -2,6 +2,8 @@
 // controls' in-memory files), parses them with the script parser and hands them to the
 // caller's sink. Export CreateScriptUpdateManager and the controls of TablePatchTest.h.
 #include "StandIn.h"
+#include <string.h>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -21,6 +23,7 @@ class CScriptUpdateManager;
 struct ModuleState {
     std::map<std::string, std::string> memoryFiles;  // path key -> contents
     std::map<std::string, int> loadCounts;            // path key -> LoadScript calls
+    std::vector<std::string> loadOrder;               // LoadScript paths as given, in call order
     std::vector<CScriptUpdateManager*> managers;      // live managers
     bool failCreate = false;
 };
@@ -110,6 +113,7 @@ private:
     bool DoLoad(const char* path, IScriptSink* sink) {
         if (!path || !*path) return Failed("LoadScript", "", "no path given");
         ++State().loadCounts[scriptparse::PathKey(path)];
+        State().loadOrder.push_back(path);
         if (!sink) return Failed("LoadScript", path, "no sink given");
         scriptparse::ScriptKind kind = scriptparse::KindOfPath(path);
         if (kind == scriptparse::ScriptKind::Unknown)
@@ -251,7 +255,22 @@ MODULE_EXPORT int TablePatchTestLoadCount(const char* path) {
     return found == State().loadCounts.end() ? 0 : found->second;
 }
 
-MODULE_EXPORT void TablePatchTestResetLoadCounts(void) { State().loadCounts.clear(); }
+MODULE_EXPORT void TablePatchTestResetLoadCounts(void) {
+    State().loadCounts.clear();
+    State().loadOrder.clear();
+}
+
+MODULE_EXPORT int TablePatchTestLoadedPath(int index, char* buffer, int size) {
+    const std::vector<std::string>& order = State().loadOrder;
+    if (index < 0 || static_cast<size_t>(index) >= order.size()) return -1;
+    const std::string& path = order[static_cast<size_t>(index)];
+    if (buffer && size > 0) {
+        size_t n = path.size() < static_cast<size_t>(size - 1) ? path.size() : static_cast<size_t>(size - 1);
+        memcpy(buffer, path.data(), n);
+        buffer[n] = '\0';
+    }
+    return static_cast<int>(path.size());
+}
 
 MODULE_EXPORT int TablePatchTestReloadFile(const char* path) {
     std::vector<CScriptUpdateManager*> managers = State().managers;

@@ -22,7 +22,12 @@ typedef void (*PFN_TablePatchTestClearMemoryFiles)(void);
 // Number of LoadScript calls for path (compared as above) since the last reset, whatever
 // their outcome; reloads are not counted.
 typedef int (*PFN_TablePatchTestLoadCount)(const char* path);
+// Resets the counts and the sequence below.
 typedef void (*PFN_TablePatchTestResetLoadCounts)(void);
+// The path of LoadScript call number index (from 0) since the last reset, exactly as the caller
+// passed it: copied into buffer (cut to size - 1 bytes and terminated) when buffer is not null
+// and size is positive. Answers the path's full length, or -1 when there was no such call.
+typedef int (*PFN_TablePatchTestLoadedPath)(int index, char* buffer, int size);
 // Reloads path on every live manager (IScriptManager::ReloadScript): answers the number of
 // sinks whose Reload answered non-zero, or -1 when the file could not be read or parsed.
 typedef int (*PFN_TablePatchTestReloadFile)(const char* path);

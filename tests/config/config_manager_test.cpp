@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <limits.h>
+#include <stddef.h>
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +141,8 @@ protected:
 TEST_F(ConfigManagerCreate, LoadsEveryTableOnceAndAnswersFromThem) {
     ASSERT_EQ(m_manager->Create(), 1);
     for (const char* path : kLoadedScripts) EXPECT_EQ(m_scope.LoadCount(path), 1) << path;
+    // One call each, in the load order, with every path exactly as written (case and separators).
+    EXPECT_EQ(m_scope.LoadedPaths(), std::vector<std::string>(kLoadedScripts, kLoadedScripts + kLoadedCount));
     // The horse-racing shop is loaded on demand only.
     EXPECT_EQ(m_scope.LoadCount("Data\\Scp\\HorseRacingMall.cse"), 0);
     EXPECT_EQ(m_scope.LoadCount(demogen::kHorseRacingZone100Path), 0);
@@ -371,6 +375,266 @@ TEST_F(ConfigManagerCreate, TheDemoTablesOfEquipmentWorkCardsAndBloodLinesAnswer
             if (card) EXPECT_NE(c->GetShanhaiCard(card), nullptr) << card;
 }
 
+// ---- every operation over the demo tree, in slot order ----------------------------------------
+
+class DemoLocator : public IPetLocator {
+public:
+    DemoLocator(int map, short x, short y) : m_map(map), m_pos{x, y} {}
+    int GetMapId() override { return m_map; }
+    const short* GetPosition() override { return m_pos; }
+
+private:
+    int m_map;
+    short m_pos[2];
+};
+
+// The level key of a packed neidan record (its first int of values).
+int NeiDanLevelKey(const NeiDanBaseRecord& r) {
+    int key;
+    memcpy(&key, reinterpret_cast<const char*>(&r) + offsetof(NeiDanBaseRecord, values), sizeof key);
+    return key;
+}
+
+std::vector<int> Ids(const int* ids, int count) { return ids ? std::vector<int>(ids, ids + count) : std::vector<int>(); }
+
+// One call of each of the 107 operations, for a key the demo holds, and what the demo's table
+// answers for it. Slot 0's table is never loaded: its lookups answer 0 and null.
+struct SlotCall {
+    int slot;
+    const char* name;
+    std::function<bool(IConfigManager& m)> answers;
+};
+
+std::vector<SlotCall> DemoSlotCalls() {
+    namespace dg = demogen;
+    return {
+        {0, "GetCreatureProp", [](IConfigManager& m) {
+             return m.GetCreatureProp() && m.GetCreatureProp()->GetPropValue(1) == 0 &&
+                    m.GetCreatureProp()->GetProp(1) == nullptr; }},
+        {1, "GetMapInfo", [](IConfigManager& m) { return m.GetMapInfo(2) && strcmp(m.GetMapInfo(2)->mapname, "青龙城") == 0; }},
+        {2, "GetMapInfoList", [](IConfigManager& m) {
+             std::vector<MapInfo> list(4);
+             int count = 4;
+             return m.GetMapInfoList(list.data(), &count) == 1 && count == 3 && list[0].mapid == 1 && list[2].mapid == 3; }},
+        {3, "GetMapInfoCount", [](IConfigManager& m) { return m.GetMapInfoCount() == 3; }},
+        {4, "GetNudePartResId", [](IConfigManager& m) { return m.GetNudePartResId(2, 1, 1) == dg::DemoNudeResId(2, 1, 0); }},
+        {5, "GetNudePartResIdShow", [](IConfigManager& m) {
+             return m.GetNudePartResIdShow(0, 32, 1) == dg::DemoNudeResId(0, 32, 2); }},
+        {6, "GetMonsterInfo", [](IConfigManager& m) { return strcmp(m.GetMonsterInfo(1002)->name, "山贼") == 0; }},
+        {7, "GetGoods", [](IConfigManager& m) { return strcmp(m.GetGoods(dg::kDemoSwordId)->name, "青铜剑") == 0; }},
+        {8, "GetMedicament", [](IConfigManager& m) {
+             return strcmp(m.GetMedicament(dg::kDemoHealPotionId)->goods.name, "金创药") == 0; }},
+        {9, "GetEquipment", [](IConfigManager& m) { return m.GetEquipment(dg::kDemoSwordId, 1)->Column(34) == 12; }},
+        {10, "GetWarrant", [](IConfigManager& m) { return strcmp(m.GetWarrant(dg::kDemoScrollId)->name, "回城卷") == 0; }},
+        {11, "GetValuables", [](IConfigManager& m) { return strcmp(m.GetValuables(dg::kDemoIronId)->name, "玄铁") == 0; }},
+        {12, "GetActorExp", [](IConfigManager& m) { return m.GetActorExp(3) == 900; }},
+        {13, "GetFreeWeaponSound", [](IConfigManager& m) {
+             int attack = 0, hit = 0;
+             m.GetFreeWeaponSound(3, &attack, &hit);
+             return attack == 503 && hit == 603; }},
+        {14, "GetActorHeadRes", [](IConfigManager& m) { return m.GetActorHeadRes(12, 1) == 1201; }},
+        {15, "GetActorHeadResList", [](IConfigManager& m) { return m.GetActorHeadResList(1, 1) == std::vector<int>{11, 12}; }},
+        {16, "GetGoodsSound", [](IConfigManager& m) { return m.GetGoodsSound(dg::kDemoSwordId, 0) != 0; }},
+        {17, "GetSecret", [](IConfigManager& m) {
+             return m.GetSecret(1) && m.GetSecret(1)->materials[0].goodsId == dg::kDemoIronId; }},
+        {18, "GetExpDegression", [](IConfigManager& m) { return m.GetExpDegression(5, -15) == 0.06f; }},
+        {19, "GetHorse", [](IConfigManager& m) { return m.GetHorse(1) && strcmp(m.GetHorse(1)->name, "赤兔") == 0; }},
+        {20, "GetSuitEquip", [](IConfigManager& m) {
+             return m.GetSuitEquip(1) && strcmp(m.GetSuitEquip(1)->suitequipname, "青铜套装") == 0; }},
+        {21, "GetCastellanGown", [](IConfigManager& m) { return m.GetCastellanGown(2, 2) && m.GetCastellanGown(2, 2)[3] == 307; }},
+        {22, "GetWeaponSoulDev", [](IConfigManager& m) {
+             return m.GetWeaponSoulDev(30101, 10) && m.GetWeaponSoulDev(30101, 10)->experience == dg::DemoSoulExperience(10); }},
+        {23, "GetTrainAddProp", [](IConfigManager& m) {
+             return m.GetTrainAddProp(2, 3) && strcmp(m.GetTrainAddProp(2, 3)->name, "修炼3重") == 0; }},
+        {24, "GetPetBaseProp", [](IConfigManager& m) {
+             return m.GetPetBaseProp(1, 3) && strcmp(m.GetPetBaseProp(1, 3)->name, "小白狐·变异") == 0; }},
+        {25, "GetPetAddProp", [](IConfigManager& m) { return m.GetPetAddProp(2, 2) && m.GetPetAddProp(2, 2)->values[0] == 2022; }},
+        {26, "GetPetBaseConstants", [](IConfigManager& m) { return m.GetPetBaseConstants()->attack_rate == 25; }},
+        {27, "GetPetPotentialAdd", [](IConfigManager& m) { return m.GetPetPotentialAdd(2) == 3; }},
+        {28, "GetPetGrowRate", [](IConfigManager& m) { return m.GetPetGrowRate(4) == 140; }},
+        {29, "GetPetCarryRate", [](IConfigManager& m) { return m.GetPetCarryRate(6) == 130; }},
+        {30, "CalcPetProperties", [](IConfigManager& m) {
+             // pet 1, variation 0, level 1, rates of index 0 (100), no attributes
+             unsigned char pet[128] = {};
+             pet[59] = 1;
+             pet[64] = 1;
+             const int* block = m.CalcPetProperties(pet, nullptr, nullptr);
+             return block && block[0] == 3 * m.GetPetAddProp(1, 1)->values[6] && block[1] == 100 &&
+                    block[13] == 40 * 20 && block[14] == 2 * 20; }},
+        {31, "SumEquipAttributes", [](IConfigManager& m) {
+             configtest::WornEquipmentScope worn;
+             if (!worn.Ok()) return false;
+             worn.Dress();
+             unsigned char owner[24] = {};
+             memcpy(owner + 8, configtest::WornEquipmentScope::kOwner, 16);
+             int out[44];
+             int average = 0;
+             for (auto piece : {std::make_pair(dg::kDemoSwordId, 1), std::make_pair(dg::kDemoArmourId, 0)}) {
+                 const EquipmentGradeEntry* e = m.GetEquipment(piece.first, piece.second);
+                 average += (e->Column(35) + e->Column(34)) / 2;
+             }
+             return m.SumEquipAttributes(owner, out, 0) == 1 && out[2] == 14 && out[43] == -3 && out[7] == 0 &&
+                    average != 0 && out[6] == average; }},
+        {32, "GetPetTitle", [](IConfigManager& m) { return m.GetPetTitle(2) && strcmp(m.GetPetTitle(2)->title, "勇猛之王") == 0; }},
+        {33, "GetAIPetSkill", [](IConfigManager& m) {
+             return m.GetAIPetSkill(101) && strcmp(m.GetAIPetSkill(101)->name, "撕咬") == 0; }},
+        {34, "GetAvatarTransfer", [](IConfigManager& m) {
+             int extra = 0;
+             return m.GetAvatarTransfer(2, 1, &extra) == 22 && extra == 28; }},
+        {35, "GetHorseAvatar", [](IConfigManager& m) { return m.GetHorseAvatar(1, 20) == 1002; }},
+        {36, "GetMSUpgradeProp", [](IConfigManager& m) {
+             const MSUpgradeEntry* e = m.GetMSUpgradeProp(2, 3, dg::kDemoMSUpgradeId);
+             return e && e->level == 3 && e->values[0] == 2303; }},
+        {37, "GetMSEffectLevel", [](IConfigManager& m) {
+             return strcmp(m.GetMSEffectLevel(2)->text, "防御强化") == 0 &&
+                    m.GetMSEffectLevel(2)->effectIds[4] == dg::DemoMSEffectId(2, 5); }},
+        {38, "FindWQTradeSale", [](IConfigManager& m) {
+             return m.FindWQTradeSale(24004) && strcmp(m.FindWQTradeSale(24004)->name, "新手礼包") == 0; }},
+        {39, "GetWQTradeSaleByKey", [](IConfigManager& m) {
+             return m.GetWQTradeSaleByKey(7) && *m.GetWQTradeSaleByKey(7) == std::vector<int>{24002, 24003}; }},
+        {40, "GetWQTradeCategory", [](IConfigManager& m) { return m.GetWQTradeCategory(3) != nullptr; }},
+        {41, "GetWQTradeKeyCount", [](IConfigManager& m) { return m.GetWQTradeKeyCount() == 1; }},
+        {42, "GetQicheng", [](IConfigManager& m) { return m.GetQicheng(2) && strcmp(m.GetQicheng(2)->name, "黑虎") == 0; }},
+        {43, "GetUpdateActorExp", [](IConfigManager& m) { return m.GetUpdateActorExp(2) == 600; }},
+        {44, "GetExpDegressionEx", [](IConfigManager& m) { return m.GetExpDegressionEx(0, 1) == 1560.0f; }},
+        {45, "GetSamsaraLightEffect", [](IConfigManager& m) { return m.GetSamsaraLightEffect(15, 2) == 202; }},
+        {46, "GetSaintWeaponSoulType", [](IConfigManager& m) {
+             return m.GetSaintWeaponSoulType(2) && m.GetSaintWeaponSoulType(2)->values.size() == 2u; }},
+        {47, "GetSaintWeaponSoulEffect", [](IConfigManager& m) {
+             return m.GetSaintWeaponSoulEffect(103) && m.GetSaintWeaponSoulEffect(103)->position == 3; }},
+        {48, "FindMallSale", [](IConfigManager& m) { return m.FindMallSale(1003, 1) && m.FindMallSale(1003, 1)->category == 2; }},
+        {49, "GetMallCategory", [](IConfigManager& m) { return m.GetMallCategory(1, 1) && m.GetMallCategory(1, 1)->size() == 2u; }},
+        {50, "GetFragmentExchange", [](IConfigManager& m) {
+             return m.GetFragmentExchange(5001) && m.GetFragmentExchange(5001)->values[1] == 30101; }},
+        {51, "IsPetForbidden", [](IConfigManager& m) {
+             DemoLocator inside(2, 10, 10), outside(2, 20, 15);
+             return m.IsPetForbidden(&inside, 0) && !m.IsPetForbidden(&outside, 0); }},
+        {52, "GetOccupationName", [](IConfigManager& m) { return strcmp(m.GetOccupationName(1), "战士") == 0; }},
+        {53, "GetClanPos", [](IConfigManager& m) { return m.GetClanPos(1, 2) && m.GetClanPos(1, 2)->values[2] == 122; }},
+        {54, "GetNewDemonConfig", [](IConfigManager& m) {
+             INewDemonConfig* d = m.GetNewDemonConfig();
+             return d && d->GetDemonProperty(dg::kDemoDemonPropertyId) &&
+                    strcmp(d->GetDemonProperty(dg::kDemoDemonPropertyId)->name, "力量") == 0; }},
+        {55, "FindEquipDiamondByItem", [](IConfigManager& m) {
+             return m.FindEquipDiamondByItem(40202) && m.FindEquipDiamondByItem(40202)->gemId == 202; }},
+        {56, "GetEquipDiamond", [](IConfigManager& m) { return m.GetEquipDiamond(101) && m.GetEquipDiamond(101)->gemId == 101; }},
+        {57, "GetNextEquipDiamond", [](IConfigManager& m) {
+             return m.GetNextEquipDiamond(101) && m.GetNextEquipDiamond(101)->gemId == 102; }},
+        {58, "GetEquipDiamondMaxLevel", [](IConfigManager& m) { return m.GetEquipDiamondMaxLevel(201) == 3; }},
+        {59, "GetServerDescription", [](IConfigManager& m) { return m.GetServerDescription("白虎") != nullptr; }},
+        {60, "GetMSQuadrantName", [](IConfigManager& m) { return strcmp(m.GetMSQuadrantName(2), "坤") == 0; }},
+        {61, "GetMSQuadrantValue", [](IConfigManager& m) { return m.GetMSQuadrantValue(3, 8) == 83; }},
+        {62, "GetRevertGoodsNum", [](IConfigManager& m) {
+             // 101 is of group 1 at level 1, 205 of group 2 at level 5
+             const unsigned short items[] = {101, 205};
+             int expected = dg::DemoMSRevertBase(2) +
+                            dg::DemoMSRevertGroup(1) * (100 + dg::DemoMSRevertPercent(1)) / 100 +
+                            dg::DemoMSRevertGroup(2) * (100 + dg::DemoMSRevertPercent(5)) / 100;
+             return m.GetRevertGoodsNum(items, 2) == expected; }},
+        {63, "ConvertMSEffectLevel", [](IConfigManager& m) {
+             unsigned short id = 0, level = 4;
+             return m.ConvertMSEffectLevel(3, &id, &level) && id == dg::DemoMSEffectId(3, 4); }},
+        {64, "GetMSBaseProp", [](IConfigManager& m) { return m.GetMSBaseProp(3, dg::kDemoMSBasePropId, 0, 3) == 308; }},
+        {65, "GetMSSpecialSkillProp", [](IConfigManager& m) {
+             return m.GetMSSpecialSkillProp(dg::kDemoMSSpecialKey + 1, 7, 120 + 3) == 12 + 2; }},
+        {66, "GetPetDirection", [](IConfigManager& m) {
+             return m.GetPetDirection(2) && strcmp(m.GetPetDirection(2)->name, "西方") == 0; }},
+        {67, "GetPetOccpExp", [](IConfigManager& m) { return m.GetPetOccpExp(2) == 2500; }},
+        {68, "GetBaseInfo", [](IConfigManager& m) { return m.GetBaseInfo(2) && strcmp(m.GetBaseInfo(2)->text1, "元宝") == 0; }},
+        {69, "FindNeiDanBase", [](IConfigManager& m) {
+             NeiDanBaseRecord out;
+             memset(&out, 0, sizeof out);
+             const NeiDanBaseRecord* found = m.FindNeiDanBase(7, 40, &out);
+             return found && NeiDanLevelKey(*found) == 2 && NeiDanLevelKey(out) == 2 && strcmp(out.name, "玄元内丹") == 0; }},
+        {70, "GetNeiDanBase", [](IConfigManager& m) {
+             NeiDanBaseRecord out;
+             memset(&out, 0, sizeof out);
+             const NeiDanBaseRecord* got = m.GetNeiDanBase(1, 3, &out, 12345);
+             return got && NeiDanLevelKey(*got) == 3 && memcmp(got, &out, sizeof out) == 0; }},
+        {71, "GetEquipmentZL", [](IConfigManager& m) { return m.GetEquipmentZL(1, 2, 1) && m.GetEquipmentZL(1, 2, 1)[5] == 61; }},
+        {72, "GetEquipmentZLSuite", [](IConfigManager& m) {
+             return m.GetEquipmentZLSuite(2, 3) && m.GetEquipmentZLSuite(2, 3)[0] == 300; }},
+        {73, "GetOccpPetBookInterval", [](IConfigManager& m) {
+             return m.GetOccpPetBookInterval(1) && m.GetOccpPetBookInterval(1)->groups[0][0] == 101; }},
+        {74, "GetEquipmentZLValue", [](IConfigManager& m) { return m.GetEquipmentZLValue(2, dg::kDemoSwordId) == 15; }},
+        {75, "GetChopSmetAttr", [](IConfigManager& m) { return m.GetChopSmetAttr(2, 3) && m.GetChopSmetAttr(2, 3)->values[0] == 23; }},
+        {76, "GetChopEquipXiangQian", [](IConfigManager& m) {
+             return m.GetChopEquipXiangQian(2, 22) && strcmp(m.GetChopEquipXiangQian(2, 22)->text, "镶嵌二孔") == 0; }},
+        {77, "GetChopEquipJingLian", [](IConfigManager& m) {
+             return m.GetChopEquipJingLian(1, 2) && m.GetChopEquipJingLian(1, 2)->groups[3].count == 4; }},
+        {78, "GetPetEquipCuiLian", [](IConfigManager& m) {
+             return m.GetPetEquipCuiLian(3, 260) && strcmp(m.GetPetEquipCuiLian(3, 260)->name, "淬炼二重") == 0; }},
+        {79, "GetChopRepair", [](IConfigManager& m) { return m.GetChopRepair(3) && m.GetChopRepair(3)->value == 500; }},
+        {80, "GetPoweSysInfo", [](IConfigManager& m) {
+             return m.GetPoweSysInfo(2) && strcmp(m.GetPoweSysInfo(2)->name, "中级神力") == 0; }},
+        {81, "GetGoodsRate", [](IConfigManager& m) { return m.GetGoodsRate(14) == 0.065; }},
+        {82, "GetAutoReviveCount", [](IConfigManager& m) { return m.GetAutoReviveCount(0) == 2; }},
+        {83, "GetAutoRevive", [](IConfigManager& m) {
+             return m.GetAutoRevive(1, 0) && strcmp(m.GetAutoRevive(1, 0)->text, "满血复活") == 0; }},
+        {84, "FindAutoRevive", [](IConfigManager& m) { return m.FindAutoRevive(3, 9) == 0; }},
+        {85, "GetChopSkillItemMerge", [](IConfigManager& m) {
+             return m.GetChopSkillItemMerge(2) && strcmp(m.GetChopSkillItemMerge(2)->name, "精炼符") == 0; }},
+        {86, "LoadHorseRacingMall", [](IConfigManager& m) {
+             bool before = m.FindMallSale(13001, 13) == nullptr;
+             m.LoadHorseRacingMall();
+             return before && m.FindMallSale(13001, 13) != nullptr; }},
+        {87, "GetFreshMonsSkillCount", [](IConfigManager& m) { return m.GetFreshMonsSkillCount(100100) == 1; }},
+        {88, "GetFreshMonsSkill", [](IConfigManager& m) {
+             return m.GetFreshMonsSkill(100100, 0) && m.GetFreshMonsSkill(100100, 0)->skillId == 500; }},
+        {89, "GetFreshMonsSkillName", [](IConfigManager& m) {
+             return m.GetFreshMonsSkillName(500) && strcmp(m.GetFreshMonsSkillName(500), "冲撞") == 0; }},
+        {90, "GetHelperOccupationSkills", [](IConfigManager& m) {
+             std::vector<const HelperOccupationSkill*> l = m.GetHelperOccupationSkills(1, 1);
+             return l.size() == 1u && strcmp(l[0]->SkillName, "旋风斩") == 0; }},
+        {91, "GetHelperSkillGroups", [](IConfigManager& m) { return m.GetHelperSkillGroups(2, 0).size() == 1u; }},
+        {92, "GetHelperTypeGroups", [](IConfigManager& m) {
+             std::vector<const HelperTypeGroup*> l = m.GetHelperTypeGroups(1, 0);
+             return l.size() == 1u && strcmp(l[0]->Name, "辅助组") == 0; }},
+        {93, "GetHelperChopSkills", [](IConfigManager& m) { return m.GetHelperChopSkills(3, 0).size() == 1u; }},
+        {94, "GetQichengMergeSkill", [](IConfigManager& m) {
+             return m.GetQichengMergeSkill(4, 10) && m.GetQichengMergeSkill(4, 10)->levelKey == 5; }},
+        {95, "IsQichengMergeSkill", [](IConfigManager& m) { return m.IsQichengMergeSkill(13) && !m.IsQichengMergeSkill(0); }},
+        {96, "GetBloodLine", [](IConfigManager& m) { return m.GetBloodLine(2) && strcmp(m.GetBloodLine(2)->name, "凤血") == 0; }},
+        {97, "GetBloodLineGroupSize", [](IConfigManager& m) { return m.GetBloodLineGroupSize(1) == 2; }},
+        {98, "GetBloodLineGroupMember", [](IConfigManager& m) { return m.GetBloodLineGroupMember(1, 1) == 2; }},
+        {99, "GetBloodAppearance", [](IConfigManager& m) { return m.GetBloodAppearance(3) != nullptr; }},
+        {100, "GetBloodAppearanceByKey", [](IConfigManager& m) {
+             return m.GetBloodAppearanceByKey(92) && m.GetBloodAppearanceByKey(92)->values[0] == 2; }},
+        {101, "GetBloodConflictStateLights", [](IConfigManager& m) {
+             return m.GetBloodConflictStateLights() && m.GetBloodConflictStateLights()->count(2) == 1u &&
+                    m.GetBloodConflictStateLights()->at(2) == 3002; }},
+        {102, "GetEquipCraveLuck", [](IConfigManager& m) {
+             return m.GetEquipCraveLuck(100, 2, 15, 20) && m.GetEquipCraveLuck(100, 2, 15, 20)->values[1] == 1; }},
+        {103, "GetShanhaiCombine", [](IConfigManager& m) {
+             return m.GetShanhaiCombine(602) && strcmp(m.GetShanhaiCombine(602)->name, "五瑞呈祥") == 0; }},
+        {104, "GetShanhaiCard", [](IConfigManager& m) {
+             return m.GetShanhaiCard(5) && strcmp(m.GetShanhaiCard(5)->name, "麒麟卡") == 0; }},
+        {105, "GetShanhaiCombinesBy2nd", [](IConfigManager& m) {
+             int count = 0;
+             const int* ids = m.GetShanhaiCombinesBy2nd(1, &count);
+             return Ids(ids, count) == std::vector<int>{601, 602}; }},
+        {106, "GetShanhaiCombinesByCard", [](IConfigManager& m) {
+             int count = 0;
+             const int* ids = m.GetShanhaiCombinesByCard(5, &count);
+             return Ids(ids, count) == std::vector<int>{602}; }},
+    };
+}
+
+TEST_F(ConfigManagerCreate, EachOfTheHundredAndSevenOperationsAnswersFromItsTable) {
+    ASSERT_EQ(m_manager->Create(), 1);
+    g_Global.m_pConfigManager = m_manager.get();  // slots 62 and 74 answer once the host holds it
+    std::vector<SlotCall> calls = DemoSlotCalls();
+    ASSERT_EQ(calls.size(), 107u);
+    for (size_t i = 0; i < calls.size(); ++i) {
+        ASSERT_EQ(calls[i].slot, static_cast<int>(i)) << calls[i].name;
+        EXPECT_TRUE(calls[i].answers(*m_manager)) << "slot " << calls[i].slot << " " << calls[i].name;
+    }
+    // Only the on-demand shop loaded anything after the load.
+    EXPECT_EQ(m_scope.LoadedPaths().size(), static_cast<size_t>(kLoadedCount) + 1);
+    EXPECT_EQ(m_trace.Text(), "");
+    EXPECT_EQ(SysLog(), "");
+}
+
 TEST_F(ConfigManagerCreate, WithoutAScriptManagerNothingLoads) {
     m_scope.Release();
     EXPECT_EQ(m_manager->Create(), 0);
@@ -498,13 +762,23 @@ TEST_P(ConfigManagerFailure, StopsAtTheFailingStep) {
         int expectedLoads = (i <= script || c.expected == 1) ? 1 : 0;
         EXPECT_EQ(m_scope.LoadCount(kLoadedScripts[i]), expectedLoads) << c.name << " " << kLoadedScripts[i];
     }
+    // The scripts up to the failing one, in order, and nothing after it.
+    int loaded = c.expected == 1 ? kLoadedCount : script + 1;
+    EXPECT_EQ(m_scope.LoadedPaths(), std::vector<std::string>(kLoadedScripts, kLoadedScripts + loaded)) << c.name;
     if (c.sysLogLine) {
         EXPECT_EQ(SysLog().find(line), SysLog().size() - line.size()) << c.name << "\n" << SysLog();
     } else {
         EXPECT_EQ(SysLog(), "") << c.name;
     }
-    // Only the gem table's failure has the manager's own line.
+    // The manager's own lines belong to the gem table (step 32) and the quadrant table (step 34);
+    // ConfigureBase's line to the guardian spirit's files (step 33).
     EXPECT_EQ(m_trace.Contains(kGemFailLine), c.line == kGemFailLine) << c.name;
+    EXPECT_EQ(m_trace.Contains("m_ConfigMSQuadrant\r\n"), strcmp(c.path, demogen::kMSQuadrantPath) == 0) << c.name;
+    bool guardian = false;
+    for (int i = 0; i < CConfigNewDemon::kPathCount; ++i) guardian |= strcmp(c.path, CConfigNewDemon::Paths()[i]) == 0;
+    if (!guardian) {
+        EXPECT_FALSE(m_trace.Contains("ConfigureBase::Create(")) << c.name;
+    }
 }
 
 namespace dg = demogen;

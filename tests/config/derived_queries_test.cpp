@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -538,6 +539,110 @@ TEST_F(WornEquipment, TheManagerReadsTheHostsPlayerWorldAndEffectFactory) {
         EXPECT_EQ(out, std::vector<int>(44, -9));
     }
     g_Global.m_pLocalPlayer = nullptr;
+}
+
+// ---- worn equipment over the stand-ins ------------------------------------------------------
+
+// The same sum through the manager's own sources: the host's local player and client world and
+// FxLink's effect factory, with EntityLink's things wearing what the test controls set.
+class WornStandIns : public DerivedQueries {
+protected:
+    void SetUp() override {
+        DerivedQueries::SetUp();
+        if (HasFatalFailure()) return;
+        std::string error;
+        ASSERT_TRUE(demogen::WriteGoodsScripts("", &error)) << error;
+        ASSERT_EQ(m_manager->m_ConfigGoods.Create(), 1);
+        m_worn.reset(new configtest::WornEquipmentScope);
+        ASSERT_TRUE(m_worn->Ok());
+        m_worn->Dress();
+    }
+    void TearDown() override {
+        m_worn.reset();
+        DerivedQueries::TearDown();
+    }
+    // The graded averages of the sword (grade 1) and the armour (grade 0).
+    std::vector<int> GradedSums() const {
+        std::vector<int> out(44, 0);
+        for (auto piece : {std::make_pair(demogen::kDemoSwordId, 1), std::make_pair(demogen::kDemoArmourId, 0)}) {
+            const EquipmentGradeEntry* e = m_manager->GetEquipment(piece.first, piece.second);
+            out[6] += (e->Column(35) + e->Column(34)) / 2;
+            out[16] += (e->Column(39) + e->Column(38)) / 2;
+            out[24] += (e->Column(37) + e->Column(36)) / 2;
+            out[26] += (e->Column(41) + e->Column(40)) / 2;
+        }
+        return out;
+    }
+    int Sum(const void* owner, int* out) { return m_manager->SumEquipAttributes(owner, out, 0); }
+
+    std::unique_ptr<CConfigManager> m_manager{new CConfigManager};
+    std::unique_ptr<configtest::WornEquipmentScope> m_worn;
+};
+
+TEST_F(WornStandIns, TheWornPiecesAndTheirAcceptedAttributesAdd) {
+    OwnerRecord owner({11, 22, 33, 44});
+    std::vector<int> out(44, -9);
+    ASSERT_EQ(Sum(owner.bytes, out.data()), 1);
+    std::vector<int> expected = GradedSums();
+    ASSERT_NE(expected[6], 0);
+    expected[2] += 7 + 7;  // extras 0 and 9; extra 3's property 7 is refused
+    expected[43] += -3;    // the own attribute
+    EXPECT_EQ(out, expected);
+}
+
+TEST_F(WornStandIns, NothingWornAnswersOneAndZeros) {
+    m_worn->setEquipment(0, nullptr);
+    m_worn->setEquipment(1, configtest::WornEquipmentScope::kOwner);  // the container again, now empty
+    OwnerRecord owner({11, 22, 33, 44});
+    std::vector<int> out(44, -9);
+    ASSERT_EQ(Sum(owner.bytes, out.data()), 1);
+    EXPECT_EQ(out, std::vector<int>(44, 0));
+}
+
+TEST_F(WornStandIns, EachMissingPieceAnswersZeroAndLeavesTheArray) {
+    OwnerRecord owner({11, 22, 33, 44});
+    OwnerRecord otherOwner({11, 22, 33, 45});
+    struct Case {
+        const char* name;
+        const void* owner;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"no owner record", nullptr, [] {}},
+        {"no local player", owner.bytes, [] { g_Global.m_pLocalPlayer = nullptr; }},
+        {"a local player without containers", owner.bytes, [this] { m_worn->setEquipment(0, nullptr); }},
+        {"no container of the owner's identifier", otherOwner.bytes, [] {}},
+        {"no effect factory", owner.bytes, [] { g_EffectFactoryHelper.Release(); }},
+    };
+    for (const Case& c : cases) {
+        c.spoil();
+        std::vector<int> out(44, -9);
+        EXPECT_EQ(Sum(c.owner, out.data()), 0) << c.name;
+        EXPECT_EQ(out, std::vector<int>(44, -9)) << c.name;
+        // Put everything back for the next case.
+        g_Global.m_pLocalPlayer = m_worn->Player();
+        m_worn->setEquipment(1, configtest::WornEquipmentScope::kOwner);
+        if (!g_EffectFactoryHelper.Get()) ASSERT_TRUE(g_EffectFactoryHelper.Create(&g_Global, 0));
+    }
+    EXPECT_EQ(Sum(owner.bytes, nullptr), 0);  // no array
+}
+
+TEST_F(WornStandIns, RefusedPropertyIdsAddNothing) {
+    OwnerRecord owner({11, 22, 33, 44});
+    const int ownOnly[10] = {};
+    m_worn->setGoods(100, 5, demogen::kDemoSwordId, 1, ownOnly, 600);
+    m_worn->setWornItem(12, 999, 5);  // names no thing of the world: skipped
+    const EquipmentGradeEntry* e = m_manager->GetEquipment(demogen::kDemoSwordId, 1);
+    for (int property : {-1, 0, 7, 15, 17, 19, 28, 41, 44, 45, INT_MAX, INT_MIN}) {
+        m_worn->setProperty(600, property, 5);
+        std::vector<int> out(44, -9);
+        ASSERT_EQ(Sum(owner.bytes, out.data()), 1) << property;
+        std::vector<int> expected(44, 0);
+        expected[6] = (e->Column(35) + e->Column(34)) / 2;
+        expected[16] = (e->Column(39) + e->Column(38)) / 2;
+        expected[24] = (e->Column(37) + e->Column(36)) / 2;
+        expected[26] = (e->Column(41) + e->Column(40)) / 2;
+        EXPECT_EQ(out, expected) << property;
+    }
 }
 
 // ---- goods given back by MS items ---------------------------------------------------------

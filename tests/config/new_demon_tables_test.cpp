@@ -382,6 +382,9 @@ TEST_F(NewDemonTables, RollDemonSkillWalksTheListsWeights) {
          {SkillRow(11, 2, {INT_MAX, 0, 0, 0, 0}), SkillRow(12, 2, {INT_MAX, 0, 0, 0, 0})}, 1, INT_MAX, 12},
         {"an empty list and no skill of the quality", {SkillRow(11, 2)}, 4, 5, 0},
         {"an empty list answers the first skill of the quality", {SkillRow(11, 4)}, 4, 5, 11},
+        {"zero and negative weights are not listed: the first skill of the quality",
+         {SkillRow(11, 1, {0, 0, 0, 0, 0}), SkillRow(12, 2, {-5, 0, 0, 0, 0})}, 1, 1, 11},
+        {"only a negative weight and no skill of the quality", {SkillRow(12, 2, {INT_MIN, 0, 0, 0, 0})}, 1, 1, 0},
     };
     for (const Case& c : cases) {
         Save(demogen::kNewDemonSkillsPath, Table(c.rows));

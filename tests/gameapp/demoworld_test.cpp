@@ -10,6 +10,7 @@
 #include "CursorDrawer.h"
 #include "DemoGen.h"
 #include "DemoMaps.h"
+#include "DemoNewDemon.h"
 #include "DemoPictures.h"
 #include "DemoSession.h"
 #include "DemoThings.h"
@@ -132,6 +133,25 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     ASSERT_EQ(1, g_GameApp.InitGame(GetModuleHandleA(nullptr), nullptr, nullptr, &Trace()));
     // The cursor thread's sleeps would move the manual clock under the session: it stops.
     StopCursorThread();
+    // It started with every configuration table: the load's two lines follow each other (no
+    // report, warning or row line of a table between them), and no line of the start-up is a
+    // warning or an error.
+    {
+        EXPECT_EQ(static_cast<IConfigManager*>(&g_ConfigManager), g_Global.m_pConfigManager);
+        std::vector<std::string> lines = Trace().Lines();
+        size_t start = 0;
+        while (start < lines.size() && lines[start] != "Start load all script") ++start;
+        ASSERT_LT(start + 1, lines.size()) << Join(lines);
+        EXPECT_EQ("Finish load all script", lines[start + 1]) << Join(lines);
+        for (const std::string& line : lines) {
+            EXPECT_EQ(std::string::npos, line.find("WARN")) << line;
+            EXPECT_EQ(std::string::npos, line.find("ERROR")) << line;
+            EXPECT_EQ(std::string::npos, line.find("failed")) << line;
+        }
+        ASSERT_NE(nullptr, g_Global.m_pConfigManager);
+        EXPECT_NE(nullptr, g_Global.m_pConfigManager->GetPetBaseProp(1, 3));
+        EXPECT_NE(nullptr, g_Global.m_pConfigManager->GetNewDemonConfig()->GetDemonSkill(demogen::kDemoDemonSkillId));
+    }
     HMODULE pilot = g_MapViewHelper.Controller().GetModule();
     auto load = Export<int (*)(const void*, int)>(pilot, "PilotLoadSession");
     ASSERT_NE(nullptr, load);
