@@ -372,4 +372,71 @@ TEST_F(ActorTest, PropertiesAndTitles) {
     EXPECT_EQ(1, other->cmdDismountVehicle(0, 0));
 }
 
+// While a status's shape is shown the module commands and the two sound properties go to the
+// saved appearance, so what is set meanwhile shows when the shape goes; a shape pushed by
+// cmdPushShape leaves the commands on the modules shown.
+TEST_F(ActorTest, ModuleCommandsUnderAStatusShapeDressTheSavedAppearance) {
+    const int kOwnBody = 700, kShapeBody = 701, kNewBody = 702, kShape = 5003;
+    for (int id : {kOwnBody, kShapeBody, kNewBody}) {
+        PartSpec spec;
+        spec.id = id;
+        spec.actions.clear();
+        for (int a = 0; a < 23; ++a) spec.actions.push_back(a);
+        AddPart(spec);
+    }
+    demogen::CreatureDef shape{};
+    shape.id = kShape;
+    shape.creatureType = 2;
+    shape.attackStates[0] = 11, shape.attackStates[1] = shape.attackStates[2] = -1;
+    shape.tail[0] = shape.tail[1] = -1;
+    shape.parts = {{0, kShapeBody, ""}};
+    m_layout.data.creatures = {shape};
+    ASSERT_TRUE(OpenParts());
+    CActorView* view = Make(1);
+    ASSERT_NE(nullptr, view);
+    ASSERT_EQ(1, view->OnCommand(7, 0, kOwnBody));
+    int sound = 11;
+    ASSERT_EQ(1, view->OnCommand(1, 8, INT_PTR(&sound)));
+
+    view->PushShape(kShape, 3);  // as a status pushes it
+    ASSERT_TRUE(view->IsShapeChanged());
+    ASSERT_EQ(kShapeBody, view->GetModulePicture(0));
+    struct Case {
+        int command, module, value, answer;
+    } const cases[] = {
+        {7, 0, kNewBody, 1}, {7, 32, kNewBody, 0}, {16, 0, 2, 1},  {16, 0, 15, 0},
+        {16, 32, 1, 0},      {17, 0, 40, 1},       {17, 0, 256, 0}, {17, 32, 1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.answer, view->OnCommand(c.command, c.module, c.value)) << c.command << " " << c.module;
+    EXPECT_EQ(kShapeBody, view->GetModulePicture(0)) << "the shape's picture stays shown";
+    EXPECT_EQ(0, view->GetModuleVariant(0));
+    EXPECT_EQ(0, view->GetModuleAlpha(0));
+    int read = 0;
+    ASSERT_EQ(1, view->OnCommand(2, 8, INT_PTR(&read)));
+    EXPECT_EQ(11, read) << "the saved attack sound";
+    sound = 21;
+    ASSERT_EQ(1, view->OnCommand(1, 8, INT_PTR(&sound)));
+    sound = 22;
+    ASSERT_EQ(1, view->OnCommand(1, 9, INT_PTR(&sound)));
+
+    view->PopShape(kShape, 3);
+    ASSERT_FALSE(view->IsShapeChanged());
+    EXPECT_EQ(kNewBody, view->GetModulePicture(0));
+    EXPECT_EQ(2, view->GetModuleVariant(0));
+    EXPECT_EQ(40, view->GetModuleAlpha(0));
+    ASSERT_EQ(1, view->OnCommand(2, 8, INT_PTR(&read)));
+    EXPECT_EQ(21, read);
+    ASSERT_EQ(1, view->OnCommand(2, 9, INT_PTR(&read)));
+    EXPECT_EQ(22, read);
+
+    // Pushed by the command: the commands change the shown modules.
+    ASSERT_EQ(1, view->OnCommand(40, kShape, 3));
+    ASSERT_EQ(kShapeBody, view->GetModulePicture(0));
+    view->OnCommand(7, 0, kOwnBody);
+    EXPECT_EQ(kOwnBody, view->GetModulePicture(0));
+    EXPECT_EQ(1, view->OnCommand(41, kShape, 3));
+    EXPECT_FALSE(view->IsShapeChanged());
+}
+
 }  // namespace

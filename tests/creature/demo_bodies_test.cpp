@@ -40,42 +40,9 @@ struct Sheet {
     WORD At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
-std::string Bmp(const Sheet& s) {
-    const int rowBytes = (s.width * 3 + 3) & ~3;
-    const int size = 54 + rowBytes * s.height;
-    std::string b(size_t(size), '\0');
-    auto put32 = [&](int at, uint32_t v) {
-        for (int k = 0; k < 4; ++k) b[size_t(at + k)] = char((v >> (8 * k)) & 0xFF);
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, uint32_t(size));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(s.width));
-    put32(22, uint32_t(s.height));
-    b[26] = 1;
-    b[28] = 24;
-    for (int y = 0; y < s.height; ++y) {
-        const int row = s.height - 1 - y;  // bottom-up
-        for (int x = 0; x < s.width; ++x) {
-            const WORD c = s.At(x, y);
-            const size_t at = size_t(54 + row * rowBytes + x * 3);
-            b[at] = char(((c & 0x1F) * 255) / 31);
-            b[at + 1] = char((((c >> 5) & 0x3F) * 255) / 63);
-            b[at + 2] = char((((c >> 11) & 0x1F) * 255) / 31);
-        }
-    }
-    return b;
-}
+std::string Bmp(const Sheet& s) { return testsupport::Rgb565Bmp(s.width, s.height, s.pixels.data()); }
 
-std::string BesideTheProgram(const std::string& name) {
-    char path[1024];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string s(path, n < sizeof path ? n : 0);
-    size_t cut = s.find_last_of("\\/");
-    return (cut == std::string::npos ? std::string(".") : s.substr(0, cut)) + "\\" + name;
-}
+using testsupport::BesideTheProgram;
 
 class DemoBodiesTest : public CreatureViewTest {
 protected:

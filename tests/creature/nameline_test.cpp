@@ -3,7 +3,9 @@
 #include "CreatureViewHarness.h"
 #include "NameLineSupport.h"
 
+#include "CTitleEffectFactory.h"
 #include "TextCut.h"
+#include "test_paths.h"
 
 #include <string.h>
 
@@ -312,6 +314,101 @@ TEST_F(NameLine, HpBarFrameRowsAndClamping) {
         // Nothing outside the frame: its 90 pixels and the rows.
         EXPECT_EQ(90 + 3 * c.length, CountDrawn(m_canvas, kBack));
     }
+}
+
+// Name lines with every tag, the two stars, boxed, running, typing and plain titles above them
+// and health bars, in the host's TrueType fonts, written as a .bmp beside the test program to
+// be looked at; the pieces' colours are checked to be on it.
+class NameLineImage : public CreatureViewTest {
+protected:
+    void SetUp() override {
+        CreatureViewTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_layout.data.colors = {{255, 255, 255}, {255, 96, 96}, {96, 255, 255}, {255, 255, 96}, {160, 255, 96}};
+        ASSERT_TRUE(OpenParts());
+        m_fonts.Make(false);
+        ASSERT_NE(nullptr, m_fonts.Bold());
+    }
+    void TearDown() override {
+        for (NameView* view : m_named) view->Release();
+        m_named.clear();
+        m_fonts.Drop();
+        CreatureViewTest::TearDown();
+    }
+    NameView* Named(const char* name) {
+        NameView* view = new NameView();
+        m_named.push_back(view);
+        EXPECT_EQ(1, view->OnCommand(1, 3, INT_PTR(name)));
+        return view;
+    }
+    HostFonts m_fonts;
+    std::vector<NameView*> m_named;
+};
+
+TEST_F(NameLineImage, EveryTagStarTitleAndHpBarInTheTrueTypeFont) {
+    if (m_fonts.Bold()->IsBuiltIn()) GTEST_SKIP() << "no font file on this machine";
+    NameView* first = Named("Alpha");
+    first->SetPrefix("Sir ");
+    ASSERT_EQ(1, first->OnCommand(30, INT_PTR("Guild"), 0));
+    ASSERT_EQ(1, first->OnCommand(29, INT_PTR("Lord"), 0));
+    const int blueStar[3] = {7, 3, 1};
+    ASSERT_EQ(1, first->OnCommand(36, INT_PTR("Star"), INT_PTR(blueStar)));
+    NameView* second = Named("Beta");
+    ASSERT_EQ(1, second->OnCommand(31, INT_PTR("Team"), 0));
+    const int goldStar[3] = {9, 4, 1};
+    ASSERT_EQ(1, second->OnCommand(36, INT_PTR("S"), INT_PTR(goldStar)));
+    NameView* third = Named("Gamma");
+    WORD colour = kNameColour;
+    ASSERT_EQ(1, third->OnCommand(1, 5, INT_PTR(&colour)));
+
+    CTitleEffectFactory titles[3];
+    ASSERT_TRUE(titles[0].AddTitle("#1xBoxed title", TITLE_EFFECT_BOXED));
+    ASSERT_TRUE(titles[0].AddTitle("#2xRunning title", TITLE_EFFECT_RUNNING));
+    ASSERT_TRUE(titles[1].AddTitle("#3xTyping title", TITLE_EFFECT_TYPING));
+    ASSERT_TRUE(titles[1].AddTitle("#4xPlain #1xtwo colours", TITLE_EFFECT_NORMAL));
+    ASSERT_TRUE(titles[2].AddTitle("#2xRunning", TITLE_EFFECT_RUNNING));
+    for (int t = 0; t < 6; ++t) Tick(200);  // the running light moved on, half the typing shown
+
+    m_canvas->Fill(kBack);
+    const int height = m_fonts.Bold()->GetHeight();
+    NameView* views[3] = {first, second, third};
+    const int hp[3] = {100, 50, 0};
+    for (int i = 0; i < 3; ++i) {
+        const POINT at = {LONG(140 + 260 * i), 200};
+        views[i]->DrawNameLine(m_canvas, &at);
+        const POINT above = {at.x, at.y - height - 3};
+        titles[i].Draw(m_canvas, &above);
+        const RECT bar = {at.x - 20, at.y + 2, at.x + 21, at.y + 6};
+        CCreatureView::DrawHpBar(m_canvas, &bar, hp[i]);
+    }
+    const int percents[5] = {-5, 0, 50, 100, 150};
+    for (int i = 0; i < 5; ++i) {
+        const RECT bar = {LONG(120 + 140 * i), 300, LONG(161 + 140 * i), 304};
+        CCreatureView::DrawHpBar(m_canvas, &bar, percents[i]);
+    }
+    std::vector<uint16_t> pixels;
+    const int w = m_canvas->GetWidth(), h = m_canvas->GetHeight();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pixels.push_back(m_canvas->GetPixel(x, y));
+    ASSERT_TRUE(testsupport::WriteFileBytes(testsupport::BesideTheProgram("name-lines-truetype.bmp"),
+                                            testsupport::Rgb565Bmp(w, h, pixels.data())));
+    struct Piece {
+        WORD colour;
+        const char* what;
+    } const pieces[] = {{kOrange, "tag 2"},          {kGold, "tag 1"},     {kGreen, "tag 3"},
+                        {kLightBlue, "star 3"},      {kStarGold, "star 4"}, {kNameColour, "name colour"},
+                        {Rgb565FromRgb(255, 96, 96), "title colour 1"}, {Rgb565FromRgb(160, 255, 96), "title colour 4"}};
+    // The glyphs' edges are smoothed: a piece counts as shown with pixels close to its colour.
+    auto near = [&](WORD colour) {
+        int n = 0;
+        for (uint16_t c : pixels) {
+            const int dr = int(c >> 11) - int(colour >> 11), dg = int((c >> 5) & 0x3F) - int((colour >> 5) & 0x3F),
+                      db = int(c & 0x1F) - int(colour & 0x1F);
+            if (dr * dr <= 4 && dg * dg <= 16 && db * db <= 4) ++n;
+        }
+        return n;
+    };
+    for (const Piece& p : pieces) EXPECT_GT(near(p.colour), 5) << p.what;
 }
 
 }  // namespace

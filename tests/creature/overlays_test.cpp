@@ -7,6 +7,7 @@
 #include "DemoMaps.h"
 #include "IFileSystem.h"
 #include "Screenshot.h"
+#include "test_paths.h"
 
 #include "CAni.h"
 #include "CAttachObj.h"
@@ -755,7 +756,8 @@ rlewriter::IndexedPicture Ring(int w, int shift) {
 }
 
 // A harness view on a demo map, with an aura of three copies and two rising numbers; the frame
-// is written as a JPEG into $CLIENT_TEST_IMAGES when that is set (to be looked at).
+// is written as a .bmp beside the test program, and as a JPEG into $CLIENT_TEST_IMAGES when
+// that is set (to be looked at).
 TEST_F(OverlayTest, AViewOnTheDemoMapWithAnAuraAndRisingNumbers) {
     objtest::Animation ring;
     ring.palette = {0, 0x0010, 0x0218, 0x041F, 0x07FF, 0x87FF, 0xC7FF, 0xFFFF};
@@ -847,6 +849,11 @@ TEST_F(OverlayTest, AViewOnTheDemoMapWithAnAuraAndRisingNumbers) {
     EXPECT_GT(changed(int(point.x) - 40, int(point.y) - 60, int(point.x) + 40, int(point.y) + 20), 200) << "aura and body";
     const POINT at = hit->GetPosition();
     EXPECT_GT(changed(at.x - ox - 30, at.y - oy - 10, at.x - ox + 30, at.y - oy + 10), 100) << "the number -375";
+    std::vector<uint16_t> frame;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) frame.push_back(m_canvas->GetPixel(x, y));
+    EXPECT_TRUE(testsupport::WriteFileBytes(testsupport::BesideTheProgram("overlays-demo-map.bmp"),
+                                            testsupport::Rgb565Bmp(800, 600, frame.data())));
     if (const char* dir = getenv("CLIENT_TEST_IMAGES")) {
         const std::string file = std::string(dir) + "/overlays_demo_map.jpg";
         EXPECT_EQ(1, SaveScreenshotJpeg(m_canvas, file.c_str(), 90)) << file;

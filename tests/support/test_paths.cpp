@@ -17,6 +17,44 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
     return n == bytes.size();
 }
 
+std::string Rgb565Bmp(int width, int height, const uint16_t* pixels) {
+    if (width <= 0 || height <= 0 || !pixels) return std::string();
+    const size_t rowBytes = (size_t(width) * 3 + 3) & ~size_t(3);
+    const size_t size = 54 + rowBytes * size_t(height);
+    std::string b(size, '\0');
+    auto put = [&](size_t at, uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; ++k) b[at + size_t(k)] = char((v >> (8 * k)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, uint32_t(size), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, uint32_t(width), 4);
+    put(22, uint32_t(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int y = 0; y < height; ++y) {
+        const size_t row = 54 + size_t(height - 1 - y) * rowBytes;  // bottom-up
+        for (int x = 0; x < width; ++x) {
+            const uint16_t c = pixels[size_t(y) * size_t(width) + size_t(x)];
+            const size_t at = row + size_t(x) * 3;
+            b[at] = char(((c & 0x1F) * 255) / 31);
+            b[at + 1] = char((((c >> 5) & 0x3F) * 255) / 63);
+            b[at + 2] = char((((c >> 11) & 0x1F) * 255) / 31);
+        }
+    }
+    return b;
+}
+
+std::string BesideTheProgram(const std::string& name) {
+    char path[1024];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string s(path, n < sizeof path ? n : 0);
+    size_t cut = s.find_last_of("\\/");
+    return (cut == std::string::npos ? std::string(".") : s.substr(0, cut)) + "\\" + name;
+}
+
 bool ReadFileBytes(const std::string& path, std::string* out) {
     FILE* f = PlatOpenFile(path.c_str(), "rb");
     if (!f) return false;

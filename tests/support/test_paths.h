@@ -3,6 +3,8 @@
 #ifndef CLIENT_TESTS_SUPPORT_TEST_PATHS_H
 #define CLIENT_TESTS_SUPPORT_TEST_PATHS_H
 
+#include <stdint.h>
+
 #include <string>
 
 namespace testsupport {
@@ -11,6 +13,10 @@ namespace testsupport {
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 // Reads a whole file (Windows-form path); answers false when it cannot be opened.
 bool ReadFileBytes(const std::string& path, std::string* out);
+// A 24-bit .bmp of RGB565 pixels (width x height, rows top first), for images to be looked at.
+std::string Rgb565Bmp(int width, int height, const uint16_t* pixels);
+// The path of a file beside the test program (Windows form).
+std::string BesideTheProgram(const std::string& name);
 // Removes a folder tree given in Windows form, relative to the current folder.
 void RemoveTree(const std::string& path);
 

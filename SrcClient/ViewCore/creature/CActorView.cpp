@@ -241,6 +241,32 @@ void CActorView::SetState(int state) {
     m_States.SetState(state);  // the state machine sets the mount parts' stand or run state
 }
 
+bool CActorView::DressesSavedAppearance() const { return IsShapeChanged() && !GetShapeFlag(); }
+
+int CActorView::cmdSetModule(INT_PTR a, INT_PTR b) {
+    const UINT_PTR i = UINT_PTR(a);
+    if (i >= VIEW_MODULES) return 0;
+    if (!DressesSavedAppearance()) return CCreatureView::cmdSetModule(a, b);
+    m_nSavedPics[i] = int(b);
+    return 1;
+}
+
+int CActorView::cmdSetModuleColor(INT_PTR a, INT_PTR b) {
+    const UINT_PTR i = UINT_PTR(a);
+    if (i >= VIEW_MODULES || UINT_PTR(b) > VIEW_MAX_COLOR_VARIANT) return 0;
+    if (!DressesSavedAppearance()) return CCreatureView::cmdSetModuleColor(a, b);
+    m_nSavedVariants[i] = BYTE(b);
+    return 1;
+}
+
+int CActorView::cmdSetModuleAlpha(INT_PTR a, INT_PTR b) {
+    const UINT_PTR i = UINT_PTR(a);
+    if (i >= VIEW_MODULES || UINT_PTR(b) > 255) return 0;
+    if (!DressesSavedAppearance()) return SetModuleAlphaOf(a, b);
+    m_nSavedAlphas[i] = BYTE(b);
+    return 1;
+}
+
 int CActorView::cmdRevive(INT_PTR a, INT_PTR b) {
     m_bDead = 0;
     SetState(stateStand);
@@ -287,21 +313,23 @@ void CActorView::propAttackVariant(int set, void* value) {
         *static_cast<int*>(value) = m_nAttackVariant;
 }
 
+// While a shape is shown the two sounds are the saved ones (the view's own, back with it).
 void CActorView::propAttackSound(int set, void* value) {
     if (!value) return;
-    // PENDING(shape stack): while a shape is shown these are the saved sounds.
+    int& sound = IsShapeChanged() ? m_nSavedAttackSound : m_nAttackSound;
     if (set)
-        m_nAttackSound = *static_cast<const int*>(value);
+        sound = *static_cast<const int*>(value);
     else
-        *static_cast<int*>(value) = m_nAttackSound;
+        *static_cast<int*>(value) = sound;
 }
 
 void CActorView::propBeHitSound(int set, void* value) {
     if (!value) return;
+    int& sound = IsShapeChanged() ? m_nSavedBeHitSound : m_nBeHitSound;
     if (set)
-        m_nBeHitSound = *static_cast<const int*>(value);
+        sound = *static_cast<const int*>(value);
     else
-        *static_cast<int*>(value) = m_nBeHitSound;
+        *static_cast<int*>(value) = sound;
 }
 
 void CActorView::propTopIcon(int set, void* value) {

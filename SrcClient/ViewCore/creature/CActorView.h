@@ -87,7 +87,11 @@ public:
 
     // ---- commands ----
     int cmdRevive(INT_PTR a, INT_PTR b) override;
-    int cmdSetModuleAlpha(INT_PTR a, INT_PTR b) override { return SetModuleAlphaOf(a, b); }
+    // While a shape pushed by a status (not by cmdPushShape) is shown, the module commands
+    // change the saved appearance, which comes back when the last shape goes.
+    int cmdSetModule(INT_PTR a, INT_PTR b) override;
+    int cmdSetModuleColor(INT_PTR a, INT_PTR b) override;
+    int cmdSetModuleAlpha(INT_PTR a, INT_PTR b) override;
     int cmdAddTitle(INT_PTR a, INT_PTR b) override;
     int cmdClearTitles(INT_PTR a, INT_PTR b) override;
     int cmdMountVehicle(INT_PTR a, INT_PTR b) override;
@@ -157,6 +161,8 @@ protected:
     int SubstituteState(int state) override;
 
 private:
+    // A status's shape is shown (one pushed by cmdPushShape leaves the commands on the shape).
+    bool DressesSavedAppearance() const;
     // The client thing's map is a dungeon map (false without a thing).
     bool OnDungeonMap();
     // The client thing asks the view not to be drawn (or there is none).
