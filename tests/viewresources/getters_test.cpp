@@ -133,7 +133,7 @@ TEST_F(GettersTest, SixHundredTypesAreKeptAndMoreAreCut) {
             for (int t = 0; t < count; ++t) d.types.push_back(demogen::MakeCreatureType(t));
         });
         EXPECT_EQ(std::vector<std::string>{"Creature.rcf 生物种类过大" + std::to_string(count) + "，上限是600\n"}, Lines());
-        EXPECT_EQ(90 + 599, m_res->GetCreatureHeadHeight(599));
+        EXPECT_EQ(-(62 + 599), m_res->GetCreatureHeadHeight(599));
         EXPECT_EQ(400 + 598, m_res->GetWalkDelay(598, 0));
         EXPECT_EQ(0, m_res->GetCreatureHeadHeight(600));
     }
@@ -144,7 +144,7 @@ TEST_F(GettersTest, SixHundredTypesAreKeptAndMoreAreCut) {
         for (int t = 0; t < 599; ++t) d.types.push_back(demogen::MakeCreatureType(t));
     });
     EXPECT_EQ(std::vector<std::string>{}, Lines());
-    EXPECT_EQ(90 + 598, m_res->GetCreatureHeadHeight(598));
+    EXPECT_EQ(-(62 + 598), m_res->GetCreatureHeadHeight(598));
 }
 
 // Creature.rcf written by hand: the root record 0, its type list, and the records by id.
