@@ -166,10 +166,11 @@ TEST_F(ActorTest, AHiddenThingOrNoThingDrawsNothing) {
     EXPECT_EQ(1, draws);
 }
 
-TEST_F(ActorTest, ADungeonMapShowsTheFixedNameAndNoTopText) {
+TEST_F(ActorTest, ADungeonMapShowsTheFixedNameAndNoTopTextNorIconTitle) {
     m_fonts.Make();
     const WORD white = Rgb565FromRgb(255, 255, 255);
     const WORD yellow = Rgb565FromRgb(235, 195, 0);
+    const WORD iconBlue = Rgb565FromRgb(128, 128, 255);
     struct Case {
         int map;
         bool dungeon;
@@ -186,9 +187,11 @@ TEST_F(ActorTest, ADungeonMapShowsTheFixedNameAndNoTopText) {
         view->OnCommand(1, 3, reinterpret_cast<INT_PTR>(name));
         view->OnCommand(1, 4, reinterpret_cast<INT_PTR>(&show));
         view->cmdSetTopText(reinterpret_cast<INT_PTR>("top"), 0);
+        view->cmdSetIconTitle(reinterpret_cast<INT_PTR>("icon"), 0);
         m_canvas->Fill(0);
         const POINT origin = {200, 200};
         view->Update(m_canvas, &origin, 0);
+        EXPECT_EQ(!c.dungeon, namelinetest::Find(m_canvas, iconBlue).Found()) << "the icon title";
         if (c.dungeon) {
             // The local player's own value: the fixed name in white; no top text asked or drawn.
             EXPECT_TRUE(namelinetest::Find(m_canvas, white).Found());
