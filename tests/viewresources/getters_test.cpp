@@ -33,7 +33,7 @@ TEST_F(GettersTest, CreatureTypeTablesOfTheDemo) {
     m_res->GetCreatureAnchor(3, anchor);
     EXPECT_EQ(35, anchor[0]);
     EXPECT_EQ(83, anchor[1]);
-    EXPECT_EQ(93, m_res->GetCreatureHeadHeight(3));
+    EXPECT_EQ(-(44 + 3), m_res->GetCreatureHeadHeight(3));
     EXPECT_EQ(2, m_res->GetBeHitLoopStart(3));
     EXPECT_EQ(4, m_res->GetBeHitLoopEnd(3));
     EXPECT_EQ(0, m_res->GetCreatureIdleAction(3));
@@ -163,12 +163,12 @@ TEST_F(GettersTest, ShortTypeRecordsLeaveTheirTypeWithoutRecord) {
     ASSERT_TRUE(WriteRecordFile("Data\\Scp\\Creature.rcf",
                                 CreatureFile({full, full.substr(0, 308), std::string(), longer, std::string(12, '\x01')})));
     ASSERT_TRUE(InitResources()) << LastLine();
-    EXPECT_EQ(90, m_res->GetCreatureHeadHeight(0));
+    EXPECT_EQ(-62, m_res->GetCreatureHeadHeight(0));
     EXPECT_EQ(0, m_res->GetCreatureHeadHeight(1));
     EXPECT_EQ(-1, m_res->GetWalkDelay(1, 0));
     EXPECT_FALSE(m_res->HasAction(1, 0));
     EXPECT_EQ(0, m_res->GetCreatureHeadHeight(2));
-    EXPECT_EQ(93, m_res->GetCreatureHeadHeight(3));
+    EXPECT_EQ(-(44 + 3), m_res->GetCreatureHeadHeight(3));
     EXPECT_EQ(4, m_res->GetBeHitLoopEnd(3));
     EXPECT_EQ(0, m_res->GetCreatureHeadHeight(4));
 }
