@@ -29,15 +29,6 @@ const int kViews = 300;
 const int kWidth = 1024, kHeight = 768;
 const int kDemoTwoPartMount = 1;
 
-void DecodeView(CCreatureView* view) {
-    for (int i = 0; i < VIEW_MODULES; ++i) {
-        CAniGroup* group = view->GetModule(i);
-        if (!group) continue;
-        for (int a = 0; a < group->GetActionCount(); ++a)
-            if (group->GetActionState(a) == 0) CAniGroupLoader::LoadAction(group, a);
-    }
-}
-
 class MountScene : public creaturetest::CreatureViewTest {
 public:
     void TestBody() override {}
@@ -127,9 +118,9 @@ private:
         view->cmdMountVehicle(kDemoTwoPartMount, 0);
         CVehicleViewControl* mount = view->GetVehicle();
         if (!mount || !mount->GetPart(0) || !mount->GetPart(1)) return false;  // the boar and the saddle
-        DecodeView(view);
+        DecodeViewModules(view);
         for (int i = 0; i < VEHICLE_MAX_PARTS; ++i)
-            if (mount->GetPart(i)) DecodeView(mount->GetPart(i));
+            if (mount->GetPart(i)) DecodeViewModules(mount->GetPart(i));
         view->SetDir(v % 8);
         return true;
     }

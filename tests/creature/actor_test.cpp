@@ -9,6 +9,7 @@
 #include "CGlobal.h"
 #include "CItemClassFactory.h"
 #include "CStaticObj.h"
+#include "CVehicleView.h"
 #include "CViewResources.h"
 #include "DataArchive.h"
 #include "GameObjects.h"
@@ -165,10 +166,11 @@ TEST_F(ActorTest, AHiddenThingOrNoThingDrawsNothing) {
     EXPECT_EQ(1, draws);
 }
 
-TEST_F(ActorTest, ADungeonMapShowsTheFixedNameAndNoTopText) {
+TEST_F(ActorTest, ADungeonMapShowsTheFixedNameAndNoTopTextNorIconTitle) {
     m_fonts.Make();
     const WORD white = Rgb565FromRgb(255, 255, 255);
     const WORD yellow = Rgb565FromRgb(235, 195, 0);
+    const WORD iconBlue = Rgb565FromRgb(128, 128, 255);
     struct Case {
         int map;
         bool dungeon;
@@ -185,9 +187,11 @@ TEST_F(ActorTest, ADungeonMapShowsTheFixedNameAndNoTopText) {
         view->OnCommand(1, 3, reinterpret_cast<INT_PTR>(name));
         view->OnCommand(1, 4, reinterpret_cast<INT_PTR>(&show));
         view->cmdSetTopText(reinterpret_cast<INT_PTR>("top"), 0);
+        view->cmdSetIconTitle(reinterpret_cast<INT_PTR>("icon"), 0);
         m_canvas->Fill(0);
         const POINT origin = {200, 200};
         view->Update(m_canvas, &origin, 0);
+        EXPECT_EQ(!c.dungeon, namelinetest::Find(m_canvas, iconBlue).Found()) << "the icon title";
         if (c.dungeon) {
             // The local player's own value: the fixed name in white; no top text asked or drawn.
             EXPECT_TRUE(namelinetest::Find(m_canvas, white).Found());
@@ -270,20 +274,25 @@ TEST_F(ActorTest, BadgesDrawTheirNumbersAndThePictureOnceItIsThere) {
     BYTE three = 3, zero = 0;
     view->propBadge1(1, &three);
     view->propBadge2(1, &zero);
-    const POINT at = {100, 100};
-    m_canvas->Fill(0);
-    view->DrawBadges(m_canvas, &at);
-    EXPECT_TRUE(namelinetest::Find(m_canvas, green).Found());
+    // The badge item is made before its picture is there (it is on no map).
     CStaticObj17* badge = GetStaticPic3221();
     ASSERT_NE(nullptr, badge);
     EXPECT_EQ(ACTOR_BADGE1_PICTURE, badge->GetResID());
-    // The picture, once the item has it, is asked at the next draw.
-    badge->LoadPicture(1);
-    ASSERT_NE(nullptr, badge->GetFrameBitmap());
-    const int before = namelinetest::CountDrawn(m_canvas, 0);
-    m_canvas->Fill(0);
-    view->DrawBadges(m_canvas, &at);
-    EXPECT_GT(namelinetest::CountDrawn(m_canvas, 0), before);
+    ASSERT_EQ(nullptr, badge->GetFrameBitmap());
+    const POINT at = {100, 100};
+    for (const char* pass : {"first draw", "after the item gave its picture back"}) {
+        SCOPED_TRACE(pass);
+        m_canvas->Fill(0);
+        view->DrawBadges(m_canvas, &at);
+        // The picture is asked at the draw: 9 x 7 pixels, and the number 3 beside it.
+        EXPECT_NE(nullptr, badge->GetFrameBitmap());
+        const namelinetest::Extent number = namelinetest::Find(m_canvas, green);
+        ASSERT_TRUE(number.Found());
+        EXPECT_GE(namelinetest::CountDrawn(m_canvas, 0), number.count + 9 * 7);
+        EXPECT_GE(number.left, 100 + 9 / 2) << "the number stands at half the picture's width";
+        badge->LoadPicture(0);
+        ASSERT_EQ(nullptr, badge->GetFrameBitmap());
+    }
     BYTE value = 0;
     view->propBadge1(0, &value);
     EXPECT_EQ(3, value);
@@ -343,6 +352,44 @@ TEST_F(ActorTest, TheHeadHeightComesBackExactlyAfterRiding) {
     EXPECT_EQ(height, view->GetHeadHeight());
     view->OnUpdata();
     EXPECT_EQ(height, view->GetHeadHeight());
+}
+
+// The name line stands above the head (the type's head height is negative); riding lifts it
+// by the riding drop, and a mount by its name lift as well.
+TEST_F(ActorTest, TheNameLineStandsAboveTheHeadAndHigherWhileRiding) {
+    m_fonts.Make();
+    ASSERT_TRUE(LoadVehicleView());
+    const WORD green = 0x07E0;
+    CActorView* view = Make(0);
+    ASSERT_NE(nullptr, view);
+    int show = 1;
+    view->OnCommand(1, 3, reinterpret_cast<INT_PTR>("abc"));
+    view->OnCommand(1, 4, reinterpret_cast<INT_PTR>(&show));
+    view->OnCommand(1, 5, reinterpret_cast<INT_PTR>(&green));
+    const int head = g_ViewResources.GetCreatureHeadHeight(0);
+    ASSERT_LT(head, 0);
+    auto nameBottom = [&]() {
+        m_canvas->Fill(0);
+        const POINT at = {200, 200};
+        view->Update(m_canvas, &at, 0);
+        return namelinetest::Find(m_canvas, green).bottom;
+    };
+    const int standing = nameBottom();
+    EXPECT_LT(standing, 200 + head);
+    EXPECT_GE(standing, 200 + head - 8);
+    int mode = 2;
+    view->propMoveMode(1, &mode);
+    EXPECT_EQ(standing - ACTOR_RIDE_HEAD_DROP, nameBottom()) << "riding";
+    ASSERT_EQ(1, view->cmdMountVehicle(1, 0));
+    ASSERT_NE(nullptr, view->GetVehicle());
+    const int lift = view->GetVehicle()->GetNameLift();
+    EXPECT_GT(lift, 0);
+    EXPECT_EQ(standing - ACTOR_RIDE_HEAD_DROP - lift, nameBottom()) << "on the demo's two-part mount";
+    view->cmdDismountVehicle(0, 0);
+    mode = 0;
+    view->propMoveMode(1, &mode);
+    EXPECT_EQ(standing, nameBottom()) << "on foot again";
+    VehicleViewTable::Instance().Clear();
 }
 
 TEST_F(ActorTest, PropertiesAndTitles) {

@@ -131,9 +131,11 @@ protected:
     ICanvas* m_sheetCanvas = nullptr;
 };
 
-// The drawn pixels of a cell: their count, lowest row, and a fingerprint of the picture.
+// The drawn pixels of a cell: their count, highest and lowest row, and a fingerprint of the
+// picture.
 struct Cell {
     int drawn = 0;
+    int highest = -1;
     int lowest = -1;
     uint64_t print = 1469598103934665603ull;
 };
@@ -144,6 +146,7 @@ Cell CellOf(const Sheet& s, int column, int row) {
             const WORD p = s.At(column * kCellW + x, row * kCellH + y);
             if (p == kBackground) continue;
             ++c.drawn;
+            if (c.highest < 0) c.highest = y;
             c.lowest = y;
             c.print = (c.print ^ (uint64_t(x) << 24 ^ uint64_t(y) << 12 ^ p)) * 1099511628211ull;
         }
@@ -174,6 +177,12 @@ TEST_F(DemoBodiesTest, EveryTypeInEveryPresentActionAndDirection) {
                 if (rows[r] == 0) {
                     EXPECT_GE(c.lowest, kFootY - 1) << "direction " << d;
                     EXPECT_LE(c.lowest, kFootY + 6) << "direction " << d;
+                    // The type's head height (negative: above the feet) is the line the name
+                    // stands on: just above the top of the standing body, never inside it.
+                    const int head = kFootY + g_ViewResources.GetCreatureHeadHeight(k.type);
+                    EXPECT_LT(head, kFootY) << "direction " << d;
+                    EXPECT_LE(head, c.highest) << "direction " << d;
+                    EXPECT_LE(c.highest - head, 20) << "direction " << d;
                 }
             }
             EXPECT_GE(directions.size(), 6u) << "the facing shows in action " << rows[r];

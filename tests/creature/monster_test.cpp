@@ -195,7 +195,7 @@ TEST_F(Monsters, MadeByTheFactoryForItsThreeClasses) {
         EXPECT_EQ(kBody, view->GetModulePicture(0));
         EXPECT_EQ(kOwnAlpha, view->GetModulePicture(2));
         EXPECT_EQ(kOwnAlphaValue, view->GetModuleAlpha(2));
-        EXPECT_EQ(91, view->GetHeadHeight()) << "the type's head height";
+        EXPECT_EQ(-45, view->GetHeadHeight()) << "the type's head height (a beast)";
         const int attack = view->GetAttackState();
         EXPECT_TRUE(attack == 11 || attack == 12) << attack;
     }
@@ -284,7 +284,7 @@ TEST_F(Monsters, ShapeLoadKeepsTheOwnRemap) {
     EXPECT_EQ(1, view->GetAnimKey().nCreatureType);
     EXPECT_EQ(1, view->LoadShape(kRemapped));
     EXPECT_EQ(7, view->GetAnimKey().nCreatureType);
-    EXPECT_EQ(97, view->GetHeadHeight());
+    EXPECT_EQ(-69, view->GetHeadHeight());
     EXPECT_EQ(nullptr, view->Remap()) << "the remap stays the monster's own type's";
     EXPECT_EQ(kBody, view->GetModulePicture(0));
     view->Release();
@@ -494,6 +494,31 @@ TEST_F(Monsters, TitlesNameLineAndHpBar) {
     }
     EXPECT_EQ(1, view->OnCommand(34, 0, 0));
     EXPECT_EQ(0, view->Titles().GetTitleCount());
+    view->Release();
+    fonts.Drop();
+}
+
+TEST_F(Monsters, TheNameLineAndTheBarStandAboveTheHead) {
+    namelinetest::HostFonts fonts;
+    fonts.Make();
+    TestMonster* view = Placed();
+    const WORD green = 0x07E0;
+    view->OnCommand(1, 3, reinterpret_cast<INT_PTR>("Wolf"));
+    view->OnCommand(1, 5, reinterpret_cast<INT_PTR>(&green));
+    view->SetFlags(VIEW_FLAG_HP_BAR);
+    const int head = view->GetHeadHeight();
+    ASSERT_LT(head, 0) << "the head is above the feet";
+    m_canvas->Fill(0);
+    const POINT at = {300, 300};
+    view->Update(m_canvas, &at, 0);
+    // The line's text ends just above the head's line, the bar's top row lies on it.
+    const namelinetest::Extent name = namelinetest::Find(m_canvas, green);
+    ASSERT_TRUE(name.Found());
+    EXPECT_LT(name.bottom, 300 + head);
+    EXPECT_GE(name.bottom, 300 + head - 8);
+    const namelinetest::Extent bar = namelinetest::Find(m_canvas, Rgb888To565(0x323232));
+    ASSERT_TRUE(bar.Found());
+    EXPECT_EQ(300 + head, bar.top);
     view->Release();
     fonts.Drop();
 }

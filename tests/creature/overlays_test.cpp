@@ -4,8 +4,6 @@
 // the glyph sprites and the floating pictures' cache.
 #include "CreatureViewHarness.h"
 
-#include "DemoMaps.h"
-#include "IFileSystem.h"
 #include "Screenshot.h"
 #include "test_paths.h"
 
@@ -776,40 +774,10 @@ TEST_F(OverlayTest, AViewOnTheDemoMapWithAnAuraAndRisingNumbers) {
     ASSERT_TRUE(OpenParts());
     BuildGlyphs();
 
-    char cwd[MAX_PATH] = {};
-    ASSERT_NE(0u, GetCurrentDirectoryA(MAX_PATH, cwd));
-    const std::string root = std::string(cwd) + "\\demomap";
-    for (const char* folder : {"", "\\Data", "\\Data\\map", "\\Data\\res", "\\Data\\res\\grd"})
-        CreateDirectoryA((root + folder).c_str(), nullptr);
-    std::string error;
-    ASSERT_TRUE(demogen::WriteDemoMaps(root, &error)) << error;
-    PFN_dllLoadMapView load =
-        ExportAs<PFN_dllLoadMapView>(GetProcAddress(LoadLibraryA("TerrainPane.dll"), "dllLoadMapView"));
-    PFN_CreateFileSystem createFs =
-        ExportAs<PFN_CreateFileSystem>(GetProcAddress(LoadLibraryA("PackStore.dll"), "CreateFileSystem"));
-    ASSERT_TRUE(load && createFs);
-    const demogen::MapDef def = demogen::DemoMaps().front();
-    IFileSystem* fs = nullptr;
-    ASSERT_TRUE(createFs(FILE_SYSTEM_VERSION, (root + "\\Data\\map").c_str(), FILE_SYSTEM_LOCAL, nullptr, &fs, nullptr));
-    IFile* world = fs->GetFile(def.worldmapfile.c_str());
-    IFile* mapFile = fs->GetFile(def.mapfile.c_str());
-    IFile* mai = fs->GetFile(def.maifile.c_str());
-    RECT viewRect = {0, 0, 800, 600}, mini = {650, 0, 800, 150};
-    IMapView* demo = load(4, mapFile, mai, world, (root + "\\Data\\res\\grd").c_str(), def.mapname.c_str(), &viewRect,
-                          &mini, "", def.usedynamic, def.minimaprate, nullptr, nullptr, nullptr);
-    for (IFile* f : {world, mapFile, mai})
-        if (f) f->Release();
-    fs->Release();
-    ASSERT_NE(nullptr, demo);
-    IMapView* bare = m_map;
-    m_map = demo;
-    g_Global.m_pMapView = demo;
-
-    int w = 0, h = 0;
-    demogen::DemoMapSize(def, &w, &h);
-    POINT middle = {w / 2, h / 2}, pixel = {0, 0};
+    POINT middle = {0, 0}, pixel = {0, 0};
+    ASSERT_TRUE(UseDemoMap(&middle));
+    IMapView* demo = m_map;
     demo->TileToPixel(&middle, &pixel);
-    demo->ScrollToCenter(int(pixel.x), int(pixel.y));
     TestView* view = NewView(1, middle);
     for (int i = 0; i < 4; ++i) ASSERT_EQ(1, view->OnCommand(7, 2 * i, 100 + i));
     DecodeModules(view);
@@ -861,9 +829,6 @@ TEST_F(OverlayTest, AViewOnTheDemoMapWithAnAuraAndRisingNumbers) {
 
     m_views.clear();
     view->Release();
-    m_map = bare;
-    g_Global.m_pMapView = bare;
-    demo->Release();
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ namespace {
 const int kBoarBody = 700;    // 8 x 12
 const int kSaddleBody = 701;  // 10 x 12
 const int kRiderBody = 702;   // 6 x 12
+const int kWolfBody = 703;    // 12 x 12, actions 0..8 only
 const int kBoar = 5001;
 const int kSaddle = 5002;
 const int kWolf = 5003;  // the shape of the shape-change mount
@@ -64,15 +65,6 @@ std::vector<demogen::KeyedDef> TestRows() {
             Row(3, {{"PicID", {kBoar}}, {"DrawInDir", std::vector<int>(8, 10)}, {"NotShowHoster", {1}}})};
 }
 
-void DecodeView(CCreatureView* view) {
-    for (int i = 0; i < VIEW_MODULES; ++i) {
-        CAniGroup* group = view->GetModule(i);
-        if (!group) continue;
-        for (int a = 0; a < group->GetActionCount(); ++a)
-            if (group->GetActionState(a) == 0) CAniGroupLoader::LoadAction(group, a);
-    }
-}
-
 class VehicleTest : public CreatureViewTest {
 protected:
     void SetUp() override {
@@ -87,6 +79,14 @@ protected:
             for (int a = 0; a < 23; ++a) spec.actions.push_back(a);
             AddPart(spec);
         }
+        // The wolf's type (2) and body have actions 0..8 only: no riding actions.
+        PartSpec wolfBody;
+        wolfBody.id = kWolfBody;
+        wolfBody.width = 12;
+        wolfBody.actions = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+        AddPart(wolfBody);
+        for (int a = 9; a < 23; ++a) m_layout.data.types[2].available[a] = 0;
+        SetRow(2, {0});
         demogen::CreatureDef boar{};
         boar.id = kBoar;
         boar.creatureType = 1;
@@ -100,6 +100,7 @@ protected:
         demogen::CreatureDef wolf = boar;
         wolf.id = kWolf;
         wolf.creatureType = 2;
+        wolf.parts = {{0, kWolfBody, ""}};
         m_layout.data.creatures = {boar, saddle, wolf};
         m_layout.data.vehicleViews = TestRows();
         ASSERT_TRUE(OpenParts());
@@ -123,13 +124,13 @@ protected:
         view->SetTilePos(&tile, m_map);
         view->SetClientThing(m_localThing);
         view->cmdSetModule(0, kRiderBody);
-        DecodeView(view);
+        DecodeViewModules(view);
         m_actors.push_back(view);
         return view;
     }
     static void DecodeParts(CVehicleViewControl* control) {
         for (int i = 0; i < VEHICLE_MAX_PARTS; ++i)
-            if (control->GetPart(i)) DecodeView(control->GetPart(i));
+            if (control->GetPart(i)) DecodeViewModules(control->GetPart(i));
     }
     // The widths of the bitmaps drawn, in order, and their y.
     std::vector<int> DrawnWidths() {
@@ -331,6 +332,28 @@ TEST_F(VehicleTest, AShapeMountPushesAndPopsTheShapeAlsoOnARemount) {
         m_actors.pop_back();
         rider->Release();
         Tick(300);
+    }
+}
+
+// A shape whose type lacks the riding actions, pushed while the rider rides: the rider stands
+// and runs in the shape's own actions instead of vanishing; the live state is kept.
+TEST_F(VehicleTest, ARiderInAShapeWithoutRidingActionsIsStillDrawn) {
+    for (int state : {int(stateStand), int(stateRideMove)}) {
+        SCOPED_TRACE(state);
+        CActorView* view = Make();
+        ASSERT_NE(nullptr, view);
+        int mode = 2;
+        view->propMoveMode(1, &mode);
+        view->SetState(state);
+        const int riding = view->GetState();
+        ASSERT_TRUE(riding == stateRideStand || riding == stateRideMove) << riding;
+        view->cmdMountVehicle(2, 0);
+        ASSERT_TRUE(view->IsShapeChanged());
+        DrawView(view);  // fetches the shape's groups
+        DecodeViewModules(view);
+        DrawView(view);
+        EXPECT_EQ(std::vector<int>{12}, DrawnWidths());
+        EXPECT_EQ(riding, view->GetState());
     }
 }
 

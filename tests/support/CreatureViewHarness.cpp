@@ -5,12 +5,14 @@
 #include "CGlobal.h"
 #include "CPicCache.h"
 #include "CViewResources.h"
+#include "DemoMaps.h"
 #include "FetchkitTest.h"
 #include "FrameSortWriter.h"
 #include "ModuleBinder.h"
 #include "ShellTestSupport.h"
 #include "GameObjects.h"
 #include "HostFiles.h"
+#include "IFileSystem.h"
 #include "MapWriter.h"
 #include "MemFile.h"
 #include "test_paths.h"
@@ -162,6 +164,15 @@ void CreatureViewTest::DecodeModules(TestView* view) {
     }
 }
 
+void CreatureViewTest::DecodeViewModules(CCreatureView* view) {
+    for (int i = 0; i < VIEW_MODULES; ++i) {
+        CAniGroup* group = view->GetModule(i);
+        if (!group) continue;
+        for (int a = 0; a < group->GetActionCount(); ++a)
+            if (group->GetActionState(a) == 0) CAniGroupLoader::LoadAction(group, a);
+    }
+}
+
 int CreatureViewTest::Refs(int id) { return g_ViewResources.PicCache().GetRefCount(id + PIC_KEY_BODYPART); }
 
 bool CreatureViewTest::SetDownloads(const std::vector<std::vector<int>>& entries) {
@@ -209,9 +220,65 @@ bool CreatureViewTest::UseIsoMap(int width, int height, const std::vector<POINT>
         ADD_FAILURE() << "the iso map did not load";
         return false;
     }
+    InstallMap(map);
+    return true;
+}
+
+void CreatureViewTest::InstallMap(IMapView* map) {
     if (m_map) m_map->Release();
     m_map = map;
     g_Global.m_pMapView = map;
+}
+
+bool CreatureViewTest::UseDemoMap(POINT* middle) {
+    char cwd[MAX_PATH] = {};
+    if (!GetCurrentDirectoryA(MAX_PATH, cwd)) {
+        ADD_FAILURE() << "the current folder";
+        return false;
+    }
+    const std::string root = std::string(cwd) + "\\demomap";
+    for (const char* folder : {"", "\\Data", "\\Data\\map", "\\Data\\res", "\\Data\\res\\grd"})
+        CreateDirectoryA((root + folder).c_str(), nullptr);
+    std::string error;
+    if (!demogen::WriteDemoMaps(root, &error)) {
+        ADD_FAILURE() << error;
+        return false;
+    }
+    PFN_dllLoadMapView load =
+        ExportAs<PFN_dllLoadMapView>(GetProcAddress(LoadLibraryA("TerrainPane.dll"), "dllLoadMapView"));
+    PFN_CreateFileSystem createFs =
+        ExportAs<PFN_CreateFileSystem>(GetProcAddress(LoadLibraryA("PackStore.dll"), "CreateFileSystem"));
+    if (!load || !createFs) {
+        ADD_FAILURE() << "dllLoadMapView or CreateFileSystem";
+        return false;
+    }
+    const demogen::MapDef def = demogen::DemoMaps().front();
+    IFileSystem* fs = nullptr;
+    if (!createFs(FILE_SYSTEM_VERSION, (root + "\\Data\\map").c_str(), FILE_SYSTEM_LOCAL, nullptr, &fs, nullptr) ||
+        !fs) {
+        ADD_FAILURE() << "the demo map's file system";
+        return false;
+    }
+    IFile* world = fs->GetFile(def.worldmapfile.c_str());
+    IFile* mapFile = fs->GetFile(def.mapfile.c_str());
+    IFile* mai = fs->GetFile(def.maifile.c_str());
+    RECT viewRect = {0, 0, 800, 600}, mini = {650, 0, 800, 150};
+    IMapView* demo = load(4, mapFile, mai, world, (root + "\\Data\\res\\grd").c_str(), def.mapname.c_str(),
+                          &viewRect, &mini, "", def.usedynamic, def.minimaprate, nullptr, nullptr, nullptr);
+    for (IFile* f : {world, mapFile, mai})
+        if (f) f->Release();
+    fs->Release();
+    if (!demo) {
+        ADD_FAILURE() << "the demo map did not load";
+        return false;
+    }
+    InstallMap(demo);
+    int w = 0, h = 0;
+    demogen::DemoMapSize(def, &w, &h);
+    POINT tile = {w / 2, h / 2}, pixel = {0, 0};
+    demo->TileToPixel(&tile, &pixel);
+    demo->ScrollToCenter(int(pixel.x), int(pixel.y));
+    if (middle) *middle = tile;
     return true;
 }
 

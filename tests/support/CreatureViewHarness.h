@@ -204,6 +204,8 @@ protected:
     TestMonsterView* NewMonster(int type = 1, POINT tile = POINT{10, 10});
     // Decodes every action of the view's loaded modules now, as the group loader would.
     static void DecodeModules(TestView* view);
+    // The same for any creature view: its modules are fetched first when they are not yet.
+    static void DecodeViewModules(CCreatureView* view);
     // References of the picture cache under a body-part picture id.
     static int Refs(int id);
     // Micro-client launch information from now on (new views take it at construction).
@@ -215,6 +217,10 @@ protected:
     // height tiles, one plain ground) whose listed cells carry terrain flags (default: a
     // cell that stops walking); false with a test failure when it cannot load.
     bool UseIsoMap(int width, int height, const std::vector<POINT>& blocked, uint16_t flags = 0x10);
+    // Replaces the bare map view with the first demo map (written by the demo generator into
+    // the scratch folder, 800 x 600 view), scrolled so that its middle tile is at the centre
+    // of the view; *middle gets that tile. False with a test failure when it cannot load.
+    bool UseDemoMap(POINT* middle);
 
     objtest::Layout m_layout;
     std::unique_ptr<testsupport::RecordingCanvas> m_rec;
@@ -228,6 +234,8 @@ protected:
 
 private:
     void Place(TestView* view, int type, POINT tile);
+    // The map view from now on (the one before is released).
+    void InstallMap(IMapView* map);
     std::map<int, std::vector<uint8_t>> m_rows;
     shelltest::TestLaunchInfo m_plainLaunch{0};
     shelltest::TestLaunchInfo m_microLaunch{1};

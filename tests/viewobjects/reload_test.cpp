@@ -2,7 +2,9 @@
 // drawing, a picture nobody holds is read anew from the rewritten packs, a held one once its
 // last holder gives it back; the glyph sprites are built again but for the prefix built at
 // start-up, and their largest half-widths only grow.
+#include "CActorView.h"
 #include "CFlowPicMagic.h"
+#include "CGlobal.h"
 #include "CItemClassFactory.h"
 #include "CPic.h"
 #include "CStaticObj.h"
@@ -161,6 +163,33 @@ TEST_F(ReloadTest, ShutDownReleasesWhatHoldsPicturesBeforeTheCacheIsCleared) {
     EXPECT_EQ((std::vector<int>{1, 1, 1}), g_givenBack);
     EXPECT_EQ(0, g_ViewResources.PicCache().GetInUseCount());
     EXPECT_EQ(nullptr, ViewCoreGlobalEffect());
+}
+
+// The player views' badge items hold cache pictures: the factory's Release gives them back
+// before the cache goes, and the next start makes them anew (clean under AddressSanitizer).
+TEST_F(ReloadTest, TheFactorysReleaseGivesTheBadgesBackAndANewStartMakesThemAgain) {
+    Layout layout = PicturesOfWidth(8);
+    layout.statics[ACTOR_BADGE1_PICTURE].picture = Solid(9, 7, 3);
+    ASSERT_TRUE(Open(layout));
+    g_Global.m_pItemFactory = &m_factory;
+    CStaticObj17* badge = GetStaticPic3221();
+    ASSERT_NE(nullptr, badge);
+    ASSERT_TRUE(badge->LoadPicture(1));
+    EXPECT_EQ(1, g_ViewResources.PicCache().GetRefCount(ACTOR_BADGE1_PICTURE + PIC_KEY_STATIC));
+    // The host's release of the factory it was handed.
+    CItemClassFactory* handedOut = new CItemClassFactory();
+    handedOut->Release();
+    EXPECT_EQ(0, g_ViewResources.PicCache().GetInUseCount());
+
+    ASSERT_TRUE(Open(layout));
+    CStaticObj17* again = GetStaticPic3221();
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(ACTOR_BADGE1_PICTURE, again->GetResID());
+    ASSERT_TRUE(again->LoadPicture(1));
+    ASSERT_NE(nullptr, again->GetFrameBitmap());
+    EXPECT_EQ(9, again->GetFrameBitmap()->GetWidth());
+    ReleaseActorBadges();
+    g_Global.m_pItemFactory = nullptr;
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_F(GettersTest, CreatureTypeTablesOfTheDemo) {
     m_res->GetCreatureAnchor(3, anchor);
     EXPECT_EQ(35, anchor[0]);
     EXPECT_EQ(83, anchor[1]);
-    EXPECT_EQ(93, m_res->GetCreatureHeadHeight(3));
+    EXPECT_EQ(-(44 + 3), m_res->GetCreatureHeadHeight(3));
     EXPECT_EQ(2, m_res->GetBeHitLoopStart(3));
     EXPECT_EQ(4, m_res->GetBeHitLoopEnd(3));
     EXPECT_EQ(0, m_res->GetCreatureIdleAction(3));
@@ -133,7 +133,7 @@ TEST_F(GettersTest, SixHundredTypesAreKeptAndMoreAreCut) {
             for (int t = 0; t < count; ++t) d.types.push_back(demogen::MakeCreatureType(t));
         });
         EXPECT_EQ(std::vector<std::string>{"Creature.rcf 生物种类过大" + std::to_string(count) + "，上限是600\n"}, Lines());
-        EXPECT_EQ(90 + 599, m_res->GetCreatureHeadHeight(599));
+        EXPECT_EQ(-(62 + 599), m_res->GetCreatureHeadHeight(599));
         EXPECT_EQ(400 + 598, m_res->GetWalkDelay(598, 0));
         EXPECT_EQ(0, m_res->GetCreatureHeadHeight(600));
     }
@@ -144,7 +144,7 @@ TEST_F(GettersTest, SixHundredTypesAreKeptAndMoreAreCut) {
         for (int t = 0; t < 599; ++t) d.types.push_back(demogen::MakeCreatureType(t));
     });
     EXPECT_EQ(std::vector<std::string>{}, Lines());
-    EXPECT_EQ(90 + 598, m_res->GetCreatureHeadHeight(598));
+    EXPECT_EQ(-(62 + 598), m_res->GetCreatureHeadHeight(598));
 }
 
 // Creature.rcf written by hand: the root record 0, its type list, and the records by id.
@@ -163,12 +163,12 @@ TEST_F(GettersTest, ShortTypeRecordsLeaveTheirTypeWithoutRecord) {
     ASSERT_TRUE(WriteRecordFile("Data\\Scp\\Creature.rcf",
                                 CreatureFile({full, full.substr(0, 308), std::string(), longer, std::string(12, '\x01')})));
     ASSERT_TRUE(InitResources()) << LastLine();
-    EXPECT_EQ(90, m_res->GetCreatureHeadHeight(0));
+    EXPECT_EQ(-62, m_res->GetCreatureHeadHeight(0));
     EXPECT_EQ(0, m_res->GetCreatureHeadHeight(1));
     EXPECT_EQ(-1, m_res->GetWalkDelay(1, 0));
     EXPECT_FALSE(m_res->HasAction(1, 0));
     EXPECT_EQ(0, m_res->GetCreatureHeadHeight(2));
-    EXPECT_EQ(93, m_res->GetCreatureHeadHeight(3));
+    EXPECT_EQ(-(44 + 3), m_res->GetCreatureHeadHeight(3));
     EXPECT_EQ(4, m_res->GetBeHitLoopEnd(3));
     EXPECT_EQ(0, m_res->GetCreatureHeadHeight(4));
 }

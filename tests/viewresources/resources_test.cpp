@@ -59,7 +59,7 @@ TEST_F(ResourcesTest, StartsOverTheDemoTree) {
     EXPECT_EQ(2, CParticleConfig::Instance().GetCount());
     ASSERT_NE(nullptr, m_res->GetActionConfig(4));
     EXPECT_EQ(2, m_res->GetActionConfig(4)[1]);
-    EXPECT_EQ(90 + 3, m_res->GetCreatureHeadHeight(3));
+    EXPECT_EQ(-(44 + 3), m_res->GetCreatureHeadHeight(3));
     CreatureRecordCopy copy;
     EXPECT_TRUE(m_res->GetCreatureRecord(1001, &copy));
     EXPECT_EQ(1, copy.nCreatureType);

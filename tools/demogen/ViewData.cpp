@@ -47,7 +47,9 @@ CreatureTypeDef MakeCreatureType(int type) {
     t.anchorX = 32 + type;
     t.anchorY = 80 + type;
     t.unused = 0;
-    t.headHeight = 90 + type;
+    // Screen y grows downwards: the head stands above the anchor, so its height is negative,
+    // a little above the top of the type's demo body (DemoBodies.h).
+    t.headHeight = -((DemoBodyKindOf(type) == kBodyBeast ? kDemoBeastHeadHeight : kDemoHumanoidHeadHeight) + type);
     t.walkSpeed = 2.0f + 0.25f * float(type % 4);
     t.runSpeed = 4.0f + 0.25f * float(type % 4);
     t.rideSpeed = 6.0f + 0.25f * float(type % 4);

@@ -50,8 +50,11 @@ struct CreatureTypeDef {
     uint8_t idleAction;
     int beHitLoopStart, beHitLoopEnd;
 };
-// Values that name their type: anchor (32 + type, 80 + type), head height 90 + type, delays
+// Values that name their type: anchor (32 + type, 80 + type), head height -(62 + type) for a
+// humanoid body and -(44 + type) for a beast (DemoBodies.h; negative: above the anchor), delays
 // 100 + 10 x column + type, walk/run/ride delays by level, actions 0..18 available.
+const int kDemoHumanoidHeadHeight = 62;  // the humanoid's helmet reaches 60 pixels up
+const int kDemoBeastHeadHeight = 44;     // the beast's horns reach 42 pixels up (facing away)
 CreatureTypeDef MakeCreatureType(int type);
 std::string CreatureTypeBytes(const CreatureTypeDef& type);
 

@@ -62,8 +62,15 @@ CStaticObj17* BadgeItem(CStaticObj17** slot, int pictureId) {
     return badge;
 }
 
-// The bitmap a badge item shows now (null while its picture is not there).
-IBitmap* BadgeBitmap(CStaticObj17* badge) { return badge ? badge->GetFrameBitmap() : nullptr; }
+// The bitmap a badge item shows now. The item is on no map, so nothing else loads its
+// picture: a draw that finds none asks the item to fetch it (it may arrive late); null while
+// the picture is not there.
+IBitmap* BadgeBitmap(CStaticObj17* badge) {
+    if (!badge) return nullptr;
+    IBitmap* bitmap = badge->GetFrameBitmap();
+    if (!bitmap && badge->LoadPicture(1)) bitmap = badge->GetFrameBitmap();
+    return bitmap;
+}
 
 // Draws a badge's picture at (x, y) and its number beside it; the picture's width, or 0.
 int DrawBadge(ICanvas* canvas, IBitmap* picture, int x, int y, int numberX0, int value) {
@@ -405,8 +412,14 @@ bool CActorView::OnDungeonMap() { return m_pClientThing && IsDungeonMap(m_pClien
 bool CActorView::DrawBlocked() { return !m_pClientThing || m_pClientThing->Query(THING_QUERY_HIDE_VIEW) > 0; }
 
 int CActorView::SubstituteState(int state) {
-    if (!m_bShapeChanged) return state;
+    // A shape is shown whenever one is on the stack, also one a mount pushed (without the
+    // shape-changed flag of the command).
+    if (!IsShapeChanged()) return state;
     const int type = m_Key.nCreatureType;
+    // A shape mount's shape may lack the riding actions: its rider stands and runs in the
+    // shape's own actions rather than vanishing.
+    if (state == stateRideStand && !g_ViewResources.HasAction(type, stateRideStand)) state = stateStand;
+    if (state == stateRideMove && !g_ViewResources.HasAction(type, stateRideMove)) state = stateRun;
     if (state == stateRun && !g_ViewResources.HasAction(type, STATE_RUN)) state = stateWalk;
     if (state == stateWalk && !g_ViewResources.HasAction(type, STATE_WALK)) state = stateStand;
     if (state == stateSit && !g_ViewResources.HasAction(type, STATE_SIT)) state = stateStand;

@@ -1,0 +1,237 @@
+// The look of the demo's mounts, monsters, badges and dungeon names: over the demo world's own
+// view data and pictures, the item class factory makes dressed player views riding each demo
+// mount (the two-part boar, the wolf shape, the cloak that hides its rider), a player with two
+// badges and a title, a player on a dungeon map, a standing monster and a monster fading after
+// its death; the demo map view draws them with their name lines onto the canvas. The frame is
+// written as a JPEG into $CLIENT_TEST_IMAGES when that is set (to be looked at); what a person
+// would check of it is checked here: every view is drawn where it stands, every name line stands
+// above its head, the badges' numbers and the dungeon's fixed name show, and the fading monster
+// is half gone.
+#include "CreatureViewHarness.h"
+#include "NameLineSupport.h"
+
+#include "CActorView.h"
+#include "CGlobal.h"
+#include "CItemClassFactory.h"
+#include "CMonsterView.h"
+#include "CVehicleView.h"
+#include "CViewResources.h"
+#include "DemoBodies.h"
+#include "DemoPictures.h"
+#include "GameObjects.h"
+#include "Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+namespace creaturetest {
+namespace {
+
+const int kBoar = 1001;  // the demo's monsters
+const int kBandit = 1002;
+const WORD kDeadName = 0xF80F;  // the dying boar's name colour, never drawn
+
+class RidersLook : public CreatureViewTest {
+protected:
+    void SetUp() override {
+        CreatureViewTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_layout = objtest::Layout();  // the demo's own view data
+        ASSERT_TRUE(OpenParts());
+        // The demo's own pictures in the packs.
+        g_ViewResources.Close();
+        std::string error;
+        ASSERT_TRUE(demogen::WritePicturePacks(g_Global.m_szRootDir, m_layout.data, &error)) << error;
+        ASSERT_TRUE(g_ViewResources.Init(&g_Global));
+        g_Global.m_pItemFactory = &m_factory;
+        ASSERT_TRUE(LoadVehicleView());
+        m_fonts.Make();
+    }
+    void TearDown() override {
+        for (CItemObj* item : m_items) {
+            POINT tile = static_cast<CCreatureView*>(item)->GetTilePos();
+            if (m_map) m_map->RemoveItem(&tile, item, 0);
+            item->Release();
+        }
+        m_items.clear();
+        g_FriendClientHelper.Release();
+        ReleaseActorBadges();
+        VehicleViewTable::Instance().Clear();
+        g_Global.m_pItemFactory = nullptr;
+        m_fonts.Drop();
+        CreatureViewTest::TearDown();
+    }
+
+    // Places a view of the factory on the map at the tile, named in its own colour.
+    void Put(CCreatureView* view, POINT tile, const char* name, WORD colour) {
+        m_items.push_back(view);
+        view->SetTilePos(&tile, m_map);
+        m_map->AddItem(&tile, view, 0);
+        int show = 1;
+        view->OnCommand(1, 3, reinterpret_cast<INT_PTR>(name));
+        view->OnCommand(1, 4, reinterpret_cast<INT_PTR>(&show));
+        view->OnCommand(1, 5, reinterpret_cast<INT_PTR>(&colour));
+    }
+    // A demo player in every body module (the second looks where asked), for the thing.
+    CActorView* Player(POINT tile, const char* name, WORD colour, IClientThing* thing, bool secondLooks) {
+        int32_t record = demogen::kDemoPlayerType;
+        CActorView* view =
+            dynamic_cast<CActorView*>(m_factory.CreateItem(ITEM_CLASS_ACTOR_VIEW, &record, int(sizeof record)));
+        if (!view) return nullptr;
+        Put(view, tile, name, colour);
+        view->SetClientThing(thing);
+        for (int module : demogen::DemoBodyModules(demogen::kDemoPlayerType)) {
+            const int look = (module % 2 && secondLooks) ? demogen::kDemoEquipLook : 0;
+            view->OnCommand(7, module, demogen::DemoCreaturePicture(demogen::kDemoPlayerType, module + look));
+        }
+        return view;
+    }
+    CActorView* Rider(POINT tile, const char* name, WORD colour, int vehicle, int girl) {
+        CActorView* view = Player(tile, name, colour, m_otherThing, vehicle % 2 == 1);
+        if (!view) return nullptr;
+        int mode = 2;
+        view->propMoveMode(1, &mode);
+        view->SetState(stateStand);
+        view->cmdMountVehicle(vehicle, girl);
+        return view;
+    }
+    CMonsterView* Monster(POINT tile, int id, const char* name, WORD colour) {
+        const int32_t record[2] = {int32_t(id), 0};
+        CMonsterView* view =
+            dynamic_cast<CMonsterView*>(m_factory.CreateItem(ITEM_CLASS_MONSTER_VIEW, record, int(sizeof record)));
+        if (view) Put(view, tile, name, colour);
+        return view;
+    }
+    POINT Screen(CCreatureView* view) {
+        POINT tile = view->GetTilePos(), pixel = {0, 0};
+        m_map->TileToPixel(&tile, &pixel);
+        return POINT{pixel.x - m_map->GetViewOriginX(), pixel.y - m_map->GetViewOriginY()};
+    }
+    std::vector<WORD> Pixels() {
+        std::vector<WORD> all;
+        for (int y = 0; y < m_canvas->GetHeight(); ++y)
+            for (int x = 0; x < m_canvas->GetWidth(); ++x) all.push_back(m_canvas->GetPixel(x, y));
+        return all;
+    }
+    // Pixels of the box that differ from the ground.
+    int Changed(const std::vector<WORD>& ground, int x0, int y0, int x1, int y1) {
+        const int w = m_canvas->GetWidth(), h = m_canvas->GetHeight();
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (x >= 0 && y >= 0 && x < w && y < h && m_canvas->GetPixel(x, y) != ground[size_t(y) * w + x]) ++n;
+        return n;
+    }
+
+    CItemClassFactory m_factory;
+    namelinetest::HostFonts m_fonts;
+    std::vector<CItemObj*> m_items;
+};
+
+TEST_F(RidersLook, RidersMonstersBadgesAndADungeonNameOnTheDemoMap) {
+    POINT middle = {0, 0};
+    ASSERT_TRUE(UseDemoMap(&middle));
+    m_map->Draw(m_canvas, nullptr);
+    const std::vector<WORD> ground = Pixels();
+
+    auto at = [&](int dx, int dy) { return POINT{middle.x + dx, middle.y + dy}; };
+    const WORD magenta = 0xF81F, cyan = 0x07FF, yellow = 0xFFE0, orange = 0xFC00, pink = 0xFB56, blue = 0x841F;
+    CActorView* boarRider = Rider(at(-3, -2), "野猪骑手", magenta, 1, 0);
+    CActorView* wolfRider = Rider(at(0, -2), "狼形骑手", cyan, 2, 0);
+    CActorView* hidden = Rider(at(3, -2), "披风骑手", yellow, 3, 1);
+    CActorView* badged = Player(at(-3, 2), "徽章勇士", orange, m_otherThing, true);
+    m_localFake.mapId = ACTOR_DUNGEON_FIRST;  // the local player stands in a dungeon
+    m_localFake.identity = 5;
+    CActorView* dungeon = Player(at(0, 2), "不显示的名字", pink, m_localThing, false);
+    CMonsterView* standing = Monster(at(3, 2), kBandit, "山贼", blue);
+    CMonsterView* fading = Monster(at(0, 5), kBoar, "野猪", kDeadName);
+    ASSERT_TRUE(boarRider && wolfRider && hidden && badged && dungeon && standing && fading);
+    ASSERT_EQ(2, boarRider->GetVehicle()->GetPartCount()) << "the boar and the saddle";
+    ASSERT_EQ(0, wolfRider->GetVehicle()->GetPartCount()) << "a shape only";
+    ASSERT_TRUE(wolfRider->IsShapeChanged());
+    ASSERT_EQ(0, hidden->GetVehicle()->ShowsRider());
+    BYTE three = 3, two = 2;
+    badged->propBadge1(1, &three);
+    badged->propBadge2(1, &two);
+    ASSERT_EQ(1, badged->cmdAddTitle(reinterpret_cast<INT_PTR>("猎野猪的人"), 0));
+    ASSERT_TRUE(g_FriendClientHelper.Create(&g_Global));  // the morale line under the dungeon name
+    for (CCreatureView* view : {static_cast<CCreatureView*>(boarRider), static_cast<CCreatureView*>(badged)})
+        view->SetDir(3);
+
+    // The boar dies; 10 s later it fades, 10 of its 20 ticks gone.
+    EXPECT_EQ(1, fading->OnCommand(5, 1, 0));
+    Tick(10000);
+    for (int t = 0; t < 10; ++t) Tick(40);
+    ASSERT_EQ(10, fading->GetFadeCount());
+    EXPECT_EQ(120, fading->ModuleDrawAlpha(0)) << "half the view's alpha";
+
+    // A first frame loads the pictures; the groups are decoded as the loader would; the frame.
+    m_map->Draw(m_canvas, nullptr);
+    for (CItemObj* item : m_items) {
+        CCreatureView* view = static_cast<CCreatureView*>(item);
+        DecodeViewModules(view);
+        if (CActorView* actor = dynamic_cast<CActorView*>(view))
+            if (CVehicleViewControl* mount = actor->GetVehicle())
+                for (int i = 0; i < VEHICLE_MAX_PARTS; ++i)
+                    if (mount->GetPart(i)) DecodeViewModules(mount->GetPart(i));
+    }
+    Tick(40);  // the boar rider's shake moves
+    m_map->Draw(m_canvas, nullptr);
+
+    // Every view is drawn where it stands.
+    struct Drawn {
+        const char* what;
+        CCreatureView* view;
+        int least;
+    } drawn[] = {{"boar rider", boarRider, 600}, {"wolf rider", wolfRider, 300}, {"hidden rider", hidden, 150},
+                 {"badged player", badged, 300},  {"dungeon player", dungeon, 300}, {"bandit", standing, 300},
+                 {"fading boar", fading, 100}};
+    for (const Drawn& d : drawn) {
+        const POINT p = Screen(d.view);
+        ASSERT_TRUE(p.x > 60 && p.x < 740 && p.y > 120 && p.y < 580) << d.what << " " << p.x << "," << p.y;
+        EXPECT_GT(Changed(ground, p.x - 40, p.y - 70, p.x + 40, p.y + 10), d.least) << d.what;
+    }
+    // Every name line stands above its head, close to its view.
+    struct Named {
+        const char* what;
+        CCreatureView* view;
+        WORD colour;
+    } named[] = {{"boar rider", boarRider, magenta}, {"wolf rider", wolfRider, cyan}, {"hidden rider", hidden, yellow},
+                 {"badged player", badged, orange},  {"bandit", standing, blue}};
+    for (const Named& n : named) {
+        const POINT p = Screen(n.view);
+        const namelinetest::Extent e = namelinetest::Find(m_canvas, n.colour, p.y - 140, p.y + 20);
+        ASSERT_TRUE(e.Found()) << n.what;
+        EXPECT_LT(e.bottom, p.y + n.view->GetHeadHeight()) << n.what;
+        EXPECT_GT(e.bottom, p.y - 130) << n.what;
+        EXPECT_LT(abs((e.left + e.right) / 2 - int(p.x)), 12) << n.what;
+    }
+    // The dead boar has no name line; the dungeon player's line is the fixed name in white (the
+    // local player's own), with the morale above it; the badges' numbers are green.
+    EXPECT_FALSE(namelinetest::Find(m_canvas, kDeadName).Found());
+    const POINT d = Screen(dungeon);
+    EXPECT_FALSE(namelinetest::Find(m_canvas, pink).Found());
+    const namelinetest::Extent white =
+        namelinetest::Find(m_canvas, Rgb565FromRgb(255, 255, 255), d.y - 140, d.y + dungeon->GetHeadHeight());
+    ASSERT_TRUE(white.Found());
+    EXPECT_LT(white.bottom, d.y + dungeon->GetHeadHeight());
+    EXPECT_GT(white.bottom - white.top, 20) << "two lines";
+    const POINT b = Screen(badged);
+    EXPECT_TRUE(namelinetest::Find(m_canvas, Rgb565FromRgb(0, 250, 0), b.y - 140, b.y).Found());
+
+    // The look, in the machine's font (the checks above read the built-in font's exact colours).
+    m_fonts.Make(false);
+    m_map->Draw(m_canvas, nullptr);
+    if (const char* dir = getenv("CLIENT_TEST_IMAGES")) {
+        const std::string file = std::string(dir) + "/riders_demo_map.jpg";
+        EXPECT_EQ(1, SaveScreenshotJpeg(m_canvas, file.c_str(), 92)) << file;
+    }
+}
+
+}  // namespace
+}  // namespace creaturetest
