@@ -116,6 +116,7 @@ protected:
     std::set<std::string> m_seen;  // every timer name set at the end of a pass
     int (*things)() = nullptr;
     int (*views)() = nullptr;
+    int (*corpses)() = nullptr;
     int (*listTimers)(ITimerAxis*, TickLineTimerInfo*, int) = nullptr;
     int (*ownedItems)(IMapView*) = nullptr;
 };
@@ -131,8 +132,10 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     HMODULE entity = g_ThingFactoryHelper.GetModule();
     things = Export<int (*)()>(entity, "EntityLinkThingCount");
     views = Export<int (*)()>(entity, "EntityLinkViewCount");
+    corpses = Export<int (*)()>(entity, "EntityLinkCorpseCount");
     ASSERT_NE(nullptr, things);
     ASSERT_NE(nullptr, views);
+    ASSERT_NE(nullptr, corpses);
     listTimers = Export<int (*)(ITimerAxis*, TickLineTimerInfo*, int)>(GetModuleHandleA("TickLine.dll"),
                                                                          "TickLineTestListTimers");
     ownedItems = Export<int (*)(IMapView*)>(GetModuleHandleA("TerrainPane.dll"), "TerrainPaneTestOwnedItems");
@@ -147,25 +150,33 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     ASSERT_EQ(int(minute.size()), load(text.data(), int(text.size())));
     EXPECT_EQ(0, Timers());  // before the first map
 
-    // The first map: the local player, two players, four monsters, each with its view.
+    // The first map: the local player, three players, four monsters, each with its view.
     Pass();
     PlayTo(500);
     ASSERT_NE(nullptr, g_Global.m_pMapView);
-    EXPECT_EQ(7, things());
-    EXPECT_EQ(7, views());
+    EXPECT_EQ(8, things());
+    EXPECT_EQ(8, views());
+    EXPECT_EQ(0, corpses());
+    // One player goes about in a vehicle, another rides the two-part mount.
+    PlayTo(5000);
+    EXPECT_EQ(1, Count(TimerNames(), "CVehicleViewControl::Create"));  // the mount's shake
     ASSERT_NE(nullptr, g_Global.m_pLocalPlayer);
     EXPECT_EQ(demogen::kDemoLocalPlayerId, g_Global.m_pLocalPlayer->GetId().low);
     const int mapItemsBefore = MapItems();
     // The fight: the boar dies (10.3 s) and the bandit (11.5 s): their corpses go their own way.
     PlayTo(11000);
-    EXPECT_EQ(6, views());
+    EXPECT_EQ(7, views());
+    EXPECT_EQ(1, corpses());
     PlayTo(12000);
-    EXPECT_EQ(5, views());
-    EXPECT_EQ(2, Count(TimerNames(), "ViewCore!!CMonsterView::cmdDie"));  // two corpses fading
-    EXPECT_EQ(7, things());
-    // The bandit rises again with a new view.
-    PlayTo(16000);
     EXPECT_EQ(6, views());
+    EXPECT_EQ(2, corpses());
+    EXPECT_EQ(2, Count(TimerNames(), "ViewCore!!CMonsterView::cmdDie"));  // two corpses lying
+    EXPECT_EQ(8, things());
+    // The bandit rises again from its corpse, which is its view again and lies no longer.
+    PlayTo(16000);
+    EXPECT_EQ(7, views());
+    EXPECT_EQ(1, corpses());
+    EXPECT_EQ(1, Count(TimerNames(), "ViewCore!!CMonsterView::cmdDie"));
     // Everything has left before the second map.
     PlayTo(19800);
     EXPECT_EQ(0, things());
@@ -181,10 +192,11 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     ASSERT_NE(nullptr, g_Global.m_pLocalPlayer);
     // The first map again, the second fight: the wolf and the guard die.
     PlayTo(45000);
-    EXPECT_EQ(7, things());
-    EXPECT_EQ(7, views());
+    EXPECT_EQ(8, things());
+    EXPECT_EQ(8, views());
     PlayTo(14000 + 40000);
-    EXPECT_EQ(5, views());
+    EXPECT_EQ(6, views());
+    EXPECT_EQ(2, corpses());
     // The minute's end: nothing of the things is left, and no timer beyond the map's own.
     PlayTo(60000);
     EXPECT_EQ(0, things());
@@ -196,6 +208,7 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     EXPECT_EQ(2, Count(TimerNames(), "ViewCore!!CMonsterView::cmdDie"));
     while (Timers() > 0 && m_now < 180000) Pass();
     EXPECT_EQ(0, Timers()) << Join(TimerNames());
+    EXPECT_EQ(0, corpses());
     // What ran on the way, by the timers it set (all ended by now): walking, the magic
     // managers of the plain attack, general skills, circles, area units, units on a tile and
     // the shower, magic sprites, floating numbers, overlays, corpses.
@@ -205,7 +218,7 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
                              "ViewCore!!CMagicMgrMultiUnitSingleTile::Create", "ViewCore!!CMagicMgrWanJian::Create",
                              "ViewCore!!CMagic::AddToTimerAxis", "ViewCore!!CMagicRain::AddToTimerAxis",
                              "ViewCore!!CFlowText::OnTimer", "ViewCore!!CAttachObj::Create",
-                             "ViewCore!!CMonsterView::cmdDie"})
+                             "ViewCore!!CMonsterView::cmdDie", "CVehicleViewControl::Create"})
         EXPECT_EQ(1u, m_seen.count(name)) << name;
     if (mapItemsBefore >= 0) {
         EXPECT_EQ(mapItemsBefore, MapItems());

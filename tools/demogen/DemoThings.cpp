@@ -141,6 +141,18 @@ public:
         m.id1 = status;
         Send(t, id, m);
     }
+    // Mounts a vehicle of the demo's vehicle views (DemoVehicleViews.h), or gets off it.
+    void Mount(uint32_t t, uint32_t id, int vehicle) {
+        thingmsg::Message m;
+        m.id = thingmsg::kMount;
+        m.id1 = vehicle;
+        Send(t, id, m);
+    }
+    void Dismount(uint32_t t, uint32_t id) {
+        thingmsg::Message m;
+        m.id = thingmsg::kDismount;
+        Send(t, id, m);
+    }
     void Die(uint32_t t, uint32_t id) {
         thingmsg::Message m;
         m.id = thingmsg::kDie;
@@ -191,7 +203,7 @@ private:
 };
 
 const uint32_t kLocal = kDemoLocalPlayerId;
-const uint32_t kP1 = kDemoPlayerIds[0], kP2 = kDemoPlayerIds[1];
+const uint32_t kP1 = kDemoPlayerIds[0], kP2 = kDemoPlayerIds[1], kP3 = kDemoPlayerIds[2];
 const uint32_t kBoar = kDemoMonsterIds[0], kBandit = kDemoMonsterIds[1], kWolf = kDemoMonsterIds[2],
                kBandit2 = kDemoMonsterIds[3];
 
@@ -214,6 +226,7 @@ void AddDemoThings(std::vector<pilotsession::Message>* out, uint32_t start, uint
     s.Appear(0, kLocal, true, kDemoPlayerViewType, 0, 0, 4, "逍遥游侠", true);
     s.Appear(0, kP1, true, kDemoPlayerViewType, -3, 3, 2, "剑舞红尘", false, 1);
     s.Appear(0, kP2, true, kDemoPlayerViewType, 3, 3, 6, "云中鹤", false, 2);
+    s.Appear(0, kP3, true, kDemoPlayerViewType, -1, 1, 4, "踏雪寻梅", false, 1);
     s.Appear(0, kBoar, false, 1001, -2, -2, 3, "野猪");
     s.Appear(0, kBandit, false, 1002, 2, -2, 5, "山贼");
     s.Appear(0, kWolf, false, 1003, 0, 4, 0, "狼王");
@@ -225,6 +238,14 @@ void AddDemoThings(std::vector<pilotsession::Message>* out, uint32_t start, uint
     s.Move(1500, kP2, s.At(3, 3), s.At(2, 1));
     s.Sit(2500, kP1, true);
     s.Sit(4500, kP1, false);
+    // One player rides the two-part mount through the fight; another goes about under the
+    // cloak that hides its rider.
+    s.Mount(4800, kP1, 1);
+    s.Dismount(16800, kP1);
+    s.Mount(600, kP3, 3);
+    s.Move(2000, kP3, s.At(-1, 1), s.At(1, 1));
+    s.Move(8000, kP3, s.At(1, 1), s.At(-1, 1), 1);
+    s.Dismount(16000, kP3);
     if (scene == 0) {
         // A fight: plain attacks, a general skill, a projectile, an area and a shower; the boar
         // dies and fades; the bandit dies and rises again.
