@@ -56,6 +56,7 @@ enum ViewCommand {
     kCmdSetModuleColor = 16,
     kCmdSit = 18,
     kCmdAttack = 23,
+    kCmdChangeLoc = 25,
     kCmdMountVehicle = 38,
     kCmdDismountVehicle = 39,
     kCmdPushShape = 40,
@@ -410,6 +411,11 @@ private:
         case thingmsg::kSit:
             Command(kCmdSit, m.flag, 0);
             break;
+        case thingmsg::kDash: {
+            int tile[2] = {m.tile.x, m.tile.y};
+            Command(kCmdChangeLoc, reinterpret_cast<INT_PTR>(tile), 0);
+            break;
+        }
         case thingmsg::kTurn: {
             int dir = m.dir;
             SetProperty(kPropDir, &dir);

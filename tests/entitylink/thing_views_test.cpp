@@ -450,6 +450,35 @@ TEST_F(ThingViews, StandSitAndLeave) {
     EXPECT_FALSE(CellHolds(m_map, POINT{5, 5}, view));
 }
 
+// A dash takes the view to the tile (leaving afterimages on the way): it stands there, and the
+// map cell with it.
+TEST_F(ThingViews, ADashTakesTheViewToTheTile) {
+    IClientThing* hero = Make(thingmsg::kKindPlayer, 7, Appearance(ITEM_CLASS_ACTOR_VIEW, 5, 5));
+    WalkingView* view = ViewOf(hero);
+    ASSERT_NE(nullptr, view);
+    thingmsg::Message m;
+    m.id = thingmsg::kDash;
+    m.tile.x = 9;
+    m.tile.y = 7;
+    Send(hero, m);
+    for (int i = 0; i < 400; ++i) Tick(5);  // the dash and its afterimages end
+    EXPECT_EQ(9, int(view->GetTilePos().x));
+    EXPECT_EQ(7, int(view->GetTilePos().y));
+    EXPECT_TRUE(CellHolds(m_map, POINT{9, 7}, view));
+    EXPECT_FALSE(CellHolds(m_map, POINT{5, 5}, view));
+    EXPECT_EQ(9, int(hero->GetTile().x));
+    // Released in the middle of a dash: the view is off the map, the dash ends on its next
+    // step and the afterimages fade (nothing is left for the leak check).
+    m.tile.x = 5;
+    Send(hero, m);
+    for (int i = 0; i < 10; ++i) Tick(5);
+    hero->Release();
+    Forget(hero);
+    EXPECT_EQ(0, g_live);
+    EXPECT_FALSE(AnyCellHolds(m_map, view));
+    for (int i = 0; i < 400; ++i) Tick(5);
+}
+
 // An attack reaches the attacker's view as a skill request with the caster's tile, the target's
 // view and tile; a hit reaches the target's view with its attacker, then its HP.
 TEST_F(ThingViews, AttackAndHitCarryTheRequestsTheViewsRead) {

@@ -211,14 +211,15 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     EXPECT_EQ(0, corpses());
     // What ran on the way, by the timers it set (all ended by now): walking, the magic
     // managers of the plain attack, general skills, circles, area units, units on a tile and
-    // the shower, magic sprites, floating numbers, overlays, corpses.
+    // the shower, magic sprites, floating numbers, overlays, corpses, the mount, the dashes.
     for (const char* name : {"ViewCore!!CActStateMove::Start", "ViewCore!!CMstStateMove::Start",
                              "ViewCore!!CMagicMgrCommonAttack::OnTimer", "ViewCore!!CMagicMgrGeneral::Create",
                              "ViewCore!!CMagicMgrCirculDir::Create", "ViewCore!!CMagicMgrMultiUnit::Create",
                              "ViewCore!!CMagicMgrMultiUnitSingleTile::Create", "ViewCore!!CMagicMgrWanJian::Create",
                              "ViewCore!!CMagic::AddToTimerAxis", "ViewCore!!CMagicRain::AddToTimerAxis",
                              "ViewCore!!CFlowText::OnTimer", "ViewCore!!CAttachObj::Create",
-                             "ViewCore!!CMonsterView::cmdDie", "CVehicleViewControl::Create"})
+                             "ViewCore!!CMonsterView::cmdDie", "CVehicleViewControl::Create",
+                             "ViewCore!!CMagicMgrChangeLoc::Create"})
         EXPECT_EQ(1u, m_seen.count(name)) << name;
     if (mapItemsBefore >= 0) {
         EXPECT_EQ(mapItemsBefore, MapItems());

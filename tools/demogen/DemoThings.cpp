@@ -153,6 +153,13 @@ public:
         m.id = thingmsg::kDismount;
         Send(t, id, m);
     }
+    // A dash to the tile, leaving afterimages; the thing stands there afterwards.
+    void Dash(uint32_t t, uint32_t id, thingmsg::Tile tile) {
+        thingmsg::Message m;
+        m.id = thingmsg::kDash;
+        m.tile = tile;
+        Send(t, id, m);
+    }
     void Die(uint32_t t, uint32_t id) {
         thingmsg::Message m;
         m.id = thingmsg::kDie;
@@ -260,6 +267,7 @@ void AddDemoThings(std::vector<pilotsession::Message>* out, uint32_t start, uint
         s.Die(10300, kBoar);
         s.Cast(11000, kP2, 0, kBandit, s.At(2, -2), 220, 0, 1000);
         s.Die(11500, kBandit);
+        s.Dash(12500, kP2, s.At(1, -1));
         s.Revive(15500, kBandit);
         s.Turn(16000, kBandit, 1);
         s.Move(16500, kBandit, s.At(2, -2), s.At(3, -4));
@@ -280,6 +288,7 @@ void AddDemoThings(std::vector<pilotsession::Message>* out, uint32_t start, uint
         s.Cast(12400, kBandit2, 69, kP2, s.At(2, 1), 20, 960, 1000);
         s.Cast(13000, kP1, 225, kBandit2, s.At(5, -3), 200, 0, 1000);
         s.Die(13500, kBandit2);
+        s.Dash(14000, kP2, s.At(3, -1));
         s.Status(15000, kP1, kDemoStatusA, false);
         s.Status(15000, kP2, kDemoStatusB, false);
     }
