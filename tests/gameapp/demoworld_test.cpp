@@ -107,7 +107,35 @@ protected:
         for (int i = 0; i < n && i < 64; ++i) names.push_back(info[i].name);
         return names;
     }
-    int MapItems() { return ownedItems ? ownedItems(g_Global.m_pMapView) : -1; }
+    // The items the map view's cells list (each counted once), from its own cells; -1 without
+    // a map view. (TerrainPane is loaded with each map, so its export is looked up each time.)
+    int MapItems() {
+        IMapView* map = g_Global.m_pMapView;
+        auto size = Export<int (*)(IMapView*, int*, int*)>(GetModuleHandleA("TerrainPane.dll"), "TerrainPaneTestMapSize");
+        int width = 0, height = 0;
+        if (!map || !size) return -1;
+        size(map, &width, &height);  // nonzero for a bare map; the size is given either way
+        if (width <= 0 || height <= 0) return -1;
+        std::set<const void*> items;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                POINT tile = {x, y};
+                MapCell* cell = map->GetCell(&tile);
+                if (!cell || !cell->items) continue;
+                if (cell->flags & MAPCELL_SINGLE_ITEM) {
+                    items.insert(cell->items);
+                    continue;
+                }
+                const MapCellItems* list = static_cast<const MapCellItems*>(cell->items);
+                for (UINT_PTR i = 0; i < list->count; ++i) items.insert(list->items[i]);
+            }
+        return int(items.size());
+    }
+    // The items of the map file itself.
+    int OwnItems() {
+        auto owned = Export<int (*)(IMapView*)>(GetModuleHandleA("TerrainPane.dll"), "TerrainPaneTestOwnedItems");
+        return owned && g_Global.m_pMapView ? owned(g_Global.m_pMapView) : -1;
+    }
 
     int m_savedType = 0;
     uint32_t m_now = 0;
@@ -118,7 +146,6 @@ protected:
     int (*views)() = nullptr;
     int (*corpses)() = nullptr;
     int (*listTimers)(ITimerAxis*, TickLineTimerInfo*, int) = nullptr;
-    int (*ownedItems)(IMapView*) = nullptr;
 };
 
 TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
@@ -138,7 +165,6 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     ASSERT_NE(nullptr, corpses);
     listTimers = Export<int (*)(ITimerAxis*, TickLineTimerInfo*, int)>(GetModuleHandleA("TickLine.dll"),
                                                                          "TickLineTestListTimers");
-    ownedItems = Export<int (*)(IMapView*)>(GetModuleHandleA("TerrainPane.dll"), "TerrainPaneTestOwnedItems");
     ASSERT_NE(nullptr, listTimers);
 
     // One minute of the session (its first cycle).
@@ -162,8 +188,16 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     EXPECT_EQ(1, Count(TimerNames(), "CVehicleViewControl::Create"));  // the mount's shake
     ASSERT_NE(nullptr, g_Global.m_pLocalPlayer);
     EXPECT_EQ(demogen::kDemoLocalPlayerId, g_Global.m_pLocalPlayer->GetId().low);
-    const int mapItemsBefore = MapItems();
-    // The fight: the boar dies (10.3 s) and the bandit (11.5 s): their corpses go their own way.
+    // On the map: its own items and the eight views (a mount's parts are drawn with their rider).
+    const int own = OwnItems();
+    ASSERT_GT(own, 0);
+    EXPECT_EQ(own + 8, MapItems());
+    // The arrow shower falls (cast at 8.6 s): its rain sprites run, beside the other sprites on
+    // the map.
+    PlayTo(9500);
+    EXPECT_GT(Count(TimerNames(), "ViewCore!!CMagicRain::AddToTimerAxis"), 0);
+    EXPECT_GT(MapItems(), own + views());
+    // The fight: the boar dies (10.3 s) and the bandit (11.5 s): their corpses lie.
     PlayTo(11000);
     EXPECT_EQ(7, views());
     EXPECT_EQ(1, corpses());
@@ -182,9 +216,9 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     EXPECT_EQ(0, things());
     EXPECT_EQ(0, views());
     EXPECT_EQ(nullptr, g_Global.m_pLocalPlayer);
-    if (mapItemsBefore >= 0) {
-        EXPECT_EQ(mapItemsBefore, MapItems());
-    }
+    // Only the boar's corpse still lies beside the map's own items.
+    EXPECT_EQ(1, corpses());
+    EXPECT_EQ(own + 1, MapItems());
     // The second map: the local player alone.
     PlayTo(25000);
     EXPECT_EQ(1, things());
@@ -210,8 +244,9 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     EXPECT_EQ(0, Timers()) << Join(TimerNames());
     EXPECT_EQ(0, corpses());
     // What ran on the way, by the timers it set (all ended by now): walking, the magic
-    // managers of the plain attack, general skills, circles, area units, units on a tile and
-    // the shower, magic sprites, floating numbers, overlays, corpses, the mount, the dashes.
+    // managers of the plain attack, general skills, single directions (projectiles), directions
+    // over an area, circles, area units, units on a tile and the shower, and their ends; magic
+    // sprites, floating numbers, overlays, corpses, the mount, the dashes and their afterimages.
     for (const char* name : {"ViewCore!!CActStateMove::Start", "ViewCore!!CMstStateMove::Start",
                              "ViewCore!!CMagicMgrCommonAttack::OnTimer", "ViewCore!!CMagicMgrGeneral::Create",
                              "ViewCore!!CMagicMgrCirculDir::Create", "ViewCore!!CMagicMgrMultiUnit::Create",
@@ -219,11 +254,14 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
                              "ViewCore!!CMagic::AddToTimerAxis", "ViewCore!!CMagicRain::AddToTimerAxis",
                              "ViewCore!!CFlowText::OnTimer", "ViewCore!!CAttachObj::Create",
                              "ViewCore!!CMonsterView::cmdDie", "CVehicleViewControl::Create",
-                             "ViewCore!!CMagicMgrChangeLoc::Create"})
+                             "ViewCore!!CMagicMgrChangeLoc::Create", "ViewCore!!CStaticObjEx::AddToTimerAxis",
+                             "ViewCore!!CMagicMgrSingleDir::Create", "ViewCore!!CMagicSingleDir::AddToTimerAxis",
+                             "ViewCore!!CMagicMgrMultiDirEx::Create", "ViewCore!!CMagicMgrGeneral::OnPlayDone",
+                             "ViewCore!!CMagicMgrSingleDir::OnPlayDone", "ViewCore!!CMagicMgrCirculDir::OnPlayDone",
+                             "ViewCore!!CMagicMgrMultiDirEx::OnPlayDone", "ViewCore!!CMagicMgrWanJian::Stop",
+                             "ViewCore!!CMagicMgrMultiUnit::Stop"})
         EXPECT_EQ(1u, m_seen.count(name)) << name;
-    if (mapItemsBefore >= 0) {
-        EXPECT_EQ(mapItemsBefore, MapItems());
-    }
+    EXPECT_EQ(own, MapItems());
 }
 
 }  // namespace
