@@ -197,7 +197,7 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     PlayTo(9500);
     EXPECT_GT(Count(TimerNames(), "ViewCore!!CMagicRain::AddToTimerAxis"), 0);
     EXPECT_GT(MapItems(), own + views());
-    // The fight: the boar dies (10.3 s) and the bandit (11.5 s): their corpses lie.
+    // The fight: the boar dies (8.9 s) and the bandit (11.5 s): their corpses lie.
     PlayTo(11000);
     EXPECT_EQ(7, views());
     EXPECT_EQ(1, corpses());
@@ -211,14 +211,19 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     EXPECT_EQ(7, views());
     EXPECT_EQ(1, corpses());
     EXPECT_EQ(1, Count(TimerNames(), "ViewCore!!CMonsterView::cmdDie"));
+    // The boar's corpse fades on the map (its fade timer runs); the bandit's lies no longer.
+    PlayTo(19200);
+    EXPECT_EQ(1, corpses());
+    EXPECT_EQ(1, Count(TimerNames(), "ViewCore!!CMonsterView::OnTimer"));
     // Everything has left before the second map.
     PlayTo(19800);
     EXPECT_EQ(0, things());
     EXPECT_EQ(0, views());
     EXPECT_EQ(nullptr, g_Global.m_pLocalPlayer);
-    // Only the boar's corpse still lies beside the map's own items.
-    EXPECT_EQ(1, corpses());
-    EXPECT_EQ(own + 1, MapItems());
+    // The boar's corpse faded before the map changed (from 18.9 s): the map holds its own
+    // items only.
+    EXPECT_EQ(0, corpses());
+    EXPECT_EQ(own, MapItems());
     // The second map: the local player alone.
     PlayTo(25000);
     EXPECT_EQ(1, things());

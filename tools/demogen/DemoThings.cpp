@@ -255,7 +255,8 @@ void AddDemoThings(std::vector<pilotsession::Message>* out, uint32_t start, uint
     s.Dismount(16000, kP3);
     if (scene == 0) {
         // A fight: plain attacks, a general skill, a projectile, an area and a shower; the boar
-        // dies and fades; the bandit dies and rises again.
+        // dies early enough for its corpse to fade before the map changes (10 s, then 0.8 s);
+        // the bandit dies and rises again from its corpse.
         s.Cast(3000, kP2, 0, kBandit, s.At(2, -2), 120, 880, 1000);
         s.Cast(3800, kBandit, 0, kP2, s.At(2, 1), 60, 940, 1000);
         s.Cast(5000, kP1, 4, kBoar, s.At(-2, -2), 300, 500, 800);
@@ -263,8 +264,8 @@ void AddDemoThings(std::vector<pilotsession::Message>* out, uint32_t start, uint
         s.Cast(7400, kP1, 30, kBoar, s.At(-2, -2), 310, 190, 800);
         s.Cast(8600, kP2, 92, kBandit, s.At(2, -2), 400, 220, 1000);
         s.Cast(9200, kWolf, 7, kP1, s.At(-3, 3), 30, 970, 1000);
-        s.Cast(9800, kP1, 1, kBoar, s.At(-2, -2), 190, 0, 800);
-        s.Die(10300, kBoar);
+        s.Cast(8400, kP1, 1, kBoar, s.At(-2, -2), 190, 0, 800);
+        s.Die(8900, kBoar);
         s.Cast(11000, kP2, 0, kBandit, s.At(2, -2), 220, 0, 1000);
         s.Die(11500, kBandit);
         s.Dash(12500, kP2, s.At(1, -1));
