@@ -6,15 +6,20 @@
 // Things of the player and monster kinds are made from an appearance (docs/thing-messages.md)
 // and get a view: made through the host's item class factory (CGlobal::m_pItemFactory),
 // dressed with the view's commands and properties, placed on the current map view at the
-// thing's tile. The thing messages then become the view's commands, as a game module drives
-// them; a malformed message is refused on its own (journaled "MessageRefused" and written to
-// the debugger output). A thing takes its view off the map and releases it when it ends; a
-// monster's view that has died ends itself (its corpse fades and destroys itself), so the
-// thing lets go of it then.
+// thing's tile, with the thing as its client thing (the view reads the thing's name line and
+// statuses from it). The thing messages then become the view's commands, as a game module
+// drives them; a malformed message is refused on its own (journaled "MessageRefused" and
+// written to the debugger output). A thing takes its view off the map and releases it when it
+// ends; a monster's view that has died ends itself (its corpse fades and destroys itself), so
+// the thing lets go of it then and the corpse goes to the factory's list of corpses. A corpse
+// counts as ended once the map cell it lay on no longer lists it (the fade takes the view off
+// the map before it destroys itself); a revive while the corpse still lies takes it back, and
+// the corpses still lying when the factory is released are taken off the map and released.
 #include "StandIn.h"
 
 #include "CGlobal.h"
 #include "CItemObj.h"
+#include "CViewObj.h"
 #include "IClientThing.h"
 #include "IGoodsThing.h"
 #include "IClientThingFactory.h"
@@ -23,6 +28,7 @@
 #include "IMapView.h"
 #include "ThingMessages.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +57,7 @@ enum ViewCommand {
     kCmdSetModuleColor = 16,
     kCmdSit = 18,
     kCmdAttack = 23,
+    kCmdChangeLoc = 25,
     kCmdMountVehicle = 38,
     kCmdDismountVehicle = 39,
     kCmdPushShape = 40,
@@ -175,6 +182,58 @@ bool IsMonsterClass(int classId) {
            classId == ITEM_CLASS_MONSTER_VIEW24;
 }
 
+// The things' views are creature views: drawable items whose client thing can be set.
+CViewObj* CreatureViewOf(CItemObj* view) { return static_cast<CViewObj*>(view); }
+
+// A died monster's view lying on the map until its fade ends it; owner is the thing that died
+// (null once that thing has ended).
+struct Corpse {
+    CItemObj* view;
+    IMapView* map;
+    POINT tile;
+    const IClientThing* owner;
+};
+std::vector<Corpse> g_Corpses;
+
+// Whether the corpse still lies where it died: its map view is the current one and the map cell
+// of its tile lists it. (The pointer is only compared, never followed: the view may be gone.)
+bool CorpseLies(const Corpse& corpse) {
+    IMapView* map = g_pGlobal ? g_pGlobal->m_pMapView : nullptr;
+    if (!map || map != corpse.map) return false;
+    POINT tile = corpse.tile;
+    MapCell* cell = map->GetCell(&tile);
+    if (!cell || !cell->items) return false;
+    if (cell->flags & MAPCELL_SINGLE_ITEM) return cell->items == corpse.view;
+    const MapCellItems* list = static_cast<const MapCellItems*>(cell->items);
+    for (UINT_PTR i = 0; i < list->count; ++i)
+        if (list->items[i] == corpse.view) return true;
+    return false;
+}
+
+// Forgets the corpses that have ended themselves (or whose map is gone), and any entry of the
+// view about to be listed or made anew (its address was freed and is in use again).
+void ForgetEndedCorpses(const CItemObj* reused = nullptr) {
+    g_Corpses.erase(std::remove_if(g_Corpses.begin(), g_Corpses.end(),
+                                   [&](const Corpse& c) { return c.view == reused || !CorpseLies(c); }),
+                    g_Corpses.end());
+}
+
+// Takes every corpse still lying off the map and releases it.
+void ReleaseCorpses() {
+    std::vector<Corpse> corpses;
+    corpses.swap(g_Corpses);
+    for (const Corpse& corpse : corpses) {
+        if (!CorpseLies(corpse)) continue;
+        POINT tile = corpse.tile;
+        corpse.map->RemoveItem(&tile, corpse.view, 0);
+        StandInNote("EntityLink", "CorpseRelease", "tile=%d,%d", int(tile.x), int(tile.y));
+        try {
+            corpse.view->Release();
+        } catch (...) {
+        }
+    }
+}
+
 class CThing : public IGoodsThing, public CStandInObject {
 public:
     CThing(WORD kind, ThingId id) : CStandInObject("EntityLink"), m_kind(kind), m_id(id) {
@@ -184,6 +243,8 @@ public:
     }
     ~CThing() override {
         DropView();
+        for (Corpse& corpse : g_Corpses)
+            if (corpse.owner == this) corpse.owner = nullptr;
         if (g_pGlobal && g_pGlobal->m_pLocalPlayer == this) g_pGlobal->m_pLocalPlayer = nullptr;
         --g_nThings;
     }
@@ -328,9 +389,11 @@ private:
                  m_Appear.classId, m_Appear.type);
             return;
         }
+        ForgetEndedCorpses(view);
         m_pView = view;
         ++g_nViews;
         view->SetThing(this);
+        CreatureViewOf(view)->SetClientThing(this);
         char name[thingmsg::kMaxNameBytes + 1] = {};
         memcpy(name, m_Appear.name.data(), m_Appear.name.size());
         SetProperty(kPropName, name);
@@ -361,6 +424,8 @@ private:
         m_pMap = nullptr;
         if (!view) return;
         --g_nViews;
+        view->SetThing(nullptr);
+        CreatureViewOf(view)->SetClientThing(nullptr);
         try {
             view->Release();
         } catch (...) {
@@ -379,13 +444,34 @@ private:
         ReleaseView();
     }
 
-    // A died monster's corpse ends itself: the thing forgets it.
+    // A died monster's corpse ends itself: the thing lets go of it (the corpse no longer shows
+    // the thing, which may end before it) and the corpse is listed until it ends.
     void GiveUpView() {
         if (!m_pView) return;
-        m_ptTile = m_pView->GetTilePos();
+        CItemObj* view = m_pView;
+        m_ptTile = view->GetTilePos();
+        view->SetThing(nullptr);
+        CreatureViewOf(view)->SetClientThing(nullptr);
+        ForgetEndedCorpses(view);
+        if (m_pMap) g_Corpses.push_back(Corpse{view, m_pMap, m_ptTile, this});
         m_pView = nullptr;
         m_pMap = nullptr;
         --g_nViews;
+    }
+
+    // Takes back this thing's corpse when it still lies: removed from the list, the thing's
+    // view again. False when there is none.
+    bool TakeBackCorpse() {
+        ForgetEndedCorpses();
+        auto it = std::find_if(g_Corpses.begin(), g_Corpses.end(), [&](const Corpse& c) { return c.owner == this; });
+        if (it == g_Corpses.end()) return false;
+        m_pView = it->view;
+        m_pMap = it->map;
+        g_Corpses.erase(it);
+        ++g_nViews;
+        m_pView->SetThing(this);
+        CreatureViewOf(m_pView)->SetClientThing(this);
+        return true;
     }
 
     void Apply(const thingmsg::Message& m) {
@@ -410,6 +496,11 @@ private:
         case thingmsg::kSit:
             Command(kCmdSit, m.flag, 0);
             break;
+        case thingmsg::kDash: {
+            int tile[2] = {m.tile.x, m.tile.y};
+            Command(kCmdChangeLoc, reinterpret_cast<INT_PTR>(tile), 0);
+            break;
+        }
         case thingmsg::kTurn: {
             int dir = m.dir;
             SetProperty(kPropDir, &dir);
@@ -457,7 +548,7 @@ private:
             if (Command(kCmdDie, m.flag, 0) && IsMonsterClass(m_pView->GetClassID())) GiveUpView();
             break;
         case thingmsg::kRevive:
-            if (m_pView)
+            if (m_pView || TakeBackCorpse())
                 Command(kCmdRevive, 0, 0);
             else if (m_bHasAppear) {
                 // The corpse went its own way: the revived monster appears anew where it lay.
@@ -499,7 +590,11 @@ public:
     IClientThing* CreateThingEx(WORD kind, DWORD idLow, DWORD idHigh, const void* data, int length) override {
         return Make("CreateThingEx", kind, idLow, idHigh, data, length);
     }
-    void Release() override { Destroy(); }
+    // The corpses still lying go with the factory.
+    void Release() override {
+        ReleaseCorpses();
+        Destroy();
+    }
 
 private:
     IClientThing* Make(const char* operation, WORD kind, DWORD idLow, DWORD idHigh, const void* data, int length) {
@@ -536,6 +631,11 @@ MODULE_EXPORT void EntityLinkSetThingMap(IThingMap* map) { g_pThingMap = map; }
 MODULE_EXPORT int EntityLinkThingCount(void) { return g_nThings; }
 // Views the things hold (made and neither released nor handed to their corpse).
 MODULE_EXPORT int EntityLinkViewCount(void) { return g_nViews; }
+// Corpses listed as still lying (those that have ended themselves since are forgotten first).
+MODULE_EXPORT int EntityLinkCorpseCount(void) {
+    ForgetEndedCorpses();
+    return int(g_Corpses.size());
+}
 // The host the things take their item factory, map view and local player from (the factory's
 // creation sets it; null: none).
 MODULE_EXPORT void EntityLinkSetGlobal(CGlobal* global) { g_pGlobal = global; }

@@ -116,7 +116,7 @@ bool ReadAppear(Cursor* c, size_t length, Appear* a, std::string* reason) {
 
 int FixedLength(uint16_t id) {
     switch (id) {
-    case kStand: return 4;
+    case kStand: case kDash: return 4;
     case kSit: case kTurn: case kDie: return 1;
     case kAttack: return 24;
     case kBeHit: return 28;
@@ -130,7 +130,8 @@ int FixedLength(uint16_t id) {
 
 const char* Name(uint16_t id) {
     static const char* const names[kMessageCount] = {"appear", "move",   "stand",    "sit", "turn",   "attack", "be-hit",
-                                                     "status", "shape",  "mount",    "dismount", "die", "revive", "leave"};
+                                                     "status", "shape",  "mount",    "dismount", "die", "revive", "leave",
+                                                     "dash"};
     return id < kMessageCount ? names[id] : "unknown";
 }
 
@@ -164,6 +165,7 @@ bool Read(uint16_t id, const void* data, size_t length, Message* out, std::strin
     if (fixed < 0 || length != size_t(fixed)) return Fail(reason, "length does not match the message");
     switch (id) {
     case kStand:
+    case kDash:
         ReadTile(&c, &out->tile);
         if (!TileOk(out->tile)) return Fail(reason, "tile out of range");
         return true;
@@ -256,6 +258,7 @@ bool Write(const Message& m, std::vector<uint8_t>* out, std::string* reason) {
         }
         break;
     case kStand:
+    case kDash:
         PutU16(&o, uint16_t(m.tile.x));
         PutU16(&o, uint16_t(m.tile.y));
         break;

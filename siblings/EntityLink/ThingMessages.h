@@ -1,7 +1,7 @@
 // The thing messages between the scripted server and EntityLink's things
 // (docs/thing-messages.md): the appearance body a thing is made from, and the messages a thing
 // receives afterwards (walk, stand, sit, turn, attack, be hit, status, shape, mount, die,
-// revive, leave). The reader checks every length, count and range and refuses a malformed
+// revive, leave, dash). The reader checks every length, count and range and refuses a malformed
 // message on its own, with a reason; the writer makes the bytes the reader accepts. Plain
 // C++: no platform calls, so the fuzz target builds it as it is. All integers little-endian.
 #ifndef SIBLINGS_ENTITYLINK_THINGMESSAGES_H
@@ -35,7 +35,8 @@ enum MessageId : uint16_t {
     kDie = 11,
     kRevive = 12,
     kLeave = 13,
-    kMessageCount = 14
+    kDash = 14,
+    kMessageCount = 15
 };
 
 const size_t kMaxNameBytes = 35;   // the view's name field less its terminator

@@ -38,6 +38,8 @@ std::vector<Message> OneOfEach() {
     m.id = kStand;
     m.tile.x = 7;
     all.push_back(m);
+    m.id = kDash;
+    all.push_back(m);
     for (uint16_t id : {kSit, kDie}) {
         m = Message();
         m.id = id;
@@ -153,6 +155,8 @@ TEST(ThingMessages, EachMalformedFormIsRefusedWithItsReason) {
         {"negative path tile", kMove, {0, 0, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0xFF}, "tile out of range"},
         {"stand too long", kStand, {0, 0, 0, 0, 0}, "length does not match the message"},
         {"negative stand tile", kStand, {0, 0x80, 0, 0}, "tile out of range"},
+        {"dash too short", kDash, {0, 0, 0}, "length does not match the message"},
+        {"negative dash tile", kDash, {0, 0, 0, 0x80}, "tile out of range"},
         {"sit 2", kSit, {2}, "flag out of range"},
         {"turn 8", kTurn, {8}, "direction out of range"},
         {"attack cut", kAttack, std::vector<uint8_t>(23), "length does not match the message"},

@@ -34,6 +34,8 @@ bool IsMovingState(int s) { return s == STATE_WALK || s == STATE_RUN || s == STA
 
 int g_live = 0;            // walking views made and not destroyed
 std::vector<int> g_made;   // their creature types, in order
+IClientThing* g_endThing = nullptr;        // the thing and client thing of the last view
+IClientThing* g_endClientThing = nullptr;  // destroyed, as they were when it went
 
 // A view whose moving states step as the state machines' do: the step vectors on entering
 // one, and a step of 5 ms on each 5 ms step tick. Its creation record is the creature type
@@ -41,7 +43,15 @@ std::vector<int> g_made;   // their creature types, in order
 class WalkingView : public TestView {
 public:
     WalkingView() { ++g_live; }
-    ~WalkingView() override { --g_live; }
+    ~WalkingView() override {
+        --g_live;
+        g_endThing = GetThing();
+        g_endClientThing = clientThing;
+    }
+    void SetClientThing(IClientThing* thing) override {
+        clientThing = thing;
+        TestView::SetClientThing(thing);
+    }
     BOOL OnCreateItem(const void* record, int length) override {
         if (!record || length < 8) return FALSE;
         int type = 0;
@@ -92,6 +102,11 @@ public:
         ViewCoreSetTimer(VIEW_TIMER_CORPSE, this, 100, "ViewCore!!CMonsterView::cmdDie");
         return 1;
     }
+    // A revived monster keeps its place: its corpse timer ends, as the monster view's does.
+    int cmdRevive(INT_PTR a, INT_PTR b) override {
+        ViewCoreKillTimer(VIEW_TIMER_CORPSE, this);
+        return TestView::cmdRevive(a, b);
+    }
     void OnTimer(DWORD id) override {
         if (id == VIEW_TIMER_STEP) Step(5);
         if (id != VIEW_TIMER_CORPSE) return;
@@ -106,6 +121,7 @@ public:
     std::vector<SkillUseInfo> attacks;
     std::vector<BeHitInfo> hits;
     std::vector<std::vector<int>> hp;
+    IClientThing* clientThing = nullptr;
 };
 
 template <int ClassId>
@@ -157,6 +173,7 @@ struct EntityLinkApi {
     PFN_CreateClientThingFactory create = nullptr;
     int (*viewCount)() = nullptr;
     int (*thingCount)() = nullptr;
+    int (*corpseCount)() = nullptr;
     void (*setGlobal)(CGlobal*) = nullptr;
     void (*setThingMap)(IThingMap*) = nullptr;
 };
@@ -229,9 +246,11 @@ protected:
         module.Get(m_api.create, "CreateClientThingFactory");
         module.Get(m_api.viewCount, "EntityLinkViewCount");
         module.Get(m_api.thingCount, "EntityLinkThingCount");
+        module.Get(m_api.corpseCount, "EntityLinkCorpseCount");
         module.Get(m_api.setGlobal, "EntityLinkSetGlobal");
         module.Get(m_api.setThingMap, "EntityLinkSetThingMap");
-        ASSERT_TRUE(m_api.create && m_api.viewCount && m_api.thingCount && m_api.setGlobal && m_api.setThingMap);
+        ASSERT_TRUE(m_api.create && m_api.viewCount && m_api.thingCount && m_api.corpseCount && m_api.setGlobal &&
+                    m_api.setThingMap);
         ASSERT_TRUE(m_api.create(2, &g_Global, &m_things));
         ASSERT_NE(nullptr, m_things);
         m_savedFactory = g_Global.m_pItemFactory;
@@ -431,6 +450,35 @@ TEST_F(ThingViews, StandSitAndLeave) {
     EXPECT_FALSE(CellHolds(m_map, POINT{5, 5}, view));
 }
 
+// A dash takes the view to the tile (leaving afterimages on the way): it stands there, and the
+// map cell with it.
+TEST_F(ThingViews, ADashTakesTheViewToTheTile) {
+    IClientThing* hero = Make(thingmsg::kKindPlayer, 7, Appearance(ITEM_CLASS_ACTOR_VIEW, 5, 5));
+    WalkingView* view = ViewOf(hero);
+    ASSERT_NE(nullptr, view);
+    thingmsg::Message m;
+    m.id = thingmsg::kDash;
+    m.tile.x = 9;
+    m.tile.y = 7;
+    Send(hero, m);
+    for (int i = 0; i < 400; ++i) Tick(5);  // the dash and its afterimages end
+    EXPECT_EQ(9, int(view->GetTilePos().x));
+    EXPECT_EQ(7, int(view->GetTilePos().y));
+    EXPECT_TRUE(CellHolds(m_map, POINT{9, 7}, view));
+    EXPECT_FALSE(CellHolds(m_map, POINT{5, 5}, view));
+    EXPECT_EQ(9, int(hero->GetTile().x));
+    // Released in the middle of a dash: the view is off the map, the dash ends on its next
+    // step and the afterimages fade (nothing is left for the leak check).
+    m.tile.x = 5;
+    Send(hero, m);
+    for (int i = 0; i < 10; ++i) Tick(5);
+    hero->Release();
+    Forget(hero);
+    EXPECT_EQ(0, g_live);
+    EXPECT_FALSE(AnyCellHolds(m_map, view));
+    for (int i = 0; i < 400; ++i) Tick(5);
+}
+
 // An attack reaches the attacker's view as a skill request with the caster's tile, the target's
 // view and tile; a hit reaches the target's view with its attacker, then its HP.
 TEST_F(ThingViews, AttackAndHitCarryTheRequestsTheViewsRead) {
@@ -525,6 +573,87 @@ TEST_F(ThingViews, ADeadMonstersCorpseEndsItselfAndAReviveMakesANewView) {
     Forget(hero);
     EXPECT_EQ(0, g_live);
     EXPECT_EQ(0, m_api.viewCount());
+}
+
+// A view's client thing is its thing, from which it reads the name line, HP and statuses; a
+// view that is let go (released with its thing, or left as a corpse) no longer points at it.
+TEST_F(ThingViews, TheViewsClientThingIsTheThingUntilTheViewIsLetGo) {
+    IClientThing* hero = Make(thingmsg::kKindPlayer, 1, Appearance(ITEM_CLASS_ACTOR_VIEW, 5, 5));
+    IClientThing* wolf = Make(thingmsg::kKindMonster, 2, Appearance(ITEM_CLASS_MONSTER_VIEW, 8, 8));
+    ASSERT_TRUE(ViewOf(hero) && ViewOf(wolf));
+    EXPECT_EQ(hero, ViewOf(hero)->clientThing);
+    EXPECT_EQ(wolf, ViewOf(wolf)->clientThing);
+    EXPECT_EQ(wolf, ViewOf(wolf)->GetThing());
+    WalkingView* corpse = ViewOf(wolf);
+    thingmsg::Message die;
+    die.id = thingmsg::kDie;
+    Send(wolf, die);
+    EXPECT_EQ(nullptr, corpse->clientThing);
+    EXPECT_EQ(nullptr, corpse->GetThing());
+    // Released with its thing: both pointers cleared before the view went.
+    g_endThing = g_endClientThing = hero;
+    hero->Release();
+    Forget(hero);
+    EXPECT_EQ(1, g_live);  // the corpse
+    EXPECT_EQ(nullptr, g_endThing);
+    EXPECT_EQ(nullptr, g_endClientThing);
+}
+
+// A revive while the corpse still lies takes the corpse back as the thing's view: no second
+// view beside it, and the corpse no longer ends itself.
+TEST_F(ThingViews, AReviveWhileTheCorpseLiesTakesItBack) {
+    IClientThing* wolf = Make(thingmsg::kKindMonster, 2, Appearance(ITEM_CLASS_MONSTER_VIEW, 5, 5));
+    WalkingView* view = ViewOf(wolf);
+    ASSERT_NE(nullptr, view);
+    thingmsg::Message m;
+    m.id = thingmsg::kDie;
+    Send(wolf, m);
+    for (int i = 0; i < 10; ++i) Tick(5);
+    EXPECT_EQ(1, m_api.corpseCount());
+    m.id = thingmsg::kRevive;
+    Send(wolf, m);
+    EXPECT_EQ(view, ViewOf(wolf));
+    EXPECT_EQ(wolf, view->clientThing);
+    EXPECT_EQ(wolf, view->GetThing());
+    EXPECT_EQ(0, view->IsDead());
+    EXPECT_EQ(1, g_live);
+    EXPECT_EQ(1, m_api.viewCount());
+    EXPECT_EQ(0, m_api.corpseCount());
+    for (int i = 0; i < 40; ++i) Tick(5);
+    EXPECT_EQ(view, ViewOf(wolf));
+    EXPECT_TRUE(CellHolds(m_map, POINT{5, 5}, view));
+}
+
+// The corpses still lying when the factory goes are taken off the map and released, whether
+// their thing has ended or not; corpses that ended themselves before are only forgotten.
+TEST_F(ThingViews, CorpsesStillLyingGoWithTheFactory) {
+    IClientThing* wolf = Make(thingmsg::kKindMonster, 2, Appearance(ITEM_CLASS_MONSTER_VIEW, 5, 5));
+    IClientThing* boar = Make(thingmsg::kKindMonster, 3, Appearance(ITEM_CLASS_MONSTER_VIEW, 8, 8));
+    IClientThing* bandit = Make(thingmsg::kKindMonster, 4, Appearance(ITEM_CLASS_MONSTER_VIEW, 11, 11));
+    ASSERT_TRUE(ViewOf(wolf) && ViewOf(boar) && ViewOf(bandit));
+    WalkingView* wolfCorpse = ViewOf(wolf);
+    WalkingView* boarCorpse = ViewOf(boar);
+    thingmsg::Message die;
+    die.id = thingmsg::kDie;
+    Send(bandit, die);
+    for (int i = 0; i < 30; ++i) Tick(5);  // the bandit's corpse ends itself
+    EXPECT_EQ(2, g_live);
+    EXPECT_EQ(0, m_api.corpseCount());
+    Send(wolf, die);
+    Send(boar, die);
+    EXPECT_EQ(2, m_api.corpseCount());
+    // The boar's thing ends before its corpse.
+    boar->Release();
+    Forget(boar);
+    EXPECT_EQ(2, g_live);
+    EXPECT_TRUE(CellHolds(m_map, POINT{8, 8}, boarCorpse));
+    m_things->Release();
+    m_things = nullptr;
+    EXPECT_EQ(0, g_live);
+    EXPECT_FALSE(AnyCellHolds(m_map, wolfCorpse));
+    EXPECT_FALSE(AnyCellHolds(m_map, boarCorpse));
+    EXPECT_EQ(0, m_api.corpseCount());
+    for (int i = 0; i < 40; ++i) Tick(5);  // no corpse timer of a released view
 }
 
 }  // namespace

@@ -108,13 +108,41 @@ protected:
         for (int i = 0; i < n && i < 64; ++i) names.push_back(info[i].name);
         return names;
     }
-    int MapItems() { return ownedItems ? ownedItems(g_Global.m_pMapView) : -1; }
     // The host's reload message (wParam 1) as the window procedure hands it on, then a frame
     // drawn with everything that lives.
     void Reload() {
         GameMessage msg = {g_Global.m_hWnd, 20589, 1, 0};
         g_GameApp.OnWindowMessage(&msg);
         g_GameApp.DrawFrame(1);
+    }
+    // The items the map view's cells list (each counted once), from its own cells; -1 without
+    // a map view. (TerrainPane is loaded with each map, so its export is looked up each time.)
+    int MapItems() {
+        IMapView* map = g_Global.m_pMapView;
+        auto size = Export<int (*)(IMapView*, int*, int*)>(GetModuleHandleA("TerrainPane.dll"), "TerrainPaneTestMapSize");
+        int width = 0, height = 0;
+        if (!map || !size) return -1;
+        size(map, &width, &height);  // nonzero for a bare map; the size is given either way
+        if (width <= 0 || height <= 0) return -1;
+        std::set<const void*> items;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                POINT tile = {x, y};
+                MapCell* cell = map->GetCell(&tile);
+                if (!cell || !cell->items) continue;
+                if (cell->flags & MAPCELL_SINGLE_ITEM) {
+                    items.insert(cell->items);
+                    continue;
+                }
+                const MapCellItems* list = static_cast<const MapCellItems*>(cell->items);
+                for (UINT_PTR i = 0; i < list->count; ++i) items.insert(list->items[i]);
+            }
+        return int(items.size());
+    }
+    // The items of the map file itself.
+    int OwnItems() {
+        auto owned = Export<int (*)(IMapView*)>(GetModuleHandleA("TerrainPane.dll"), "TerrainPaneTestOwnedItems");
+        return owned && g_Global.m_pMapView ? owned(g_Global.m_pMapView) : -1;
     }
 
     int m_savedType = 0;
@@ -124,8 +152,8 @@ protected:
     std::set<std::string> m_seen;  // every timer name set at the end of a pass
     int (*things)() = nullptr;
     int (*views)() = nullptr;
+    int (*corpses)() = nullptr;
     int (*listTimers)(ITimerAxis*, TickLineTimerInfo*, int) = nullptr;
-    int (*ownedItems)(IMapView*) = nullptr;
 };
 
 TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
@@ -158,11 +186,12 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     HMODULE entity = g_ThingFactoryHelper.GetModule();
     things = Export<int (*)()>(entity, "EntityLinkThingCount");
     views = Export<int (*)()>(entity, "EntityLinkViewCount");
+    corpses = Export<int (*)()>(entity, "EntityLinkCorpseCount");
     ASSERT_NE(nullptr, things);
     ASSERT_NE(nullptr, views);
+    ASSERT_NE(nullptr, corpses);
     listTimers = Export<int (*)(ITimerAxis*, TickLineTimerInfo*, int)>(GetModuleHandleA("TickLine.dll"),
                                                                          "TickLineTestListTimers");
-    ownedItems = Export<int (*)(IMapView*)>(GetModuleHandleA("TerrainPane.dll"), "TerrainPaneTestOwnedItems");
     ASSERT_NE(nullptr, listTimers);
 
     // One minute of the session (its first cycle).
@@ -174,37 +203,59 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     ASSERT_EQ(int(minute.size()), load(text.data(), int(text.size())));
     EXPECT_EQ(0, Timers());  // before the first map
 
-    // The first map: the local player, two players, four monsters, each with its view.
+    // The first map: the local player, three players, four monsters, each with its view.
     Pass();
     PlayTo(500);
     ASSERT_NE(nullptr, g_Global.m_pMapView);
-    EXPECT_EQ(7, things());
-    EXPECT_EQ(7, views());
+    EXPECT_EQ(8, things());
+    EXPECT_EQ(8, views());
+    EXPECT_EQ(0, corpses());
+    // One player goes about in a vehicle, another rides the two-part mount.
+    PlayTo(5000);
+    EXPECT_EQ(1, Count(TimerNames(), "CVehicleViewControl::Create"));  // the mount's shake
     ASSERT_NE(nullptr, g_Global.m_pLocalPlayer);
     EXPECT_EQ(demogen::kDemoLocalPlayerId, g_Global.m_pLocalPlayer->GetId().low);
-    const int mapItemsBefore = MapItems();
-    // The host's reload message reads the view library's data again under the live world.
+    // On the map: its own items and the eight views (a mount's parts are drawn with their rider).
+    const int own = OwnItems();
+    ASSERT_GT(own, 0);
+    EXPECT_EQ(own + 8, MapItems());
+    // The arrow shower falls (cast at 8.6 s): its rain sprites run, beside the other sprites on
+    // the map.
+    PlayTo(9500);
+    EXPECT_GT(Count(TimerNames(), "ViewCore!!CMagicRain::AddToTimerAxis"), 0);
+    EXPECT_GT(MapItems(), own + views());
+    // The host's reload message reads the view library's data again under the live world, and
+    // again in the fight (magic managers, sprites and floating numbers live).
     Reload();
-    // The fight: the boar dies (10.3 s) and the bandit (11.5 s): their corpses go their own way.
     PlayTo(10000);
-    Reload();  // in the fight: magic managers, sprites and floating numbers live
+    Reload();
+    // The fight: the boar dies (8.9 s) and the bandit (11.5 s): their corpses lie.
     PlayTo(11000);
-    EXPECT_EQ(6, views());
+    EXPECT_EQ(7, views());
+    EXPECT_EQ(1, corpses());
     PlayTo(12000);
-    EXPECT_EQ(5, views());
-    EXPECT_EQ(2, Count(TimerNames(), "ViewCore!!CMonsterView::cmdDie"));  // two corpses fading
-    EXPECT_EQ(7, things());
-    // The bandit rises again with a new view.
-    PlayTo(16000);
     EXPECT_EQ(6, views());
+    EXPECT_EQ(2, corpses());
+    EXPECT_EQ(2, Count(TimerNames(), "ViewCore!!CMonsterView::cmdDie"));  // two corpses lying
+    EXPECT_EQ(8, things());
+    // The bandit rises again from its corpse, which is its view again and lies no longer.
+    PlayTo(16000);
+    EXPECT_EQ(7, views());
+    EXPECT_EQ(1, corpses());
+    EXPECT_EQ(1, Count(TimerNames(), "ViewCore!!CMonsterView::cmdDie"));
+    // The boar's corpse fades on the map (its fade timer runs); the bandit's lies no longer.
+    PlayTo(19200);
+    EXPECT_EQ(1, corpses());
+    EXPECT_EQ(1, Count(TimerNames(), "ViewCore!!CMonsterView::OnTimer"));
     // Everything has left before the second map.
     PlayTo(19800);
     EXPECT_EQ(0, things());
     EXPECT_EQ(0, views());
     EXPECT_EQ(nullptr, g_Global.m_pLocalPlayer);
-    if (mapItemsBefore >= 0) {
-        EXPECT_EQ(mapItemsBefore, MapItems());
-    }
+    // The boar's corpse faded before the map changed (from 18.9 s): the map holds its own
+    // items only.
+    EXPECT_EQ(0, corpses());
+    EXPECT_EQ(own, MapItems());
     // The second map: the local player alone.
     PlayTo(25000);
     EXPECT_EQ(1, things());
@@ -212,10 +263,11 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     ASSERT_NE(nullptr, g_Global.m_pLocalPlayer);
     // The first map again, the second fight: the wolf and the guard die.
     PlayTo(45000);
-    EXPECT_EQ(7, things());
-    EXPECT_EQ(7, views());
+    EXPECT_EQ(8, things());
+    EXPECT_EQ(8, views());
     PlayTo(14000 + 40000);
-    EXPECT_EQ(5, views());
+    EXPECT_EQ(6, views());
+    EXPECT_EQ(2, corpses());
     // The minute's end: nothing of the things is left, and no timer beyond the map's own.
     PlayTo(60000);
     EXPECT_EQ(0, things());
@@ -227,9 +279,7 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     EXPECT_EQ(2, Count(TimerNames(), "ViewCore!!CMonsterView::cmdDie"));
     while (Timers() > 0 && m_now < 180000) Pass();
     EXPECT_EQ(0, Timers()) << Join(TimerNames());
-    // What ran on the way, by the timers it set (all ended by now): walking, the magic
-    // managers of the plain attack, general skills, circles, area units, units on a tile and
-    // the shower, magic sprites, floating numbers, overlays, corpses.
+    EXPECT_EQ(0, corpses());
     // Without a file of the library's data the message's reload says so, and the client goes on.
     RemoveFile("Data\\Scp\\ColorList.res");
     Trace().Clear();
@@ -239,17 +289,25 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
         reported |= line.find("script load failed[") != std::string::npos && line.find("ColorList.res]") != std::string::npos;
     EXPECT_TRUE(reported) << Join(Trace().Lines());
     Pass();
+    // What ran on the way, by the timers it set (all ended by now): walking, the magic
+    // managers of the plain attack, general skills, single directions (projectiles), directions
+    // over an area, circles, area units, units on a tile and the shower, and their ends; magic
+    // sprites, floating numbers, overlays, corpses, the mount, the dashes and their afterimages.
     for (const char* name : {"ViewCore!!CActStateMove::Start", "ViewCore!!CMstStateMove::Start",
                              "ViewCore!!CMagicMgrCommonAttack::OnTimer", "ViewCore!!CMagicMgrGeneral::Create",
                              "ViewCore!!CMagicMgrCirculDir::Create", "ViewCore!!CMagicMgrMultiUnit::Create",
                              "ViewCore!!CMagicMgrMultiUnitSingleTile::Create", "ViewCore!!CMagicMgrWanJian::Create",
                              "ViewCore!!CMagic::AddToTimerAxis", "ViewCore!!CMagicRain::AddToTimerAxis",
                              "ViewCore!!CFlowText::OnTimer", "ViewCore!!CAttachObj::Create",
-                             "ViewCore!!CMonsterView::cmdDie"})
+                             "ViewCore!!CMonsterView::cmdDie", "CVehicleViewControl::Create",
+                             "ViewCore!!CMagicMgrChangeLoc::Create", "ViewCore!!CStaticObjEx::AddToTimerAxis",
+                             "ViewCore!!CMagicMgrSingleDir::Create", "ViewCore!!CMagicSingleDir::AddToTimerAxis",
+                             "ViewCore!!CMagicMgrMultiDirEx::Create", "ViewCore!!CMagicMgrGeneral::OnPlayDone",
+                             "ViewCore!!CMagicMgrSingleDir::OnPlayDone", "ViewCore!!CMagicMgrCirculDir::OnPlayDone",
+                             "ViewCore!!CMagicMgrMultiDirEx::OnPlayDone", "ViewCore!!CMagicMgrWanJian::Stop",
+                             "ViewCore!!CMagicMgrMultiUnit::Stop"})
         EXPECT_EQ(1u, m_seen.count(name)) << name;
-    if (mapItemsBefore >= 0) {
-        EXPECT_EQ(mapItemsBefore, MapItems());
-    }
+    EXPECT_EQ(own, MapItems());
 }
 
 }  // namespace

@@ -174,6 +174,7 @@ TEST(DemoSessionTest, ThingsOfTheSessionAreWellFormedAndEndBeforeTheMapChanges) 
             }
             break;
         case thingmsg::kStand:
+        case thingmsg::kDash:
             EXPECT_TRUE(onLand(t.tile));
             break;
         case thingmsg::kAttack:

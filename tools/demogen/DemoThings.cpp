@@ -141,6 +141,25 @@ public:
         m.id1 = status;
         Send(t, id, m);
     }
+    // Mounts a vehicle of the demo's vehicle views (DemoVehicleViews.h), or gets off it.
+    void Mount(uint32_t t, uint32_t id, int vehicle) {
+        thingmsg::Message m;
+        m.id = thingmsg::kMount;
+        m.id1 = vehicle;
+        Send(t, id, m);
+    }
+    void Dismount(uint32_t t, uint32_t id) {
+        thingmsg::Message m;
+        m.id = thingmsg::kDismount;
+        Send(t, id, m);
+    }
+    // A dash to the tile, leaving afterimages; the thing stands there afterwards.
+    void Dash(uint32_t t, uint32_t id, thingmsg::Tile tile) {
+        thingmsg::Message m;
+        m.id = thingmsg::kDash;
+        m.tile = tile;
+        Send(t, id, m);
+    }
     void Die(uint32_t t, uint32_t id) {
         thingmsg::Message m;
         m.id = thingmsg::kDie;
@@ -191,7 +210,7 @@ private:
 };
 
 const uint32_t kLocal = kDemoLocalPlayerId;
-const uint32_t kP1 = kDemoPlayerIds[0], kP2 = kDemoPlayerIds[1];
+const uint32_t kP1 = kDemoPlayerIds[0], kP2 = kDemoPlayerIds[1], kP3 = kDemoPlayerIds[2];
 const uint32_t kBoar = kDemoMonsterIds[0], kBandit = kDemoMonsterIds[1], kWolf = kDemoMonsterIds[2],
                kBandit2 = kDemoMonsterIds[3];
 
@@ -214,6 +233,7 @@ void AddDemoThings(std::vector<pilotsession::Message>* out, uint32_t start, uint
     s.Appear(0, kLocal, true, kDemoPlayerViewType, 0, 0, 4, "逍遥游侠", true);
     s.Appear(0, kP1, true, kDemoPlayerViewType, -3, 3, 2, "剑舞红尘", false, 1);
     s.Appear(0, kP2, true, kDemoPlayerViewType, 3, 3, 6, "云中鹤", false, 2);
+    s.Appear(0, kP3, true, kDemoPlayerViewType, -1, 1, 4, "踏雪寻梅", false, 1);
     s.Appear(0, kBoar, false, 1001, -2, -2, 3, "野猪");
     s.Appear(0, kBandit, false, 1002, 2, -2, 5, "山贼");
     s.Appear(0, kWolf, false, 1003, 0, 4, 0, "狼王");
@@ -225,9 +245,18 @@ void AddDemoThings(std::vector<pilotsession::Message>* out, uint32_t start, uint
     s.Move(1500, kP2, s.At(3, 3), s.At(2, 1));
     s.Sit(2500, kP1, true);
     s.Sit(4500, kP1, false);
+    // One player rides the two-part mount through the fight; another goes about under the
+    // cloak that hides its rider.
+    s.Mount(4800, kP1, 1);
+    s.Dismount(16800, kP1);
+    s.Mount(600, kP3, 3);
+    s.Move(2000, kP3, s.At(-1, 1), s.At(1, 1));
+    s.Move(8000, kP3, s.At(1, 1), s.At(-1, 1), 1);
+    s.Dismount(16000, kP3);
     if (scene == 0) {
         // A fight: plain attacks, a general skill, a projectile, an area and a shower; the boar
-        // dies and fades; the bandit dies and rises again.
+        // dies early enough for its corpse to fade before the map changes (10 s, then 0.8 s);
+        // the bandit dies and rises again from its corpse.
         s.Cast(3000, kP2, 0, kBandit, s.At(2, -2), 120, 880, 1000);
         s.Cast(3800, kBandit, 0, kP2, s.At(2, 1), 60, 940, 1000);
         s.Cast(5000, kP1, 4, kBoar, s.At(-2, -2), 300, 500, 800);
@@ -235,10 +264,11 @@ void AddDemoThings(std::vector<pilotsession::Message>* out, uint32_t start, uint
         s.Cast(7400, kP1, 30, kBoar, s.At(-2, -2), 310, 190, 800);
         s.Cast(8600, kP2, 92, kBandit, s.At(2, -2), 400, 220, 1000);
         s.Cast(9200, kWolf, 7, kP1, s.At(-3, 3), 30, 970, 1000);
-        s.Cast(9800, kP1, 1, kBoar, s.At(-2, -2), 190, 0, 800);
-        s.Die(10300, kBoar);
+        s.Cast(8400, kP1, 1, kBoar, s.At(-2, -2), 190, 0, 800);
+        s.Die(8900, kBoar);
         s.Cast(11000, kP2, 0, kBandit, s.At(2, -2), 220, 0, 1000);
         s.Die(11500, kBandit);
+        s.Dash(12500, kP2, s.At(1, -1));
         s.Revive(15500, kBandit);
         s.Turn(16000, kBandit, 1);
         s.Move(16500, kBandit, s.At(2, -2), s.At(3, -4));
@@ -259,6 +289,7 @@ void AddDemoThings(std::vector<pilotsession::Message>* out, uint32_t start, uint
         s.Cast(12400, kBandit2, 69, kP2, s.At(2, 1), 20, 960, 1000);
         s.Cast(13000, kP1, 225, kBandit2, s.At(5, -3), 200, 0, 1000);
         s.Die(13500, kBandit2);
+        s.Dash(14000, kP2, s.At(3, -1));
         s.Status(15000, kP1, kDemoStatusA, false);
         s.Status(15000, kP2, kDemoStatusB, false);
     }

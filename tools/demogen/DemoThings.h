@@ -1,12 +1,12 @@
 // The living part of the demo session: the players and monsters of the first demo map and what
 // they do, as the server's thing messages (docs/thing-messages.md) carried by (5,1) creations
 // and (5,5) thing messages. The local player (the appearance's local-player flag) walks round
-// the square; two other players and four monsters (beasts and armed humanoids of the four demo
-// monster types) wander; fights break out with every
+// the square; three other players (one riding the two-part mount through the fight, one going
+// about under the cloak that hides its rider: DemoVehicleViews.h) and four monsters (beasts and
+// armed humanoids of the four demo monster types) wander; fights break out with every
 // kind of skill display of the demo skill views (DemoSkillViews.h), status effects, floating
 // numbers and health bars; monsters die, lie as corpses and fade; one revives. Before the map
-// changes every thing leaves, so nothing outlives the map it was placed on. No mounts or
-// vehicles yet: the vehicle views have no demo data.
+// changes every thing leaves, so nothing outlives the map it was placed on.
 #ifndef TOOLS_DEMOGEN_DEMOTHINGS_H
 #define TOOLS_DEMOGEN_DEMOTHINGS_H
 
@@ -21,7 +21,7 @@ namespace demogen {
 
 // Thing ids (low word; the high word is 0): the local player, the other players, the monsters.
 const uint32_t kDemoLocalPlayerId = 100;
-const uint32_t kDemoPlayerIds[] = {101, 102};
+const uint32_t kDemoPlayerIds[] = {101, 102, 103};
 const uint32_t kDemoMonsterIds[] = {201, 202, 203, 204};
 // The creature type the demo players are made as (drawn with the player's body).
 const int kDemoPlayerViewType = 5;

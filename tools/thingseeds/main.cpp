@@ -71,6 +71,10 @@ int main(int argc, char** argv) {
     s.tile.x = 13;
     s.tile.y = 10;
     ok = Save(folder, s) && ok;
+    thingmsg::Message dash = s;
+    dash.id = thingmsg::kDash;
+    dash.tile.x = 16;
+    ok = Save(folder, dash) && ok;
     for (uint16_t id : {thingmsg::kSit, thingmsg::kDie}) {
         thingmsg::Message f;
         f.id = id;
