@@ -103,9 +103,12 @@ protected:
         std::vector<std::string> names;
         ITimerAxis* axis = g_Global.m_TimerAxisHelper.GetAxis();
         if (!axis || !listTimers) return names;
-        TickLineTimerInfo info[64];
-        int n = listTimers(axis, info, 64);
-        for (int i = 0; i < n && i < 64; ++i) names.push_back(info[i].name);
+        // Asked for the count first, so that a crowded moment is listed whole.
+        int n = listTimers(axis, nullptr, 0);
+        if (n <= 0) return names;
+        std::vector<TickLineTimerInfo> info(size_t(n) + 16);
+        n = listTimers(axis, info.data(), int(info.size()));
+        for (int i = 0; i < n && i < int(info.size()); ++i) names.push_back(info[i].name);
         return names;
     }
     // The host's reload message (wParam 1) as the window procedure hands it on, then a frame
