@@ -1,0 +1,147 @@
+// fuzzseeds <folder>: seeds for the fuzz targets of tests/fuzz, each written by the writer of
+// its format: record files (rcf/) by the record writer, packs (fsp/) by the pack writer,
+// profiles (ini/) by WritePrivateProfileStringA, and the inputs of the launch and archive
+// targets (launch/, archive/) as those targets read them.
+#include "PackWriter.h"
+#include "RecordWriter.h"
+#include "win32.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+using packwriter::CPackWriter;
+using recordwriter::CRecordWriter;
+using recordwriter::RecordNode;
+
+namespace {
+
+bool g_ok = true;
+
+void Save(const std::string& folder, const std::string& name, const std::string& bytes) {
+    mkdir(folder.c_str(), 0755);
+    std::string path = folder + "/" + name;
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {
+        fprintf(stderr, "fuzzseeds: cannot write %s\n", path.c_str());
+        g_ok = false;
+    }
+}
+
+void Records(const std::string& folder) {
+    CRecordWriter one;
+    one.Add(1, "one record");
+    CRecordWriter tree;
+    RecordNode& a = tree.Add(10, "parent");
+    a.AddChild(11, "child a").AddBlock("block of a");
+    a.AddChild(12, std::string(40, 'x'));
+    a.AddBlock("first").AddBlock(std::string(16, '\x7f'));
+    tree.Add(20, "second top").AddChild(21, "");
+    CRecordWriter empty;
+    const struct {
+        const char* name;
+        const CRecordWriter* writer;
+    } files[] = {{"one.rcf", &one}, {"tree.rcf", &tree}, {"empty.rcf", &empty}};
+    for (const auto& f : files) {
+        std::string bytes, error;
+        if (!f.writer->Build(&bytes, &error)) {
+            fprintf(stderr, "fuzzseeds: %s: %s\n", f.name, error.c_str());
+            g_ok = false;
+            continue;
+        }
+        Save(folder, f.name, bytes);
+    }
+}
+
+void Packs(const std::string& folder) {
+    CPackWriter small;
+    small.Add("Data\\Scp\\monster.cse", "1,2,3\n");
+    small.Add("data\\pic\\a.sfp", std::string(64, '\x01'), "extra");
+    CPackWriter one;
+    one.Add("config.ini", "[Option]\r\nIsMicro=0\r\n");
+    CPackWriter none;
+    const struct {
+        const char* name;
+        const CPackWriter* writer;
+    } files[] = {{"small.fsp", &small}, {"one.fsp", &one}, {"empty.fsp", &none}};
+    for (const auto& f : files) {
+        std::string bytes, error;
+        if (!f.writer->Build(&bytes, &error)) {
+            fprintf(stderr, "fuzzseeds: %s: %s\n", f.name, error.c_str());
+            g_ok = false;
+            continue;
+        }
+        Save(folder, f.name, bytes);
+    }
+}
+
+void Profiles(const std::string& folder) {
+    mkdir(folder.c_str(), 0755);
+    const std::string config = folder + "/config.ini";
+    const std::string other = folder + "/servers.ini";
+    remove(config.c_str());
+    remove(other.c_str());
+    const char* settings[][3] = {
+        {"Option", "IsMicro", "0"},           {"Option", "NetbarGateway", "127.0.0.1"},
+        {"Option", "Width", "0x320"},         {"Screen", "Height", "-600"},
+        {"Screen", "Title", "\"Varda\""},     {"Sound", "Volume", "  80 "},
+    };
+    for (const auto& s : settings)
+        if (!WritePrivateProfileStringA(s[0], s[1], s[2], config.c_str())) g_ok = false;
+    if (!WritePrivateProfileStringA("Server1", "Address", "10.0.0.1:9000", other.c_str()) ||
+        !WritePrivateProfileStringA("Server2", "Name", "\xB2\xE2\xCA\xD4", other.c_str()))
+        g_ok = false;
+}
+
+void Launch(const std::string& folder) {
+    // The command line, a zero byte, then the answers of the proxy or the gateway: a byte
+    // (0 a failure), then a value (u32) or a block (its length byte, its bytes, and a byte
+    // below 200 for "the length is the real one").
+    auto value = [](uint32_t v) {
+        std::string s(1, '\x01');
+        s.append(reinterpret_cast<const char*>(&v), 4);
+        return s;
+    };
+    auto block = [](const std::string& bytes) { return std::string(1, '\x01') + char(bytes.size()) + bytes + '\0'; };
+    const std::string answers = std::string(1, '\x01') + value(12345) + value(16) + block("\x10") +
+                                block(std::string(16, 'S')) + block("netbar") + block("hello");
+    const std::string gateway = std::string(1, '\0') + char(6) + "netbar" + '\0';
+    Save(folder, "launcher.bin", std::string("Game.exe -h VardaLaunchToken18") + '\0' + gateway);
+    Save(folder, "platform.bin", std::string("Game.exe -q 12345") + '\0' + answers);
+    Save(folder, "autologin.bin", std::string("Game.exe /Q ZellAutoLogin") + '\0' + '\x01');
+    Save(folder, "refused.bin", "Game.exe -x -q");
+}
+
+void Archives(const std::string& folder) {
+    // Capacity (u16), the buffer's bytes, then operations: a byte and an i32 each.
+    auto op = [](uint8_t kind, int32_t value) {
+        std::string s(1, char(kind));
+        s.append(reinterpret_cast<const char*>(&value), 4);
+        return s;
+    };
+    std::string head("\x20\x00", 2);
+    head += std::string(32, 'a');
+    Save(folder, "reads.bin", head + op(0, 4) + op(0, 8) + op(2, -4) + op(0, 40) + op(5, 0));
+    Save(folder, "writes.bin", head + op(1, 16) + op(3, 0) + op(0, 16) + op(1, 32) + op(2, 1 << 30));
+    Save(folder, "seeks.bin", head + op(3, 32) + op(0, 1) + op(3, -1) + op(4, 3) + op(2, -33));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: fuzzseeds <folder>\n");
+        return 2;
+    }
+    const std::string root = argv[1];
+    mkdir(root.c_str(), 0755);
+    Records(root + "/rcf");
+    Packs(root + "/fsp");
+    Profiles(root + "/ini");
+    Launch(root + "/launch");
+    Archives(root + "/archive");
+    return g_ok ? 0 : 1;
+}
