@@ -1,7 +1,9 @@
 // fuzzseeds <folder>: seeds for the fuzz targets of tests/fuzz, each written by the writer of
 // its format: record files (rcf/) by the record writer, packs (fsp/) by the pack writer,
 // profiles (ini/) by WritePrivateProfileStringA, and the inputs of the launch and archive
-// targets (launch/, archive/) as those targets read them.
+// targets (launch/, archive/) as those targets read them, frame-order files (framesort/) by
+// the frame-order writer, and occupancy masks (mask/) as bmp.rcf keeps them.
+#include "FrameSortWriter.h"
 #include "PackWriter.h"
 #include "RecordWriter.h"
 #include "win32.h"
@@ -129,6 +131,33 @@ void Archives(const std::string& folder) {
     Save(folder, "seeks.bin", head + op(3, 32) + op(0, 1) + op(3, -1) + op(4, 3) + op(2, -33));
 }
 
+void FrameSorts(const std::string& folder) {
+    const std::vector<framesort::FrameSortType> types = {framesort::MakeType(23, 8, 8, 12, 4),
+                                                         framesort::MakeType(2, 1, 3, 5, 2)};
+    const struct {
+        const char* name;
+        framesort::Form form;
+    } files[] = {{"current.Dat", framesort::kCurrentForm}, {"old.Dat", framesort::kOldForm}};
+    for (const auto& f : files) {
+        std::string bytes, error;
+        if (!framesort::Build(types, f.form, &bytes, &error)) {
+            fprintf(stderr, "fuzzseeds: %s: %s\n", f.name, error.c_str());
+            g_ok = false;
+            continue;
+        }
+        Save(folder, f.name, bytes);
+    }
+}
+
+void Masks(const std::string& folder) {
+    // A block: origin x, y (signed), width, height, then runs: c < 0x80 takes c + 1 literal
+    // bytes, c >= 0x80 repeats one byte c - 127 times.
+    Save(folder, "runs.bin", std::string("\x01\x02\x03\x02\x81\x01\x02\x00\x01\x01", 10));
+    Save(folder, "literal.bin", std::string("\xFF\x00\x02\x02\x03\x01\x00\x00\x01", 9));
+    // An archived record: used, capacity, origin x, y, width, height (16 bits each), then the bytes.
+    Save(folder, "record.bin", std::string("\x04\x00\x06\x00\xFF\xFF\x00\x00\x03\x00\x02\x00\x01\x01\x00\x01", 16));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,5 +172,7 @@ int main(int argc, char** argv) {
     Profiles(root + "/ini");
     Launch(root + "/launch");
     Archives(root + "/archive");
+    FrameSorts(root + "/framesort");
+    Masks(root + "/mask");
     return g_ok ? 0 : 1;
 }
