@@ -2,7 +2,8 @@
 // its format: record files (rcf/) by the record writer, packs (fsp/) by the pack writer,
 // profiles (ini/) by WritePrivateProfileStringA, and the inputs of the launch and archive
 // targets (launch/, archive/) as those targets read them, frame-order files (framesort/) by
-// the frame-order writer, and occupancy masks (mask/) as bmp.rcf keeps them.
+// the frame-order writer, occupancy masks (mask/) as bmp.rcf keeps them, and the client
+// world's messages (world/) as its target reads them.
 #include "FrameSortWriter.h"
 #include "PackWriter.h"
 #include "RecordWriter.h"
@@ -158,6 +159,38 @@ void Masks(const std::string& folder) {
     Save(folder, "record.bin", std::string("\x04\x00\x06\x00\xFF\xFF\x00\x00\x03\x00\x02\x00\x01\x01\x00\x01", 16));
 }
 
+// One message of the client world's target: its handler, its length (u16), its payload.
+std::string WorldMessage(uint8_t handler, const std::string& payload) {
+    std::string m(1, char(handler));
+    m += char(payload.size() & 0xFF);
+    m += char(payload.size() >> 8);
+    return m + payload;
+}
+
+std::string U32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+void WorldMessages(const std::string& folder) {
+    const std::string id7 = U32(7) + U32(0);
+    // (5,1) and (5,2): the id, the kind (u16), two bytes, then the body.
+    const std::string sync = WorldMessage(1, id7 + std::string("\x02\x00\x00\x00", 4) + "body of seven");
+    const std::string syncDuplicate = WorldMessage(2, U32(8) + U32(0) + std::string("\x01\x00\x00\x00", 4) + "one");
+    // (5,5): the id, the message (u16), its data.
+    const std::string message = WorldMessage(0, id7 + std::string("\x10\x00", 2) + "message data");
+    // (5,4): 1, the map, x, y.
+    const std::string enter = WorldMessage(3, U32(1) + U32(3) + U32(100) + U32(120));
+    const std::string enterFails = WorldMessage(0x83, U32(1) + U32(4) + U32(0) + U32(0));
+    // (5,11): 12 bytes, then the text, 140 bytes at least.
+    const std::string playTime = WorldMessage(4, std::string(12, '\0') + "played for an hour" + std::string(120, '\0'));
+    // The events: the server's base information (40 bytes) and the map change (16 bytes).
+    std::string info = "Varda server";
+    info.resize(32, '\0');
+    const std::string baseInfo = WorldMessage(5, info + U32(12) + U32(1));
+    const std::string change = WorldMessage(6, U32(1) + U32(2) + U32(3) + U32(4));
+    Save(folder, "things.bin", sync + message + sync + syncDuplicate + syncDuplicate + message);
+    Save(folder, "map.bin", enter + enterFails + change);
+    Save(folder, "texts.bin", playTime + baseInfo);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,5 +207,6 @@ int main(int argc, char** argv) {
     Archives(root + "/archive");
     FrameSorts(root + "/framesort");
     Masks(root + "/mask");
+    WorldMessages(root + "/world");
     return g_ok ? 0 : 1;
 }
