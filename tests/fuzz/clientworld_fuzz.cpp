@@ -22,7 +22,7 @@
 
 extern const size_t kClientWorldStorageBytes;
 static_assert(sizeof(CGlobal) <= (1 << 16) && sizeof(CMapViewHelper) <= (1 << 16),
-              "clientworld_storage.cpp holds the host objects");
+              "host_storage.cpp holds the host objects");
 
 namespace {
 
