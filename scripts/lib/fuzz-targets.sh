@@ -4,7 +4,7 @@ FUZZ_TARGETS=(
   raster_rle_fuzz:rle raster_bmp_fuzz:bmp pictures_sfp_fuzz:sfp pictures_mfp_fuzz:mfp pictures_msp_fuzz:msp
   pilot_session_fuzz:ses map_fuzz:map script_fuzz:scp thing_fuzz:thing
   record_fuzz:rcf pack_fuzz:fsp profile_fuzz:ini launch_fuzz:launch archive_fuzz:archive
-  framesort_fuzz:framesort mask_fuzz:mask clientworld_fuzz:world config_fuzz:config
+  framesort_fuzz:framesort mask_fuzz:mask clientworld_fuzz:world config_fuzz:config item_fuzz:item
 )
 
 # fuzz_one TARGET:SEEDS SECONDS: runs the target for that long on its corpus

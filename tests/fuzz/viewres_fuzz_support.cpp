@@ -1,9 +1,6 @@
 #include "viewres_fuzz_support.h"
 
 #include "CGlobal.h"
-#include "CViewResources.h"
-#include "IPicHost.h"
-#include "pictures_fuzz_support.h"
 #include "win32.h"
 
 #include <stdio.h>
@@ -39,7 +36,7 @@ CGlobal* Global() {
 extern "C" {
 FILE* PlatOpenFile(const char* path, const char* mode) {
     size_t n = strlen(path), m = strlen(viewresfuzz::g_name);
-    if (strchr(mode, 'w') || n < m || strcasecmp(path + n - m, viewresfuzz::g_name) != 0) return nullptr;
+    if (strchr(mode, 'w') || m == 0 || n < m || strcasecmp(path + n - m, viewresfuzz::g_name) != 0) return nullptr;
     // fmemopen takes no buffer of 0 bytes: an empty file is a scratch file.
     if (viewresfuzz::g_size == 0) return tmpfile();
     return fmemopen(const_cast<uint8_t*>(viewresfuzz::g_data), viewresfuzz::g_size, "rb");
@@ -55,8 +52,3 @@ DWORD WINAPI FormatMessageA(DWORD, LPCVOID, DWORD, DWORD, LPSTR buffer, DWORD si
     return 0;
 }
 }  // extern "C"
-// The process's resource object (the module defines it with its other process-wide objects).
-CViewResources g_ViewResources;
-
-// The resource object's picture host: the pictures targets' checked host.
-IPicHost* ViewCorePicHost() { return picfuzz::Host(); }

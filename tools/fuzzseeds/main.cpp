@@ -3,7 +3,9 @@
 // profiles (ini/) by WritePrivateProfileStringA, and the inputs of the launch and archive
 // targets (launch/, archive/) as those targets read them, frame-order files (framesort/) by
 // the frame-order writer, occupancy masks (mask/) as bmp.rcf keeps them, and the client
-// world's messages (world/) as its target reads them.
+// world's messages (world/) as its target reads them, and the demo data's creation records of
+// every item class (item/), each as a record and as an archive.
+#include "DemoClassRecords.h"
 #include "FrameSortWriter.h"
 #include "PackWriter.h"
 #include "RecordWriter.h"
@@ -191,6 +193,17 @@ void WorldMessages(const std::string& folder) {
     Save(folder, "texts.bin", playTime + baseInfo);
 }
 
+void ItemRecords(const std::string& folder) {
+    // The class id, 0 (a record) or 1 (an archive), then the record's bytes.
+    for (const demogen::DemoClassRecord& r : demogen::DemoClassRecords()) {
+        for (char how : {'\0', '\1'}) {
+            std::string seed(1, char(r.classId));
+            seed += how;
+            Save(folder, "class-" + std::to_string(r.classId) + (how ? "-archive" : "-record"), seed + r.record);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,5 +221,6 @@ int main(int argc, char** argv) {
     FrameSorts(root + "/framesort");
     Masks(root + "/mask");
     WorldMessages(root + "/world");
+    ItemRecords(root + "/item");
     return g_ok ? 0 : 1;
 }
