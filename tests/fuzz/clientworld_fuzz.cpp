@@ -44,7 +44,7 @@ int g_released = 0;
 bool g_enterMap = true;
 int g_appCommands = 0;
 
-class FuzzThing : public IClientThing {
+class FuzzThing final : public IClientThing {
 public:
     explicit FuzzThing(ThingId id) : m_id(id) {}
     void Release() override {
@@ -156,10 +156,11 @@ void SysLogSave(const char*, ...) {}
 void LogPrintf(const char*, ...) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    memset(&g_Global, 0, sizeof g_Global);
-    memset(&g_MapViewHelper, 0, sizeof g_MapViewHelper);
+    memset(static_cast<void*>(&g_Global), 0, sizeof g_Global);
+    memset(static_cast<void*>(&g_MapViewHelper), 0, sizeof g_MapViewHelper);
     FuzzFactory factory;
-    CClientWorld* world = new CClientWorld;
+    CClientWorld thisWorld;  // ends after the checks, its map already empty
+    CClientWorld* world = &thisWorld;
     g_Global.m_pClientWorld = world;
     g_Global.m_pThingFactory = &factory;
     g_pfnAppCommand = &AppCommand;
@@ -203,7 +204,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world->ReleaseThings();
     Check(g_live.empty() && g_made == g_released);
     g_Global.m_pClientWorld = nullptr;
-    delete world;
     g_pfnAppCommand = nullptr;
     return 0;
 }

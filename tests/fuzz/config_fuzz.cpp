@@ -112,9 +112,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (int step = 1; step <= CConfigManager::StepCount(); ++step) {
         FuzzScripts scripts;
         scripts.folder = both.substr(0, colon);
-        memset(&g_Global, 0, sizeof g_Global);
+        memset(static_cast<void*>(&g_Global), 0, sizeof g_Global);
         g_Global.m_pScriptManager = &scripts;
-        g_ConfigManager.~CConfigManager();
+        g_ConfigManager.CConfigManager::~CConfigManager();
         new (&g_ConfigManager) CConfigManager;
         const int loaded = g_ConfigManager.CreateStep(step);
         std::string seed(1, char(step - 1));
@@ -145,10 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             begin = i + 1;
         }
     }
-    memset(&g_Global, 0, sizeof g_Global);
+    memset(static_cast<void*>(&g_Global), 0, sizeof g_Global);
     g_Global.m_pScriptManager = &scripts;
     // A fresh manager for every input: the step starts from empty tables.
-    g_ConfigManager.~CConfigManager();
+    g_ConfigManager.CConfigManager::~CConfigManager();
     new (&g_ConfigManager) CConfigManager;
     g_ConfigManager.CreateStep(step);
 
