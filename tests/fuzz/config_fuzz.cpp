@@ -104,9 +104,9 @@ void LogPrintf(const char*, ...) {}
 // tables it asks for, and the input that gives it the same tables is written as
 // <seed folder>/step-<n>; then the program ends.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* spec = getenv("CONFIG_FUZZ_SEEDS");
-    if (!spec) return 0;
-    const std::string both = spec;
+    const char* setting = getenv("CONFIG_FUZZ_SEEDS");
+    if (!setting) return 0;
+    const std::string both = setting;
     const size_t colon = both.find(':');
     if (colon == std::string::npos) return 0;
     for (int step = 1; step <= CConfigManager::StepCount(); ++step) {
