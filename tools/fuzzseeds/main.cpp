@@ -14,6 +14,9 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -26,8 +29,17 @@ namespace {
 
 bool g_ok = true;
 
-void Save(const std::string& folder, const std::string& name, const std::string& bytes) {
+// Makes a folder (an existing one is fine).
+void MakeFolder(const std::string& folder) {
+#ifdef _WIN32
+    _mkdir(folder.c_str());
+#else
     mkdir(folder.c_str(), 0755);
+#endif
+}
+
+void Save(const std::string& folder, const std::string& name, const std::string& bytes) {
+    MakeFolder(folder);
     std::string path = folder + "/" + name;
     FILE* f = fopen(path.c_str(), "wb");
     if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {
@@ -84,7 +96,7 @@ void Packs(const std::string& folder) {
 }
 
 void Profiles(const std::string& folder) {
-    mkdir(folder.c_str(), 0755);
+    MakeFolder(folder);
     const std::string config = folder + "/config.ini";
     const std::string other = folder + "/servers.ini";
     remove(config.c_str());
@@ -212,7 +224,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    mkdir(root.c_str(), 0755);
+    MakeFolder(root);
     Records(root + "/rcf");
     Packs(root + "/fsp");
     Profiles(root + "/ini");
