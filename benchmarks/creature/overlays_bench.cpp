@@ -5,6 +5,12 @@
 //    numbers drawn onto an 800 x 600 canvas; 303 frames, 10 s simulated. Reported: ms per
 //    frame (the time column) and ms per OnCheck (counter).
 //  - the body-part draw of the same 300 views alone, on the same frames.
+//  - the crowded frame at 100, 300 and 1000 views, a third of them with the two overlays and
+//    another third with the three rising numbers (500 live sprites at 300 views): each frame
+//    timed on its own (the thread's processor time, so that other programs on the machine do
+//    not count), reported as its median and worst, beside the fill-rate floor measured in the
+//    same run, the time memcpy needs for the bytes the frame's bitmaps cover (their RGB565
+//    rectangles).
 // The views stand on the creature-view harness of the tests (the real timer axis on the
 // manual clock, the map view, the canvas module and the resource object over generated
 // pictures).
@@ -21,7 +27,9 @@
 #include <benchmark/benchmark.h>
 
 #include <string.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -41,6 +49,8 @@ objtest::Animation Frames(int count, int width, int height) {
 
 class Scene : public creaturetest::CreatureViewTest {
 public:
+    // sparse: overlays on every third view, rising numbers on the views after those.
+    explicit Scene(int views = kViews, bool sparse = false) : m_viewCount(views), m_sparse(sparse) {}
     void TestBody() override {}
 
     bool Up(bool overlays) {
@@ -72,11 +82,13 @@ public:
             Decode(ani);
             if (ani) g_ViewResources.ReleasePic(entry.first + PIC_KEY_MAGIC);
         }
-        for (int v = 0; v < kViews; ++v) {
+        for (int v = 0; v < m_viewCount; ++v) {
             creaturetest::TestView* view = NewView(1, POINT{1 + v % 12, 1 + (v / 12) % 18});  // all on the screen
             for (int i = 0; i < 4; ++i) view->OnCommand(7, 2 * i, 100 + i);
             DecodeModules(view);
             if (!overlays) continue;
+            if (m_sparse && v % 3 == 1) Replenish(view, v);
+            if (m_sparse && v % 3 != 0) continue;
             AttachParams a;
             memset(&a, 0, sizeof a);
             a.effect.nMagicId = kAuraA;
@@ -93,7 +105,7 @@ public:
             b.effect.nDrawOrder = 1;
             b.nLoopNum = 1;
             if (!view->CreateAttachObj(a) || !view->CreateAttachObj(b)) return false;
-            Replenish(view, v);
+            if (!m_sparse) Replenish(view, v);
         }
         return true;
     }
@@ -133,6 +145,17 @@ public:
         return int(m_rec->draws.size());
     }
 
+    // The bytes of the RGB565 rectangles of the bitmaps one frame draws (counted on the
+    // recording canvas, the numbers' glyphs included).
+    double CoveredBytes() {
+        m_rec->Forget();
+        Draw(m_rec.get(), true);
+        double bytes = 0;
+        for (const auto& d : m_rec->draws)
+            if (d.bitmap) bytes += 2.0 * d.bitmap->GetWidth() * d.bitmap->GetHeight();
+        return bytes;
+    }
+
     // One frame: the axis's check, then the drawing; the check's time is added to *checkMs.
     void Frame(bool overlays, double* checkMs) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -163,9 +186,14 @@ public:
                     if (object->GetDrawOrder(s) == 1) object->Draw(canvas, &point, 0, s);
             }
             for (int i = 0; i < view->FlowTextCount(); ++i) view->GetFlowText(i)->Draw(canvas, &point, 4, 0);
-            Replenish(view, v++);
+            if (!m_sparse || v % 3 == 1) Replenish(view, v);
+            ++v;
         }
     }
+
+private:
+    int m_viewCount;
+    bool m_sparse;
 };
 
 void Run(benchmark::State& state, bool overlays) {
@@ -196,6 +224,69 @@ void BM_BodyPartDrawOnly(benchmark::State& state) {
     state.SetLabel("the same 300 views, body parts only");
 }
 BENCHMARK(BM_BodyPartDrawOnly)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+
+// The calling thread's processor time in milliseconds.
+double ThreadMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The time memcpy needs for a frame's covered bytes: the median of 31 copies of that many
+// bytes between two buffers of the size.
+double FillFloorMs(double bytes) {
+    const size_t n = size_t(bytes);
+    std::vector<unsigned char> from(n + 1, 0x5A), to(n + 1, 0);
+    std::vector<double> times;
+    for (int i = 0; i < 31; ++i) {
+        const double t0 = ThreadMs();
+        memcpy(to.data(), from.data(), n);
+        benchmark::ClobberMemory();
+        times.push_back(ThreadMs() - t0);
+        from[size_t(i) % (n + 1)] ^= 1;
+    }
+    return Median(times);
+}
+
+void BM_CrowdedFrame(benchmark::State& state) {
+    const int views = int(state.range(0));
+    Scene scene(views, true);
+    if (!scene.Up(true)) {
+        state.SkipWithError("the scene could not be laid out");
+        scene.Down();
+        return;
+    }
+    const double bitmaps = scene.CountDraws(true);
+    const double covered = scene.CoveredBytes();
+    double checkMs = 0;
+    std::vector<double> frames;
+    frames.reserve(kFrames);
+    for (auto _ : state) {
+        const double t0 = ThreadMs();
+        scene.Frame(true, &checkMs);
+        frames.push_back(ThreadMs() - t0);
+    }
+    const double median = Median(frames);
+    const double floor = FillFloorMs(covered);
+    state.counters["views"] = views;
+    state.counters["sprites"] = 2.0 * ((views + 2) / 3) + 3.0 * ((views + 1) / 3);
+    state.counters["bitmaps_per_frame"] = bitmaps;
+    state.counters["median_ms"] = median;
+    state.counters["worst_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
+    state.counters["covered_MB"] = covered / 1e6;
+    state.counters["fill_floor_ms"] = floor;
+    state.counters["x_floor"] = floor > 0 ? median / floor : 0;
+    state.counters["OnCheck_ms"] = benchmark::Counter(checkMs, benchmark::Counter::kAvgIterations);
+    scene.Down();
+    state.SetLabel("crowded frame: views, a third with 2 overlays, a third with 3 rising numbers; 800 x 600 RGB565");
+}
+BENCHMARK(BM_CrowdedFrame)->Arg(100)->Arg(300)->Arg(1000)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

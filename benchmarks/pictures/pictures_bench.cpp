@@ -21,6 +21,9 @@
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
+#ifdef BENCH_HAVE_SDL2
+#include <SDL.h>
+#endif
 
 #include <stdio.h>
 #include <string.h>
@@ -336,6 +339,50 @@ void BM_PixmanOver(benchmark::State& state) {
     state.SetLabel("pixels (pixman OVER, a8r8g8b8 onto r5g6b5)");
 }
 BENCHMARK(BM_PixmanOver)->Arg(255)->Arg(128);
+
+#ifdef BENCH_HAVE_SDL2
+// SDL2's own run-length colour-key blit of the same sprite: an 8-bit palette surface (index 0
+// the colour key, SDL_RLEACCEL) onto an RGB565 surface of the canvas's size, opaque and with a
+// surface alpha (blended).
+void BM_Sdl2RleColorKey(benchmark::State& state) {
+    const int alpha = int(state.range(0));
+    std::vector<WORD> palette = Palette();
+    rlewriter::IndexedPicture picture = Sprite(kSpriteW, kSpriteH, 7);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, kSpriteW, kSpriteH, 8, SDL_PIXELFORMAT_INDEX8);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, kCanvasW, kCanvasH, 16, SDL_PIXELFORMAT_RGB565);
+    if (!src || !dst) {
+        state.SkipWithError("SDL2 made no surface");
+        return;
+    }
+    SDL_Color colours[256];
+    for (int i = 0; i < 256; ++i) {
+        WORD c = palette[size_t(i)];
+        unsigned r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
+        colours[i] = {Uint8((r << 3) | (r >> 2)), Uint8((g << 2) | (g >> 4)), Uint8((b << 3) | (b >> 2)), 255};
+    }
+    SDL_SetPaletteColors(src->format->palette, colours, 0, 256);
+    for (int y = 0; y < kSpriteH; ++y)
+        memcpy(static_cast<Uint8*>(src->pixels) + y * src->pitch, &picture.indices[size_t(y) * kSpriteW], kSpriteW);
+    SDL_SetColorKey(src, SDL_TRUE, 0);
+    SDL_SetSurfaceRLE(src, 1);
+    if (alpha < 255) {
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceAlphaMod(src, Uint8(alpha));
+    }
+    SDL_Rect at = {kAtX, kAtY, kSpriteW, kSpriteH};
+    SDL_BlitSurface(src, nullptr, dst, &at);  // encodes the runs once
+    for (auto _ : state) {
+        at = {kAtX, kAtY, kSpriteW, kSpriteH};
+        SDL_BlitSurface(src, nullptr, dst, &at);
+        benchmark::ClobberMemory();
+    }
+    SDL_FreeSurface(dst);
+    SDL_FreeSurface(src);
+    state.SetItemsProcessed(state.iterations() * kSpriteW * kSpriteH);
+    state.SetLabel("pixels (SDL2 RLE colour-key blit, 8-bit palette onto RGB565)");
+}
+BENCHMARK(BM_Sdl2RleColorKey)->Arg(255)->Arg(128);
+#endif
 
 // ---- particles ----------------------------------------------------------------------------------
 

@@ -29,6 +29,17 @@ void FillSpan(uint16_t* p, int n, uint16_t colour, uint32_t a5) {
     }
 }
 
+// Palette colours of n indices, four pixels to a store.
+inline void CopyIndices(uint16_t* dst, const uint8_t* idx, int n, const uint16_t* palette) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const uint64_t four = uint64_t(palette[idx[i]]) | uint64_t(palette[idx[i + 1]]) << 16 |
+                              uint64_t(palette[idx[i + 2]]) << 32 | uint64_t(palette[idx[i + 3]]) << 48;
+        memcpy(dst + i, &four, sizeof four);
+    }
+    for (; i < n; ++i) dst[i] = palette[idx[i]];
+}
+
 // One segment of a run, pixels [from, to) of the run, drawn at dst.
 void DrawSegment(uint16_t* dst, const rle::Run& run, int from, int to, const uint16_t* palette, int alpha) {
     int n = to - from;
@@ -36,7 +47,7 @@ void DrawSegment(uint16_t* dst, const rle::Run& run, int from, int to, const uin
     case rle::kRunCopy: {
         const uint8_t* idx = run.payload + from;
         if (alpha >= 255) {
-            for (int i = 0; i < n; ++i) dst[i] = palette[idx[i]];
+            CopyIndices(dst, idx, n, palette);
         } else {
             uint32_t a5 = Alpha5(alpha);
             if (a5 == 0) return;
@@ -49,7 +60,7 @@ void DrawSegment(uint16_t* dst, const rle::Run& run, int from, int to, const uin
         uint32_t a5 = Alpha5(MulAlpha(run.alpha, alpha));
         if (a5 == 0) return;
         if (a5 >= 32) {
-            for (int i = 0; i < n; ++i) dst[i] = palette[idx[i]];
+            CopyIndices(dst, idx, n, palette);
         } else {
             for (int i = 0; i < n; ++i) dst[i] = Blend565(palette[idx[i]], dst[i], a5);
         }

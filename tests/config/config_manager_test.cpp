@@ -950,6 +950,14 @@ TEST_F(ConfigManagerCreate, TheFailingStepLeavesTheEarlierTablesLoadedAndTheLate
     EXPECT_EQ(m_manager->GetFreshMonsSkillCount(100100), 0);
 }
 
+TEST_F(ConfigManagerCreate, OneStepLoadsItsTablesAlone) {
+    EXPECT_EQ(m_manager->CreateStep(0), 0);
+    EXPECT_EQ(m_manager->CreateStep(63), 0);
+    ASSERT_EQ(m_manager->CreateStep(1), 1);
+    EXPECT_EQ(m_manager->GetMapInfoCount(), 3);
+    EXPECT_EQ(m_manager->GetNudePartResId(0, 0, 1), 0);  // step 2's table stays empty
+}
+
 // ---- the step table ------------------------------------------------------------------------
 
 TEST(ConfigManagerSteps, SixtyTwoStepsInTheFixedOrder) {

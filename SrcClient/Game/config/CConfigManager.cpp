@@ -114,6 +114,11 @@ int CConfigManager::Create() {
     return 1;
 }
 
+int CConfigManager::CreateStep(int step) {
+    if (step < 1 || step > StepCount()) return 0;
+    return Steps()[step - 1].create(*this);
+}
+
 IConfigManager* LoadAllConfigTables() { return g_ConfigManager.Create() ? &g_ConfigManager : nullptr; }
 
 // ---- world tables --------------------------------------------------------------------------

@@ -81,6 +81,9 @@ public:
     // Loads every table in the fixed order; 0 at the first table that fails (the later ones
     // are not loaded), 1 when all loaded.
     int Create();
+    // Runs one load step (1 to StepCount()) alone: what its loader answers, 0 for a step
+    // outside. For tests and the fuzz target of the tables.
+    int CreateStep(int step);
 
     // The load steps, for diagnostics and tests: 62 in all, numbered from 1.
     static int StepCount();
