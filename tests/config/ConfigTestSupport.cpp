@@ -1,6 +1,7 @@
 #include "ConfigTestSupport.h"
 
 #include "GameObjects.h"
+#include "ModuleExports.h"
 #include "test_paths.h"
 
 #include <vector>
@@ -12,18 +13,12 @@ ScriptModule& ScriptModule::Get() {
     if (!m.module) {
         m.module = LoadLibraryA("TablePatch.dll");
         if (m.module) {
-            m.create = reinterpret_cast<PFN_CreateScriptUpdateManager>(
-                reinterpret_cast<void*>(GetProcAddress(m.module, "CreateScriptUpdateManager")));
-            m.loadCount = reinterpret_cast<PFN_TablePatchTestLoadCount>(
-                reinterpret_cast<void*>(GetProcAddress(m.module, "TablePatchTestLoadCount")));
-            m.resetLoadCounts = reinterpret_cast<PFN_TablePatchTestResetLoadCounts>(
-                reinterpret_cast<void*>(GetProcAddress(m.module, "TablePatchTestResetLoadCounts")));
-            m.reloadFile = reinterpret_cast<PFN_TablePatchTestReloadFile>(
-                reinterpret_cast<void*>(GetProcAddress(m.module, "TablePatchTestReloadFile")));
-            m.setMemoryFile = reinterpret_cast<PFN_TablePatchTestSetMemoryFile>(
-                reinterpret_cast<void*>(GetProcAddress(m.module, "TablePatchTestSetMemoryFile")));
-            m.clearMemoryFiles = reinterpret_cast<PFN_TablePatchTestClearMemoryFiles>(
-                reinterpret_cast<void*>(GetProcAddress(m.module, "TablePatchTestClearMemoryFiles")));
+            m.create = ModuleExport<PFN_CreateScriptUpdateManager>(m.module, "CreateScriptUpdateManager");
+            m.loadCount = ModuleExport<PFN_TablePatchTestLoadCount>(m.module, "TablePatchTestLoadCount");
+            m.resetLoadCounts = ModuleExport<PFN_TablePatchTestResetLoadCounts>(m.module, "TablePatchTestResetLoadCounts");
+            m.reloadFile = ModuleExport<PFN_TablePatchTestReloadFile>(m.module, "TablePatchTestReloadFile");
+            m.setMemoryFile = ModuleExport<PFN_TablePatchTestSetMemoryFile>(m.module, "TablePatchTestSetMemoryFile");
+            m.clearMemoryFiles = ModuleExport<PFN_TablePatchTestClearMemoryFiles>(m.module, "TablePatchTestClearMemoryFiles");
         }
     }
     return m;

@@ -5,6 +5,7 @@
 // back, and the records, types and order rows agree with the pictures.
 #include "CreatureViewHarness.h"
 #include "DemoBodies.h"
+#include "ModuleExports.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ protected:
 
     void OpenSheet(int width, int height) {
         HMODULE raster = GetModuleHandleA("Raster.dll");
-        PFN_CreateIBitmap createBitmap = ExportAs<PFN_CreateIBitmap>(GetProcAddress(raster, "CreateIBitmap"));
+        PFN_CreateIBitmap createBitmap = ModuleExport<PFN_CreateIBitmap>(raster, "CreateIBitmap");
         ASSERT_TRUE(createBitmap && createBitmap(1, &m_sheet, 0));
         ASSERT_TRUE(m_sheet->SetSize(width, height));
         ASSERT_TRUE(m_sheet->Fill(kBackground));

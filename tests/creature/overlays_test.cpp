@@ -6,6 +6,7 @@
 
 #include "DemoMaps.h"
 #include "IFileSystem.h"
+#include "ModuleExports.h"
 #include "Screenshot.h"
 
 #include "CAni.h"
@@ -782,9 +783,9 @@ TEST_F(OverlayTest, AViewOnTheDemoMapWithAnAuraAndRisingNumbers) {
     std::string error;
     ASSERT_TRUE(demogen::WriteDemoMaps(root, &error)) << error;
     PFN_dllLoadMapView load =
-        ExportAs<PFN_dllLoadMapView>(GetProcAddress(LoadLibraryA("TerrainPane.dll"), "dllLoadMapView"));
+        ModuleExport<PFN_dllLoadMapView>(LoadLibraryA("TerrainPane.dll"), "dllLoadMapView");
     PFN_CreateFileSystem createFs =
-        ExportAs<PFN_CreateFileSystem>(GetProcAddress(LoadLibraryA("PackStore.dll"), "CreateFileSystem"));
+        ModuleExport<PFN_CreateFileSystem>(LoadLibraryA("PackStore.dll"), "CreateFileSystem");
     ASSERT_TRUE(load && createFs);
     const demogen::MapDef def = demogen::DemoMaps().front();
     IFileSystem* fs = nullptr;

@@ -16,6 +16,7 @@
 #include "GameObjects.h"
 #include "HostFiles.h"
 #include "MainWindowHooks.h"
+#include "ModuleExports.h"
 #include "RenderLock.h"
 #include "SessionFormat.h"
 #include "StandInHub.h"
@@ -43,11 +44,6 @@ std::string Join(const std::vector<std::string>& names) {
     std::string all;
     for (const std::string& s : names) all += s + "; ";
     return all;
-}
-
-template <class Fn>
-Fn Export(HMODULE module, const char* name) {
-    return module ? reinterpret_cast<Fn>(reinterpret_cast<void (*)(void)>(GetProcAddress(module, name))) : nullptr;
 }
 
 class DemoWorldTest : public HostStartTest {
@@ -126,16 +122,16 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     // The cursor thread's sleeps would move the manual clock under the session: it stops.
     StopCursorThread();
     HMODULE pilot = g_MapViewHelper.Controller().GetModule();
-    auto load = Export<int (*)(const void*, int)>(pilot, "PilotLoadSession");
+    auto load = ModuleExport<int (*)(const void*, int)>(pilot, "PilotLoadSession");
     ASSERT_NE(nullptr, load);
     HMODULE entity = g_ThingFactoryHelper.GetModule();
-    things = Export<int (*)()>(entity, "EntityLinkThingCount");
-    views = Export<int (*)()>(entity, "EntityLinkViewCount");
+    things = ModuleExport<int (*)()>(entity, "EntityLinkThingCount");
+    views = ModuleExport<int (*)()>(entity, "EntityLinkViewCount");
     ASSERT_NE(nullptr, things);
     ASSERT_NE(nullptr, views);
-    listTimers = Export<int (*)(ITimerAxis*, TickLineTimerInfo*, int)>(GetModuleHandleA("TickLine.dll"),
+    listTimers = ModuleExport<int (*)(ITimerAxis*, TickLineTimerInfo*, int)>(GetModuleHandleA("TickLine.dll"),
                                                                          "TickLineTestListTimers");
-    ownedItems = Export<int (*)(IMapView*)>(GetModuleHandleA("TerrainPane.dll"), "TerrainPaneTestOwnedItems");
+    ownedItems = ModuleExport<int (*)(IMapView*)>(GetModuleHandleA("TerrainPane.dll"), "TerrainPaneTestOwnedItems");
     ASSERT_NE(nullptr, listTimers);
 
     // One minute of the session (its first cycle).
