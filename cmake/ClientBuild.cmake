@@ -40,6 +40,17 @@ else()
   find_package(Threads REQUIRED)
 endif()
 
+# The test builds link with lld (scripts/lib/common.sh installs it): GNU ld spends seconds on
+# each large sanitized test program, lld a third of that. Builds without the tests (release)
+# keep the toolchain's own linker, and so does the Windows cross compiler, which is built to
+# use its own.
+if(NOT WIN32 AND CLIENT_BUILD_TESTS)
+  find_program(CLIENT_LLD ld.lld)
+  if(CLIENT_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 if(CLIENT_SANITIZE AND NOT WIN32)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
