@@ -40,6 +40,22 @@ else()
   find_package(Threads REQUIRED)
 endif()
 
+# The test builds link with lld (scripts/lib/common.sh installs it): GNU ld spends seconds on
+# each large test program (sanitized natively, static with debug information for Windows),
+# lld a small part of that. The mingw-w64 driver runs its own GNU linker whatever -fuse-ld
+# says, so there lld takes the place of the driver's collect2 step (cmake/lld-collect2), and
+# the Windows test programs are linked without debug information: Wine's dbghelp, which the
+# crash-dump suites drive, faults on the debug information lld writes. Builds without the
+# tests (release, and win32: the shipped form) keep the toolchain's own linker.
+if(CLIENT_BUILD_TESTS)
+  find_program(CLIENT_LLD ld.lld)
+  if(CLIENT_LLD AND NOT WIN32)
+    add_link_options(-fuse-ld=lld)
+  elseif(CLIENT_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_link_options(-B${CMAKE_CURRENT_LIST_DIR}/lld-collect2/ -Wl,-S)
+  endif()
+endif()
+
 if(CLIENT_SANITIZE AND NOT WIN32)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

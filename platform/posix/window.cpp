@@ -438,6 +438,15 @@ WindowRef FindWindowRef(HWND h, bool allowDestroying) {
     return it->second;
 }
 
+WindowRef FindWindowForCall(HWND h, bool argumentsValid, bool allowDestroying) {
+    WindowRef w = FindWindowRef(h, allowDestroying);
+    if (!w || !argumentsValid) {
+        SetLastError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+        return WindowRef();
+    }
+    return w;
+}
+
 HWND DesktopHandle() {
     Hold g(WinLock());
     State& s = S();
@@ -1080,11 +1089,8 @@ BOOL WINAPI GetClassInfoExA(HINSTANCE hInstance, LPCSTR lpszClass, LPWNDCLASSEXA
 
 int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
     Hold g(WinLock());
-    WindowRef w = FindWindowRef(hWnd, true);
-    if (!w || !lpClassName || nMaxCount <= 0) {
-        SetLastError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
+    WindowRef w = FindWindowForCall(hWnd, lpClassName != nullptr && nMaxCount > 0, true);
+    if (!w) return 0;
     const std::string& name = w->cls->name;
     size_t n = CutLength(name, static_cast<size_t>(nMaxCount));
     memcpy(lpClassName, name.data(), n);
@@ -1557,11 +1563,8 @@ BOOL WINAPI BringWindowToTop(HWND hWnd) {
 
 BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* p) {
     Hold g(WinLock());
-    WindowRef w = FindWindowRef(hWnd);
-    if (!w || !p) {
-        SetLastError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    WindowRef w = FindWindowForCall(hWnd, p != nullptr);
+    if (!w) return FALSE;
     p->length = sizeof(WINDOWPLACEMENT);
     p->flags = 0;
     p->showCmd = w->minimized ? SW_SHOWMINIMIZED : w->maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
@@ -1573,22 +1576,16 @@ BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* p) {
 
 BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
     Hold g(WinLock());
-    WindowRef w = FindWindowRef(hWnd);
-    if (!w || !lpRect) {
-        SetLastError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    WindowRef w = FindWindowForCall(hWnd, lpRect != nullptr);
+    if (!w) return FALSE;
     *lpRect = w->rect;
     return TRUE;
 }
 
 BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
     Hold g(WinLock());
-    WindowRef w = FindWindowRef(hWnd);
-    if (!w || !lpRect) {
-        SetLastError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    WindowRef w = FindWindowForCall(hWnd, lpRect != nullptr);
+    if (!w) return FALSE;
     *lpRect = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
     return TRUE;
 }
@@ -1612,11 +1609,8 @@ BOOL WINAPI AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu) {
 
 BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
     Hold g(WinLock());
-    WindowRef w = FindWindowRef(hWnd);
-    if (!w || !lpPoint) {
-        SetLastError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    WindowRef w = FindWindowForCall(hWnd, lpPoint != nullptr);
+    if (!w) return FALSE;
     lpPoint->x -= w->client.left;
     lpPoint->y -= w->client.top;
     return TRUE;
@@ -1624,11 +1618,8 @@ BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
 
 BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
     Hold g(WinLock());
-    WindowRef w = FindWindowRef(hWnd);
-    if (!w || !lpPoint) {
-        SetLastError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    WindowRef w = FindWindowForCall(hWnd, lpPoint != nullptr);
+    if (!w) return FALSE;
     lpPoint->x += w->client.left;
     lpPoint->y += w->client.top;
     return TRUE;

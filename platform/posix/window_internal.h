@@ -200,6 +200,9 @@ typedef std::shared_ptr<Window> WindowRef;
 
 // Live window for a handle (destroyed ones excluded unless allowDestroying).
 WindowRef FindWindowRef(HWND h, bool allowDestroying = false);
+// The window of a call's handle when its other arguments are valid too; otherwise null, with
+// the error Windows sets (no such window before bad arguments).
+WindowRef FindWindowForCall(HWND h, bool argumentsValid, bool allowDestroying = false);
 HWND DesktopHandle();
 // Top-level windows from the top of the z-order down.
 std::vector<WindowRef> ZOrder();

@@ -10,7 +10,7 @@ PACKAGES=(
   cmake ninja-build g++ gcc make pkg-config ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libstb-dev libpixman-1-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 gcc-mingw-w64-x86-64 gcc-mingw-w64-i686
   wine64 xvfb xauth
   fonts-wqy-microhei

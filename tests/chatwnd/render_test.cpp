@@ -7,6 +7,7 @@
 #include "chatwnd_support.h"
 
 #include "ICanvas.h"
+#include "ModuleExports.h"
 #include "RasterTest.h"
 #include "XDesktop.h"
 
@@ -28,12 +29,9 @@ class RasterControls {
 public:
     RasterControls() : m_module(LoadLibraryA("Raster.dll")) {
         if (!m_module) return;
-        presentCount = reinterpret_cast<PFN_RasterTestPresentCount>(
-            reinterpret_cast<void (*)(void)>(GetProcAddress(m_module, "RasterTestPresentCount")));
-        presentGet = reinterpret_cast<PFN_RasterTestPresentGet>(
-            reinterpret_cast<void (*)(void)>(GetProcAddress(m_module, "RasterTestPresentGet")));
-        live = reinterpret_cast<PFN_RasterTestLiveObjects>(
-            reinterpret_cast<void (*)(void)>(GetProcAddress(m_module, "RasterTestLiveObjects")));
+        presentCount = ModuleExport<PFN_RasterTestPresentCount>(m_module, "RasterTestPresentCount");
+        presentGet = ModuleExport<PFN_RasterTestPresentGet>(m_module, "RasterTestPresentGet");
+        live = ModuleExport<PFN_RasterTestLiveObjects>(m_module, "RasterTestLiveObjects");
     }
     ~RasterControls() {
         if (m_module) FreeLibrary(m_module);

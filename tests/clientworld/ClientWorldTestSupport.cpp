@@ -1,5 +1,6 @@
 #include "ClientWorldTestSupport.h"
 
+#include "ModuleExports.h"
 #include "platform_ext.h"
 
 #include <string.h>
@@ -31,7 +32,7 @@ std::vector<MessageBoxRecord> MessageBoxes() {
 
 template <class Fn>
 static void Find(HMODULE module, const char* name, Fn* out) {
-    *out = reinterpret_cast<Fn>(reinterpret_cast<void (*)(void)>(GetProcAddress(module, name)));
+    *out = ModuleExport<Fn>(module, name);
     ASSERT_NE(*out, nullptr) << name;
 }
 

@@ -9,6 +9,7 @@
 #include "IConnection.h"
 #include "ITimerAxis.h"
 #include "MapWriter.h"
+#include "ModuleExports.h"
 #include "PackStoreTest.h"
 #include "platform_ext.h"
 #include "test_paths.h"
@@ -40,11 +41,6 @@ public:
     const MapInfo* GetMapInfo(int mapId) override { return mapId == 9 ? &m_Info : nullptr; }
     MapInfo m_Info;
 };
-
-template <class Fn>
-Fn Export(HMODULE module, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)(void)>(GetProcAddress(module, name)));
-}
 
 class MapLoadTest : public cwtest::WorldTest {
 protected:
@@ -82,10 +78,10 @@ protected:
         g_MapViewHelper.Close();
         if (HMODULE ps = g_Global.m_FileSystemHelper.GetModule()) {
             PackStoreLive live{};
-            Export<PFN_PackStoreTestLiveObjects>(ps, "PackStoreTestLiveObjects")(&live);
+            ModuleExport<PFN_PackStoreTestLiveObjects>(ps, "PackStoreTestLiveObjects")(&live);
             EXPECT_EQ(live.fileSystems, 0);
             EXPECT_EQ(live.files, 0);
-            Export<PFN_PackStoreTestReset>(ps, "PackStoreTestReset")();
+            ModuleExport<PFN_PackStoreTestReset>(ps, "PackStoreTestReset")();
         }
         // PackStore.dll stays loaded: what it keeps for the process is not for a test to free.
         g_Global.m_szRootDir[0] = '\0';
@@ -130,7 +126,7 @@ TEST_F(MapLoadTest, UnknownMapAnswersZeroBeforeAnyFileSystem) {
     // A refused file system says so on the debugger output: an unknown map must not ask for one.
     HMODULE ps = PackStore();
     ASSERT_NE(ps, nullptr);
-    Export<PFN_PackStoreTestSetFailCreate>(ps, "PackStoreTestSetFailCreate")(1);
+    ModuleExport<PFN_PackStoreTestSetFailCreate>(ps, "PackStoreTestSetFailCreate")(1);
     PlatDebugCaptureBegin();
     PlatDebugCaptureClear();
     EXPECT_FALSE(g_MapViewHelper.LoadMap(5, 100, 100));
@@ -145,7 +141,7 @@ TEST_F(MapLoadTest, UnknownMapAnswersZeroBeforeAnyFileSystem) {
     EXPECT_FALSE(g_MapViewHelper.LoadMap(9, 100, 100));
     EXPECT_NE(DebugText(), "");
     PlatDebugCaptureEnd();
-    Export<PFN_PackStoreTestSetFailCreate>(ps, "PackStoreTestSetFailCreate")(0);
+    ModuleExport<PFN_PackStoreTestSetFailCreate>(ps, "PackStoreTestSetFailCreate")(0);
 }
 
 TEST_F(MapLoadTest, MissingCompanionsRefuseTheLoad) {
@@ -183,7 +179,7 @@ TEST_F(MapLoadTest, FullClientEntersKnownMap) {
     EXPECT_TRUE(MessageBoxes().empty());
     // Every file and file system was released before the answer.
     PackStoreLive live{};
-    Export<PFN_PackStoreTestLiveObjects>(PackStore(), "PackStoreTestLiveObjects")(&live);
+    ModuleExport<PFN_PackStoreTestLiveObjects>(PackStore(), "PackStoreTestLiveObjects")(&live);
     EXPECT_EQ(live.fileSystems, 0);
     EXPECT_EQ(live.files, 0);
     // A second entry replaces the view.
@@ -198,7 +194,7 @@ TEST_F(MapLoadTest, MapViewFailureReleasesEverything) {
     EXPECT_EQ(g_Global.m_pMapView, nullptr);
     EXPECT_EQ(g_MapViewHelper.GetMapId(), before);
     PackStoreLive live{};
-    Export<PFN_PackStoreTestLiveObjects>(PackStore(), "PackStoreTestLiveObjects")(&live);
+    ModuleExport<PFN_PackStoreTestLiveObjects>(PackStore(), "PackStoreTestLiveObjects")(&live);
     EXPECT_EQ(live.fileSystems, 0);
     EXPECT_EQ(live.files, 0);
     StandInSetMode("TerrainPane", STANDIN_OK);
@@ -225,7 +221,7 @@ TEST_F(MapLoadTest, MicroClientTimesOutAfter30000Ms) {
     s_quits = &quits;
     g_pfnPostGameQuit = [](HWND) { ++*s_quits; };
     m_Launch.micro = 1;
-    Export<PFN_PackStoreTestSetMissing>(ps, "PackStoreTestSetMissing")("a.map", PACKSTORE_UNOPENABLE);
+    ModuleExport<PFN_PackStoreTestSetMissing>(ps, "PackStoreTestSetMissing")("a.map", PACKSTORE_UNOPENABLE);
     DWORD start = GetTickCount();
     ASSERT_EQ(Sync(1, 1, 0, 1, ""), 1);
     EXPECT_FALSE(g_MapViewHelper.LoadMap(9, 0, 0));
@@ -239,7 +235,7 @@ TEST_F(MapLoadTest, MicroClientTimesOutAfter30000Ms) {
     EXPECT_GE(m_Loader.calls.size(), 31u);
     EXPECT_EQ(StandInCallCount("TerrainPane", "dllLoadMapView"), 0);
     PackStoreLive live{};
-    Export<PFN_PackStoreTestLiveObjects>(ps, "PackStoreTestLiveObjects")(&live);
+    ModuleExport<PFN_PackStoreTestLiveObjects>(ps, "PackStoreTestLiveObjects")(&live);
     EXPECT_EQ(live.fileSystems, 0);
     EXPECT_EQ(live.files, 0);
     // The release after a time-out only keeps the things for forgetting.
@@ -319,14 +315,14 @@ TEST_F(MapLoadTest, TimeOutTellsTheServerOnlyWhenConnected) {
 
 TEST_F(MapLoadTest, ChangeMapFullClientOnlyStoresAndSends) {
     HMODULE ps = PackStore();
-    Export<PFN_PackStoreTestSetFailCreate>(ps, "PackStoreTestSetFailCreate")(1);
+    ModuleExport<PFN_PackStoreTestSetFailCreate>(ps, "PackStoreTestSetFailCreate")(1);
     PlatDebugCaptureBegin();
     PlatDebugCaptureClear();
     EXPECT_TRUE(g_MapViewHelper.ChangeMap(1, 9, 2, 3));
     EXPECT_EQ(m_Loader.calls, (std::vector<std::string>{"Store 1 9 2 3", "Send"}));
     EXPECT_EQ(DebugText(), "");  // no file system asked for
     PlatDebugCaptureEnd();
-    Export<PFN_PackStoreTestSetFailCreate>(ps, "PackStoreTestSetFailCreate")(0);
+    ModuleExport<PFN_PackStoreTestSetFailCreate>(ps, "PackStoreTestSetFailCreate")(0);
     g_pResFileLoader = nullptr;
     EXPECT_FALSE(g_MapViewHelper.ChangeMap(1, 9, 2, 3));
     g_pResFileLoader = &m_Loader;
@@ -346,7 +342,7 @@ TEST_F(MapLoadTest, ChangeMapMicroClient) {
     EXPECT_EQ(m_Loader.calls, (std::vector<std::string>{"Store 1 9 2 3", "Send"}));
     // One file known but not there yet: requested, the loader pending, no send.
     m_Loader.calls.clear();
-    Export<PFN_PackStoreTestSetMissing>(PackStore(), "PackStoreTestSetMissing")("a.mai", PACKSTORE_UNOPENABLE);
+    ModuleExport<PFN_PackStoreTestSetMissing>(PackStore(), "PackStoreTestSetMissing")("a.mai", PACKSTORE_UNOPENABLE);
     EXPECT_TRUE(g_MapViewHelper.ChangeMap(1, 9, 2, 3));
     ASSERT_EQ(m_Loader.calls.size(), 3u);
     EXPECT_EQ(m_Loader.calls[0].compare(0, 12, "RequestFile "), 0);

@@ -2,6 +2,7 @@
 
 #include "DemoGoods.h"
 #include "GameObjects.h"
+#include "ModuleExports.h"
 #include "test_paths.h"
 
 #include <vector>
@@ -13,20 +14,13 @@ ScriptModule& ScriptModule::Get() {
     if (!m.module) {
         m.module = LoadLibraryA("TablePatch.dll");
         if (m.module) {
-            m.create = reinterpret_cast<PFN_CreateScriptUpdateManager>(
-                reinterpret_cast<void*>(GetProcAddress(m.module, "CreateScriptUpdateManager")));
-            m.loadCount = reinterpret_cast<PFN_TablePatchTestLoadCount>(
-                reinterpret_cast<void*>(GetProcAddress(m.module, "TablePatchTestLoadCount")));
-            m.resetLoadCounts = reinterpret_cast<PFN_TablePatchTestResetLoadCounts>(
-                reinterpret_cast<void*>(GetProcAddress(m.module, "TablePatchTestResetLoadCounts")));
-            m.loadedPath = reinterpret_cast<PFN_TablePatchTestLoadedPath>(
-                reinterpret_cast<void*>(GetProcAddress(m.module, "TablePatchTestLoadedPath")));
-            m.reloadFile = reinterpret_cast<PFN_TablePatchTestReloadFile>(
-                reinterpret_cast<void*>(GetProcAddress(m.module, "TablePatchTestReloadFile")));
-            m.setMemoryFile = reinterpret_cast<PFN_TablePatchTestSetMemoryFile>(
-                reinterpret_cast<void*>(GetProcAddress(m.module, "TablePatchTestSetMemoryFile")));
-            m.clearMemoryFiles = reinterpret_cast<PFN_TablePatchTestClearMemoryFiles>(
-                reinterpret_cast<void*>(GetProcAddress(m.module, "TablePatchTestClearMemoryFiles")));
+            m.create = ModuleExport<PFN_CreateScriptUpdateManager>(m.module, "CreateScriptUpdateManager");
+            m.loadCount = ModuleExport<PFN_TablePatchTestLoadCount>(m.module, "TablePatchTestLoadCount");
+            m.resetLoadCounts = ModuleExport<PFN_TablePatchTestResetLoadCounts>(m.module, "TablePatchTestResetLoadCounts");
+            m.loadedPath = ModuleExport<PFN_TablePatchTestLoadedPath>(m.module, "TablePatchTestLoadedPath");
+            m.reloadFile = ModuleExport<PFN_TablePatchTestReloadFile>(m.module, "TablePatchTestReloadFile");
+            m.setMemoryFile = ModuleExport<PFN_TablePatchTestSetMemoryFile>(m.module, "TablePatchTestSetMemoryFile");
+            m.clearMemoryFiles = ModuleExport<PFN_TablePatchTestClearMemoryFiles>(m.module, "TablePatchTestClearMemoryFiles");
         }
     }
     return m;

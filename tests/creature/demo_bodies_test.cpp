@@ -15,6 +15,7 @@
 #include "DemoBodies.h"
 #include "DemoGen.h"
 #include "GameObjects.h"
+#include "ModuleExports.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ protected:
 
     void OpenSheet(int width, int height) {
         HMODULE raster = GetModuleHandleA("Raster.dll");
-        PFN_CreateIBitmap createBitmap = ExportAs<PFN_CreateIBitmap>(GetProcAddress(raster, "CreateIBitmap"));
+        PFN_CreateIBitmap createBitmap = ModuleExport<PFN_CreateIBitmap>(raster, "CreateIBitmap");
         ASSERT_TRUE(createBitmap && createBitmap(1, &m_sheet, 0));
         ASSERT_TRUE(m_sheet->SetSize(width, height));
         ASSERT_TRUE(m_sheet->Fill(kBackground));

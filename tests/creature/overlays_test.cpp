@@ -4,6 +4,9 @@
 // the glyph sprites and the floating pictures' cache.
 #include "CreatureViewHarness.h"
 
+#include "DemoMaps.h"
+#include "IFileSystem.h"
+#include "ModuleExports.h"
 #include "Screenshot.h"
 #include "test_paths.h"
 

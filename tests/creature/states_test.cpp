@@ -8,6 +8,7 @@
 #include "CViewResources.h"
 #include "GameObjects.h"
 #include "IClientThing.h"
+#include "ModuleExports.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -395,7 +396,7 @@ TEST_F(States, ARestartReplacesTheFrameTimer) {
 TEST_F(States, TheStepTimerCatchesUpEveryFiveMillisecondsOfAFrame) {
     HMODULE tickLine = GetModuleHandleA("TickLine.dll");
     PFN_TickLineTestGetStats stats =
-        tickLine ? ExportAs<PFN_TickLineTestGetStats>(GetProcAddress(tickLine, "TickLineTestGetStats")) : nullptr;
+        ModuleExport<PFN_TickLineTestGetStats>(tickLine, "TickLineTestGetStats");
     ASSERT_NE(nullptr, stats);
     TestMonsterView* view = Monster();
     view->SetState(stateWalk);  // frames every 401 ms, steps every 5 ms

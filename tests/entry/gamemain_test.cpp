@@ -5,6 +5,7 @@
 
 #include "CursorDrawer.h"
 #include "ITrace.h"
+#include "ModuleExports.h"
 #include "RenderLock.h"
 
 using namespace entrytest;
@@ -131,7 +132,7 @@ TEST_F(GameMainTest, ShutDownRunsInOrder) {
     HMODULE logBook = LoadLibraryA("LogBook.dll");  // keeps the module's counter readable
     ASSERT_NE(nullptr, logBook);
     typedef int (*PFN_Live)(void);
-    PFN_Live live = ExportAs<PFN_Live>(GetProcAddress(logBook, "LogBookLiveObjects"));
+    PFN_Live live = ModuleExport<PFN_Live>(logBook, "LogBookLiveObjects");
     ASSERT_NE(nullptr, live);
     SetCursorThreadRunning(1);
     bool runningAtClose = true, controllerAtClose = false, traceAtClose = false;
@@ -190,7 +191,7 @@ TEST_F(GameMainTest, DebugSettingGivesOneTraceOfLevelEleven) {
     HMODULE logBook = LoadLibraryA("LogBook.dll");
     ASSERT_NE(nullptr, logBook);
     typedef int (*PFN_Live)(void);
-    PFN_Live live = ExportAs<PFN_Live>(GetProcAddress(logBook, "LogBookLiveObjects"));
+    PFN_Live live = ModuleExport<PFN_Live>(logBook, "LogBookLiveObjects");
     ASSERT_NE(nullptr, live);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings ? c.settings : "(none)");

@@ -7,6 +7,7 @@
 #include "IClientThing.h"
 #include "IClientThingFactory.h"
 #include "KeyholeTest.h"
+#include "ModuleExports.h"
 
 #include <chrono>
 #include <thread>
@@ -21,7 +22,7 @@ int SimulateFault() {
     HMODULE faultSnap = g_CrashDumpHelper.GetModule();
     if (!faultSnap) return -2;
     PFN_FaultSnapSimulateFault simulate =
-        ExportAs<PFN_FaultSnapSimulateFault>(GetProcAddress(faultSnap, "FaultSnapSimulateFault"));
+        ModuleExport<PFN_FaultSnapSimulateFault>(faultSnap, "FaultSnapSimulateFault");
     return simulate ? simulate("Game.exe", 0x1234, 7) : -2;
 }
 
@@ -85,10 +86,10 @@ TEST_F(GameWinMainTest, PlatformModeSignsOnAfterAPause) {
     ASSERT_TRUE(SetCurrentDirectoryA(ExeFolder().c_str()));
     HMODULE keyhole = LoadLibraryA((ExeFolder() + "\\Keyhole.dll").c_str());
     ASSERT_NE(nullptr, keyhole);
-    auto reset = ExportAs<PFN_KeyholeTestReset>(GetProcAddress(keyhole, "KeyholeTestReset"));
-    auto setInvoke = ExportAs<PFN_KeyholeTestSetInvoke>(GetProcAddress(keyhole, "KeyholeTestSetInvoke"));
-    auto setInit = ExportAs<PFN_KeyholeTestSetInitialize>(GetProcAddress(keyhole, "KeyholeTestSetInitialize"));
-    auto setValue = ExportAs<PFN_KeyholeTestSetValue>(GetProcAddress(keyhole, "KeyholeTestSetValue"));
+    auto reset = ModuleExport<PFN_KeyholeTestReset>(keyhole, "KeyholeTestReset");
+    auto setInvoke = ModuleExport<PFN_KeyholeTestSetInvoke>(keyhole, "KeyholeTestSetInvoke");
+    auto setInit = ModuleExport<PFN_KeyholeTestSetInitialize>(keyhole, "KeyholeTestSetInitialize");
+    auto setValue = ModuleExport<PFN_KeyholeTestSetValue>(keyhole, "KeyholeTestSetValue");
     ASSERT_TRUE(reset && setInvoke && setInit && setValue);
 
     struct Case {

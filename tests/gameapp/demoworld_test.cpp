@@ -17,6 +17,7 @@
 #include "GameObjects.h"
 #include "HostFiles.h"
 #include "MainWindowHooks.h"
+#include "ModuleExports.h"
 #include "RenderLock.h"
 #include "SessionFormat.h"
 #include "StandInHub.h"
@@ -44,11 +45,6 @@ std::string Join(const std::vector<std::string>& names) {
     std::string all;
     for (const std::string& s : names) all += s + "; ";
     return all;
-}
-
-template <class Fn>
-Fn Export(HMODULE module, const char* name) {
-    return module ? reinterpret_cast<Fn>(reinterpret_cast<void (*)(void)>(GetProcAddress(module, name))) : nullptr;
 }
 
 class DemoWorldTest : public HostStartTest {
@@ -122,7 +118,7 @@ protected:
     // a map view. (TerrainPane is loaded with each map, so its export is looked up each time.)
     int MapItems() {
         IMapView* map = g_Global.m_pMapView;
-        auto size = Export<int (*)(IMapView*, int*, int*)>(GetModuleHandleA("TerrainPane.dll"), "TerrainPaneTestMapSize");
+        auto size = ModuleExport<int (*)(IMapView*, int*, int*)>(GetModuleHandleA("TerrainPane.dll"), "TerrainPaneTestMapSize");
         int width = 0, height = 0;
         if (!map || !size) return -1;
         size(map, &width, &height);  // nonzero for a bare map; the size is given either way
@@ -144,7 +140,7 @@ protected:
     }
     // The items of the map file itself.
     int OwnItems() {
-        auto owned = Export<int (*)(IMapView*)>(GetModuleHandleA("TerrainPane.dll"), "TerrainPaneTestOwnedItems");
+        auto owned = ModuleExport<int (*)(IMapView*)>(GetModuleHandleA("TerrainPane.dll"), "TerrainPaneTestOwnedItems");
         return owned && g_Global.m_pMapView ? owned(g_Global.m_pMapView) : -1;
     }
 
@@ -184,16 +180,16 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
         EXPECT_NE(nullptr, g_Global.m_pConfigManager->GetNewDemonConfig()->GetDemonSkill(demogen::kDemoDemonSkillId));
     }
     HMODULE pilot = g_MapViewHelper.Controller().GetModule();
-    auto load = Export<int (*)(const void*, int)>(pilot, "PilotLoadSession");
+    auto load = ModuleExport<int (*)(const void*, int)>(pilot, "PilotLoadSession");
     ASSERT_NE(nullptr, load);
     HMODULE entity = g_ThingFactoryHelper.GetModule();
-    things = Export<int (*)()>(entity, "EntityLinkThingCount");
-    views = Export<int (*)()>(entity, "EntityLinkViewCount");
-    corpses = Export<int (*)()>(entity, "EntityLinkCorpseCount");
+    things = ModuleExport<int (*)()>(entity, "EntityLinkThingCount");
+    views = ModuleExport<int (*)()>(entity, "EntityLinkViewCount");
+    corpses = ModuleExport<int (*)()>(entity, "EntityLinkCorpseCount");
     ASSERT_NE(nullptr, things);
     ASSERT_NE(nullptr, views);
     ASSERT_NE(nullptr, corpses);
-    listTimers = Export<int (*)(ITimerAxis*, TickLineTimerInfo*, int)>(GetModuleHandleA("TickLine.dll"),
+    listTimers = ModuleExport<int (*)(ITimerAxis*, TickLineTimerInfo*, int)>(GetModuleHandleA("TickLine.dll"),
                                                                          "TickLineTestListTimers");
     ASSERT_NE(nullptr, listTimers);
 

@@ -3,6 +3,7 @@
 #include "FrameCanvas.h"
 #include "GameObjects.h"
 #include "MainWindowHooks.h"
+#include "ModuleExports.h"
 
 #include <string.h>
 
@@ -21,8 +22,7 @@ std::string Join(std::initializer_list<long long> values) {
 
 template <class Fn>
 Fn RasterControl(const char* name) {
-    HMODULE module = GetModuleHandleA("Raster.dll");
-    return module ? reinterpret_cast<Fn>(reinterpret_cast<void (*)(void)>(GetProcAddress(module, name))) : nullptr;
+    return ModuleExport<Fn>(GetModuleHandleA("Raster.dll"), name);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "CClientWorld.h"
 #include "CursorDrawer.h"
 #include "GameObjects.h"
+#include "ModuleExports.h"
 #include "platform_ext.h"
 #include "MainWindowHooks.h"
 #include "RenderLock.h"
@@ -197,8 +198,7 @@ TEST_F(InitGameTest, PlayTimeMessageReachesTheStatusLine) {
     ASSERT_EQ(1, Init());
     HMODULE pilot = g_MapViewHelper.Controller().GetModule();
     ASSERT_NE(nullptr, pilot);
-    auto deliver = reinterpret_cast<int (*)(int, int, const void*, int)>(
-        reinterpret_cast<void (*)(void)>(GetProcAddress(pilot, "PilotDeliver")));
+    auto deliver = ModuleExport<int (*)(int, int, const void*, int)>(pilot, "PilotDeliver");
     ASSERT_NE(nullptr, deliver);
     ASSERT_NE(nullptr, g_GameApp.m_pDrawCanvas);
     g_GameApp.OnCommand(GAME_CMD_REGION_WORLD_TEXT, intptr_t("公测区 公测世界"), 0);

@@ -186,8 +186,8 @@ TEST(CrashReportSink, SenderCommandLineStaysWithinItsBuffer) {
 TEST(FaultSnap, SimulatedFaultWritesTheFilesAndStartsTheSender) {
     HMODULE module = LoadLibraryA("FaultSnap.dll");
     ASSERT_NE(module, nullptr);
-    auto create = hosttest::Export<PFN_CreateCrashDump>(module, "CreateCrashDump");
-    auto simulate = hosttest::Export<PFN_FaultSnapSimulateFault>(module, "FaultSnapSimulateFault");
+    auto create = ModuleExport<PFN_CreateCrashDump>(module, "CreateCrashDump");
+    auto simulate = ModuleExport<PFN_FaultSnapSimulateFault>(module, "FaultSnapSimulateFault");
     ASSERT_NE(create, nullptr);
     ASSERT_NE(simulate, nullptr);
     ICrashDump* dump = create();

@@ -3,6 +3,7 @@
 #define TESTS_HOSTSERVICES_HOST_TEST_SUPPORT_H
 
 #include "ITrace.h"
+#include "ModuleExports.h"
 #include "win32.h"
 
 #include <mutex>
@@ -82,12 +83,6 @@ public:
     explicit ManualClock(unsigned tick) { PlatClockSetManual(1, tick); }
     ~ManualClock() { PlatClockSetManual(0, 0); }
 };
-
-// A module's export as the function type it has.
-template <typename F>
-F Export(HMODULE module, const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
 
 // The running executable's file name without its folder.
 std::string ExecutableBaseName();

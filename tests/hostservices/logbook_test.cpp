@@ -25,9 +25,9 @@ protected:
     void SetUp() override {
         m_module = LoadLibraryA("LogBook.dll");
         ASSERT_NE(m_module, nullptr);
-        m_create = hosttest::Export<PFN_CreateTraceObject>(m_module, "CreateTraceObject");
-        m_fail = hosttest::Export<PFN_LogBookFailCreate>(m_module, "LogBookFailCreate");
-        m_live = hosttest::Export<PFN_LogBookLiveObjects>(m_module, "LogBookLiveObjects");
+        m_create = ModuleExport<PFN_CreateTraceObject>(m_module, "CreateTraceObject");
+        m_fail = ModuleExport<PFN_LogBookFailCreate>(m_module, "LogBookFailCreate");
+        m_live = ModuleExport<PFN_LogBookLiveObjects>(m_module, "LogBookLiveObjects");
         ASSERT_NE(m_create, nullptr);
         ASSERT_NE(m_fail, nullptr);
         ASSERT_NE(m_live, nullptr);

@@ -7,6 +7,7 @@
 #include "ISignOnProxy.h"
 #include "KeyholeTest.h"
 #include "LogPrintf.h"
+#include "ModuleExports.h"
 #include "platform_ext.h"
 #include "test_paths.h"
 #include "win32.h"
@@ -201,7 +202,7 @@ struct Keyhole {
 
     template <typename F>
     void Find(F* f, const char* name) {
-        *f = reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+        *f = ModuleExport<F>(module, name);
     }
     bool Load() {
         module = LoadLibraryA("Keyhole.dll");

@@ -5,6 +5,7 @@
 #include "win32.h"
 
 #include "ijl15.h"
+#include "ModuleExports.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ protected:
     }
     template <typename F>
     F Proc(int ordinal) {
-        return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(GetProcAddress(m_lib, MAKEINTRESOURCEA(ordinal))));
+        return ModuleExport<F>(m_lib, MAKEINTRESOURCEA(ordinal));
     }
 
     // The client's screenshot of RGB565 rows: the 24-bit BGR buffer and the record's fields.

@@ -1,5 +1,7 @@
 #include "panelry_support.h"
 
+#include "ModuleExports.h"
+
 #include <stdio.h>
 
 namespace panelrytest {
@@ -7,9 +9,7 @@ namespace {
 
 template <typename F>
 F Export(const char* name) {
-    HMODULE m = GetModuleHandleA("Raster.dll");
-    if (!m) return nullptr;
-    return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(GetProcAddress(m, name)));
+    return ModuleExport<F>(GetModuleHandleA("Raster.dll"), name);
 }
 
 }  // namespace

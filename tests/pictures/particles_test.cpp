@@ -3,6 +3,7 @@
 // CAniGroup::Draw through the particle hook, on a bare map view of TerrainPane.dll.
 #include "CParticleConfig.h"
 #include "IMapView.h"
+#include "ModuleExports.h"
 #include "Particles.h"
 #include "pictures_support.h"
 #include "platform_ext.h"
@@ -18,7 +19,7 @@ typedef std::vector<uint8_t> Bytes;
 IMapView* NewBareMapView() {
     HMODULE module = LoadLibraryA("TerrainPane.dll");
     if (!module) return nullptr;
-    auto load = reinterpret_cast<PFN_dllLoadMapView>(reinterpret_cast<void (*)(void)>(GetProcAddress(module, "dllLoadMapView")));
+    auto load = ModuleExport<PFN_dllLoadMapView>(module, "dllLoadMapView");
     RECT view = {0, 0, 800, 600};
     return load ? load(4, nullptr, nullptr, nullptr, "", "bare", &view, nullptr, "", 0, 0, nullptr, nullptr, nullptr)
                 : nullptr;

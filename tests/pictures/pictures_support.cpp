@@ -161,6 +161,7 @@ std::vector<WORD> Expected(int width, int height, const rlewriter::IndexedPictur
 
 std::vector<WORD> Untouched(int width, int height) {
     std::vector<WORD> out;
+    out.reserve(size_t(width > 0 ? width : 0) * size_t(height > 0 ? height : 0));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) out.push_back(rastertest::Background(x, y));
     return out;

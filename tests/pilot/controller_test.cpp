@@ -3,6 +3,7 @@
 // handler that releases the controller or sets the pump state while it is being called.
 #include "IController.h"
 #include "IMessageHandler.h"
+#include "ModuleExports.h"
 #include "StandInHub.h"
 #include "platform_ext.h"
 #include "test_paths.h"
@@ -57,11 +58,6 @@ private:
     int m_answer;
 };
 
-template <class Fn>
-Fn Export(HMODULE module, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)(void)>(GetProcAddress(module, name)));
-}
-
 class ControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,13 +66,13 @@ protected:
         m_scratch.reset(new testsupport::ScratchDir("pilot"));
         m_module = LoadLibraryA("Pilot.dll");
         ASSERT_NE(m_module, nullptr);
-        create = Export<PFN_dllCreateController>(m_module, "dllCreateController");
-        deliver = Export<int (*)(int, int, const void*, int)>(m_module, "PilotDeliver");
-        handlerCount = Export<int (*)()>(m_module, "PilotHandlerCount");
-        pumpState = Export<int (*)()>(m_module, "PilotPumpState");
-        inputEnabled = Export<int (*)()>(m_module, "PilotInputEnabled");
-        loadSession = Export<int (*)(const void*, int)>(m_module, "PilotLoadSession");
-        pending = Export<int (*)()>(m_module, "PilotSessionPending");
+        create = ModuleExport<PFN_dllCreateController>(m_module, "dllCreateController");
+        deliver = ModuleExport<int (*)(int, int, const void*, int)>(m_module, "PilotDeliver");
+        handlerCount = ModuleExport<int (*)()>(m_module, "PilotHandlerCount");
+        pumpState = ModuleExport<int (*)()>(m_module, "PilotPumpState");
+        inputEnabled = ModuleExport<int (*)()>(m_module, "PilotInputEnabled");
+        loadSession = ModuleExport<int (*)(const void*, int)>(m_module, "PilotLoadSession");
+        pending = ModuleExport<int (*)()>(m_module, "PilotSessionPending");
         ASSERT_TRUE(create && deliver && handlerCount && pumpState && inputEnabled && loadSession && pending);
     }
     void TearDown() override {

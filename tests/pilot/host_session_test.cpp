@@ -4,6 +4,7 @@
 #include "ClientWorldTestSupport.h"
 
 #include "CClientWorld.h"
+#include "ModuleExports.h"
 #include "SessionFormat.h"
 #include "platform_ext.h"
 
@@ -46,8 +47,7 @@ protected:
         if (HasFatalFailure()) return;
         HMODULE pilot = g_MapViewHelper.Controller().GetModule();
         ASSERT_NE(pilot, nullptr);
-        load = reinterpret_cast<int (*)(const void*, int)>(
-            reinterpret_cast<void (*)(void)>(GetProcAddress(pilot, "PilotLoadSession")));
+        load = ModuleExport<int (*)(const void*, int)>(pilot, "PilotLoadSession");
         ASSERT_NE(load, nullptr);
         g_texts.clear();
         g_pfnAppCommand = RecordText;

@@ -1,5 +1,6 @@
 // Clocks: the real clocks move forward sensibly, and with the manual clock on every clock
 // follows it, in this executable and in a module library alike.
+#include "ModuleExports.h"
 #include "win32.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST_F(ManualClock, ModuleLibrarySeesTheSameClock) {
     HMODULE m = LoadLibraryA("PlatTestModule.dll");
     ASSERT_NE(m, nullptr);
     typedef DWORD (*TickFn)(void);
-    auto tick = reinterpret_cast<TickFn>(reinterpret_cast<void*>(GetProcAddress(m, "PlatTestTick")));
+    auto tick = ModuleExport<TickFn>(m, "PlatTestTick");
     ASSERT_NE(tick, nullptr);
     PlatClockSetManual(1, 777);
     EXPECT_EQ(tick(), 777u);

@@ -171,8 +171,9 @@ inline int RefMul(int a, int b) { return (a * b + 127) / 255; }
 inline WORD Background(int x, int y) { return WORD((x * 2654435761u + y * 40503u + 12345u) >> 7); }
 
 inline void PaintBackground(IBitmap* b) {
-    for (int y = 0; y < b->GetHeight(); ++y)
-        for (int x = 0; x < b->GetWidth(); ++x) b->SetPixel(x, y, Background(x, y));
+    const int width = b->GetWidth(), height = b->GetHeight();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) b->SetPixel(x, y, Background(x, y));
 }
 
 // A palette whose entries are all distinct and not black.
@@ -204,10 +205,15 @@ inline std::vector<WORD> ExpectedDraw(int width, int height, const rlewriter::In
     return out;
 }
 
+// Every pixel of the canvas, row by row (the suites read whole canvases after each draw: the
+// size is asked once).
 inline std::vector<WORD> ReadPixels(ICanvas* c) {
-    std::vector<WORD> out;
-    for (int y = 0; y < c->GetHeight(); ++y)
-        for (int x = 0; x < c->GetWidth(); ++x) out.push_back(c->GetPixel(x, y));
+    const int width = c->GetWidth(), height = c->GetHeight();
+    if (width <= 0 || height <= 0) return {};
+    std::vector<WORD> out(size_t(width) * size_t(height));
+    size_t i = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) out[i++] = c->GetPixel(x, y);
     return out;
 }
 

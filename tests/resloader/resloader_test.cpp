@@ -682,8 +682,7 @@ TEST(FetchkitDownloads, ListOfKindThreeCutToTheCapacity) {
     Fetchkit& k = Kit();
     ASSERT_NE(nullptr, k.module);
     k.reset();
-    PFN_FetchkitTestSetDownload set = reinterpret_cast<PFN_FetchkitTestSetDownload>(
-        reinterpret_cast<void (*)(void)>(GetProcAddress(k.module, "FetchkitTestSetDownload")));
+    PFN_FetchkitTestSetDownload set = ModuleExport<PFN_FetchkitTestSetDownload>(k.module, "FetchkitTestSetDownload");
     ASSERT_NE(nullptr, set);
     IResourceManagerII* download = k.get();
     ASSERT_NE(nullptr, download);

@@ -3,6 +3,7 @@
 #include "DemoGen.h"
 #include "GameObjects.h"
 #include "IResFileLoader.h"
+#include "ModuleExports.h"
 #include "ShellTestSupport.h"
 #include "TablePatchTest.h"
 #include "TickLineTest.h"
@@ -96,14 +97,14 @@ const std::vector<std::string> kFullLog = {
 template <class Fn>
 Fn TickLineControl(const char* name) {
     static HMODULE module = LoadLibraryA("TickLine.dll");
-    return module ? ExportAs<Fn>(GetProcAddress(module, name)) : nullptr;
+    return ModuleExport<Fn>(module, name);
 }
 // The controls of stand-ins other suites own. The suite keeps their modules loaded (its own
 // reference), so that a control stays callable after the host freed the library.
 template <class Fn>
 Fn TablePatchControl(const char* name) {
     static HMODULE module = LoadLibraryA("TablePatch.dll");
-    return module ? ExportAs<Fn>(GetProcAddress(module, name)) : nullptr;
+    return ModuleExport<Fn>(module, name);
 }
 
 // The fail switches of the stand-ins other suites own.

@@ -1,5 +1,6 @@
 // ViewCore's export and its item class factory, loaded by file name.
 #include "GameObjects.h"
+#include "ModuleExports.h"
 #include "ShellTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ protected:
         HostStartTest::SetUp();
         m_module = LoadLibraryA("ViewCore.dll");
         ASSERT_NE(nullptr, m_module);
-        m_create = ExportAs<PFN_CreateItemClassFactory>(GetProcAddress(m_module, "CreateItemClassFactory"));
+        m_create = ModuleExport<PFN_CreateItemClassFactory>(m_module, "CreateItemClassFactory");
         ASSERT_NE(nullptr, m_create);
         g_Global.m_TraceHelper.Attach(&Trace());
     }

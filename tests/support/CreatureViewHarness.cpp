@@ -8,7 +8,7 @@
 #include "DemoMaps.h"
 #include "FetchkitTest.h"
 #include "FrameSortWriter.h"
-#include "ModuleBinder.h"
+#include "ModuleExports.h"
 #include "ShellTestSupport.h"
 #include "GameObjects.h"
 #include "HostFiles.h"
@@ -97,7 +97,7 @@ void CreatureViewTest::TearDown() {
     g_Global.m_pUIManager = nullptr;
     if (HMODULE fetchkit = g_Global.m_ResMgrHelper.GetFetchkitModule()) {
         if (PFN_FetchkitTestSetDownload set =
-                ExportAs<PFN_FetchkitTestSetDownload>(GetProcAddress(fetchkit, "FetchkitTestSetDownload")))
+                ModuleExport<PFN_FetchkitTestSetDownload>(fetchkit, "FetchkitTestSetDownload"))
             set(-1, 0, 0, 0, 0);
     }
     m_rec.reset();
@@ -179,7 +179,7 @@ bool CreatureViewTest::SetDownloads(const std::vector<std::vector<int>>& entries
     if (!g_Global.m_ResMgrHelper.GetDownload()) return false;
     HMODULE fetchkit = g_Global.m_ResMgrHelper.GetFetchkitModule();
     PFN_FetchkitTestSetDownload set =
-        fetchkit ? ExportAs<PFN_FetchkitTestSetDownload>(GetProcAddress(fetchkit, "FetchkitTestSetDownload")) : nullptr;
+        ModuleExport<PFN_FetchkitTestSetDownload>(fetchkit, "FetchkitTestSetDownload");
     if (!set) return false;
     set(-1, 0, 0, 0, 0);
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -208,7 +208,7 @@ bool CreatureViewTest::UseIsoMap(int width, int height, const std::vector<POINT>
     }
     HMODULE terrain = GetModuleHandleA("TerrainPane.dll");
     PFN_dllLoadMapView load =
-        terrain ? ExportAs<PFN_dllLoadMapView>(GetProcAddress(terrain, "dllLoadMapView")) : nullptr;
+        ModuleExport<PFN_dllLoadMapView>(terrain, "dllLoadMapView");
     if (!load) {
         ADD_FAILURE() << "dllLoadMapView";
         return false;

@@ -13,6 +13,15 @@
 
 #include "win32.h"
 
+// One export of a module already in hand (loaded, or found with GetModuleHandleA) as the
+// pointer type it has; null when the module is null or has no export of that name (or
+// ordinal, given with MAKEINTRESOURCEA).
+template <typename T>
+T ModuleExport(HMODULE module, const char* name) {
+    if (!module) return nullptr;
+    return reinterpret_cast<T>(reinterpret_cast<void (*)(void)>(GetProcAddress(module, name)));
+}
+
 class ModuleExports {
 public:
     explicit ModuleExports(const char* file) : m_module(LoadLibraryA(file)) {}
@@ -23,8 +32,7 @@ public:
     // The export's address as the pointer type of the slot, or null.
     template <typename T>
     T Export(const char* name) const {
-        if (!m_module) return nullptr;
-        return reinterpret_cast<T>(reinterpret_cast<void (*)(void)>(GetProcAddress(m_module, name)));
+        return ModuleExport<T>(m_module, name);
     }
 
     template <typename T>

@@ -7,6 +7,7 @@
 #include "DemoMaps.h"
 #include "DemoObjects.h"
 #include "DemoPictures.h"
+#include "ModuleExports.h"
 #include "ViewData.h"
 #include "HostFiles.h"
 #include "ITrace.h"
@@ -33,8 +34,7 @@ protected:
         ASSERT_TRUE(demogen::WriteDemoMaps(m_scratch->Path(), &error)) << error;
         HMODULE packs = LoadLibraryA("PackStore.dll");
         ASSERT_NE(nullptr, packs);
-        m_createFs = reinterpret_cast<PFN_CreateFileSystem>(
-            reinterpret_cast<void (*)(void)>(GetProcAddress(packs, "CreateFileSystem")));
+        m_createFs = ModuleExport<PFN_CreateFileSystem>(packs, "CreateFileSystem");
         ASSERT_NE(nullptr, m_createFs);
     }
     void TearDown() override { m_scratch.reset(); }

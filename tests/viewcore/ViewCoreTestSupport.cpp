@@ -1,6 +1,6 @@
 #include "ViewCoreTestSupport.h"
 
-#include "ModuleBinder.h"
+#include "ModuleExports.h"
 #include "PackStoreTest.h"
 #include "StandInHub.h"
 
@@ -9,7 +9,7 @@ namespace viewcoretest {
 int LivePackFileSystems() {
     HMODULE module = GetModuleHandleA("PackStore.dll");
     if (!module) return 0;
-    auto live = ExportAs<PFN_PackStoreTestLiveObjects>(GetProcAddress(module, "PackStoreTestLiveObjects"));
+    auto live = ModuleExport<PFN_PackStoreTestLiveObjects>(module, "PackStoreTestLiveObjects");
     if (!live) return -1;
     PackStoreLive out = {};
     live(&out);
@@ -32,7 +32,7 @@ HMODULE Keep(const char* name) {
 ICanvas* NewCanvas() {
     static HMODULE raster = Keep("Raster.dll");
     if (!raster) return nullptr;
-    PFN_CreateICanvas create = ExportAs<PFN_CreateICanvas>(GetProcAddress(raster, "CreateICanvas"));
+    PFN_CreateICanvas create = ModuleExport<PFN_CreateICanvas>(raster, "CreateICanvas");
     ICanvas* canvas = nullptr;
     if (!create || !create(1, &canvas, nullptr)) return nullptr;
     return canvas;
@@ -41,7 +41,7 @@ ICanvas* NewCanvas() {
 IMapView* NewMapView() {
     static HMODULE terrain = Keep("TerrainPane.dll");
     if (!terrain) return nullptr;
-    PFN_dllLoadMapView load = ExportAs<PFN_dllLoadMapView>(GetProcAddress(terrain, "dllLoadMapView"));
+    PFN_dllLoadMapView load = ModuleExport<PFN_dllLoadMapView>(terrain, "dllLoadMapView");
     if (!load) return nullptr;
     RECT view = Rect(0, 0, 800, 600);
     RECT mini = Rect(0, 0, 100, 100);

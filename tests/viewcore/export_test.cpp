@@ -6,6 +6,7 @@
 #include "DemoClassRecords.h"
 #include "DemoPictures.h"
 #include "GameObjects.h"
+#include "ModuleExports.h"
 #include "ShellTestSupport.h"
 #include "ViewCoreTestSupport.h"
 #include "ScriptWriter.h"
@@ -44,7 +45,7 @@ protected:
         BindServices();
         m_module = LoadLibraryA("ViewCore.dll");
         ASSERT_NE(nullptr, m_module);
-        m_create = ExportAs<PFN_CreateItemClassFactory>(GetProcAddress(m_module, "CreateItemClassFactory"));
+        m_create = ModuleExport<PFN_CreateItemClassFactory>(m_module, "CreateItemClassFactory");
         ASSERT_NE(nullptr, m_create);
         m_liveAssetHub = LiveAssetHubObjects();  // the bound resource manager
     }

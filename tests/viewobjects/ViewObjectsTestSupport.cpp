@@ -8,7 +8,7 @@
 #include "CPicCache.h"
 #include "CViewResources.h"
 #include "GameObjects.h"
-#include "ModuleBinder.h"
+#include "ModuleExports.h"
 #include "PackWriter.h"
 #include "ViewCoreState.h"
 
@@ -79,7 +79,7 @@ void ObjectsTest::SetUp() {
     ASSERT_NE(nullptr, m_axis);
     HMODULE tickLine = GetModuleHandleA("TickLine.dll");
     ASSERT_NE(nullptr, tickLine);
-    m_list = ExportAs<PFN_TickLineTestListTimers>(GetProcAddress(tickLine, "TickLineTestListTimers"));
+    m_list = ModuleExport<PFN_TickLineTestListTimers>(tickLine, "TickLineTestListTimers");
     ASSERT_NE(nullptr, m_list);
     ViewCoreSetGlobal(&g_Global);
     m_map = viewcoretest::NewMapView();
@@ -88,7 +88,7 @@ void ObjectsTest::SetUp() {
     m_canvas = viewcoretest::NewCanvas();
     ASSERT_NE(nullptr, m_canvas);
     HMODULE raster = GetModuleHandleA("Raster.dll");
-    PFN_CreateIBitmap createBitmap = ExportAs<PFN_CreateIBitmap>(GetProcAddress(raster, "CreateIBitmap"));
+    PFN_CreateIBitmap createBitmap = ModuleExport<PFN_CreateIBitmap>(raster, "CreateIBitmap");
     ASSERT_TRUE(createBitmap && createBitmap(1, &m_surface, 0));
     ASSERT_TRUE(m_surface->SetSize(800, 600));
     m_canvas->SetSurface(m_surface);

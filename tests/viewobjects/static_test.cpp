@@ -11,7 +11,7 @@
 #include "CViewResources.h"
 #include "DataArchive.h"
 #include "GameObjects.h"
-#include "ModuleBinder.h"
+#include "ModuleExports.h"
 #include "ViewObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -360,7 +360,7 @@ TEST_F(StaticObjTest, TheNameMarkerHighlightsAndHitsItsBitmap) {
     EXPECT_FALSE(named->HitTest(&r));
 
     HMODULE raster = GetModuleHandleA("Raster.dll");
-    PFN_CreateIBitmap createBitmap = ExportAs<PFN_CreateIBitmap>(GetProcAddress(raster, "CreateIBitmap"));
+    PFN_CreateIBitmap createBitmap = ModuleExport<PFN_CreateIBitmap>(raster, "CreateIBitmap");
     IBitmap* bitmap = nullptr;
     ASSERT_TRUE(createBitmap && createBitmap(1, &bitmap, 0));
     ASSERT_TRUE(bitmap->SetSize(40, 20));

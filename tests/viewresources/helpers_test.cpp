@@ -3,6 +3,7 @@
 // tile x 64, tile y 32).
 #include "GameObjects.h"
 #include "IMapView.h"
+#include "ModuleExports.h"
 #include "ViewCoreState.h"
 #include "ViewHelpers.h"
 #include "ViewResTestSupport.h"
@@ -68,7 +69,7 @@ protected:
         ASSERT_NE(nullptr, m_terrain);
         typedef IMapView* (*PFN_Load)(int, IFile*, IFile*, IFile*, const char*, const char*, const RECT*, const RECT*,
                                       const char*, int, int, IItemClassFactory*, ITrace*, CGlobal*);
-        PFN_Load load = reinterpret_cast<PFN_Load>(reinterpret_cast<void (*)(void)>(GetProcAddress(m_terrain, "dllLoadMapView")));
+        PFN_Load load = ModuleExport<PFN_Load>(m_terrain, "dllLoadMapView");
         ASSERT_NE(nullptr, load);
         RECT view = {0, 0, 800, 600};
         m_view = load(4, nullptr, nullptr, nullptr, "", "", &view, nullptr, "", 0, 0, nullptr, nullptr, &g_Global);

@@ -4,6 +4,7 @@
 #include "DemoPictures.h"
 #include "GameObjects.h"
 #include "IFileSystem.h"
+#include "ModuleExports.h"
 #include "PackStoreTest.h"
 #include "ViewResTestSupport.h"
 
@@ -23,8 +24,7 @@ PackStoreLive PackStoreObjects() {
     PackStoreLive live = {0, 0, 0};
     HMODULE module = GetModuleHandleA("PackStore.dll");
     if (!module) return live;
-    auto get = reinterpret_cast<PFN_PackStoreTestLiveObjects>(
-        reinterpret_cast<void (*)(void)>(GetProcAddress(module, "PackStoreTestLiveObjects")));
+    auto get = ModuleExport<PFN_PackStoreTestLiveObjects>(module, "PackStoreTestLiveObjects");
     if (get) get(&live);
     return live;
 }
