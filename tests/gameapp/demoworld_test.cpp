@@ -309,4 +309,29 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     EXPECT_EQ(own, MapItems());
 }
 
+// The client closed in the middle of the fight (a corpse lying, magic managers whose owner has
+// gone and falling units still playing, floating numbers rising) leaves nothing allocated
+// behind: the library's shut-down ends them. LeakSanitizer's check at the program's exit sees
+// any left, once the modules holding them are gone.
+TEST_F(DemoWorldTest, ClosingInTheMiddleOfTheFightLeavesNothing) {
+    PlatClockSetManual(1, 100000);
+    ASSERT_EQ(1, g_GameApp.InitGame(GetModuleHandleA(nullptr), nullptr, nullptr, &Trace()));
+    StopCursorThread();
+    HMODULE pilot = g_MapViewHelper.Controller().GetModule();
+    auto load = ModuleExport<int (*)(const void*, int)>(pilot, "PilotLoadSession");
+    ASSERT_NE(nullptr, load);
+    corpses = ModuleExport<int (*)()>(g_ThingFactoryHelper.GetModule(), "EntityLinkCorpseCount");
+    ASSERT_NE(nullptr, corpses);
+    listTimers = ModuleExport<int (*)(ITimerAxis*, TickLineTimerInfo*, int)>(GetModuleHandleA("TickLine.dll"),
+                                                                         "TickLineTestListTimers");
+    ASSERT_NE(nullptr, listTimers);
+    const std::vector<pilotsession::Message> session = demogen::DemoSession();
+    const std::string text = pilotsession::FormatScript(session);
+    ASSERT_EQ(int(session.size()), load(text.data(), int(text.size())));
+    PlayTo(demogen::kDemoCycleMs + 10500);
+    EXPECT_GT(corpses(), 0);
+    EXPECT_GT(Timers(), 0);  // the fight's timers still run
+    g_GameApp.Close();
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "CViewResources.h"
 #include "IArchive.h"
 #include "IMapView.h"
+#include "LiveObjects.h"
 #include "LogPrintf.h"
 #include "ViewCoreState.h"
 #include "ViewHelpers.h"
@@ -28,6 +29,7 @@ CMagic::CMagic()
       m_bReleasing(false) {
     m_Frames.Clear();
     m_ptTile.x = m_ptTile.y = 0;
+    LiveObjects<CMagic>::Add(this);
 }
 
 CMagic::~CMagic() {
@@ -35,6 +37,11 @@ CMagic::~CMagic() {
     m_bReleasing = true;
     Reset();
     if (m_pDestroyed) *m_pDestroyed = true;
+    LiveObjects<CMagic>::Remove(this);
+}
+
+void CMagic::ReleaseAllLive() {
+    LiveObjects<CMagic>::EndAll([](CMagic* sprite) { sprite->Release(); });
 }
 
 void CMagic::Release() {

@@ -90,6 +90,8 @@ class CMagic : public CViewObj, public ITimerSink {
 public:
     CMagic();
     ~CMagic() override;
+    // Every sprite still alive is released (the library's shut-down, after the managers went).
+    static void ReleaseAllLive();
 
     // ---- CItemObj ----
     int GetClassID() override { return ITEM_CLASS_MAGIC; }

@@ -14,6 +14,8 @@
 #include "CCritSec.h"
 #include "CGlobal.h"
 #include "CItemObj.h"
+#include "CMagic.h"
+#include "CMagicMgr.h"
 #include "CPaletteVariantCache.h"
 #include "CVehicleView.h"
 #include "CViewResources.h"
@@ -160,6 +162,15 @@ void ViewCoreResetState() {
 }
 
 void ViewCoreShutDown() {
+    // What still plays by itself when the client closes ends first: the creature views left
+    // (corpses fading by themselves), then the managers whose owner has gone, with the sprites
+    // they hold.
+    try {
+        CCreatureView::ReleaseAllLive();
+        CMagicMgr::DeleteAllLive();
+    } catch (...) {
+    }
+
     // What holds pictures of the cache goes before the cache is cleared with the resource
     // object. 1. The glyph sprites and the floating pictures' sprites, each guarded.
     ReleaseGlyphSprites(g_GlyphSprites, false);
@@ -167,6 +178,11 @@ void ViewCoreShutDown() {
 
     // 2. The global effect, guarded.
     ViewCoreReleaseGlobalEffect();
+    // The sprites still playing by themselves (falling units and others without a listener).
+    try {
+        CMagic::ReleaseAllLive();
+    } catch (...) {
+    }
 
     // 3. The resource object: packs, record files, scripts, creature tables and every cached
     //    picture.

@@ -4,6 +4,7 @@
 #include "CAttachObj.h"
 #include "CGlobal.h"
 #include "CMagicMgr.h"
+#include "LiveObjects.h"
 #include "CMagicMgrChangeLoc.h"
 #include "CParticleConfig.h"
 #include "ColorConvert.h"
@@ -121,9 +122,11 @@ CCreatureView::CCreatureView()
     CGlobal* global = ViewCoreGlobal();
     ILaunchInfo* launch = global ? global->GetLaunchInfo() : nullptr;
     m_bPendingDownload = (launch && launch->IsMicroClient()) ? 1 : 0;
+    LiveObjects<CCreatureView>::Add(this);
 }
 
 CCreatureView::~CCreatureView() {
+    LiveObjects<CCreatureView>::Remove(this);
     for (DWORD id = VIEW_TIMER_FRAME; id <= VIEW_TIMER_FADE; ++id) ViewCoreKillTimer(id, this);
     for (int i = 0; i < VIEW_MODULES; ++i) DropModule(i);
     delete[] m_pPath;
@@ -427,4 +430,8 @@ void CCreatureView::SetEmitter(int module, CParticleEmitter* emitter) {
     }
     if (m_pEmitters[module] != emitter) delete m_pEmitters[module];
     m_pEmitters[module] = emitter;
+}
+
+void CCreatureView::ReleaseAllLive() {
+    LiveObjects<CCreatureView>::EndAll([](CCreatureView* view) { view->Release(); });
 }

@@ -126,6 +126,9 @@ public:
 
     CCreatureView();
     ~CCreatureView() override;
+    // Every view still alive is released (the library's shut-down: what is left then is a
+    // corpse its thing let go of, fading by itself, or a view nobody released).
+    static void ReleaseAllLive();
 
     // ---- CItemObj (0-18) ----
     int OnCommand(int commandId, INT_PTR a, INT_PTR b) override;

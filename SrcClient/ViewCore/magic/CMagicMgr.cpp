@@ -2,6 +2,7 @@
 
 #include "CCreatureView.h"
 #include "IMapView.h"
+#include "LiveObjects.h"
 #include "ViewCoreState.h"
 
 CMagicMgr::CMagicMgr()
@@ -13,7 +14,9 @@ CMagicMgr::CMagicMgr()
       m_nBeHitMagicID(0),
       m_nBeHitSoundID(0),
       m_nID(-1),
-      m_nHitsApplied(0) {}
+      m_nHitsApplied(0) {
+    LiveObjects<CMagicMgr>::Add(this);
+}
 
 CMagicMgr::~CMagicMgr() {
     // What still waits is played now (on live targets only), while the owner still lists the
@@ -31,6 +34,11 @@ CMagicMgr::~CMagicMgr() {
         m_HitQueue.pop_front();
         FreeEntry(entry);
     }
+    LiveObjects<CMagicMgr>::Remove(this);
+}
+
+void CMagicMgr::DeleteAllLive() {
+    LiveObjects<CMagicMgr>::EndAll([](CMagicMgr* manager) { delete manager; });
 }
 
 int CMagicMgr::Create(const void* params, int size) {

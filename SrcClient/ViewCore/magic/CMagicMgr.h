@@ -80,6 +80,9 @@ class CMagicMgr : public IMagicListener {
 public:
     CMagicMgr();
     virtual ~CMagicMgr();
+    // Every manager still alive is destroyed, with the sprites it holds (the library's
+    // shut-down: a manager whose owner has gone plays on by itself until its timers end).
+    static void DeleteAllLive();
     CMagicMgr(const CMagicMgr&) = delete;
     CMagicMgr& operator=(const CMagicMgr&) = delete;
 

@@ -1,0 +1,32 @@
+#ifndef VIEWCORE_LIVEOBJECTS_H
+#define VIEWCORE_LIVEOBJECTS_H
+
+#include <unordered_set>
+
+// The objects of one kind that are alive, so that what still plays by itself when the library
+// shuts down (magic whose owner has gone, sprites without a listener) can be ended then. Each
+// object lists itself when it is made and unlists itself when it is destroyed.
+template <class T>
+class LiveObjects {
+public:
+    static void Add(T* object) { Set().insert(object); }
+    static void Remove(T* object) { Set().erase(object); }
+    // Ends every object still alive with `end`, which destroys it (and may destroy others on
+    // the way); one that outlives its end is unlisted all the same.
+    template <class End>
+    static void EndAll(End end) {
+        while (!Set().empty()) {
+            T* object = *Set().begin();
+            end(object);
+            Set().erase(object);
+        }
+    }
+
+private:
+    static std::unordered_set<T*>& Set() {
+        static std::unordered_set<T*> live;
+        return live;
+    }
+};
+
+#endif
