@@ -399,7 +399,7 @@ TEST_F(NameLineImage, EveryTagStarTitleAndHpBarInTheTrueTypeFont) {
                         {kLightBlue, "star 3"},      {kStarGold, "star 4"}, {kNameColour, "name colour"},
                         {Rgb565FromRgb(255, 96, 96), "title colour 1"}, {Rgb565FromRgb(160, 255, 96), "title colour 4"}};
     // The glyphs' edges are smoothed: a piece counts as shown with pixels close to its colour.
-    auto near = [&](WORD colour) {
+    auto pixelsNear = [&](WORD colour) {
         int n = 0;
         for (uint16_t c : pixels) {
             const int dr = int(c >> 11) - int(colour >> 11), dg = int((c >> 5) & 0x3F) - int((colour >> 5) & 0x3F),
@@ -408,7 +408,7 @@ TEST_F(NameLineImage, EveryTagStarTitleAndHpBarInTheTrueTypeFont) {
         }
         return n;
     };
-    for (const Piece& p : pieces) EXPECT_GT(near(p.colour), 5) << p.what;
+    for (const Piece& p : pieces) EXPECT_GT(pixelsNear(p.colour), 5) << p.what;
 }
 
 }  // namespace
