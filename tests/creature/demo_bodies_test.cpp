@@ -282,16 +282,6 @@ protected:
         m_monsters.reset();
         DemoBodiesTest::TearDown();
     }
-    // Loads every module of a preview and decodes its actions, as the group loader would.
-    static void Decode(CPreView* preview) {
-        for (int i = 0; i < VIEW_MODULES; ++i) {
-            preview->GetModule(i);
-            CAniGroup* group = preview->LoadedModule(i);
-            if (!group) continue;
-            for (int a = 0; a < group->GetActionCount(); ++a)
-                if (group->GetActionState(a) == 0) CAniGroupLoader::LoadAction(group, a);
-        }
-    }
     std::unique_ptr<DemoMonsterTable> m_monsters;
     CItemClassFactory* m_factory = nullptr;
 };
@@ -307,7 +297,7 @@ TEST_F(DemoPreviewsTest, ActorAndMonsterPreviewsAnimateOnTheirTimers) {
         for (int module : demogen::DemoBodyModules(demogen::kDemoPlayerType))
             ASSERT_TRUE(m_factory->SetActPreviewPart(i, module, demogen::DemoCreaturePicture(demogen::kDemoPlayerType, module), 0, 0));
         m_factory->CreateActPreview(i, demogen::kDemoPlayerType);
-        Decode(m_factory->ActPreview(i));
+        DecodePreviewModules(m_factory->ActPreview(i));
         m_factory->SetActPreviewState(i, actorStates[i]);
     }
     std::vector<int> monsters = m_monsters->Ids();
@@ -315,7 +305,7 @@ TEST_F(DemoPreviewsTest, ActorAndMonsterPreviewsAnimateOnTheirTimers) {
     ASSERT_GE(monsters.size(), 2u);
     for (size_t i = 0; i < monsters.size(); ++i) {
         m_factory->CreateMstPreview(monsters[i], int(i));
-        Decode(m_factory->MstPreview(int(i)));
+        DecodePreviewModules(m_factory->MstPreview(int(i)));
         ASSERT_NE(MST_PREVIEW_NO_ANCHOR, m_factory->MstPreview(int(i))->GetAnchor().x) << monsters[i];
     }
     const int rows = 3 + int(monsters.size());

@@ -122,29 +122,19 @@ protected:
         CreatureViewTest::TearDown();
     }
 
-    // Loads every module of the preview and decodes its actions, as the group loader would.
-    static void Decode(CPreView* preview) {
-        for (int i = 0; i < VIEW_MODULES; ++i) {
-            preview->GetModule(i);
-            CAniGroup* group = preview->LoadedModule(i);
-            if (!group) continue;
-            for (int a = 0; a < group->GetActionCount(); ++a)
-                if (group->GetActionState(a) == 0) CAniGroupLoader::LoadAction(group, a);
-        }
-    }
     // The act preview of index 0 dressed on modules 0, 1, 4, 5, 6 as type 1.
     CActPreView* DressedActor(int index = 0) {
         const int parts[][2] = {{0, 100}, {1, 101}, {4, 104}, {5, 105}, {6, 106}};
         for (const auto& p : parts) EXPECT_TRUE(m_factory->SetActPreviewPart(index, p[0], p[1], 0, 0)) << p[0];
         m_factory->CreateActPreview(index, kActorType);
         CActPreView* preview = m_factory->ActPreview(index);
-        Decode(preview);
+        DecodePreviewModules(preview);
         return preview;
     }
     CMosterPerView* BuiltMonster(int monsterId = kMonster, int index = 0) {
         m_factory->CreateMstPreview(monsterId, index);
         CMosterPerView* preview = m_factory->MstPreview(index);
-        Decode(preview);
+        DecodePreviewModules(preview);
         return preview;
     }
     std::vector<int> DrawnWidths() {
@@ -205,7 +195,7 @@ TEST_F(Previews, IndexesReachTheirPreviews) {
     EXPECT_EQ(kMonsterType, m_factory->MstPreview(5)->GetAnimKey().nCreatureType);
     m_factory->CreateMstPreview(kSmallMonster, 6);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(0, m_factory->MstPreview(i)->GetAnimKey().nCreatureType) << i;
-    Decode(m_factory->MstPreview(5));
+    DecodePreviewModules(m_factory->MstPreview(5));
     EXPECT_EQ((std::vector<int>{10}), DrawMonster(0x105));
     EXPECT_TRUE(DrawMonster(6).empty());
     m_factory->SetMstPreviewState(2, 0x105);
@@ -254,7 +244,7 @@ TEST_F(Previews, ModuleAlphaUnlessTheFlagsAreSeven) {
     ASSERT_TRUE(m_factory->SetActPreviewPart(1, 0, 100, 0, 0));
     for (int i = 0; i < 2; ++i) {
         m_factory->CreateActPreview(i, kActorType);
-        Decode(m_factory->ActPreview(i));
+        DecodePreviewModules(m_factory->ActPreview(i));
     }
     ASSERT_EQ((std::vector<int>{10}), DrawActor(0, POINT{0, 0}, 0));
     EXPECT_EQ(128, m_rec->draws[0].alpha);
@@ -273,7 +263,7 @@ TEST_F(Previews, EachPreviewKeepsItsOwnColours) {
     ASSERT_TRUE(m_factory->SetActPreviewPart(2, 0, 300, 1, 0));
     for (int i = 0; i < 3; ++i) {
         m_factory->CreateActPreview(i, kActorType);
-        Decode(m_factory->ActPreview(i));
+        DecodePreviewModules(m_factory->ActPreview(i));
     }
     EXPECT_EQ(3, Refs(300));
     std::vector<WORD> colours;

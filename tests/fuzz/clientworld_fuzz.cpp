@@ -8,6 +8,7 @@
 #include "CClientWorld.h"
 #include "CGlobal.h"
 #include "CMapViewHelper.h"
+#include "FakeClientThing.h"
 #include "GameObjects.h"
 #include "IClientThing.h"
 #include "IClientThingFactory.h"
@@ -44,59 +45,21 @@ int g_released = 0;
 bool g_enterMap = true;
 int g_appCommands = 0;
 
-class FuzzThing final : public IClientThing {
+// A plain thing of the tests' own (no statuses, no view) that checks what it is handed and
+// counts its release.
+class FuzzThing final : public testsupport::FakeClientThing {
 public:
-    explicit FuzzThing(ThingId id) : m_id(id) {}
+    explicit FuzzThing(ThingId thingId) : FakeClientThing(thingId) { hasStatusList = false; }
     void Release() override {
         Check(g_live.erase(this) == 1);
         ++g_released;
         // A thing's release takes the entry of its id out of the world's map.
-        if (g_Global.m_pClientWorld) g_Global.m_pClientWorld->GetThingMap()->RemoveById(m_id.low, m_id.high);
+        if (g_Global.m_pClientWorld) g_Global.m_pClientWorld->GetThingMap()->RemoveById(id.low, id.high);
         delete this;
     }
-    int Reserved1() override { return 0; }
-    ThingId GetId() override { return m_id; }
-    int GetMapId() override { return 0; }
-    int Reserved4() override { return 0; }
-    POINT GetTile() override { return POINT{0, 0}; }
-    int Reserved6() override { return 0; }
     void Update(const void* data, int length) override { CheckInside(data, length); }
-    int Reserved8() override { return 0; }
     void UpdateEx(const void* data, int length) override { CheckInside(data, length); }
-    int Reserved10() override { return 0; }
-    int Reserved11() override { return 0; }
     void OnMessage(WORD, const void* data, int length) override { CheckInside(data, length); }
-    int Reserved13() override { return 0; }
-    int Reserved14() override { return 0; }
-    int Reserved15() override { return 0; }
-    int Reserved16() override { return 0; }
-    int Reserved17() override { return 0; }
-    int Reserved18() override { return 0; }
-    int Reserved19() override { return 0; }
-    int Reserved20() override { return 0; }
-    CItemObj* GetViewItem() override { return nullptr; }
-    int Reserved22() override { return 0; }
-    const char* GetInfoText() override { return nullptr; }
-    int Reserved24() override { return 0; }
-    int Query(int) override { return 0; }
-    int Reserved26() override { return 0; }
-    int Reserved27() override { return 0; }
-    int Reserved28() override { return 0; }
-    int Reserved29() override { return 0; }
-    void* GetPart(int) override { return nullptr; }
-    int Reserved31() override { return 0; }
-    int Reserved32() override { return 0; }
-    int Reserved33() override { return 0; }
-    int Reserved34() override { return 0; }
-    int Reserved35() override { return 0; }
-    int Reserved36() override { return 0; }
-    int Reserved37() override { return 0; }
-    int Reserved38() override { return 0; }
-    LONGLONG GetIdentityValue() override { return 0; }
-    int HasTopText() override { return 0; }
-
-private:
-    ThingId m_id;
 };
 
 class FuzzFactory : public IClientThingFactory {

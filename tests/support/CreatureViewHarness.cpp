@@ -23,6 +23,16 @@
 
 namespace creaturetest {
 
+void DecodePreviewModules(CPreView* preview) {
+    for (int i = 0; i < VIEW_MODULES; ++i) {
+        preview->GetModule(i);
+        CAniGroup* group = preview->LoadedModule(i);
+        if (!group) continue;
+        for (int a = 0; a < group->GetActionCount(); ++a)
+            if (group->GetActionState(a) == 0) CAniGroupLoader::LoadAction(group, a);
+    }
+}
+
 aniwriter::MspContent PartGroup(const PartSpec& spec) {
     aniwriter::MspContent content;
     content.type = aniwriter::kTypeMspPalette;

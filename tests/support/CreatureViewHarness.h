@@ -20,6 +20,7 @@
 #include "AniWriter.h"
 #include "CCreatureView.h"
 #include "CMagicMgr.h"
+#include "CPreView.h"
 #include "FakeClientThing.h"
 #include "CreatureStates.h"
 #include "FakeUiManager.h"
@@ -50,6 +51,9 @@ struct PartSpec {
 };
 aniwriter::MspContent PartGroup(const PartSpec& spec);
 demogen::BodyPartDef PartRecord(const PartSpec& spec);
+
+// Loads every module of a preview and decodes its actions, as the group loader would.
+void DecodePreviewModules(CPreView* preview);
 
 // The creature view the tests drive: Draw runs the module pass at the point, the module alpha
 // command answers as the player view's does, the dirty-rectangle passes are the views'.

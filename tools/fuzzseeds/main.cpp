@@ -18,7 +18,9 @@
 #include <direct.h>
 #endif
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 using packwriter::CPackWriter;
@@ -48,6 +50,20 @@ void Save(const std::string& folder, const std::string& name, const std::string&
     }
 }
 
+// Builds each writer's file and saves it under its name; a writer that fails is reported.
+template <class Writer>
+void SaveBuilt(const std::string& folder, std::initializer_list<std::pair<const char*, const Writer*>> files) {
+    for (const auto& f : files) {
+        std::string bytes, error;
+        if (!f.second->Build(&bytes, &error)) {
+            fprintf(stderr, "fuzzseeds: %s: %s\n", f.first, error.c_str());
+            g_ok = false;
+            continue;
+        }
+        Save(folder, f.first, bytes);
+    }
+}
+
 void Records(const std::string& folder) {
     CRecordWriter one;
     one.Add(1, "one record");
@@ -58,19 +74,7 @@ void Records(const std::string& folder) {
     a.AddBlock("first").AddBlock(std::string(16, '\x7f'));
     tree.Add(20, "second top").AddChild(21, "");
     CRecordWriter empty;
-    const struct {
-        const char* name;
-        const CRecordWriter* writer;
-    } files[] = {{"one.rcf", &one}, {"tree.rcf", &tree}, {"empty.rcf", &empty}};
-    for (const auto& f : files) {
-        std::string bytes, error;
-        if (!f.writer->Build(&bytes, &error)) {
-            fprintf(stderr, "fuzzseeds: %s: %s\n", f.name, error.c_str());
-            g_ok = false;
-            continue;
-        }
-        Save(folder, f.name, bytes);
-    }
+    SaveBuilt<CRecordWriter>(folder, {{"one.rcf", &one}, {"tree.rcf", &tree}, {"empty.rcf", &empty}});
 }
 
 void Packs(const std::string& folder) {
@@ -80,19 +84,7 @@ void Packs(const std::string& folder) {
     CPackWriter one;
     one.Add("config.ini", "[Option]\r\nIsMicro=0\r\n");
     CPackWriter none;
-    const struct {
-        const char* name;
-        const CPackWriter* writer;
-    } files[] = {{"small.fsp", &small}, {"one.fsp", &one}, {"empty.fsp", &none}};
-    for (const auto& f : files) {
-        std::string bytes, error;
-        if (!f.writer->Build(&bytes, &error)) {
-            fprintf(stderr, "fuzzseeds: %s: %s\n", f.name, error.c_str());
-            g_ok = false;
-            continue;
-        }
-        Save(folder, f.name, bytes);
-    }
+    SaveBuilt<CPackWriter>(folder, {{"small.fsp", &small}, {"one.fsp", &one}, {"empty.fsp", &none}});
 }
 
 void Profiles(const std::string& folder) {
