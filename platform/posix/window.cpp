@@ -3,8 +3,14 @@
 // the bookkeeping of painting.
 #include "window_internal.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -653,7 +659,67 @@ bool TakePaintWindow(DWORD threadId, HWND filter, HWND* out) {
     return false;
 }
 
-void AfterWindowDrawn(Window* w) { w->surface.dirty = true; }
+namespace {
+
+// PLAT_DRAWN_FD=<descriptor>: every drawing on a top-level window's surface writes one line
+// to that descriptor, "drawn <monotonic clock, ns> <window's creation serial> <permille of
+// the client area that is not black>", so that a program can time how soon another shows a
+// picture (the start-up benchmark). The writes never wait: while the reader lags behind,
+// lines are lost. The setting is read again whenever it changes; a value that is not an open
+// descriptor above the standard input turns the lines off.
+int DrawnReportFd() {
+    static std::string seen;
+    static int fd = -1;
+    const char* v = getenv("PLAT_DRAWN_FD");
+    std::string now = v ? v : "";
+    if (now == seen) return fd;
+    seen = now;
+    fd = -1;
+    if (now.empty()) return fd;
+    char* end = nullptr;
+    errno = 0;
+    long n = strtol(now.c_str(), &end, 10);
+    if (errno != 0 || end == now.c_str() || *end != '\0' || n < 1 || n > INT_MAX) return fd;
+    int flags = fcntl(static_cast<int>(n), F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return fd;
+    if (!(flags & O_NONBLOCK)) fcntl(static_cast<int>(n), F_SETFL, flags | O_NONBLOCK);
+    fd = static_cast<int>(n);
+    return fd;
+}
+
+void ReportDrawn(const Window* w, int fd) {
+    const Surface& s = w->surface;
+    int left = std::max(0, static_cast<int>(w->client.left - w->rect.left));
+    int top = std::max(0, static_cast<int>(w->client.top - w->rect.top));
+    int right = std::min(s.width, left + static_cast<int>(w->client.right - w->client.left));
+    int bottom = std::min(s.height, top + static_cast<int>(w->client.bottom - w->client.top));
+    if (s.px.size() < static_cast<size_t>(s.width) * static_cast<size_t>(s.height)) right = bottom = 0;
+    uint64_t lit = 0, all = 0;
+    for (int y = top; y < bottom; ++y) {
+        const uint32_t* row = s.px.data() + static_cast<size_t>(y) * static_cast<size_t>(s.width);
+        for (int x = left; x < right; ++x) lit += (row[x] & 0xFFFFFFu) != 0;
+        if (right > left) all += static_cast<uint64_t>(right - left);
+    }
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    char line[96];
+    int n = snprintf(line, sizeof line, "drawn %llu %llu %d\n",
+                     static_cast<unsigned long long>(ts.tv_sec) * 1000000000ull + static_cast<unsigned long long>(ts.tv_nsec),
+                     static_cast<unsigned long long>(w->serial), all ? static_cast<int>(lit * 1000 / all) : 0);
+    if (n > 0 && static_cast<size_t>(n) < sizeof line) {
+        ssize_t ignored = write(fd, line, static_cast<size_t>(n));
+        (void)ignored;
+    }
+}
+
+}  // namespace
+
+void AfterWindowDrawn(Window* w) {
+    w->surface.dirty = true;
+    if (w->style & WS_CHILD) return;
+    int fd = DrawnReportFd();
+    if (fd >= 0) ReportDrawn(w, fd);
+}
 
 // The window half of DefWindowProcA (window_messages.cpp calls it for these messages).
 bool DefWindowGeometry(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {

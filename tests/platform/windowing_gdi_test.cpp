@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -522,6 +529,78 @@ TEST(WindowSurface, DrawingLandsInTheClientAreaAndRespectsTheRegion) {
     RECT box;
     EXPECT_EQ(GetClipBox(d2, &box), COMPLEXREGION);
     ReleaseDC(w.hwnd, d2);
+}
+
+// The lines PLAT_DRAWN_FD asks for: what is read back from the pipe, line by line.
+std::vector<std::string> DrawnLines(int fd) {
+    std::string all;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) all.append(buf, static_cast<size_t>(n));
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(all.substr(start, end - start));
+    return lines;
+}
+int Permille(const std::string& line) {
+    unsigned long long ns = 0, serial = 0;
+    int permille = -1;
+    return sscanf(line.c_str(), "drawn %llu %llu %d", &ns, &serial, &permille) == 3 ? permille : -1;
+}
+
+TEST(WindowSurface, DrawnLinesTellHowMuchOfTheClientAreaIsLit) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    TestWindow w(WS_POPUP | WS_BORDER | WS_VISIBLE, 0, 10, 10, 22, 22);  // 20 x 20 client area
+    TestWindow child(WS_CHILD | WS_VISIBLE, 0, 0, 0, 10, 10, w.hwnd);
+    Drain();
+    DrawnLines(fds[0]);
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    auto fill = [&](HWND h, RECT r) {
+        HDC dc = GetDC(h);
+        FillRect(dc, &r, white);
+        ReleaseDC(h, dc);
+    };
+    // Off while the setting is absent or not a writable descriptor.
+    for (const char* value : {"", "0", "x", "99999", "3x", "-1"}) {
+        setenv("PLAT_DRAWN_FD", value, 1);
+        fill(w.hwnd, RECT{0, 0, 1, 1});
+        EXPECT_TRUE(DrawnLines(fds[0]).empty()) << value;
+    }
+    setenv("PLAT_DRAWN_FD", std::to_string(fds[0]).c_str(), 1);  // the read end
+    fill(w.hwnd, RECT{0, 0, 1, 1});
+    EXPECT_TRUE(DrawnLines(fds[0]).empty());
+
+    setenv("PLAT_DRAWN_FD", std::to_string(fds[1]).c_str(), 1);
+    fill(w.hwnd, RECT{0, 0, 20, 20});  // the frame stays black
+    fill(w.hwnd, RECT{0, 10, 20, 20});
+    std::vector<std::string> lines = DrawnLines(fds[0]);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Permille(lines[0]), 1000);
+    EXPECT_EQ(Permille(lines[1]), 1000);
+    // Black over half of it.
+    HDC dc = GetDC(w.hwnd);
+    RECT top{0, 0, 20, 10};
+    FillRect(dc, &top, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(w.hwnd, dc);
+    lines = DrawnLines(fds[0]);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Permille(lines[0]), 500);
+    // A child window's drawing is not the top-level window's picture.
+    fill(child.hwnd, RECT{0, 0, 10, 10});
+    EXPECT_TRUE(DrawnLines(fds[0]).empty());
+    // A reader that lags behind never holds the drawing up: lines are lost instead.
+    for (int i = 0; i < 5000; ++i) fill(w.hwnd, RECT{0, 0, 1, 1});
+    lines = DrawnLines(fds[0]);
+    EXPECT_GT(lines.size(), 0u);
+    EXPECT_LT(lines.size(), 5000u);
+    unsetenv("PLAT_DRAWN_FD");
+    fill(w.hwnd, RECT{0, 0, 1, 1});
+    EXPECT_TRUE(DrawnLines(fds[0]).empty());
+    close(fds[0]);
+    close(fds[1]);
 }
 #endif
 
