@@ -6,6 +6,7 @@
 #include "IMapView.h"
 #include "IScriptManager.h"
 #include "ITTFont.h"
+#include "MagicCreate.h"
 #include "TextCut.h"
 #include "ViewCoreState.h"
 
@@ -43,33 +44,6 @@ void CopyName(int set, void* value, char* field, int cap) {
 }
 
 }  // namespace
-
-// PENDING(effect property readers): the resource object's effect reader with Life takes this
-// reader's place once it is there.
-BOOL ReadArticleEffect(int magicId, MagicLifeRecord* out) {
-    IScriptDocument* doc = g_ViewResources.GetMagicDocument();
-    if (!out || !doc || magicId < 1) return FALSE;
-    IScriptNode* node = doc->GetRoot(magicId);
-    if (!node) return FALSE;
-    memset(out, 0, sizeof *out);
-    out->magic.magicId = magicId;
-    int pair[2] = {0, 0};
-    if (node->GetIntArray("Anchor", pair, 2) >= 2) out->magic.anchorX = pair[0], out->magic.anchorY = pair[1];
-    pair[0] = pair[1] = 0;
-    if (node->GetIntArray("Offset", pair, 2) >= 2) out->magic.offsetX = pair[0], out->magic.offsetY = pair[1];
-    int value = 0;
-    node->GetInt("Delay", &value, 30);
-    out->magic.delay = value;
-    node->GetInt("LayerValue", &value, 1);
-    out->magic.layerValue = value;
-    node->GetInt("SoundID", &value, 0);
-    out->magic.soundId = value;
-    node->GetInt("bSoundLoop", &value, 0);
-    out->magic.soundLoop = value;
-    node->GetInt("Life", &value, -1);
-    out->life = value;
-    return TRUE;
-}
 
 // ---- CStaticObjArticle ------------------------------------------------------------------------
 
@@ -113,9 +87,10 @@ BOOL CStaticObjArticle::OnCreateItem(const void* record, int length) {
     m_nResID = ids[0];
     m_nEffectId = ids[1];
     OnUpdata();
-    MagicLifeRecord effect;
-    if (m_nEffectId != 0 && ReadArticleEffect(m_nEffectId, &effect)) {
-        effect.life = MAGIC_LIFE_FOREVER;
+    // The effect record with Life (magic.res), which the article's sprite keeps looping.
+    EffectLifeInfo effect;
+    if (m_nEffectId != 0 && LoadEffectLife(m_nEffectId, &effect, nullptr)) {
+        effect.nLife = MAGIC_LIFE_FOREVER;
         CMagicArticleFx* fx = new (std::nothrow) CMagicArticleFx();
         if (fx) {
             fx->OnCreateItem(&effect, int(sizeof effect));

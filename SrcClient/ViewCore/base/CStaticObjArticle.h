@@ -40,10 +40,6 @@ public:
     void OnTimer(DWORD) override { m_Frames.Advance(); }
 };
 
-// The effect record of a magic id from magic.res ("Anchor", "Offset", "Delay" 30,
-// "LayerValue" 1, "SoundID" 0, "bSoundLoop" 0, "Life" -1); FALSE without a record.
-BOOL ReadArticleEffect(int magicId, MagicLifeRecord* out);
-
 class CStaticObjArticle : public CStaticObj, public ITimerSink {
 public:
     CStaticObjArticle();
