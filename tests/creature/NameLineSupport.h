@@ -8,10 +8,14 @@
 #include "CGlobal.h"
 #include "GameObjects.h"
 #include "ICanvas.h"
+#include "INamePlate.h"
 #include "PanelryTest.h"
 #include "XFontCreate.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace namelinetest {
 
@@ -79,6 +83,41 @@ inline int CountDrawn(ICanvas* canvas, WORD background) {
     }
     return n;
 }
+
+// An outside name-plate drawer that records what it is asked to draw; placed in a view's slot
+// through the view's command 14 (Place), taken out again by Remove.
+class RecordingNamePlate : public INamePlate {
+public:
+    struct Call {
+        ICanvas* canvas;
+        POINT point;
+        std::string name;
+        WORD color;
+        ITTFont* font;
+    };
+    void Reserved() override { ++reserved; }
+    void Draw(ICanvas* canvas, const POINT* point, const char* name, WORD color, ITTFont* font) override {
+        calls.push_back(Call{canvas, point ? *point : POINT{-1, -1}, name ? name : "(null)", color, font});
+    }
+    // The slot of a view (anything answering command 14).
+    template <class View>
+    void Place(View* view) {
+        void** slot = nullptr;
+        ASSERT_EQ(1, view->OnCommand(14, reinterpret_cast<INT_PTR>(&slot), 0));
+        ASSERT_NE(nullptr, slot);
+        *slot = static_cast<INamePlate*>(this);
+        m_slot = slot;
+    }
+    void Remove() {
+        if (m_slot) *m_slot = nullptr;
+        m_slot = nullptr;
+    }
+    std::vector<Call> calls;
+    int reserved = 0;
+
+private:
+    void** m_slot = nullptr;
+};
 
 }  // namespace namelinetest
 

@@ -392,6 +392,65 @@ TEST_F(ActorTest, TheNameLineStandsAboveTheHeadAndHigherWhileRiding) {
     VehicleViewTable::Instance().Clear();
 }
 
+// An outside name-plate drawer draws the name in place of the line (view flag 0x100, set at
+// construction) on every map but a dungeon map, where the line stays; without the flag nothing
+// draws the name, and once the drawer is taken out the line is back.
+TEST_F(ActorTest, ANamePlateDrawerDrawsTheNameInPlaceOfTheLineOffDungeonMaps) {
+    m_fonts.Make();
+    const WORD green = 0x07E0;
+    struct Case {
+        const char* what;
+        int map;
+        bool flag;
+        bool plate, line;
+    };
+    const Case cases[] = {
+        {"another map", 443, true, true, false},
+        {"another map, the flag cleared", 443, false, false, false},
+        {"a dungeon map", 433, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_localFake.mapId = c.map;
+        CActorView* view = Make(1);
+        ASSERT_NE(nullptr, view);
+        int show = 1;
+        view->OnCommand(1, 3, reinterpret_cast<INT_PTR>("abc"));
+        view->OnCommand(1, 4, reinterpret_cast<INT_PTR>(&show));
+        view->OnCommand(1, 5, reinterpret_cast<INT_PTR>(&green));
+        EXPECT_NE(0u, view->GetFlags() & ACTOR_FLAG_NAME_PLATE);
+        view->ClearFlags(ACTOR_FLAG_HP_BAR);  // the name alone on the canvas
+        if (!c.flag) view->ClearFlags(ACTOR_FLAG_NAME_PLATE);
+        namelinetest::RecordingNamePlate plate;
+        plate.Place(view);
+        m_canvas->Fill(0);
+        const POINT origin = {200, 200};
+        view->Update(m_canvas, &origin, 0);
+        EXPECT_EQ(c.line, namelinetest::CountDrawn(m_canvas, 0) > 0);
+        EXPECT_FALSE(c.plate && namelinetest::Find(m_canvas, green).Found()) << "no line under the plate";
+        if (c.plate) {
+            ASSERT_EQ(1u, plate.calls.size());
+            const namelinetest::RecordingNamePlate::Call& call = plate.calls[0];
+            EXPECT_EQ(m_canvas, call.canvas);
+            EXPECT_EQ(200, call.point.x);
+            EXPECT_EQ(200 + view->GetHeadHeight(), call.point.y);
+            EXPECT_EQ("abc", call.name);
+            EXPECT_EQ(green, call.color);
+            EXPECT_EQ(m_fonts.Normal(), call.font);
+        } else {
+            EXPECT_TRUE(plate.calls.empty());
+        }
+        EXPECT_EQ(0, plate.reserved);
+        plate.Remove();
+        view->SetFlags(ACTOR_FLAG_NAME_PLATE);
+        m_canvas->Fill(0);
+        view->Update(m_canvas, &origin, 0);
+        EXPECT_GT(namelinetest::CountDrawn(m_canvas, 0), 0) << "the line without the drawer";
+        m_actors.back()->Release();
+        m_actors.pop_back();
+    }
+}
+
 TEST_F(ActorTest, PropertiesAndTitles) {
     m_fonts.Make();
     CActorView* view = Make(1);

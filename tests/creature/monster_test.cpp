@@ -523,6 +523,43 @@ TEST_F(Monsters, TheNameLineAndTheBarStandAboveTheHead) {
     fonts.Drop();
 }
 
+// With an outside name-plate drawer the drawer draws the name where the line would stand
+// (no line, no titles); a dead monster asks it nothing. The bar is drawn either way.
+TEST_F(Monsters, ANamePlateDrawerDrawsTheNameInPlaceOfTheLineAndTitles) {
+    namelinetest::HostFonts fonts;
+    fonts.Make();
+    TestMonster* view = Placed();
+    const WORD green = 0x07E0;
+    view->OnCommand(1, 3, reinterpret_cast<INT_PTR>("Wolf"));
+    view->OnCommand(1, 5, reinterpret_cast<INT_PTR>(&green));
+    EXPECT_EQ(1, view->OnCommand(33, reinterpret_cast<INT_PTR>("Chief"), 0));
+    view->SetFlags(VIEW_FLAG_HP_BAR);
+    namelinetest::RecordingNamePlate plate;
+    plate.Place(view);
+    m_canvas->Fill(0);
+    const POINT at = {300, 300};
+    view->Update(m_canvas, &at, 0);
+    ASSERT_EQ(1u, plate.calls.size());
+    EXPECT_EQ(m_canvas, plate.calls[0].canvas);
+    EXPECT_EQ(300, plate.calls[0].point.x);
+    EXPECT_EQ(300 + view->GetHeadHeight(), plate.calls[0].point.y);
+    EXPECT_EQ("Wolf", plate.calls[0].name);
+    EXPECT_EQ(green, plate.calls[0].color);
+    EXPECT_EQ(fonts.Normal(), plate.calls[0].font);
+    EXPECT_FALSE(namelinetest::Find(m_canvas, green).Found());
+    const namelinetest::Extent bar = namelinetest::Find(m_canvas, Rgb888To565(0x323232));
+    ASSERT_TRUE(bar.Found());
+    // Only the bar is on the canvas: 41 x 5 pixels at most.
+    EXPECT_LE(namelinetest::CountDrawn(m_canvas, 0), 41 * 5);
+    view->OnCommand(5, 1, 0);  // dies
+    plate.calls.clear();
+    view->Update(m_canvas, &at, 0);
+    EXPECT_TRUE(plate.calls.empty());
+    EXPECT_EQ(0, plate.reserved);
+    plate.Remove();
+    view->Release();
+    fonts.Drop();
+}
 
 // ---- the demo's marks ---------------------------------------------------------------------------
 

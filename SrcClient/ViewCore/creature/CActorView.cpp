@@ -515,7 +515,7 @@ void CActorView::Update(ICanvas* canvas, const POINT* origin, int) {
         }
     } else {
         drawTopIcon();
-        // PENDING(name plate drawer): with view flag 0x100 the outside drawer draws the name.
+        if (flags & ACTOR_FLAG_NAME_PLATE) DrawNamePlate(canvas, &p);
     }
     if (m_Key.nState != stateDie && (flags & ACTOR_FLAG_HP_BAR)) {
         const RECT bar = {x - 20, barY, x + 21, barY + 4};

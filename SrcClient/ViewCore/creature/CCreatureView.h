@@ -255,6 +255,9 @@ public:
     virtual void DrawShadow(ICanvas* canvas, const POINT* point, int flags, const AnimKey* key, BYTE alpha);
     virtual int RefreshShape() { return 0; }
     virtual void DrawNameLine(ICanvas* canvas, const POINT* point);
+    // The name drawn by the outside drawer in the name plate slot (nothing without one): the
+    // view's name in its name colour with the host's normal font, at the point.
+    void DrawNamePlate(ICanvas* canvas, const POINT* point);
     virtual void DrawBadges(ICanvas* canvas, const POINT* point) { (void)canvas, (void)point; }
     // Shows a hit on this view: the be-hit magic (0: none), the be-hit sound (0: none; type 3
     // plays none) and the number, styled by who the attacker (or null) is. Magic managers call

@@ -397,7 +397,8 @@ void CMonsterView::Update(ICanvas* canvas, const POINT* origin, int) {
     const int y = int(origin->y + m_ptPixelOffset.y + m_nHeadHeight);
     const bool dead = m_Key.nState == stateDie;
     if (m_pNamePlate && !dead) {
-        // PENDING(name plate drawer): the outside drawer draws the name in place of the line.
+        const POINT plate = {x, y};
+        DrawNamePlate(canvas, &plate);
     } else {
         if (dead) return;
         // View flag 4 (the second form of the line) draws the plain name line too.

@@ -7,6 +7,7 @@
 
 #include "CGlobal.h"
 #include "ICanvas.h"
+#include "INamePlate.h"
 #include "ITTFont.h"
 #include "TextCut.h"
 #include "ViewCoreState.h"
@@ -21,6 +22,11 @@ const char* TextArg(INT_PTR a) {
 ITTFont* BoldFont() {
     CGlobal* global = ViewCoreGlobal();
     return global ? global->m_pBoldFont : nullptr;
+}
+
+ITTFont* NormalFont() {
+    CGlobal* global = ViewCoreGlobal();
+    return global ? global->m_pFont : nullptr;
 }
 
 // Draws a piece of the line at x and answers the x after it.
@@ -160,6 +166,12 @@ void CCreatureView::DrawNameLine(ICanvas* canvas, const POINT* point) {
     }
     const POINT after = {x, y};
     DrawBadges(canvas, &after);
+}
+
+void CCreatureView::DrawNamePlate(ICanvas* canvas, const POINT* point) {
+    INamePlate* plate = static_cast<INamePlate*>(m_pNamePlate);
+    if (!plate || !canvas || !point) return;
+    plate->Draw(canvas, point, m_szName, m_wNameColor, NormalFont());
 }
 
 // ---- the health bar ----------------------------------------------------------------------------
