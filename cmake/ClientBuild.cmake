@@ -45,14 +45,17 @@ endif()
 # lld a small part of that. The mingw-w64 driver runs its own GNU linker whatever -fuse-ld
 # says, so there lld takes the place of the driver's collect2 step (cmake/lld-collect2), and
 # the Windows test programs are linked without debug information: Wine's dbghelp, which the
-# crash-dump suites drive, faults on the debug information lld writes. Builds without the
-# tests (release, and win32: the shipped form) keep the toolchain's own linker.
+# crash-dump suites drive, faults on the debug information lld writes. As those programs keep
+# none, their objects are compiled without it (a tenth of the Windows build's compile time).
+# Builds without the tests (release, and win32: the shipped form) keep the toolchain's own
+# linker and their debug information.
 if(CLIENT_BUILD_TESTS)
   find_program(CLIENT_LLD ld.lld)
   if(CLIENT_LLD AND NOT WIN32)
     add_link_options(-fuse-ld=lld)
   elseif(CLIENT_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_link_options(-B${CMAKE_CURRENT_LIST_DIR}/lld-collect2/ -Wl,-S)
+    add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-g0>)
   endif()
 endif()
 
