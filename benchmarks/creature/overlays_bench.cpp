@@ -13,10 +13,12 @@
 //    800 x 600 RGB565 canvas. Each frame is timed on its own (the thread's processor time, so
 //    that other programs on the machine do not count), reported as its median and worst,
 //    beside the fill-rate floor measured in the same run, the time memcpy needs for the bytes
-//    the frame's bitmaps cover (their RGB565 rectangles).
+//    the frame's bitmaps cover (their RGB565 rectangles), and the allocations a frame makes
+//    (every operator new of the process).
 // The views stand on the creature-view harness of the tests (the real timer axis on the
 // manual clock, the map view, the canvas module and the resource object over generated
 // pictures).
+#include "AllocationCount.h"
 #include "BenchScenes.h"
 #include "CreatureViewHarness.h"
 #include "NameLineSupport.h"
@@ -568,10 +570,13 @@ void BM_CrowdedFrame(benchmark::State& state) {
     frames.reserve(kFrames);
     double sprites = 0, walking = 0, numbers = 0;
     int fewest = scene.Sprites();
+    long long allocations = 0;
     for (auto _ : state) {
+        const long long before = benchscene::Allocations();
         const double t0 = ThreadMs();
         scene.Frame(scene.Canvas());
         frames.push_back(ThreadMs() - t0);
+        allocations += benchscene::Allocations() - before;
         const int live = scene.Sprites();
         sprites += live;
         numbers += scene.Numbers();
@@ -585,6 +590,7 @@ void BM_CrowdedFrame(benchmark::State& state) {
     state.counters["sprites"] = sprites / count;
     state.counters["sprites_least"] = fewest;
     state.counters["numbers"] = numbers / count;
+    state.counters["allocs_per_frame"] = double(allocations) / count;
     state.counters["walking"] = walking / count;
     state.counters["bitmaps_per_frame"] = bitmaps;
     state.counters["median_ms"] = median;

@@ -13,6 +13,7 @@
 // drawing; dispatch_allocs and draw_allocs the two parts). The scene stands on the
 // creature-view harness of the tests (the real timer axis on the manual clock, the map view,
 // the canvas module and the resource object over generated animations).
+#include "AllocationCount.h"
 #include "BenchScenes.h"
 #include "CreatureViewHarness.h"
 
@@ -27,31 +28,8 @@
 #include <string.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <new>
 #include <vector>
-
-// Every allocation of the process is counted: operator new and delete are replaced by
-// malloc and free (GCC takes the pair for mismatched where it inlines them).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { free(p); }
-void operator delete[](void* p) noexcept { free(p); }
-void operator delete(void* p, size_t) noexcept { free(p); }
-void operator delete[](void* p, size_t) noexcept { free(p); }
 
 namespace {
 
@@ -95,18 +73,18 @@ public:
 
     // One frame; the parts' times are added to the sums.
     void Frame(double* dispatchMs, double* drawMs, double* blitMs, long long* dispatchAllocs, long long* drawAllocs) {
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = benchscene::Allocations();
         const auto t0 = std::chrono::steady_clock::now();
         Tick(kFrameMs);
         for (; m_landed > 0; --m_landed) LaunchDart(m_next++);
         const auto t1 = std::chrono::steady_clock::now();
-        const long long dispatched = g_allocations.load(std::memory_order_relaxed);
+        const long long dispatched = benchscene::Allocations();
         RECT all = {0, 0, 800, 600};
         m_canvas->Invalidate(&all);
         m_map->Draw(m_canvas, nullptr);
         const auto t2 = std::chrono::steady_clock::now();
         *dispatchAllocs += dispatched - before;
-        *drawAllocs += g_allocations.load(std::memory_order_relaxed) - dispatched;
+        *drawAllocs += benchscene::Allocations() - dispatched;
         Blit();
         const auto t3 = std::chrono::steady_clock::now();
         *dispatchMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
