@@ -22,9 +22,13 @@ const int64_t kLongLine = 1 << 16;
 
 inline uint16_t* Row(const Surface& s, int y) { return s.bits + size_t(y) * size_t(s.pitch); }
 
+// n pixels of one colour, or of it blended over them; opaque spans four pixels to a store.
 void FillSpan(uint16_t* p, int n, uint16_t colour, uint32_t a5) {
     if (a5 >= 32) {
-        for (int i = 0; i < n; ++i) p[i] = colour;
+        const uint64_t four = uint64_t(colour) * 0x0001000100010001ULL;
+        int i = 0;
+        for (; i + 4 <= n; i += 4) memcpy(p + i, &four, sizeof four);
+        for (; i < n; ++i) p[i] = colour;
     } else {
         for (int i = 0; i < n; ++i) p[i] = Blend565(colour, p[i], a5);
     }
@@ -322,16 +326,12 @@ bool DecodeRle(const rle::BlockView& v, DecodedRle* out) {
             d.end[size_t(py)] = uint16_t(last);
         }
     }
-    bool seen[256] = {};
-    size_t kinds = 0;
+    d.lowestIndex = 256;
     for (size_t i = 0; i < pixels; ++i)
-        if (d.mask[i] && !seen[d.index[i]]) {
-            seen[d.index[i]] = true;
-            ++kinds;
+        if (d.mask[i]) {
+            if (d.index[i] < d.lowestIndex) d.lowestIndex = d.index[i];
+            if (d.index[i] > d.highestIndex) d.highestIndex = d.index[i];
         }
-    d.used.reserve(kinds);
-    for (int i = 0; i < 256; ++i)
-        if (seen[i]) d.used.push_back(uint8_t(i));
     *out = std::move(d);
     return true;
 }
@@ -339,24 +339,21 @@ bool DecodeRle(const rle::BlockView& v, DecodedRle* out) {
 namespace {
 
 // Whether the decoded picture has its colours in this palette now: they are kept for the
-// palette of the last draw (compared on the entries the picture uses) as long as the palette
+// palette of the last draw (compared on the entries from the lowest index the picture uses to
+// the highest) as long as the palette
 // changes at no more than one draw in four; a picture drawn in ever other colours is drawn
 // from its indices.
 bool ColoursFor(DecodedRle& d, const uint16_t* palette) {
     ++d.draws;
-    if (d.hasColours) {
-        size_t k = 0;
-        const size_t used = d.used.size();
-        while (k < used && palette[d.used[k]] == d.usedColours[k]) ++k;
-        if (k == used) return true;
-    }
+    if (d.highestIndex < d.lowestIndex) return false;  // nothing is drawn
+    const size_t first = size_t(d.lowestIndex), bytes = size_t(d.highestIndex - d.lowestIndex + 1) * 2;
+    if (d.hasColours && memcmp(d.paletteKept + first, palette + first, bytes) == 0) return true;
     if (d.conversions >= 4 && d.conversions * 4 > d.draws) {
         d.hasColours = false;
         return false;
     }
     ++d.conversions;
-    d.usedColours.resize(d.used.size());
-    for (size_t k = 0; k < d.used.size(); ++k) d.usedColours[k] = palette[d.used[k]];
+    memcpy(d.paletteKept + first, palette + first, bytes);
     d.colours.resize(d.index.size());
     for (size_t i = 0; i < d.index.size(); ++i) d.colours[i] = palette[d.index[i]];
     d.hasColours = true;

@@ -92,12 +92,13 @@ struct DecodedRle {
     std::vector<uint16_t> mask;
     std::vector<uint16_t> first;
     std::vector<uint16_t> end;
-    // The palette indices the drawn pixels use, each once.
-    std::vector<uint8_t> used;
-    // The colours in one palette (its entries of the used indices kept beside them), kept
-    // while drawing with that palette pays.
+    // The lowest and highest palette index the drawn pixels use.
+    int lowestIndex = 0;
+    int highestIndex = -1;
+    // The colours in one palette (its entries lowestIndex..highestIndex kept beside them),
+    // kept while drawing with that palette pays.
     std::vector<uint16_t> colours;
-    std::vector<uint16_t> usedColours;
+    uint16_t paletteKept[256];
     bool hasColours = false;
     unsigned draws = 0;
     unsigned conversions = 0;
