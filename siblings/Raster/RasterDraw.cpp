@@ -364,27 +364,34 @@ bool ColoursFor(DecodedRle& d, const uint16_t* palette) {
 // registers elsewhere).
 typedef uint16_t Pixels8 __attribute__((vector_size(16)));
 
-// out = colour where mask, else out; n pixels.
+// out = colour where mask, else out; n pixels. Writing a pixel twice gives what writing it
+// once gives, so the last eight (or four) pixels go in one store that overlaps the one before.
+inline void MaskedCopy8(uint16_t* out, const uint16_t* colour, const uint16_t* mask) {
+    Pixels8 o, c, m;
+    memcpy(&o, out, sizeof o);
+    memcpy(&c, colour, sizeof c);
+    memcpy(&m, mask, sizeof m);
+    o = (o & ~m) | (c & m);
+    memcpy(out, &o, sizeof o);
+}
+inline void MaskedCopy4(uint16_t* out, const uint16_t* colour, const uint16_t* mask) {
+    uint64_t o, c, m;
+    memcpy(&o, out, sizeof o);
+    memcpy(&c, colour, sizeof c);
+    memcpy(&m, mask, sizeof m);
+    o = (o & ~m) | (c & m);
+    memcpy(out, &o, sizeof o);
+}
 inline void MaskedCopy(uint16_t* out, const uint16_t* colour, const uint16_t* mask, int n) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        Pixels8 o, c, m;
-        memcpy(&o, out + i, sizeof o);
-        memcpy(&c, colour + i, sizeof c);
-        memcpy(&m, mask + i, sizeof m);
-        o = (o & ~m) | (c & m);
-        memcpy(out + i, &o, sizeof o);
+    if (n >= 8) {
+        for (int i = 0; i + 8 <= n; i += 8) MaskedCopy8(out + i, colour + i, mask + i);
+        if (n % 8) MaskedCopy8(out + n - 8, colour + n - 8, mask + n - 8);
+    } else if (n >= 4) {
+        MaskedCopy4(out, colour, mask);
+        MaskedCopy4(out + n - 4, colour + n - 4, mask + n - 4);
+    } else {
+        for (int i = 0; i < n; ++i) out[i] = uint16_t((out[i] & ~mask[i]) | (colour[i] & mask[i]));
     }
-    if (i + 4 <= n) {
-        uint64_t o, c, m;
-        memcpy(&o, out + i, sizeof o);
-        memcpy(&c, colour + i, sizeof c);
-        memcpy(&m, mask + i, sizeof m);
-        o = (o & ~m) | (c & m);
-        memcpy(out + i, &o, sizeof o);
-        i += 4;
-    }
-    for (; i < n; ++i) out[i] = uint16_t((out[i] & ~mask[i]) | (colour[i] & mask[i]));
 }
 
 // out = the blend of colour over out at a5 where mask, else out; two pixels at a time.
