@@ -442,6 +442,12 @@ public:
         m_palette = p;
     }
 
+    // What GetImageInfo answers of the pixels, without the call (for canvases drawing on it).
+    WORD* Bits() { return m_pixels.empty() ? nullptr : m_pixels.data(); }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    int Pitch() const { return m_pitch; }
+
 private:
     static int raster_max() { return bmp::kMaxSide; }
     Surface Target() {
@@ -660,6 +666,7 @@ public:
     STANDIN_R(36) STANDIN_R(37) STANDIN_R(38)
     void SetSurface(IBitmap* bitmap) override {
         m_surface = bitmap;
+        m_plainSurface = dynamic_cast<CPlainBitmap*>(bitmap);
         m_hasClip = false;
     }
     IBitmap* GetSurface() override { return m_surface; }
@@ -699,6 +706,19 @@ private:
     Surface Target() {
         Surface s{nullptr, 0, 0, 0, Rect{0, 0, 0, 0}};
         if (!m_surface) return s;
+        if (m_plainSurface) {
+            // A plain bitmap of this module: its pixels as its image info gives them.
+            CPlainBitmap* plain = m_plainSurface;
+            if (!plain->Bits() || plain->Width() <= 0 || plain->Height() <= 0 || plain->Pitch() < plain->Width())
+                return s;
+            s.bits = plain->Bits();
+            s.pitch = plain->Pitch();
+            s.width = plain->Width();
+            s.height = plain->Height();
+            Rect all = raster::Bounds(s.width, s.height);
+            s.clip = m_hasClip ? raster::Intersect(m_clip, all) : all;
+            return s;
+        }
         RasterImageInfo info;
         memset(&info, 0, sizeof info);
         if (!m_surface->GetImageInfo(&info) || info.kind != RASTER_BITMAP_PLAIN || !info.bits || info.width <= 0 ||
@@ -731,6 +751,7 @@ private:
     }
 
     IBitmap* m_surface = nullptr;  // not owned
+    CPlainBitmap* m_plainSurface = nullptr;  // the surface when it is a plain bitmap of this module
     bool m_hasClip = false;
     Rect m_clip{0, 0, 0, 0};
     std::vector<Rect> m_invalid;
