@@ -360,9 +360,6 @@ bool ColoursFor(DecodedRle& d, const uint16_t* palette) {
     return true;
 }
 
-// Eight pixels as one value (the compiler's vector extension: SSE2 on x86-64, plain
-// registers elsewhere).
-typedef uint16_t Pixels8 __attribute__((vector_size(16)));
 
 // out = colour where mask, else out; n pixels. Writing a pixel twice gives what writing it
 // once gives, so the last eight (or four) pixels go in one store that overlaps the one before.
@@ -394,9 +391,18 @@ inline void MaskedCopy(uint16_t* out, const uint16_t* colour, const uint16_t* ma
     }
 }
 
-// out = the blend of colour over out at a5 where mask, else out; two pixels at a time.
+// out = the blend of colour over out at a5 where mask, else out; eight pixels at a time, then
+// two.
 inline void MaskedBlend(uint16_t* out, const uint16_t* colour, const uint16_t* mask, int n, uint32_t a5) {
     int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Pixels8 o, c, m;
+        memcpy(&o, out + i, sizeof o);
+        memcpy(&c, colour + i, sizeof c);
+        memcpy(&m, mask + i, sizeof m);
+        o = (o & ~m) | (Blend565x8(c, o, a5) & m);
+        memcpy(out + i, &o, sizeof o);
+    }
     for (; i + 2 <= n; i += 2) {
         uint32_t o, c, m;
         memcpy(&o, out + i, sizeof o);

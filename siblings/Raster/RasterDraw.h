@@ -50,6 +50,17 @@ inline uint32_t Blend565Pair(uint32_t s2, uint32_t d2, uint32_t a5) {
     const uint64_t packed = r | (r >> 16);
     return uint32_t(packed & 0xFFFF) | uint32_t((packed >> 32) & 0xFFFF) << 16;
 }
+// Eight pixels as one value (the compiler's vector extension: SSE2 on x86-64, plain
+// registers elsewhere), and the same blend of eight pixels at once, field by field in 16-bit
+// lanes as (s * a5 + d * (32 - a5)) >> 5.
+typedef uint16_t Pixels8 __attribute__((vector_size(16)));
+inline Pixels8 Blend565x8(Pixels8 s, Pixels8 d, uint32_t a5) {
+    const Pixels8 a = Pixels8{} + uint16_t(a5), rest = Pixels8{} + uint16_t(32 - a5);
+    const Pixels8 r = ((s >> 11) * a + (d >> 11) * rest) >> 5;
+    const Pixels8 g = (((s >> 5) & 63) * a + ((d >> 5) & 63) * rest) >> 5;
+    const Pixels8 b = ((s & 31) * a + (d & 31) * rest) >> 5;
+    return (r << 11) | (g << 5) | b;
+}
 inline uint32_t Alpha5(int alpha) { return (uint32_t(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha) + 4) >> 3; }
 inline int MulAlpha(int a, int b) { return (a * b + 127) / 255; }
 

@@ -3,8 +3,8 @@
 // long runs, odd widths, empty rows and runs of every kind that only hold alpha 0 or 255,
 // drawn at offsets that cross every edge, within clip rectangles, at picture alphas on both
 // sides of every step; with the palette changed between draws (another palette, the same
-// palette changed in place, palettes changing at every draw); the pairwise blend against the
-// single one; and a bitmap of the module loaded again with another picture.
+// palette changed in place, palettes changing at every draw); the blends of two and of eight
+// pixels against the single one; and a bitmap of the module loaded again with another picture.
 #include "raster_support.h"
 
 #include "RasterDraw.h"
@@ -211,14 +211,16 @@ TEST(RleDecoded, EveryDrawTakesItsOwnPalette) {
     }
 }
 
-// Each field of both pixels over all its values, against the single blend, at every step.
-TEST(RleDecoded, PairBlendIsTheSingleBlendTwice) {
+// Each field of both pixels over all its values, against the single blend, at every step; the
+// blend of eight pixels at once likewise, in every lane.
+TEST(RleDecoded, PairAndEightBlendsAreTheSingleBlend) {
     struct Field {
         const char* name;
         int shift, bits;
     };
     const Field fields[] = {{"blue", 0, 5}, {"green", 5, 6}, {"red", 11, 5}};
     srand(11);
+    int k0 = 0;  // the lane of the first pixel among eight
     for (const Field& f : fields)
         for (uint32_t a5 = 0; a5 <= 32; ++a5)
             for (int s = 0; s < (1 << f.bits); ++s)
@@ -229,6 +231,17 @@ TEST(RleDecoded, PairBlendIsTheSingleBlendTwice) {
                     const uint32_t got = raster::Blend565Pair(uint32_t(s0) | uint32_t(s1) << 16, uint32_t(d0) | uint32_t(d1) << 16, a5);
                     ASSERT_EQ(got & 0xFFFF, raster::Blend565(s0, d0, a5)) << f.name << " a5 " << a5;
                     ASSERT_EQ(got >> 16, raster::Blend565(s1, d1, a5)) << f.name << " a5 " << a5;
+                    // Eight at once: these two among others.
+                    raster::Pixels8 s8, d8;
+                    for (int k = 0; k < 8; ++k) {
+                        s8[k] = uint16_t(rand());
+                        d8[k] = uint16_t(rand());
+                    }
+                    s8[k0] = s0, d8[k0] = d0, s8[7 - k0] = s1, d8[7 - k0] = d1;
+                    const raster::Pixels8 eight = raster::Blend565x8(s8, d8, a5);
+                    for (int k = 0; k < 8; ++k)
+                        ASSERT_EQ(eight[k], raster::Blend565(s8[k], d8[k], a5)) << f.name << " a5 " << a5 << " lane " << k;
+                    k0 = (k0 + 1) % 4;
                 }
 }
 
