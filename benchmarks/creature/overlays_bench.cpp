@@ -284,13 +284,15 @@ const int kWarmUpFrames = 30;
 // A real scene on the demo map, drawn by the map view onto the 800 x 600 canvas: of n views,
 // every 20th a rider of the two-part mount (named, titled, badged), every 4th else a monster
 // (the boar or the bandit, named), the others dressed players with their names shown (the
-// second looks on every other one); half of the players and the riders walk back and forth
-// along 4 tiles, the others fight: each frame hits come in (the be-hit state and a rising
-// number) until n / 3 numbers are rising, and an attacker next to the one hit attacks.
-// Every second view carries a looping aura; n / 3 homing projectiles fly between the
-// fighters (one that lands is replaced in the next frame) and n / 2 area effects stand among
-// them (fans, falling units, loops, a third each). At 300 views: 150 auras, 100 numbers,
-// 100 projectiles and 150 area effects, 500 live sprites.
+// second looks on every other one). The riders and the players on even places walk back and
+// forth along 4 tiles (the move command); the monsters and the other players fight: each
+// frame hits come in through the be-hit command (the be-hit state and a rising number), the
+// fighter two places before the one hit attacking it first with the plain attack (whose
+// manager then plays the hit), until about n / 3 numbers rise. Every second view carries a
+// looping aura; n / 3 homing projectiles fly from view to view (one that lands is replaced in
+// the next frame) and n / 2 area effects stand among the views (fans, falling units, loops, a
+// third each). At 300 views: 150 auras, about 100 numbers, 100 projectiles and 150 area
+// effects, 500 live sprites. 30 frames run before the measured ones.
 class Crowd : public creaturetest::CreatureViewTest, public IMagicListener {
 public:
     explicit Crowd(int views) : m_viewCount(views) {}
