@@ -3,6 +3,7 @@
 // in all directions, drawn each iteration onto a 1024 x 768 RGB565 canvas, the frame of each
 // view moving on; beside the same pass onto a canvas whose bitmap draw does nothing, which
 // leaves what the views themselves cost (module lookups, order rows, offsets, palettes).
+#include "BenchScenes.h"
 #include "CreatureViewHarness.h"
 
 #include "DemoBodies.h"
@@ -23,13 +24,7 @@ public:
     bool Up() {
         SetUp();
         if (HasFatalFailure()) return false;
-        m_layout = objtest::Layout();  // the demo's own view data
-        for (const demogen::BodyPartDef& part : m_layout.data.bodyParts) {
-            aniwriter::MspContent content;
-            if (!demogen::DemoBodyPartContent(part, &content)) return false;
-            m_layout.bodyParts[part.id] = content;
-        }
-        if (!OpenParts()) return false;
+        if (!benchscene::UseDemoBodies(&m_layout) || !OpenParts()) return false;
         HMODULE raster = GetModuleHandleA("Raster.dll");
         PFN_CreateIBitmap createBitmap = ExportAs<PFN_CreateIBitmap>(GetProcAddress(raster, "CreateIBitmap"));
         if (!createBitmap || !createBitmap(1, &m_screen, 0) || !m_screen->SetSize(kWidth, kHeight)) return false;
@@ -42,10 +37,7 @@ public:
         static const int kActions[] = {0, 1, 2, 11, 12, 13};
         for (int v = 0; v < kViews; ++v) {
             creaturetest::TestView* view = NewView(demogen::kDemoPlayerType, POINT{1 + v % 20, 1 + v / 20});
-            for (int module : demogen::DemoBodyModules(demogen::kDemoPlayerType)) {
-                const int look = (module % 2 && v % 2) ? demogen::kDemoEquipLook : 0;
-                view->OnCommand(7, module, demogen::DemoCreaturePicture(demogen::kDemoPlayerType, module + look));
-            }
+            benchscene::DressDemoPlayer(view, v % 2 != 0);
             DecodeModules(view);
             m_actions.push_back(kActions[v % 6]);
             m_points.push_back(POINT{40 + (v % 20) * 49, 90 + (v / 20) * 45});

@@ -4,6 +4,7 @@
 // one frame is the frame tick (33 ms of the manual clock) and Draw and Update of every view
 // onto a 1024 x 768 RGB565 canvas. Beside it the same frame over 300 bare creature views
 // (no modules, no name, no mount), which leaves the cost of the view machinery alone.
+#include "BenchScenes.h"
 #include "CreatureViewHarness.h"
 #include "NameLineSupport.h"
 
@@ -27,7 +28,6 @@ namespace {
 
 const int kViews = 300;
 const int kWidth = 1024, kHeight = 768;
-const int kDemoTwoPartMount = 1;
 
 class MountScene : public creaturetest::CreatureViewTest {
 public:
@@ -36,12 +36,7 @@ public:
     bool Up(bool riders) {
         SetUp();
         if (HasFatalFailure()) return false;
-        m_layout = objtest::Layout();  // the demo's own view data
-        for (const demogen::BodyPartDef& part : m_layout.data.bodyParts) {
-            aniwriter::MspContent content;
-            if (!demogen::DemoBodyPartContent(part, &content)) return false;
-            m_layout.bodyParts[part.id] = content;
-        }
+        if (!benchscene::UseDemoBodies(&m_layout)) return false;
         m_layout.statics[ACTOR_BADGE1_PICTURE] = objtest::StaticPicture{objtest::Solid(9, 7, 3), {}};
         m_layout.statics[ACTOR_BADGE2_PICTURE] = objtest::StaticPicture{objtest::Solid(5, 7, 4), {}};
         if (!OpenParts()) return false;
@@ -103,24 +98,9 @@ private:
         m_riders.push_back(view);
         view->SetTilePos(&tile, m_map);
         view->SetClientThing(m_otherThing);
-        for (int module : demogen::DemoBodyModules(demogen::kDemoPlayerType)) {
-            const int look = (module % 2 && v % 2) ? demogen::kDemoEquipLook : 0;
-            view->OnCommand(7, module, demogen::DemoCreaturePicture(demogen::kDemoPlayerType, module + look));
-        }
+        benchscene::DressDemoPlayer(view, v % 2 != 0);
         m_names.push_back("骑手" + std::to_string(v));
-        int show = 1;
-        view->OnCommand(1, 3, reinterpret_cast<INT_PTR>(m_names.back().c_str()));
-        view->OnCommand(1, 4, reinterpret_cast<INT_PTR>(&show));
-        if (view->cmdAddTitle(reinterpret_cast<INT_PTR>("猎野猪的人"), 0) != 1) return false;
-        BYTE first = BYTE(1 + v % 9), second = BYTE(v % 4);
-        view->propBadge1(1, &first);
-        view->propBadge2(1, &second);
-        view->cmdMountVehicle(kDemoTwoPartMount, 0);
-        CVehicleViewControl* mount = view->GetVehicle();
-        if (!mount || !mount->GetPart(0) || !mount->GetPart(1)) return false;  // the boar and the saddle
-        DecodeViewModules(view);
-        for (int i = 0; i < VEHICLE_MAX_PARTS; ++i)
-            if (mount->GetPart(i)) DecodeViewModules(mount->GetPart(i));
+        if (!benchscene::MakeDemoRider(view, m_names.back().c_str(), v)) return false;
         view->SetDir(v % 8);
         return true;
     }

@@ -5,21 +5,37 @@
 //    numbers drawn onto an 800 x 600 canvas; 303 frames, 10 s simulated. Reported: ms per
 //    frame (the time column) and ms per OnCheck (counter).
 //  - the body-part draw of the same 300 views alone, on the same frames.
-//  - the crowded frame at 100, 300 and 1000 views, a third of them with the two overlays and
-//    another third with the three rising numbers (500 live sprites at 300 views): each frame
-//    timed on its own (the thread's processor time, so that other programs on the machine do
-//    not count), reported as its median and worst, beside the fill-rate floor measured in the
-//    same run, the time memcpy needs for the bytes the frame's bitmaps cover (their RGB565
-//    rectangles).
+//  - the crowded frame at 100, 300 and 1000 views: a real scene on the demo map (see Crowd
+//    below: dressed and named players, riders of the two-part mount, monsters, walking and
+//    fighting, with 500 live sprites at 300 views: auras, rising numbers, homing projectiles,
+//    area effects), one frame being the timer axis's check, the frame's commands and the map
+//    view's draw (ground, then every item's dirty rectangles, Draw and Update) onto the
+//    800 x 600 RGB565 canvas. Each frame is timed on its own (the thread's processor time, so
+//    that other programs on the machine do not count), reported as its median and worst,
+//    beside the fill-rate floor measured in the same run, the time memcpy needs for the bytes
+//    the frame's bitmaps cover (their RGB565 rectangles), and the allocations a frame makes
+//    (every operator new of the process).
 // The views stand on the creature-view harness of the tests (the real timer axis on the
 // manual clock, the map view, the canvas module and the resource object over generated
 // pictures).
+#include "AllocationCount.h"
+#include "BenchScenes.h"
 #include "CreatureViewHarness.h"
+#include "NameLineSupport.h"
 
+#include "CActorView.h"
 #include "CAni.h"
 #include "CAttachObj.h"
 #include "CFlowPicMagic.h"
 #include "CFlowText.h"
+#include "CGlobal.h"
+#include "CItemClassFactory.h"
+#include "CMagicSingleDir.h"
+#include "CMonsterView.h"
+#include "CVehicleView.h"
+#include "DemoBodies.h"
+#include "GameObjects.h"
+#include "SkillKinds.h"
 #include "CPicCache.h"
 #include "CViewResources.h"
 #include "GlyphSprites.h"
@@ -31,6 +47,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace {
@@ -254,37 +271,338 @@ double FillFloorMs(double bytes) {
     return Median(times);
 }
 
+// ---- the crowded frame -------------------------------------------------------------------
+
+const int kFan = 7001;   // 32 frames of 48 x 48: 8 bands of 4
+const int kRain = 7002;  // 8 frames of 48 x 48
+const int kDart = 7003;  // 16 frames of 32 x 32: 8 bands of 2
+const int kLoop = 7004;  // 8 frames of 64 x 64
+const int kBoar = 1001;  // the demo's monsters
+const int kBandit = 1002;
+const int kWarmUpFrames = 30;
+
+// A real scene on the demo map, drawn by the map view onto the 800 x 600 canvas: of n views,
+// every 20th a rider of the two-part mount (named, titled, badged), every 4th else a monster
+// (the boar or the bandit, named), the others dressed players with their names shown (the
+// second looks on every other one). The riders and the players on even places walk back and
+// forth along 4 tiles (the move command); the monsters and the other players fight: each
+// frame hits come in through the be-hit command (the be-hit state and a rising number), the
+// fighter two places before the one hit attacking it first with the plain attack (whose
+// manager then plays the hit), until about n / 3 numbers rise. Every second view carries a
+// looping aura; n / 3 homing projectiles fly from view to view (one that lands is replaced in
+// the next frame) and n / 2 area effects stand among the views (fans, falling units, loops, a
+// third each). At 300 views: 150 auras, about 100 numbers, 100 projectiles and 150 area
+// effects, 500 live sprites. 30 frames run before the measured ones.
+class Crowd : public creaturetest::CreatureViewTest, public IMagicListener {
+public:
+    explicit Crowd(int views) : m_viewCount(views) {}
+    void TestBody() override {}
+
+    bool Up() {
+        SetUp();
+        if (HasFatalFailure()) return false;
+        if (!benchscene::UseDemoBodies(&m_layout)) return false;
+        m_layout.statics[ACTOR_BADGE1_PICTURE] = objtest::StaticPicture{objtest::Solid(9, 7, 3), {}};
+        m_layout.statics[ACTOR_BADGE2_PICTURE] = objtest::StaticPicture{objtest::Solid(5, 7, 4), {}};
+        m_layout.magics[kAuraA] = Frames(12, 64, 64);
+        m_layout.data.magics.push_back(objtest::MagicDef(kAuraA, 32, 48, 40));
+        m_layout.magics[kFan] = benchscene::SpriteFrames(32, 48, 48);
+        m_layout.magics[kRain] = benchscene::SpriteFrames(8, 48, 48);
+        m_layout.magics[kDart] = benchscene::SpriteFrames(16, 32, 32);
+        m_layout.magics[kLoop] = benchscene::SpriteFrames(8, 64, 64);
+        for (int g = 0; g < GLYPH_COUNT; ++g)
+            for (int s = 0; s < GLYPH_STYLE_COUNT; ++s) {
+                m_layout.magics[GlyphMagicId(g, s)] = Frames(3, 12, 16);
+                m_layout.magics[GlyphMagicId(g, s) + 1] = Frames(3, 16, 20);
+            }
+        for (int i = 0; i < 5; ++i) m_layout.magics[GLYPH_PREFIX_MAGIC_BASE + i] = Frames(3, 20, 16);
+        if (!OpenParts()) return false;
+        g_Global.m_pItemFactory = &m_factory;
+        if (!LoadVehicleView()) return false;
+        m_fonts.Make();
+        BuildGlyphSprites(g_GlyphSprites, true);
+        for (const auto& entry : m_layout.magics) {
+            CAni* ani = g_ViewResources.GetMagicPic(entry.first);
+            Decode(ani);
+            if (ani) g_ViewResources.ReleasePic(entry.first + PIC_KEY_MAGIC);
+        }
+        if (!UseDemoMap(&m_middle)) return false;
+        // The places on the screen: tiles whose centres lie within the view, the name lines
+        // and heads above them too, spread so that neighbours in the list are far apart.
+        std::vector<POINT> places;
+        for (int w = -10; w <= 16; ++w)
+            for (int u = -11; u <= 11; ++u) {
+                if ((u + w) % 2 != 0) continue;
+                POINT tile = {m_middle.x + (u + w) / 2, m_middle.y + (u - w) / 2};
+                if (m_map->IsTileValid(&tile)) places.push_back(tile);
+            }
+        if (places.empty()) return false;
+        for (size_t i = 0; i < places.size(); ++i) std::swap(places[i], places[(i * 7919) % places.size()]);
+        m_names.reserve(size_t(m_viewCount));
+        for (int v = 0; v < m_viewCount; ++v)
+            if (!AddView(v, places[size_t(v) % places.size()])) return false;
+        // A first frame loads the views' pictures; they are decoded as the group loader would.
+        m_map->Draw(m_canvas, nullptr);
+        for (CCreatureView* view : m_crowd) {
+            DecodeViewModules(view);
+            if (CActorView* actor = dynamic_cast<CActorView*>(view))
+                if (CVehicleViewControl* mount = actor->GetVehicle())
+                    for (int i = 0; i < VEHICLE_MAX_PARTS; ++i)
+                        if (mount->GetPart(i)) DecodeViewModules(mount->GetPart(i));
+        }
+        for (int i = 0; i < m_viewCount / 2; ++i) {
+            const POINT tile = places[size_t(i * 3 + 1) % places.size()];
+            CMagic* sprite = i % 3 == 0   ? benchscene::NewFan(kFan, i, 60)
+                             : i % 3 == 1 ? benchscene::NewRain(kRain, 100)
+                                          : benchscene::NewLoop(kLoop, 60);
+            if (!Start(sprite, tile)) return false;
+        }
+        for (int i = 0; i < m_viewCount / 3; ++i)
+            if (!LaunchDart()) return false;
+        for (int f = 0; f < kWarmUpFrames; ++f) Frame(m_canvas);
+        return true;
+    }
+
+    void Down() {
+        for (CMagic* sprite : std::vector<CMagic*>(m_sprites)) sprite->Release();
+        m_sprites.clear();
+        for (CCreatureView* view : m_crowd) {
+            POINT tile = view->GetTilePos();
+            if (m_map) m_map->RemoveItem(&tile, view, 0);
+            view->Release();
+        }
+        m_crowd.clear();
+        ReleaseActorBadges();
+        VehicleViewTable::Instance().Clear();
+        g_Global.m_pItemFactory = nullptr;
+        ReleaseGlyphSprites(g_GlyphSprites, false);
+        memset(&g_GlyphSprites, 0, sizeof g_GlyphSprites);
+        g_FlowPicCache.Clear();
+        m_fonts.Drop();
+        TearDown();
+    }
+
+    // One frame: the timer axis's check (states, steps, sprites), the commands of the frame
+    // (walks, hits, attacks, new projectiles), then the map view draws the ground and every
+    // item in view (their dirty rectangles, Draw and Update).
+    void Frame(ICanvas* canvas) {
+        Tick(kFrameMs);
+        Command();
+        m_map->Draw(canvas, nullptr);
+        ++m_frame;
+    }
+
+    // The bytes of the RGB565 rectangles of the bitmaps one frame hands to the canvas.
+    double CoveredBytes(double* bitmaps) {
+        m_rec->Forget();
+        Frame(m_rec.get());
+        double bytes = 0;
+        for (const auto& d : m_rec->draws)
+            if (d.bitmap) bytes += 2.0 * d.bitmap->GetWidth() * d.bitmap->GetHeight();
+        *bitmaps = double(m_rec->draws.size());
+        m_rec->Forget();
+        return bytes;
+    }
+
+    // The live sprites: auras (and what the attacks attach), rising numbers, projectiles and
+    // area effects.
+    int Auras() const {
+        int n = 0;
+        for (CCreatureView* view : m_crowd) n += view->AttachCount();
+        return n;
+    }
+    int Numbers() const {
+        int n = 0;
+        for (CCreatureView* view : m_crowd) n += view->FlowTextCount();
+        return n;
+    }
+    int Sprites() const { return int(m_sprites.size()) + Auras() + Numbers(); }
+    ICanvas* Canvas() const { return m_canvas; }
+    int Walking() const {
+        int n = 0;
+        for (CCreatureView* view : m_crowd) n += view->IsMoving();
+        return n;
+    }
+
+    // IMagicListener: a landed projectile is replaced in the next frame.
+    void OnPlayDone(CMagic* sprite, int, int) override {
+        m_sprites.erase(std::remove(m_sprites.begin(), m_sprites.end(), sprite), m_sprites.end());
+        ++m_landed;
+    }
+    void OnMagicHit(CMagic*) override {}
+
+private:
+    struct Role {
+        bool walks;
+        bool back;
+    };
+
+    bool AddView(int v, POINT tile) {
+        const bool rider = v % 20 == 0, monster = !rider && v % 4 == 3;
+        CCreatureView* view = nullptr;
+        if (monster) {
+            const int32_t record[2] = {int32_t(v % 8 == 3 ? kBoar : kBandit), 0};
+            view = dynamic_cast<CCreatureView*>(m_factory.CreateItem(ITEM_CLASS_MONSTER_VIEW, record, int(sizeof record)));
+        } else {
+            int32_t record = demogen::kDemoPlayerType;
+            view = dynamic_cast<CCreatureView*>(m_factory.CreateItem(ITEM_CLASS_ACTOR_VIEW, &record, int(sizeof record)));
+        }
+        if (!view) return false;
+        m_crowd.push_back(view);
+        m_roles.push_back(Role{!monster && (rider || v % 2 == 0), false});
+        view->SetTilePos(&tile, m_map);
+        m_map->AddItem(&tile, view, 0);
+        view->SetClientThing(m_otherThing);
+        m_names.push_back((monster ? "怪" : rider ? "骑手" : "勇士") + std::to_string(v));
+        if (!monster) benchscene::DressDemoPlayer(view, v % 2 != 0);
+        if (rider) {
+            if (!benchscene::MakeDemoRider(static_cast<CActorView*>(view), m_names.back().c_str(), v)) return false;
+        } else {
+            int show = 1;
+            view->OnCommand(1, 3, reinterpret_cast<INT_PTR>(m_names.back().c_str()));
+            view->OnCommand(1, 4, reinterpret_cast<INT_PTR>(&show));
+        }
+        view->SetDir(v % 8);
+        if (v % 2 == 1) {
+            AttachParams a;
+            memset(&a, 0, sizeof a);
+            a.effect.nMagicId = kAuraA;
+            a.effect.nAnchorX = 32;
+            a.effect.nAnchorY = 48;
+            a.effect.nDelay = 40;
+            a.effect.nCallerValue = -1;
+            a.effect.nLoopStartIndex = a.effect.nLoopEndIndex = -1;
+            a.nLoopNum = 1;
+            a.nNoShowBegin = a.nNoShowEnd = -1;
+            if (!view->CreateAttachObj(a)) return false;
+        }
+        return true;
+    }
+
+    // The commands of one frame, as the world would send them.
+    void Command() {
+        const size_t n = m_crowd.size();
+        // Walkers that stand get the way back.
+        for (size_t i = 0; i < n; ++i) {
+            if (!m_roles[i].walks || m_crowd[i]->IsMoving()) continue;
+            const POINT at = m_crowd[i]->GetTilePos();
+            const int step = m_roles[i].back ? -1 : 1;
+            short path[8];
+            for (int k = 0; k < 4; ++k) {
+                path[2 * k] = short(at.x + step * k);
+                path[2 * k + 1] = short(at.y);
+            }
+            m_roles[i].back = !m_roles[i].back;
+            m_crowd[i]->OnCommand(3, INT_PTR(path), 4);
+        }
+        // Hits until a third as many numbers rise as there are views, those of the last
+        // frames counted as rising (a hit shows when the attack's manager plays it); a
+        // fighter two places before the one hit attacks it first.
+        int rising = 0;
+        for (CCreatureView* view : m_crowd) rising += view->FlowTextCount();
+        for (int sent : m_recentHits) rising += sent;
+        int sent = 0;
+        for (int k = 0; rising < int(n) / 3 && k < int(n); ++k) {
+            const size_t target = m_nextHit++ % n, by = (target + n - 2) % n;
+            if (m_roles[target].walks) continue;
+            CCreatureView* view = m_crowd[target];
+            CCreatureView* attacker = m_crowd[by];
+            if (!m_roles[by].walks) {
+                SkillUseInfo use;
+                memset(&use, 0, sizeof use);
+                use.pTargetView = view;
+                use.nLevel = 1;
+                attacker->OnCommand(23, INT_PTR(&use), 0);
+            }
+            BeHitInfo hit;
+            memset(&hit, 0, sizeof hit);
+            hit.bPlayBeHit = 1;
+            hit.nValue = -int(1 + (m_frame * 37 + target * 11) % 2500);
+            hit.nType = int(target % 2);
+            hit.pAttacker = attacker;
+            view->OnCommand(4, INT_PTR(&hit), 0);
+            ++rising;
+            ++sent;
+        }
+        m_recentHits[m_frame % kHitFrames] = sent;
+        for (; m_landed > 0; --m_landed) LaunchDart();
+    }
+
+    // A projectile from one fighter's tile to another's.
+    bool LaunchDart() {
+        const size_t n = m_crowd.size();
+        const size_t from = (m_nextDart * 5) % n, to = (m_nextDart * 5 + 3) % n;
+        const POINT a = m_crowd[from]->GetTilePos(), b = m_crowd[to]->GetTilePos();
+        const POINT target = (a.x == b.x && a.y == b.y) ? POINT{b.x + 3, b.y} : b;
+        return Start(benchscene::NewDart(kDart, a, target, int(m_nextDart++), this), a);
+    }
+    bool Start(CMagic* sprite, POINT tile) {
+        if (!benchscene::StartSprite(sprite, tile)) return false;
+        m_sprites.push_back(sprite);
+        return true;
+    }
+
+    int m_viewCount;
+    CItemClassFactory m_factory;
+    namelinetest::HostFonts m_fonts;
+    POINT m_middle = {0, 0};
+    std::vector<CCreatureView*> m_crowd;
+    std::vector<Role> m_roles;
+    std::vector<std::string> m_names;
+    std::vector<CMagic*> m_sprites;
+    int m_landed = 0;
+    static const int kHitFrames = 12;  // 400 ms: longer than an attack takes to play its hit
+    int m_recentHits[kHitFrames] = {};
+    size_t m_nextHit = 0;
+    size_t m_nextDart = 0;
+    unsigned m_frame = 0;
+};
+
 void BM_CrowdedFrame(benchmark::State& state) {
     const int views = int(state.range(0));
-    Scene scene(views, true);
-    if (!scene.Up(true)) {
+    Crowd scene(views);
+    if (!scene.Up()) {
         state.SkipWithError("the scene could not be laid out");
         scene.Down();
         return;
     }
-    const double bitmaps = scene.CountDraws(true);
-    const double covered = scene.CoveredBytes();
-    double checkMs = 0;
+    double bitmaps = 0;
+    const double covered = scene.CoveredBytes(&bitmaps);
     std::vector<double> frames;
     frames.reserve(kFrames);
+    double sprites = 0, walking = 0, numbers = 0;
+    int fewest = scene.Sprites();
+    long long allocations = 0;
     for (auto _ : state) {
+        const long long before = benchscene::Allocations();
         const double t0 = ThreadMs();
-        scene.Frame(true, &checkMs);
+        scene.Frame(scene.Canvas());
         frames.push_back(ThreadMs() - t0);
+        allocations += benchscene::Allocations() - before;
+        const int live = scene.Sprites();
+        sprites += live;
+        numbers += scene.Numbers();
+        fewest = std::min(fewest, live);
+        walking += scene.Walking();
     }
     const double median = Median(frames);
     const double floor = FillFloorMs(covered);
+    const double count = frames.empty() ? 1 : double(frames.size());
     state.counters["views"] = views;
-    state.counters["sprites"] = 2.0 * ((views + 2) / 3) + 3.0 * ((views + 1) / 3);
+    state.counters["sprites"] = sprites / count;
+    state.counters["sprites_least"] = fewest;
+    state.counters["numbers"] = numbers / count;
+    state.counters["allocs_per_frame"] = double(allocations) / count;
+    state.counters["walking"] = walking / count;
     state.counters["bitmaps_per_frame"] = bitmaps;
     state.counters["median_ms"] = median;
     state.counters["worst_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
     state.counters["covered_MB"] = covered / 1e6;
     state.counters["fill_floor_ms"] = floor;
     state.counters["x_floor"] = floor > 0 ? median / floor : 0;
-    state.counters["OnCheck_ms"] = benchmark::Counter(checkMs, benchmark::Counter::kAvgIterations);
     scene.Down();
-    state.SetLabel("crowded frame: views, a third with 2 overlays, a third with 3 rising numbers; 800 x 600 RGB565");
+    state.SetLabel("crowded frame: players, riders, monsters walking and fighting, auras, numbers, "
+                   "projectiles, area effects; demo map, 800 x 600 RGB565");
 }
 BENCHMARK(BM_CrowdedFrame)->Arg(100)->Arg(300)->Arg(1000)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 

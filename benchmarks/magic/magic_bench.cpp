@@ -13,16 +13,14 @@
 // drawing; dispatch_allocs and draw_allocs the two parts). The scene stands on the
 // creature-view harness of the tests (the real timer axis on the manual clock, the map view,
 // the canvas module and the resource object over generated animations).
+#include "AllocationCount.h"
+#include "BenchScenes.h"
 #include "CreatureViewHarness.h"
 
 #include "CAni.h"
-#include "CMagicDir8.h"
-#include "CMagicLoop.h"
-#include "CMagicRain.h"
 #include "CMagicSingleDir.h"
 #include "CViewResources.h"
 #include "IMapView.h"
-#include "MagicSpriteRecords.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,31 +28,8 @@
 #include <string.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <new>
 #include <vector>
-
-// Every allocation of the process is counted: operator new and delete are replaced by
-// malloc and free (GCC takes the pair for mismatched where it inlines them).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { free(p); }
-void operator delete[](void* p) noexcept { free(p); }
-void operator delete(void* p, size_t) noexcept { free(p); }
-void operator delete[](void* p, size_t) noexcept { free(p); }
 
 namespace {
 
@@ -66,22 +41,6 @@ const int kRain = 7002;   // 8 frames of 48 x 48
 const int kDart = 7003;   // 16 frames of 32 x 32: 8 bands of 2
 const int kLoop = 7004;   // 8 frames of 64 x 64
 
-objtest::Animation Frames(int count, int width, int height) {
-    objtest::Animation a;
-    for (int i = 0; i < count; ++i) a.frames.push_back(objtest::Solid(width, height, 1 + i % 7, 3));
-    return a;
-}
-
-MagicRecord Magic(int id, int delay, int offsetY = 0) {
-    MagicRecord m;
-    memset(&m, 0, sizeof m);
-    m.magicId = id;
-    m.delay = delay;
-    m.layerValue = 1;
-    m.offsetY = offsetY;
-    return m;
-}
-
 class Scene : public creaturetest::CreatureViewTest, public IMagicListener {
 public:
     void TestBody() override {}
@@ -89,18 +48,18 @@ public:
     bool Up() {
         SetUp();
         if (HasFatalFailure()) return false;
-        m_layout.magics[kFan] = Frames(32, 48, 48);
-        m_layout.magics[kRain] = Frames(8, 48, 48);
-        m_layout.magics[kDart] = Frames(16, 32, 32);
-        m_layout.magics[kLoop] = Frames(8, 64, 64);
+        m_layout.magics[kFan] = benchscene::SpriteFrames(32, 48, 48);
+        m_layout.magics[kRain] = benchscene::SpriteFrames(8, 48, 48);
+        m_layout.magics[kDart] = benchscene::SpriteFrames(16, 32, 32);
+        m_layout.magics[kLoop] = benchscene::SpriteFrames(8, 64, 64);
         if (!OpenParts()) return false;
         for (const auto& entry : m_layout.magics) {
             Decode(g_ViewResources.GetMagicPic(entry.first));
             g_ViewResources.ReleasePic(entry.first + PIC_KEY_MAGIC);
         }
         for (int i = 0; i < kPerKind; ++i) {
-            if (!Start(NewFan(i), Tile(i, 0)) || !Start(NewRain(), Tile(i, 1)) || !Start(NewLoop(), Tile(i, 3)) ||
-                !LaunchDart(i))
+            if (!Start(benchscene::NewFan(kFan, i, 60), Tile(i, 0)) || !Start(benchscene::NewRain(kRain, 100), Tile(i, 1)) ||
+                !Start(benchscene::NewLoop(kLoop, 60), Tile(i, 3)) || !LaunchDart(i))
                 return false;
         }
         return true;
@@ -114,18 +73,18 @@ public:
 
     // One frame; the parts' times are added to the sums.
     void Frame(double* dispatchMs, double* drawMs, double* blitMs, long long* dispatchAllocs, long long* drawAllocs) {
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = benchscene::Allocations();
         const auto t0 = std::chrono::steady_clock::now();
         Tick(kFrameMs);
         for (; m_landed > 0; --m_landed) LaunchDart(m_next++);
         const auto t1 = std::chrono::steady_clock::now();
-        const long long dispatched = g_allocations.load(std::memory_order_relaxed);
+        const long long dispatched = benchscene::Allocations();
         RECT all = {0, 0, 800, 600};
         m_canvas->Invalidate(&all);
         m_map->Draw(m_canvas, nullptr);
         const auto t2 = std::chrono::steady_clock::now();
         *dispatchAllocs += dispatched - before;
-        *drawAllocs += g_allocations.load(std::memory_order_relaxed) - dispatched;
+        *drawAllocs += benchscene::Allocations() - dispatched;
         Blit();
         const auto t3 = std::chrono::steady_clock::now();
         *dispatchMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -146,78 +105,12 @@ private:
     // Kind k's sprites stand in a band of rows; the 125 of a kind over 12 x 5 tiles.
     static POINT Tile(int i, int kind) { return POINT{LONG(i % 12), LONG(kind * 4 + (i / 12) % 4 + 1)}; }
 
-    CMagic* NewFan(int i) {
-        MagicDirRecord r;
-        memset(&r, 0, sizeof r);
-        r.magic = Magic(kFan, 60);
-        r.life = -1;
-        r.framesPerDir = 4;
-        r.dir = i % 8;
-        CMagicDir8* fan = new CMagicDir8();
-        if (!fan->OnCreateItem(&r, int(sizeof r))) {
-            fan->Release();
-            return nullptr;
-        }
-        return fan;
-    }
-    CMagic* NewRain() {
-        MagicRainRecord r;
-        memset(&r, 0, sizeof r);
-        r.phased.life.magic = Magic(kRain, 100, -200);
-        r.phased.life.life = 1000000;  // its loop outlasts the run
-        r.phased.loopStart = 3;
-        r.phased.loopEnd = 6;
-        r.fallY = 4;
-        CMagicRain* rain = new CMagicRain();
-        if (!rain->OnCreateItem(&r, int(sizeof r))) {
-            rain->Release();
-            return nullptr;
-        }
-        return rain;
-    }
-    CMagic* NewLoop() {
-        MagicLoopRecord r;
-        memset(&r, 0, sizeof r);
-        r.magic = Magic(kLoop, 60);
-        r.loopStart = 3;
-        r.loopEnd = 6;
-        CMagicLoop* loop = new CMagicLoop();
-        if (!loop->OnCreateItem(&r, int(sizeof r))) {
-            loop->Release();
-            return nullptr;
-        }
-        loop->SetLooping(1);
-        return loop;
-    }
     bool LaunchDart(int i) {
         const POINT from = Tile(i, 2), to = {(from.x + 6) % 12, from.y};
-        MagicSingleDirRecord r;
-        memset(&r, 0, sizeof r);
-        r.magic = Magic(kDart, 25);
-        r.startX = from.x;
-        r.startY = from.y;
-        r.targetX = to.x;
-        r.targetY = to.y;
-        r.nDir = 8;
-        r.framesPerDir = 2;
-        r.dir = float((i * 5) % 32);
-        r.turnStep = 1.0f;
-        r.speedDivisor = 60;
-        r.flightLength = 0;  // homing
-        CMagicSingleDir* dart = new CMagicSingleDir();
-        if (!dart->OnCreateItem(&r, int(sizeof r))) {
-            dart->Release();
-            return false;
-        }
-        dart->SetListener(this);
-        return Start(dart, from);
+        return Start(benchscene::NewDart(kDart, from, to, i, this), from);
     }
     bool Start(CMagic* sprite, POINT tile) {
-        if (!sprite) return false;
-        if (!sprite->AddToMap(&tile) || !sprite->AddToTimerAxis()) {
-            sprite->Release();
-            return false;
-        }
+        if (!benchscene::StartSprite(sprite, tile)) return false;
         m_live.push_back(sprite);
         return true;
     }

@@ -245,6 +245,35 @@ void TraceRefusal(ITrace* trace, const char* what, const char* why) {
 
 // ----- Drawing a bitmap that came through the interface -----
 
+// The run data of a run-length bitmap (what its image info's runs point to): the checked
+// block, and its decoded form, made at the first draw when the block has no translucent
+// pixels (a block is drawn from its runs otherwise).
+struct RleImage {
+    rle::BlockView view;
+    raster::DecodedRle decoded;
+    enum { kNotYet, kDecoded, kRunsOnly } form = kNotYet;
+
+    void Forget() {
+        decoded = raster::DecodedRle();
+        form = kNotYet;
+    }
+    void Draw(const Surface& dst, int x, int y, const WORD* colours, int alpha) {
+        if (form == kNotYet) {
+            bool made = false;
+            try {
+                made = raster::DecodeRle(view, &decoded);
+            } catch (...) {
+                decoded = raster::DecodedRle();
+            }
+            form = made ? kDecoded : kRunsOnly;
+        }
+        if (form == kDecoded)
+            raster::DrawDecodedRle(dst, x, y, decoded, colours, alpha);
+        else
+            raster::DrawRle(dst, x, y, view, colours, alpha);
+    }
+};
+
 // Draws the bitmap onto the surface; false when it is not one this module can draw.
 bool DrawAnyBitmap(const Surface& dst, int x, int y, IBitmap* bitmap, const WORD* palette, int flags) {
     if (!bitmap || !dst.bits) return false;
@@ -256,7 +285,8 @@ bool DrawAnyBitmap(const Surface& dst, int x, int y, IBitmap* bitmap, const WORD
         if (info.owner != &g_ownerTag || !info.runs) return false;
         const WORD* colours = palette ? palette : info.palette;
         if (!colours) return false;
-        raster::DrawRle(dst, x, y, *static_cast<const rle::BlockView*>(info.runs), colours, alpha);
+        // The module's own bitmaps hand out their run data for drawing (the owner tag says so).
+        const_cast<RleImage*>(static_cast<const RleImage*>(info.runs))->Draw(dst, x, y, colours, alpha);
         return true;
     }
     if (info.kind == RASTER_BITMAP_PLAIN) {
@@ -412,6 +442,12 @@ public:
         m_palette = p;
     }
 
+    // What GetImageInfo answers of the pixels, without the call (for canvases drawing on it).
+    WORD* Bits() { return m_pixels.empty() ? nullptr : m_pixels.data(); }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    int Pitch() const { return m_pitch; }
+
 private:
     static int raster_max() { return bmp::kMaxSide; }
     Surface Target() {
@@ -432,7 +468,7 @@ private:
 class CRleBitmap final : public IRleBitmap {
 public:
     explicit CRleBitmap(ITrace* trace) : m_trace(trace) {
-        memset(&m_view, 0, sizeof m_view);
+        memset(&m_image.view, 0, sizeof m_image.view);
         ++State().rleBitmaps;
     }
     ~CRleBitmap() {
@@ -450,7 +486,7 @@ public:
         out->height = m_view.height;
         out->alpha = m_alpha;
         out->palette = m_palette ? m_palette->colours : nullptr;
-        out->runs = Loaded() ? &m_view : nullptr;
+        out->runs = Loaded() ? &m_image : nullptr;
         out->owner = &g_ownerTag;
         return Loaded() ? TRUE : FALSE;
     }
@@ -514,7 +550,8 @@ public:
             return FALSE;
         }
         m_data.swap(data);
-        m_view = own;
+        m_image.view = own;
+        m_image.Forget();
         return TRUE;
     }
     STANDIN_R(24)
@@ -551,7 +588,8 @@ private:
 
     ITrace* m_trace;
     std::vector<uint8_t> m_data;  // the checked block
-    rle::BlockView m_view;        // over m_data
+    RleImage m_image;             // over m_data
+    rle::BlockView& m_view = m_image.view;
     int m_alpha = 255;
     SharedPalette* m_palette = nullptr;
 };
@@ -628,6 +666,7 @@ public:
     STANDIN_R(36) STANDIN_R(37) STANDIN_R(38)
     void SetSurface(IBitmap* bitmap) override {
         m_surface = bitmap;
+        m_plainSurface = dynamic_cast<CPlainBitmap*>(bitmap);
         m_hasClip = false;
     }
     IBitmap* GetSurface() override { return m_surface; }
@@ -667,6 +706,19 @@ private:
     Surface Target() {
         Surface s{nullptr, 0, 0, 0, Rect{0, 0, 0, 0}};
         if (!m_surface) return s;
+        if (m_plainSurface) {
+            // A plain bitmap of this module: its pixels as its image info gives them.
+            CPlainBitmap* plain = m_plainSurface;
+            if (!plain->Bits() || plain->Width() <= 0 || plain->Height() <= 0 || plain->Pitch() < plain->Width())
+                return s;
+            s.bits = plain->Bits();
+            s.pitch = plain->Pitch();
+            s.width = plain->Width();
+            s.height = plain->Height();
+            Rect all = raster::Bounds(s.width, s.height);
+            s.clip = m_hasClip ? raster::Intersect(m_clip, all) : all;
+            return s;
+        }
         RasterImageInfo info;
         memset(&info, 0, sizeof info);
         if (!m_surface->GetImageInfo(&info) || info.kind != RASTER_BITMAP_PLAIN || !info.bits || info.width <= 0 ||
@@ -699,6 +751,7 @@ private:
     }
 
     IBitmap* m_surface = nullptr;  // not owned
+    CPlainBitmap* m_plainSurface = nullptr;  // the surface when it is a plain bitmap of this module
     bool m_hasClip = false;
     Rect m_clip{0, 0, 0, 0};
     std::vector<Rect> m_invalid;

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <utility>
 #include <vector>
 
 namespace raster {
@@ -21,9 +22,13 @@ const int64_t kLongLine = 1 << 16;
 
 inline uint16_t* Row(const Surface& s, int y) { return s.bits + size_t(y) * size_t(s.pitch); }
 
+// n pixels of one colour, or of it blended over them; opaque spans four pixels to a store.
 void FillSpan(uint16_t* p, int n, uint16_t colour, uint32_t a5) {
     if (a5 >= 32) {
-        for (int i = 0; i < n; ++i) p[i] = colour;
+        const uint64_t four = uint64_t(colour) * 0x0001000100010001ULL;
+        int i = 0;
+        for (; i + 4 <= n; i += 4) memcpy(p + i, &four, sizeof four);
+        for (; i < n; ++i) p[i] = colour;
     } else {
         for (int i = 0; i < n; ++i) p[i] = Blend565(colour, p[i], a5);
     }
@@ -261,6 +266,194 @@ void DrawRle(const Surface& dst, int x, int y, const rle::BlockView& v, const ui
             int to = px + run.count > br ? br : px + run.count;
             if (to > from && run.kind != rle::kRunSkip) DrawSegment(row + (x + from), run, from - px, to - px, palette, alpha);
             px += run.count;
+        }
+    }
+}
+
+bool DecodeRle(const rle::BlockView& v, DecodedRle* out) {
+    *out = DecodedRle();
+    if (v.translucent || v.width <= 0 || v.height <= 0) return false;
+    const size_t w = size_t(v.width), pixels = w * size_t(v.height);
+    DecodedRle d;
+    d.width = v.width;
+    d.height = v.height;
+    d.index.assign(pixels, 0);
+    d.mask.assign(pixels, 0);
+    d.first.assign(size_t(v.height), 0);
+    d.end.assign(size_t(v.height), 0);
+    for (int py = 0; py < v.height; ++py) {
+        uint8_t* index = &d.index[size_t(py) * w];
+        uint16_t* mask = &d.mask[size_t(py) * w];
+        const uint8_t* p = v.runs + rle::RowBegin(v, py);
+        const uint8_t* end = v.runs + rle::RowEnd(v, py);
+        int px = 0, first = v.width, last = 0;
+        while (p < end && px < v.width) {
+            rle::Run run;
+            p = rle::NextRun(p, &run);
+            const int n = run.count < v.width - px ? run.count : v.width - px;
+            for (int i = 0; i < n; ++i) {
+                int alpha = 0, colour = 0;
+                switch (run.kind) {
+                case rle::kRunCopy:
+                    alpha = 255;
+                    colour = run.payload[i];
+                    break;
+                case rle::kRunAlpha:
+                    alpha = run.alpha;
+                    colour = run.payload[i];
+                    break;
+                case rle::kRunPixelAlpha:
+                    colour = run.payload[2 * i];
+                    alpha = run.payload[2 * i + 1];
+                    break;
+                default:
+                    break;
+                }
+                if (alpha != 0 && alpha != 255) {
+                    *out = DecodedRle();
+                    return false;
+                }
+                if (alpha == 0) continue;
+                index[px + i] = uint8_t(colour);
+                mask[px + i] = 0xFFFF;
+                if (px + i < first) first = px + i;
+                last = px + i + 1;
+            }
+            px += run.count;
+        }
+        if (last > first) {
+            d.first[size_t(py)] = uint16_t(first);
+            d.end[size_t(py)] = uint16_t(last);
+        }
+    }
+    d.lowestIndex = 256;
+    for (size_t i = 0; i < pixels; ++i)
+        if (d.mask[i]) {
+            if (d.index[i] < d.lowestIndex) d.lowestIndex = d.index[i];
+            if (d.index[i] > d.highestIndex) d.highestIndex = d.index[i];
+        }
+    *out = std::move(d);
+    return true;
+}
+
+namespace {
+
+// Whether the decoded picture has its colours in this palette now: they are kept for the
+// palette of the last draw (compared on the entries from the lowest index the picture uses to
+// the highest) as long as the palette
+// changes at no more than one draw in four; a picture drawn in ever other colours is drawn
+// from its indices.
+bool ColoursFor(DecodedRle& d, const uint16_t* palette) {
+    ++d.draws;
+    if (d.highestIndex < d.lowestIndex) return false;  // nothing is drawn
+    const size_t first = size_t(d.lowestIndex), bytes = size_t(d.highestIndex - d.lowestIndex + 1) * 2;
+    if (d.hasColours && memcmp(d.paletteKept + first, palette + first, bytes) == 0) return true;
+    if (d.conversions >= 4 && d.conversions * 4 > d.draws) {
+        d.hasColours = false;
+        return false;
+    }
+    ++d.conversions;
+    memcpy(d.paletteKept + first, palette + first, bytes);
+    d.colours.resize(d.index.size());
+    for (size_t i = 0; i < d.index.size(); ++i) d.colours[i] = palette[d.index[i]];
+    d.hasColours = true;
+    return true;
+}
+
+
+// out = colour where mask, else out; n pixels. Writing a pixel twice gives what writing it
+// once gives, so the last eight (or four) pixels go in one store that overlaps the one before.
+inline void MaskedCopy8(uint16_t* out, const uint16_t* colour, const uint16_t* mask) {
+    Pixels8 o, c, m;
+    memcpy(&o, out, sizeof o);
+    memcpy(&c, colour, sizeof c);
+    memcpy(&m, mask, sizeof m);
+    o = (o & ~m) | (c & m);
+    memcpy(out, &o, sizeof o);
+}
+inline void MaskedCopy4(uint16_t* out, const uint16_t* colour, const uint16_t* mask) {
+    uint64_t o, c, m;
+    memcpy(&o, out, sizeof o);
+    memcpy(&c, colour, sizeof c);
+    memcpy(&m, mask, sizeof m);
+    o = (o & ~m) | (c & m);
+    memcpy(out, &o, sizeof o);
+}
+inline void MaskedCopy(uint16_t* out, const uint16_t* colour, const uint16_t* mask, int n) {
+    if (n >= 8) {
+        for (int i = 0; i + 8 <= n; i += 8) MaskedCopy8(out + i, colour + i, mask + i);
+        if (n % 8) MaskedCopy8(out + n - 8, colour + n - 8, mask + n - 8);
+    } else if (n >= 4) {
+        MaskedCopy4(out, colour, mask);
+        MaskedCopy4(out + n - 4, colour + n - 4, mask + n - 4);
+    } else {
+        for (int i = 0; i < n; ++i) out[i] = uint16_t((out[i] & ~mask[i]) | (colour[i] & mask[i]));
+    }
+}
+
+// out = the blend of colour over out at a5 where mask, else out; eight pixels at a time, then
+// two.
+inline void MaskedBlend(uint16_t* out, const uint16_t* colour, const uint16_t* mask, int n, uint32_t a5) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Pixels8 o, c, m;
+        memcpy(&o, out + i, sizeof o);
+        memcpy(&c, colour + i, sizeof c);
+        memcpy(&m, mask + i, sizeof m);
+        o = (o & ~m) | (Blend565x8(c, o, a5) & m);
+        memcpy(out + i, &o, sizeof o);
+    }
+    for (; i + 2 <= n; i += 2) {
+        uint32_t o, c, m;
+        memcpy(&o, out + i, sizeof o);
+        memcpy(&c, colour + i, sizeof c);
+        memcpy(&m, mask + i, sizeof m);
+        o = (o & ~m) | (Blend565Pair(c, o, a5) & m);
+        memcpy(out + i, &o, sizeof o);
+    }
+    if (i < n) out[i] = uint16_t((out[i] & ~mask[i]) | (Blend565(colour[i], out[i], a5) & mask[i]));
+}
+
+}  // namespace
+
+void DrawDecodedRle(const Surface& dst, int x, int y, DecodedRle& d, const uint16_t* palette, int alpha) {
+    if (!dst.bits || !palette || alpha <= 0 || d.width <= 0 || d.height <= 0) return;
+    const uint32_t a5 = Alpha5(alpha);
+    if (a5 == 0) return;
+    // The visible part in picture coordinates, decided once; each row then narrows it to its
+    // own span.
+    int64_t vl = dst.clip.left, vt = dst.clip.top, vr = dst.clip.right, vb = dst.clip.bottom;
+    if (vl < x) vl = x;
+    if (vt < y) vt = y;
+    if (vr > int64_t(x) + d.width) vr = int64_t(x) + d.width;
+    if (vb > int64_t(y) + d.height) vb = int64_t(y) + d.height;
+    if (vr <= vl || vb <= vt) return;
+    const int bl = int(vl - x), br = int(vr - x), bt = int(vt - y), bb = int(vb - y);
+    const size_t w = size_t(d.width);
+    const bool coloured = ColoursFor(d, palette);
+    for (int py = bt; py < bb; ++py) {
+        const int from = d.first[size_t(py)] > bl ? d.first[size_t(py)] : bl;
+        const int to = d.end[size_t(py)] < br ? d.end[size_t(py)] : br;
+        if (to <= from) continue;
+        uint16_t* __restrict out = Row(dst, y + py) + (int64_t(x) + from);
+        const size_t at = size_t(py) * w + size_t(from);
+        const uint16_t* __restrict mask = &d.mask[at];
+        const int n = to - from;
+        // Every pixel of the span is written: the drawn ones take the colour, the others
+        // keep what they had (a mask, no branch per pixel).
+        if (coloured) {
+            if (a5 >= 32)
+                MaskedCopy(out, &d.colours[at], mask, n);
+            else
+                MaskedBlend(out, &d.colours[at], mask, n, a5);
+        } else {
+            const uint8_t* index = &d.index[at];
+            if (a5 >= 32) {
+                for (int i = 0; i < n; ++i) out[i] = uint16_t((out[i] & ~mask[i]) | (palette[index[i]] & mask[i]));
+            } else {
+                for (int i = 0; i < n; ++i)
+                    out[i] = uint16_t((out[i] & ~mask[i]) | (Blend565(palette[index[i]], out[i], a5) & mask[i]));
+            }
         }
     }
 }

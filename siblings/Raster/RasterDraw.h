@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 namespace raster {
 
 struct Rect {
@@ -39,6 +41,26 @@ inline uint16_t Blend565(uint16_t s, uint16_t d, uint32_t a5) {
     uint32_t r = ((((fg - bg) * a5) >> 5) + bg) & 0x07E0F81Fu;
     return uint16_t(r | (r >> 16));
 }
+// The same blend of two pixels at once: each pixel's fields spread over 32 bits of its own as
+// s * a5 + d * (32 - a5), which never borrows or carries into the other pixel.
+inline uint32_t Blend565Pair(uint32_t s2, uint32_t d2, uint32_t a5) {
+    const uint64_t fgSpread = ((uint64_t(s2 & 0xFFFF) | uint64_t(s2 >> 16) << 32) * 0x10001u) & 0x07E0F81F07E0F81FULL;
+    const uint64_t bgSpread = ((uint64_t(d2 & 0xFFFF) | uint64_t(d2 >> 16) << 32) * 0x10001u) & 0x07E0F81F07E0F81FULL;
+    const uint64_t r = ((fgSpread * a5 + bgSpread * (32 - a5)) >> 5) & 0x07E0F81F07E0F81FULL;
+    const uint64_t packed = r | (r >> 16);
+    return uint32_t(packed & 0xFFFF) | uint32_t((packed >> 32) & 0xFFFF) << 16;
+}
+// Eight pixels as one value (the compiler's vector extension: SSE2 on x86-64, plain
+// registers elsewhere), and the same blend of eight pixels at once, field by field in 16-bit
+// lanes as (s * a5 + d * (32 - a5)) >> 5.
+typedef uint16_t Pixels8 __attribute__((vector_size(16)));
+inline Pixels8 Blend565x8(Pixels8 s, Pixels8 d, uint32_t a5) {
+    const Pixels8 a = Pixels8{} + uint16_t(a5), rest = Pixels8{} + uint16_t(32 - a5);
+    const Pixels8 r = ((s >> 11) * a + (d >> 11) * rest) >> 5;
+    const Pixels8 g = (((s >> 5) & 63) * a + ((d >> 5) & 63) * rest) >> 5;
+    const Pixels8 b = ((s & 31) * a + (d & 31) * rest) >> 5;
+    return (r << 11) | (g << 5) | b;
+}
 inline uint32_t Alpha5(int alpha) { return (uint32_t(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha) + 4) >> 3; }
 inline int MulAlpha(int a, int b) { return (a * b + 127) / 255; }
 
@@ -65,8 +87,39 @@ struct Pixels {
 void Blit(const Surface& dst, int x, int y, int width, int height, const Pixels& src, int sx, int sy, int alpha);
 
 // Draws a checked block with its top-left corner at (x, y). palette: 256 entries. alpha: the
-// whole picture's alpha (255 draws every run at its own alpha).
+// whole picture's alpha (255 draws every run at its own alpha). It walks the runs.
 void DrawRle(const Surface& dst, int x, int y, const rle::BlockView& v, const uint16_t* palette, int alpha);
+
+// A checked block without translucent pixels, decoded for drawing: row after row, each
+// pixel's palette index and a mask, 0xFFFF where the pixel is drawn and 0 where not; and each
+// row's span [first, end) outside which nothing is drawn (first == end: nothing). It also
+// keeps the colours of the pixels in the palette it was last drawn with, so that drawing
+// again with the same palette is a masked copy. Drawing it needs no run walk: pictures of many
+// short runs (outlines, every other column) cost what their pixels cost.
+struct DecodedRle {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> index;
+    std::vector<uint16_t> mask;
+    std::vector<uint16_t> first;
+    std::vector<uint16_t> end;
+    // The lowest and highest palette index the drawn pixels use.
+    int lowestIndex = 0;
+    int highestIndex = -1;
+    // The colours in one palette (its entries lowestIndex..highestIndex kept beside them),
+    // kept while drawing with that palette pays.
+    std::vector<uint16_t> colours;
+    uint16_t paletteKept[256];
+    bool hasColours = false;
+    unsigned draws = 0;
+    unsigned conversions = 0;
+};
+// Decodes a checked block; false (and *out emptied) when some pixel is translucent, an alpha
+// other than 0 and 255: such a block is drawn by its runs.
+bool DecodeRle(const rle::BlockView& v, DecodedRle* out);
+// Draws the decoded form exactly as DrawRle draws the block it was decoded from (palette: 256
+// entries, compared with the kept colours' palette at each draw).
+void DrawDecodedRle(const Surface& dst, int x, int y, DecodedRle& d, const uint16_t* palette, int alpha);
 
 // The built-in font: a cell 6 x 12 per single-byte character and 12 x 12 per double-byte
 // character of code page 936; a printable character shows as a block (4 x 7 at (1, 3) of

@@ -5,6 +5,7 @@
 #include "CStaticObj.h"
 #include "CVehicleView.h"
 #include "CViewResources.h"
+#include "ListSnapshot.h"
 #include "IArchive.h"
 #include "ICanvas.h"
 #include "IClientThing.h"
@@ -395,7 +396,7 @@ bool CActorView::ShowsOverlay(CAttachBase* object) {
 }
 
 void CActorView::DrawOverlays(ICanvas* canvas, const POINT* point, int flags, int order) {
-    const std::vector<CAttachBase*> objects = m_AttachObjs;
+    const ListSnapshot<CAttachBase> objects(m_AttachObjs);
     for (CAttachBase* object : objects) {
         if (std::find(m_AttachObjs.begin(), m_AttachObjs.end(), object) == m_AttachObjs.end()) continue;
         if (!ShowsOverlay(object)) continue;
@@ -474,14 +475,14 @@ void CActorView::Update(ICanvas* canvas, const POINT* origin, int) {
     if (DrawBlocked()) return;
     const POINT at = {origin->x + m_ptPixelOffset.x, origin->y + m_ptPixelOffset.y};
     {
-        const std::vector<CAttachBase*> texts = m_FlowTexts;
+        const ListSnapshot<CAttachBase> texts(m_FlowTexts);
         for (CAttachBase* text : texts)
             if (std::find(m_FlowTexts.begin(), m_FlowTexts.end(), text) != m_FlowTexts.end())
                 text->Draw(canvas, &at, 4, 0);
     }
     if (IsHidden()) return;
     {
-        const std::vector<CAttachBase*> objects = m_AttachObjs;
+        const ListSnapshot<CAttachBase> objects(m_AttachObjs);
         for (CAttachBase* object : objects)
             if (std::find(m_AttachObjs.begin(), m_AttachObjs.end(), object) != m_AttachObjs.end() &&
                 object->GetSubCount() > 0 && object->GetDrawOrder(0) == 2)

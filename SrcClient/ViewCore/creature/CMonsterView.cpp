@@ -4,6 +4,7 @@
 #include "CAniGroup.h"
 #include "CAttachObj.h"
 #include "CViewResources.h"
+#include "ListSnapshot.h"
 #include "IArchive.h"
 #include "IItemClassFactory.h"
 #include "IMapView.h"
@@ -379,7 +380,7 @@ void CMonsterView::Draw(ICanvas* canvas, const POINT* origin, int flags) {
 void CMonsterView::Update(ICanvas* canvas, const POINT* origin, int) {
     if (!canvas || !origin) return;
     // The flow texts place themselves against the map view's origin.
-    const std::vector<CAttachBase*> texts = m_FlowTexts;
+    const ListSnapshot<CAttachBase> texts(m_FlowTexts);
     for (CAttachBase* text : texts)
         if (std::find(m_FlowTexts.begin(), m_FlowTexts.end(), text) != m_FlowTexts.end())
             text->Draw(canvas, origin, 4, 0);
@@ -387,7 +388,7 @@ void CMonsterView::Update(ICanvas* canvas, const POINT* origin, int) {
     {
         // Overlays drawn with the name line: those whose first sub-sprite has draw order 2.
         const POINT at = {origin->x + m_ptPixelOffset.x, origin->y + m_ptPixelOffset.y};
-        const std::vector<CAttachBase*> objects = m_AttachObjs;
+        const ListSnapshot<CAttachBase> objects(m_AttachObjs);
         for (CAttachBase* object : objects)
             if (std::find(m_AttachObjs.begin(), m_AttachObjs.end(), object) != m_AttachObjs.end() &&
                 object->GetSubCount() > 0 && object->GetDrawOrder(0) == 2)
