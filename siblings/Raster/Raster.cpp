@@ -14,6 +14,7 @@
 #include "RleFormat.h"
 #include "StandIn.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -246,27 +247,38 @@ void TraceRefusal(ITrace* trace, const char* what, const char* why) {
 // ----- Drawing a bitmap that came through the interface -----
 
 // The run data of a run-length bitmap (what its image info's runs point to): the checked
-// block, and its decoded form, made at the first draw when the block has no translucent
-// pixels (a block is drawn from its runs otherwise).
+// block, and its decoded form, made when the block is loaded if it has no translucent pixels
+// and is a sprite's size (a block is drawn from its runs otherwise). The decoded form is part
+// of the bitmap's memory size from the start, so that a cache that budgets by it sees it.
 struct RleImage {
+    // Larger pictures (backgrounds) are drawn from their runs: decoded, they would take
+    // 5 bytes a pixel for little gain, their runs being long.
+    static constexpr size_t kMostDecodedPixels = size_t(512) * 512;
+
     rle::BlockView view;
     raster::DecodedRle decoded;
     enum { kNotYet, kDecoded, kRunsOnly } form = kNotYet;
 
-    void Forget() {
+    void Prepare() {
         decoded = raster::DecodedRle();
-        form = kNotYet;
-    }
-    void Draw(const Surface& dst, int x, int y, const WORD* colours, int alpha) {
-        if (form == kNotYet) {
-            bool made = false;
+        bool made = false;
+        if (view.width > 0 && view.height > 0 && size_t(view.width) * size_t(view.height) <= kMostDecodedPixels) {
             try {
                 made = raster::DecodeRle(view, &decoded);
             } catch (...) {
                 decoded = raster::DecodedRle();
             }
-            form = made ? kDecoded : kRunsOnly;
         }
+        form = made ? kDecoded : kRunsOnly;
+    }
+    // The bytes the decoded form takes, the colours it keeps for a palette included.
+    size_t DecodedBytes() const {
+        if (form != kDecoded) return 0;
+        return decoded.index.size() * (sizeof(uint8_t) + sizeof(uint16_t) + sizeof(uint16_t)) +
+               (decoded.first.size() + decoded.end.size()) * sizeof(uint16_t) + sizeof decoded.paletteKept;
+    }
+    void Draw(const Surface& dst, int x, int y, const WORD* colours, int alpha) {
+        if (form == kNotYet) Prepare();
         if (form == kDecoded)
             raster::DrawDecodedRle(dst, x, y, decoded, colours, alpha);
         else
@@ -551,7 +563,7 @@ public:
         }
         m_data.swap(data);
         m_image.view = own;
-        m_image.Forget();
+        m_image.Prepare();
         return TRUE;
     }
     STANDIN_R(24)
@@ -562,7 +574,10 @@ public:
     BOOL DrawText(ITTFont*, int, int, const char*, WORD, int) override { return FALSE; }
     BOOL IsTransparentAt(int x, int y) override { return GetAlphaAt(x, y) == 0 ? TRUE : FALSE; }
     STANDIN_R(34) STANDIN_R(35)
-    int GetMemorySize() override { return int(m_data.size()); }
+    int GetMemorySize() override {
+        const size_t bytes = m_data.size() + m_image.DecodedBytes();
+        return bytes > size_t(INT_MAX) ? INT_MAX : int(bytes);
+    }
     STANDIN_R(37) STANDIN_R(38) STANDIN_R(39) STANDIN_R(40) STANDIN_R(41) STANDIN_R(42)
     void SetPalette(const WORD* palette, int count) override {
         SharedPalette* p = palette ? AcquirePalette(palette, count) : nullptr;

@@ -276,4 +276,42 @@ TEST_F(RleDecodedModule, ALoadedPictureReplacesTheOneDrawnBefore) {
     }
 }
 
+// The decoded form is part of the bitmap's memory size from the load on (a cache that budgets
+// by it sees what the bitmap takes), and the size drawing gives is the size loading gave. A
+// translucent picture, and one larger than a sprite (a background), keep only their runs.
+TEST_F(RleDecodedModule, TheMemorySizeCountsTheDecodedFormFromTheLoad) {
+    RlePtr bitmap = NewRle();
+    auto c = NewCanvas(40, 30);
+    ASSERT_TRUE(c && bitmap);
+    const std::vector<WORD> palette = TestPalette(5);
+    struct Case {
+        const char* what;
+        rlewriter::IndexedPicture picture;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"opaque sprite", Picture(17, 13, [](int x, int) { return x % 3 == 0; }), true},
+        {"translucent sprite", MixedPicture(17, 13), false},
+        {"larger than a sprite", Picture(1024, 300, [](int x, int) { return x % 2 == 0; }), false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<uint8_t> block;
+        std::string error;
+        ASSERT_TRUE(rlewriter::EncodeBlock(k.picture, &block, &error)) << error;
+        ASSERT_TRUE(bitmap->LoadFromMemory(block.data(), int(block.size())));
+        const int loaded = bitmap->GetMemorySize();
+        const int pixels = k.picture.width * k.picture.height;
+        if (k.decoded) {
+            // The runs, and five bytes a pixel: index, mask and the colours kept for a palette.
+            EXPECT_GE(loaded, int(block.size()) + 5 * pixels);
+        } else {
+            EXPECT_EQ(int(block.size()), loaded);
+        }
+        c->canvas->DrawBitmap(3, 4, bitmap.get(), palette.data(), 0);
+        c->canvas->DrawBitmap(5, 2, bitmap.get(), TestPalette(9).data(), 0);
+        EXPECT_EQ(loaded, bitmap->GetMemorySize());
+    }
+}
+
 }  // namespace
