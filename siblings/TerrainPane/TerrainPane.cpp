@@ -482,47 +482,60 @@ private:
         }
         minX = std::max<int64_t>(minX - 1, 0), maxX = std::min<int64_t>(maxX + 1, m_map.width - 1);
         minY = std::max<int64_t>(minY - 1, 0), maxY = std::min<int64_t>(maxY + 1, m_map.height - 1);
+        // The canvas rows of the area, asked for once per draw rather than once per tile row.
+        m_rows.resize(size_t(area.bottom - area.top));
+        for (LONG y = area.top; y < area.bottom; ++y) m_rows[size_t(y - area.top)] = canvas->GetRow(int(y));
         for (int64_t ty = minY; ty <= maxY; ++ty) {
-            for (int64_t tx = minX; tx <= maxX; ++tx) DrawTile(canvas, area, int(tx), int(ty));
+            for (int64_t tx = minX; tx <= maxX; ++tx) DrawTile(area, int(tx), int(ty));
         }
     }
 
-    void DrawTile(ICanvas* canvas, const RECT& area, int tx, int ty) {
+    void DrawTile(const RECT& area, int tx, int ty) {
         mapformat::Point c = Centre(tx, ty);
         int64_t cx = c.x - m_view.left, cy = c.y - m_view.top;
         if (cx + 32 <= area.left || cx - 32 >= area.right || cy + 16 <= area.top || cy - 16 >= area.bottom) return;
         size_t index = size_t(ty) * size_t(m_map.width) + size_t(tx);
         const std::vector<WORD>& pic = m_map.pictures[m_map.ground[index]].pixels;
         UINT_PTR shown = m_cells[index].flags & kShownFlags;
-        bool tint = (m_nDisplayFlags & 1) && shown;
-        WORD tintColour = (shown & MAPCELL_STOPS_WALK) ? Rgb565FromRgb(255, 0, 0) : Rgb565FromRgb(0, 0, 255);
-        for (int dy = -15; dy <= 15; ++dy) {
-            int64_t y = cy + dy;
-            if (y < area.top || y >= area.bottom) continue;
+        const bool tint = (m_nDisplayFlags & 1) && shown;
+        const WORD tintColour = (shown & MAPCELL_STOPS_WALK) ? Rgb565FromRgb(255, 0, 0) : Rgb565FromRgb(0, 0, 255);
+        const WORD gridColour = Rgb565FromRgb(160, 160, 160);
+        // The rows of the tile within the area; each row's span is cut to the area once.
+        const int64_t dyFrom = std::max<int64_t>(-15, area.top - cy), dyTo = std::min<int64_t>(15, area.bottom - 1 - cy);
+        for (int64_t dy = dyFrom; dy <= dyTo; ++dy) {
+            const int64_t y = cy + dy;
             int left, right;
-            if (!mapformat::TileRowSpan(dy, &left, &right)) continue;
-            WORD* row = canvas->GetRow(int(y));
+            if (!mapformat::TileRowSpan(int(dy), &left, &right)) continue;
+            WORD* row = m_rows[size_t(y - area.top)];
             if (!row) continue;
-            const WORD* src = &pic[size_t(dy + 16) * 64];
-            int64_t x0 = std::max<int64_t>(cx + left, area.left), x1 = std::min<int64_t>(cx + right, area.right);
-            for (int64_t x = x0; x < x1; ++x) {
-                WORD colour = src[x - cx + 32];
-                if (tint) colour = Blend(colour, tintColour);
-                if (m_bGrid && (x == cx + left || x == cx + right - 1)) colour = Rgb565FromRgb(160, 160, 160);
-                row[x] = colour;
+            const int64_t spanLeft = cx + left, spanRight = cx + right;
+            const int64_t x0 = std::max<int64_t>(spanLeft, area.left), x1 = std::min<int64_t>(spanRight, area.right);
+            if (x0 >= x1) continue;
+            const WORD* src = &pic[size_t(dy + 16) * 64 + size_t(x0 - cx + 32)];
+            WORD* out = row + x0;
+            const size_t n = size_t(x1 - x0);
+            if (tint) {
+                for (size_t i = 0; i < n; ++i) out[i] = Blend(src[i], tintColour);
+            } else {
+                memcpy(out, src, n * sizeof(WORD));
+            }
+            // The outline: the span's two end pixels, where the area holds them.
+            if (m_bGrid) {
+                if (x0 == spanLeft) row[spanLeft] = gridColour;
+                if (x1 == spanRight) row[spanRight - 1] = gridColour;
             }
         }
-        if ((m_nDisplayFlags & 2) && m_pFlagsBitmap && shown) DrawMarker(canvas, area, cx, cy);
+        if ((m_nDisplayFlags & 2) && m_pFlagsBitmap && shown) DrawMarker(area, cx, cy);
     }
 
     // The flags bitmap centred on a tile; its black pixels are left out.
-    void DrawMarker(ICanvas* canvas, const RECT& area, int64_t cx, int64_t cy) {
+    void DrawMarker(const RECT& area, int64_t cx, int64_t cy) {
         int w = m_pFlagsBitmap->GetWidth(), h = m_pFlagsBitmap->GetHeight();
         int64_t left = cx - w / 2, top = cy - h / 2;
         for (int j = 0; j < h; ++j) {
             int64_t y = top + j;
             if (y < area.top || y >= area.bottom) continue;
-            WORD* row = canvas->GetRow(int(y));
+            WORD* row = m_rows[size_t(y - area.top)];
             if (!row) continue;
             for (int i = 0; i < w; ++i) {
                 int64_t x = left + i;
@@ -651,6 +664,7 @@ private:
     IBitmap* m_pFlagsBitmap = nullptr;  // the host's; shown while display bit 2 is set
     bool m_bGrid = false;
     std::vector<RECT> m_dirty;
+    std::vector<WORD*> m_rows;  // the canvas rows of the area being drawn (DrawGround)
 };
 
 // ---- loading -----------------------------------------------------------------------------
