@@ -125,6 +125,7 @@ public:
         p.marks = mode != 2;
         p.flags = UINT_PTR(item->GetTileFlags()) & ~UINT_PTR(MAPCELL_SINGLE_ITEM);
         m_placed[item] = p;
+        ++m_placedEpoch;
         m_cellItems[CellIndex(*tile)].push_back(item);
         UpdateCell(CellIndex(*tile));
         MarkMask(item);
@@ -311,6 +312,7 @@ private:
         UnmarkMask(item);
         POINT tile = it->second.tile;
         m_placed.erase(it);
+        ++m_placedEpoch;
         Unlist(item, CellIndex(tile));
         UpdateCell(CellIndex(tile));
     }
@@ -546,26 +548,35 @@ private:
         }
     }
 
+    // An item of a drawing pass and its placement as the pass found it: the placement is
+    // used as it is while no item has been placed or taken off since (an entry of the
+    // placements stays where it is until it is erased), and looked up again otherwise.
     struct DrawEntry {
         CItemObj* item;
         unsigned seq;
         int layer;
         POINT pixel;
+        Placement* placed;
+        unsigned epoch;  // m_placedEpoch when placed was found
     };
 
-    // Whether the item is still where the pass found it (callbacks may have taken it away).
-    bool StillPlaced(const DrawEntry& e) const {
+    // The item's placement if it is still the one the pass found (callbacks may have taken
+    // the item away, or taken it off and placed it again); null otherwise.
+    Placement* PlacementOf(DrawEntry& e) {
+        if (e.epoch == m_placedEpoch) return e.placed;
         auto it = m_placed.find(e.item);
-        return it != m_placed.end() && it->second.seq == e.seq;
+        e.placed = it != m_placed.end() && it->second.seq == e.seq ? &it->second : nullptr;
+        e.epoch = m_placedEpoch;
+        return e.placed;
     }
+    bool StillPlaced(DrawEntry& e) { return PlacementOf(e) != nullptr; }
 
     // Whether a placed item is in view: its rectangle at its tile meets the view (with the
     // margin of walking offsets), or, while it knows no rectangle, its tile's point is near.
     // The rectangle last known is kept for the time the item gives its pictures back.
-    bool InView(CItemObj* item, const POINT& pixel) {
+    bool InView(CItemObj* item, Placement& p, const POINT& pixel) {
         RECT view = {m_view.left - kItemMargin, m_view.top - kItemMargin, m_view.right + kItemMargin,
                      m_view.bottom + kItemMargin};
-        Placement& p = m_placed[item];
         RECT r = AsView(item)->GetRect();
         if (r.left < r.right && r.top < r.bottom) {
             p.rect = r;
@@ -593,6 +604,8 @@ private:
             e.seq = kv.second.seq;
             e.layer = kv.first->GetDrawLayer();
             TileToPixel(&kv.second.tile, &e.pixel);
+            e.placed = &kv.second;
+            e.epoch = m_placedEpoch;
             all.push_back(e);
         }
         std::sort(all.begin(), all.end(), [](const DrawEntry& a, const DrawEntry& b) {
@@ -604,11 +617,12 @@ private:
         // Loading and giving back, in drawing order; the callbacks may take items away.
         std::vector<DrawEntry> entries;
         entries.reserve(all.size());
-        for (const DrawEntry& e : all) {
-            if (!StillPlaced(e)) continue;
-            bool in = InView(e.item, e.pixel);
-            if (in != m_placed[e.item].loaded) {
-                m_placed[e.item].loaded = in;
+        for (DrawEntry& e : all) {
+            Placement* p = PlacementOf(e);
+            if (!p) continue;
+            bool in = InView(e.item, *p, e.pixel);
+            if (in != p->loaded) {
+                p->loaded = in;
                 AsView(e.item)->LoadPicture(in ? 1 : 0);
                 if (!StillPlaced(e)) continue;
             }
@@ -627,7 +641,7 @@ private:
         }
         // The dirty rectangles are kept in map pixels, with the view origin; an item draws at
         // its screen point.
-        for (const DrawEntry& e : entries) {
+        for (DrawEntry& e : entries) {
             if (StillPlaced(e)) AsView(e.item)->UpdateDirtyRect(canvas, &origin);
             POINT screen = ScreenPointOf(e);
             if (StillPlaced(e)) AsView(e.item)->Draw(canvas, &screen, 0);
@@ -636,16 +650,20 @@ private:
         }
         m_dirty.clear();
         CDirtyList list(&m_dirty);
-        for (const DrawEntry& e : entries) {
+        for (DrawEntry& e : entries) {
             if (StillPlaced(e)) AsView(e.item)->FlushDirtyRect(&list);
         }
     }
 
     // The view point of the item's tile now.
-    POINT ScreenPointOf(const DrawEntry& e) {
+    POINT ScreenPointOf(DrawEntry& e) {
         POINT screen = {0, 0};
-        auto it = m_placed.find(e.item);
-        if (it != m_placed.end()) TileToScreen(&it->second.tile, &screen);
+        if (Placement* p = PlacementOf(e)) {
+            TileToScreen(&p->tile, &screen);
+        } else {
+            auto it = m_placed.find(e.item);
+            if (it != m_placed.end()) TileToScreen(&it->second.tile, &screen);
+        }
         return screen;
     }
 
@@ -657,6 +675,7 @@ private:
     std::unordered_map<size_t, std::vector<CItemObj*>> m_cellMaskers;  // the items whose masks mark a cell
     std::vector<CItemObj*> m_owned;  // the items of the map file, released with the view
     unsigned m_nSeq = 0;
+    unsigned m_placedEpoch = 0;  // counts the placements made and taken off
     int m_nViewWidth = 0;
     int m_nViewHeight = 0;
     RECT m_view = {0, 0, 0, 0};

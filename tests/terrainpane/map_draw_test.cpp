@@ -383,4 +383,105 @@ TEST_F(MapDrawTest, AnItemTakenOffDuringTheDrawIsNotTouchedAgain) {
     EXPECT_EQ((std::vector<std::string>{"Load first", "Load second", "Draw first", "Over first", "Flush first"}), Log());
 }
 
+// What an item's drawing does to the items of the pass: each case's log of the frame, and
+// where the second item was drawn and updated.
+TEST_F(MapDrawTest, ItemsPlacedMovedAndTakenOffDuringTheDraw) {
+    SmallMap map = MakeSmallMap(10, 10, {"a.bmp"});
+    const POINT t1 = {2, 6}, t2 = {6, 2}, moved = {7, 2};
+    const struct {
+        const char* name;
+        void (*onDraw)(IMapView* view, CTestItem* first, CTestItem* second, CTestItem* third);
+        std::vector<std::string> log;
+        POINT secondAt;  // the tile the second is drawn at (when it is)
+    } cases[] = {
+        {"nothing",
+         [](IMapView*, CTestItem*, CTestItem*, CTestItem*) {},
+         {"Load first", "Load second", "Draw first", "Over first", "Draw second", "Over second", "Flush first",
+          "Flush second"},
+         t2},
+        {"the second taken off",
+         [](IMapView* v, CTestItem*, CTestItem* second, CTestItem*) {
+             POINT t = {6, 2};
+             v->RemoveItem(&t, second, 0);
+         },
+         {"Load first", "Load second", "Draw first", "Over first", "Flush first"},
+         t2},
+        {"the second taken off and placed again",
+         [](IMapView* v, CTestItem*, CTestItem* second, CTestItem*) {
+             POINT t = {6, 2};
+             v->RemoveItem(&t, second, 0);
+             v->AddItem(&t, second, 0);
+         },
+         {"Load first", "Load second", "Draw first", "SetTilePos second 6,2", "Over first", "Flush first"},
+         t2},
+        {"the second moved",
+         [](IMapView* v, CTestItem*, CTestItem* second, CTestItem*) {
+             POINT from = {6, 2}, to = {7, 2};
+             v->MoveItem(&from, &to, second, 0);
+         },
+         {"Load first", "Load second", "Draw first", "SetTilePos second 7,2", "Over first", "Draw second",
+          "Over second", "Flush first", "Flush second"},
+         moved},
+        {"a third placed",
+         [](IMapView* v, CTestItem*, CTestItem*, CTestItem* third) {
+             POINT t = {0, 0};
+             v->AddItem(&t, third, 0);
+         },
+         {"Load first", "Load second", "Draw first", "SetTilePos third 0,0", "Over first", "Draw second",
+          "Over second", "Flush first", "Flush second"},
+         t2},
+        {"itself taken off",
+         [](IMapView* v, CTestItem* first, CTestItem*, CTestItem*) {
+             POINT t = {2, 6};
+             v->RemoveItem(&t, first, 0);
+         },
+         {"Load first", "Load second", "Draw first", "Draw second", "Over second", "Flush second"},
+         t2},
+        {"itself taken off and placed elsewhere, a third placed and taken off",
+         [](IMapView* v, CTestItem* first, CTestItem*, CTestItem* third) {
+             POINT t = {2, 6}, to = {3, 3}, corner = {0, 0};
+             v->RemoveItem(&t, first, 0);
+             v->AddItem(&to, first, 0);
+             v->AddItem(&corner, third, 0);
+             v->RemoveItem(&corner, third, 0);
+         },
+         {"Load first", "Load second", "Draw first", "SetTilePos first 3,3", "SetTilePos third 0,0", "Draw second",
+          "Over second", "Flush second"},
+         t2},
+    };
+    for (const auto& c : cases) {
+        ViewPtr view(LoadView(map, m_scratch->Path().c_str()));
+        ASSERT_NE(nullptr, view);
+        CTestItem first("first"), second("second"), third("third");
+        ASSERT_EQ(1, view->AddItem(&t1, &first, 0));
+        ASSERT_EQ(1, view->AddItem(&t2, &second, 0));
+        bool fired = false;  // in the first frame only
+        first.m_onDraw = [&] {
+            if (fired) return;
+            fired = true;
+            c.onDraw(view.get(), &first, &second, &third);
+        };
+        Log().clear();
+        Canvas canvas(800, 600);
+        view->Draw(canvas.Get(), nullptr);
+        EXPECT_EQ(c.log, Log()) << c.name;
+        POINT want;
+        view->TileToScreen(&c.secondAt, &want);
+        if (second.m_drawnAt.x || second.m_drawnAt.y) {
+            EXPECT_EQ(want.x, second.m_drawnAt.x) << c.name;
+            EXPECT_EQ(want.y, second.m_drawnAt.y) << c.name;
+            EXPECT_EQ(want.x, second.m_updatedAt.x) << c.name;
+            EXPECT_EQ(want.y, second.m_updatedAt.y) << c.name;
+        }
+        // A second frame draws once each item that is placed then (and is taken off after).
+        Log().clear();
+        view->Draw(canvas.Get(), nullptr);
+        for (CTestItem* item : {&first, &second, &third}) {
+            const long draws = long(std::count(Log().begin(), Log().end(), "Draw " + item->m_name));
+            POINT t = item->m_tile;
+            EXPECT_EQ(draws, long(view->RemoveItem(&t, item, 0))) << c.name << ": " << item->m_name;
+        }
+    }
+}
+
 }  // namespace
