@@ -247,11 +247,11 @@ void BlitGlyph(const Target& t, const Glyph& g, long long penX, long long lineY,
     if (c0 < 0) c0 = 0;
     if (r1 > g.height) r1 = g.height;
     if (c1 > g.width) c1 = g.width;
-    if (c1 <= c0) return;
     for (long long r = r0; r < r1; ++r) {
         WORD* row = t.Row(int(gy + r));
         const uint8_t* cover = g.cover.data() + r * g.width;
-        BlendCoverRow(row + (gx + c0), cover + c0, int(c1 - c0), colour);
+        for (long long c = c0; c < c1; ++c)
+            if (cover[c]) row[gx + c] = Blend565(row[gx + c], colour, cover[c]);
     }
 }
 

@@ -8,7 +8,6 @@
 #include "XImage.h"
 
 #include <stdint.h>
-#include <string.h>
 
 namespace panelry {
 
@@ -59,44 +58,6 @@ inline WORD Blend565(WORD dst, WORD src, int a) {
     int g = dg + ((sg - dg) * a + 127) / 255;
     int b = db + ((sb - db) * a + 127) / 255;
     return (WORD)((r << 11) | (g << 5) | b);
-}
-
-// n pixels of a row blended toward colour by their covers, each as Blend565 (row[i], colour,
-// cover[i]) with a cover of 0 leaving the pixel as it is: eight pixels at a time in 16-bit
-// lanes (the division by 255 exact for the products of a field's difference and a cover,
-// rounded toward zero as the single blend's), eight covers of 0 skipped at once.
-inline void BlendCoverRow(WORD* row, const uint8_t* cover, int n, WORD colour) {
-    typedef int16_t Lanes __attribute__((vector_size(16)));
-    typedef uint16_t ULanes __attribute__((vector_size(16)));
-    typedef uint8_t Covers __attribute__((vector_size(8)));
-    const Lanes sr = Lanes{} + int16_t(colour >> 11), sg = Lanes{} + int16_t((colour >> 5) & 0x3F),
-                sb = Lanes{} + int16_t(colour & 0x1F);
-    // dst + (src - dst) * a / 255, the quotient of t = (src - dst) * a + 127 toward zero.
-    auto field = [](Lanes d, Lanes s, Lanes a) {
-        const Lanes t = (s - d) * a + 127;
-        const Lanes negative = t >> 15;
-        const Lanes m = (t ^ negative) - negative;
-        const Lanes q = (m + 1 + (m >> 8)) >> 8;
-        return d + ((q ^ negative) - negative);
-    };
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        Covers c;
-        memcpy(&c, cover + i, sizeof c);
-        uint64_t any;
-        memcpy(&any, &c, sizeof any);
-        if (!any) continue;
-        const Lanes a = __builtin_convertvector(c, Lanes);
-        ULanes d;
-        memcpy(&d, row + i, sizeof d);
-        const Lanes dr = Lanes(d >> 11), dg = Lanes((d >> 5) & 0x3F), db = Lanes(d & 0x1F);
-        const ULanes blended = (ULanes(field(dr, sr, a)) << 11) | (ULanes(field(dg, sg, a)) << 5) | ULanes(field(db, sb, a));
-        const ULanes full = ULanes(a == 255);
-        const ULanes out = (full & (ULanes{} + colour)) | (~full & blended);
-        memcpy(row + i, &out, sizeof out);
-    }
-    for (; i < n; ++i)
-        if (cover[i]) row[i] = Blend565(row[i], colour, cover[i]);
 }
 
 // Fills a rectangle of the target (clipped) with a colour at an opacity.
