@@ -327,33 +327,45 @@ bool DecodeRle(const rle::BlockView& v, DecodedRle* out) {
         }
     }
     d.lowestIndex = 256;
+    bool uses[256] = {};
     for (size_t i = 0; i < pixels; ++i)
         if (d.mask[i]) {
+            uses[d.index[i]] = true;
             if (d.index[i] < d.lowestIndex) d.lowestIndex = d.index[i];
             if (d.index[i] > d.highestIndex) d.highestIndex = d.index[i];
         }
+    for (int i = 0; i < 256; ++i)
+        if (uses[i]) d.used[d.usedCount++] = uint8_t(i);
     *out = std::move(d);
     return true;
 }
 
 namespace {
 
+// Whether the palette holds, at every index the picture uses, the colour kept for it (the
+// whole list is compared, without a branch per entry).
+bool SameColours(const DecodedRle& d, const uint16_t* palette) {
+    const uint8_t* used = d.used;
+    const size_t n = size_t(d.usedCount);
+    unsigned differ = 0;
+    for (size_t k = 0; k < n; ++k) differ |= unsigned(palette[used[k]] ^ d.paletteKept[k]);
+    return differ == 0;
+}
+
 // Whether the decoded picture has its colours in this palette now: they are kept for the
-// palette of the last draw (compared on the entries from the lowest index the picture uses to
-// the highest) as long as the palette
-// changes at no more than one draw in four; a picture drawn in ever other colours is drawn
-// from its indices.
+// palette of the last draw (compared on the entries the picture uses, in place changes
+// included) as long as the palette changes at no more than one draw in four; a picture drawn
+// in ever other colours is drawn from its indices.
 bool ColoursFor(DecodedRle& d, const uint16_t* palette) {
     ++d.draws;
-    if (d.highestIndex < d.lowestIndex) return false;  // nothing is drawn
-    const size_t first = size_t(d.lowestIndex), bytes = size_t(d.highestIndex - d.lowestIndex + 1) * 2;
-    if (d.hasColours && memcmp(d.paletteKept + first, palette + first, bytes) == 0) return true;
+    if (d.usedCount == 0) return false;  // nothing is drawn
+    if (d.hasColours && SameColours(d, palette)) return true;
     if (d.conversions >= 4 && d.conversions * 4 > d.draws) {
         d.hasColours = false;
         return false;
     }
     ++d.conversions;
-    memcpy(d.paletteKept + first, palette + first, bytes);
+    for (int k = 0; k < d.usedCount; ++k) d.paletteKept[k] = palette[d.used[k]];
     d.colours.resize(d.index.size());
     for (size_t i = 0; i < d.index.size(); ++i) d.colours[i] = palette[d.index[i]];
     d.hasColours = true;
@@ -416,21 +428,13 @@ inline void MaskedBlend(uint16_t* out, const uint16_t* colour, const uint16_t* m
 
 }  // namespace
 
-void DrawDecodedRle(const Surface& dst, int x, int y, DecodedRle& d, const uint16_t* palette, int alpha) {
-    if (!dst.bits || !palette || alpha <= 0 || d.width <= 0 || d.height <= 0) return;
-    const uint32_t a5 = Alpha5(alpha);
-    if (a5 == 0) return;
-    // The visible part in picture coordinates, decided once; each row then narrows it to its
-    // own span.
-    int64_t vl = dst.clip.left, vt = dst.clip.top, vr = dst.clip.right, vb = dst.clip.bottom;
-    if (vl < x) vl = x;
-    if (vt < y) vt = y;
-    if (vr > int64_t(x) + d.width) vr = int64_t(x) + d.width;
-    if (vb > int64_t(y) + d.height) vb = int64_t(y) + d.height;
-    if (vr <= vl || vb <= vt) return;
-    const int bl = int(vl - x), br = int(vr - x), bt = int(vt - y), bb = int(vb - y);
+namespace {
+
+// The rows of the visible part [bl, br) x [bt, bb) (picture coordinates) of a decoded picture
+// at (x, y): from its kept colours (coloured) or from its indices in the palette.
+void DrawDecodedRows(const Surface& dst, int x, int y, const DecodedRle& d, const uint16_t* palette, uint32_t a5,
+                     bool coloured, int bl, int br, int bt, int bb) {
     const size_t w = size_t(d.width);
-    const bool coloured = ColoursFor(d, palette);
     for (int py = bt; py < bb; ++py) {
         const int from = d.first[size_t(py)] > bl ? d.first[size_t(py)] : bl;
         const int to = d.end[size_t(py)] < br ? d.end[size_t(py)] : br;
@@ -456,6 +460,40 @@ void DrawDecodedRle(const Surface& dst, int x, int y, DecodedRle& d, const uint1
             }
         }
     }
+}
+
+}  // namespace
+
+void DrawDecodedRle(const Surface& dst, int x, int y, DecodedRle& d, const uint16_t* palette, int alpha) {
+    if (!dst.bits || !palette || alpha <= 0 || d.width <= 0 || d.height <= 0) return;
+    const uint32_t a5 = Alpha5(alpha);
+    if (a5 == 0) return;
+    // The visible part in picture coordinates, decided once; each row then narrows it to its
+    // own span.
+    int64_t vl = dst.clip.left, vt = dst.clip.top, vr = dst.clip.right, vb = dst.clip.bottom;
+    if (vl < x) vl = x;
+    if (vt < y) vt = y;
+    if (vr > int64_t(x) + d.width) vr = int64_t(x) + d.width;
+    if (vb > int64_t(y) + d.height) vb = int64_t(y) + d.height;
+    if (vr <= vl || vb <= vt) return;
+    const int bl = int(vl - x), br = int(vr - x), bt = int(vt - y), bb = int(vb - y);
+    // An opaque draw with colours kept goes ahead in them while the palette's entries are
+    // fetched, and is checked after: the palette is often far from the cache, and a copy
+    // drawn again from the indices writes the same pixels, so a palette found changed only
+    // costs a second draw.
+    if (d.hasColours && a5 >= 32 && d.usedCount > 0) {
+        const uint16_t* lowest = palette + d.lowestIndex;
+        const uint16_t* highest = palette + d.highestIndex;
+        for (const uint16_t* p = lowest; p < highest; p += 32) __builtin_prefetch(p);
+        __builtin_prefetch(highest);
+        DrawDecodedRows(dst, x, y, d, palette, a5, true, bl, br, bt, bb);
+        if (SameColours(d, palette)) {
+            ++d.draws;
+            return;
+        }
+    }
+    const bool coloured = ColoursFor(d, palette);
+    DrawDecodedRows(dst, x, y, d, palette, a5, coloured, bl, br, bt, bb);
 }
 
 int MeasureTextBuiltIn(const char* text) {

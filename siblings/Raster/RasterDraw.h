@@ -97,28 +97,32 @@ void DrawRle(const Surface& dst, int x, int y, const rle::BlockView& v, const ui
 // again with the same palette is a masked copy. Drawing it needs no run walk: pictures of many
 // short runs (outlines, every other column) cost what their pixels cost.
 struct DecodedRle {
+    // What every draw reads comes first, the kept palette entries last.
     int width = 0;
     int height = 0;
+    // The lowest and highest palette index the drawn pixels use.
+    int lowestIndex = 0;
+    int highestIndex = -1;
+    int usedCount = 0;  // the entries of used
+    bool hasColours = false;
+    unsigned draws = 0;
+    unsigned conversions = 0;
     std::vector<uint8_t> index;
     std::vector<uint16_t> mask;
     std::vector<uint16_t> first;
     std::vector<uint16_t> end;
-    // The lowest and highest palette index the drawn pixels use.
-    int lowestIndex = 0;
-    int highestIndex = -1;
-    // The colours in one palette (its entries lowestIndex..highestIndex kept beside them),
-    // kept while drawing with that palette pays.
+    // The colours in one palette (its entries at the indices used kept beside them, in the
+    // order of used), kept while drawing with that palette pays.
     std::vector<uint16_t> colours;
+    // The palette indices the drawn pixels use, ascending.
+    uint8_t used[256];
     uint16_t paletteKept[256];
-    bool hasColours = false;
-    unsigned draws = 0;
-    unsigned conversions = 0;
 };
 // Decodes a checked block; false (and *out emptied) when some pixel is translucent, an alpha
 // other than 0 and 255: such a block is drawn by its runs.
 bool DecodeRle(const rle::BlockView& v, DecodedRle* out);
 // Draws the decoded form exactly as DrawRle draws the block it was decoded from (palette: 256
-// entries, compared with the kept colours' palette at each draw).
+// entries, compared with the kept colours' palette on the indices used at each draw).
 void DrawDecodedRle(const Surface& dst, int x, int y, DecodedRle& d, const uint16_t* palette, int alpha);
 
 // The built-in font: a cell 6 x 12 per single-byte character and 12 x 12 per double-byte

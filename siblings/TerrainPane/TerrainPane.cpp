@@ -125,6 +125,7 @@ public:
         p.marks = mode != 2;
         p.flags = UINT_PTR(item->GetTileFlags()) & ~UINT_PTR(MAPCELL_SINGLE_ITEM);
         m_placed[item] = p;
+        ++m_placedEpoch;
         m_cellItems[CellIndex(*tile)].push_back(item);
         UpdateCell(CellIndex(*tile));
         MarkMask(item);
@@ -311,6 +312,7 @@ private:
         UnmarkMask(item);
         POINT tile = it->second.tile;
         m_placed.erase(it);
+        ++m_placedEpoch;
         Unlist(item, CellIndex(tile));
         UpdateCell(CellIndex(tile));
     }
@@ -482,47 +484,60 @@ private:
         }
         minX = std::max<int64_t>(minX - 1, 0), maxX = std::min<int64_t>(maxX + 1, m_map.width - 1);
         minY = std::max<int64_t>(minY - 1, 0), maxY = std::min<int64_t>(maxY + 1, m_map.height - 1);
+        // The canvas rows of the area, asked for once per draw rather than once per tile row.
+        m_rows.resize(size_t(area.bottom - area.top));
+        for (LONG y = area.top; y < area.bottom; ++y) m_rows[size_t(y - area.top)] = canvas->GetRow(int(y));
         for (int64_t ty = minY; ty <= maxY; ++ty) {
-            for (int64_t tx = minX; tx <= maxX; ++tx) DrawTile(canvas, area, int(tx), int(ty));
+            for (int64_t tx = minX; tx <= maxX; ++tx) DrawTile(area, int(tx), int(ty));
         }
     }
 
-    void DrawTile(ICanvas* canvas, const RECT& area, int tx, int ty) {
+    void DrawTile(const RECT& area, int tx, int ty) {
         mapformat::Point c = Centre(tx, ty);
         int64_t cx = c.x - m_view.left, cy = c.y - m_view.top;
         if (cx + 32 <= area.left || cx - 32 >= area.right || cy + 16 <= area.top || cy - 16 >= area.bottom) return;
         size_t index = size_t(ty) * size_t(m_map.width) + size_t(tx);
         const std::vector<WORD>& pic = m_map.pictures[m_map.ground[index]].pixels;
         UINT_PTR shown = m_cells[index].flags & kShownFlags;
-        bool tint = (m_nDisplayFlags & 1) && shown;
-        WORD tintColour = (shown & MAPCELL_STOPS_WALK) ? Rgb565FromRgb(255, 0, 0) : Rgb565FromRgb(0, 0, 255);
-        for (int dy = -15; dy <= 15; ++dy) {
-            int64_t y = cy + dy;
-            if (y < area.top || y >= area.bottom) continue;
+        const bool tint = (m_nDisplayFlags & 1) && shown;
+        const WORD tintColour = (shown & MAPCELL_STOPS_WALK) ? Rgb565FromRgb(255, 0, 0) : Rgb565FromRgb(0, 0, 255);
+        const WORD gridColour = Rgb565FromRgb(160, 160, 160);
+        // The rows of the tile within the area; each row's span is cut to the area once.
+        const int64_t dyFrom = std::max<int64_t>(-15, area.top - cy), dyTo = std::min<int64_t>(15, area.bottom - 1 - cy);
+        for (int64_t dy = dyFrom; dy <= dyTo; ++dy) {
+            const int64_t y = cy + dy;
             int left, right;
-            if (!mapformat::TileRowSpan(dy, &left, &right)) continue;
-            WORD* row = canvas->GetRow(int(y));
+            if (!mapformat::TileRowSpan(int(dy), &left, &right)) continue;
+            WORD* row = m_rows[size_t(y - area.top)];
             if (!row) continue;
-            const WORD* src = &pic[size_t(dy + 16) * 64];
-            int64_t x0 = std::max<int64_t>(cx + left, area.left), x1 = std::min<int64_t>(cx + right, area.right);
-            for (int64_t x = x0; x < x1; ++x) {
-                WORD colour = src[x - cx + 32];
-                if (tint) colour = Blend(colour, tintColour);
-                if (m_bGrid && (x == cx + left || x == cx + right - 1)) colour = Rgb565FromRgb(160, 160, 160);
-                row[x] = colour;
+            const int64_t spanLeft = cx + left, spanRight = cx + right;
+            const int64_t x0 = std::max<int64_t>(spanLeft, area.left), x1 = std::min<int64_t>(spanRight, area.right);
+            if (x0 >= x1) continue;
+            const WORD* src = &pic[size_t(dy + 16) * 64 + size_t(x0 - cx + 32)];
+            WORD* out = row + x0;
+            const size_t n = size_t(x1 - x0);
+            if (tint) {
+                for (size_t i = 0; i < n; ++i) out[i] = Blend(src[i], tintColour);
+            } else {
+                memcpy(out, src, n * sizeof(WORD));
+            }
+            // The outline: the span's two end pixels, where the area holds them.
+            if (m_bGrid) {
+                if (x0 == spanLeft) row[spanLeft] = gridColour;
+                if (x1 == spanRight) row[spanRight - 1] = gridColour;
             }
         }
-        if ((m_nDisplayFlags & 2) && m_pFlagsBitmap && shown) DrawMarker(canvas, area, cx, cy);
+        if ((m_nDisplayFlags & 2) && m_pFlagsBitmap && shown) DrawMarker(area, cx, cy);
     }
 
     // The flags bitmap centred on a tile; its black pixels are left out.
-    void DrawMarker(ICanvas* canvas, const RECT& area, int64_t cx, int64_t cy) {
+    void DrawMarker(const RECT& area, int64_t cx, int64_t cy) {
         int w = m_pFlagsBitmap->GetWidth(), h = m_pFlagsBitmap->GetHeight();
         int64_t left = cx - w / 2, top = cy - h / 2;
         for (int j = 0; j < h; ++j) {
             int64_t y = top + j;
             if (y < area.top || y >= area.bottom) continue;
-            WORD* row = canvas->GetRow(int(y));
+            WORD* row = m_rows[size_t(y - area.top)];
             if (!row) continue;
             for (int i = 0; i < w; ++i) {
                 int64_t x = left + i;
@@ -533,26 +548,35 @@ private:
         }
     }
 
+    // An item of a drawing pass and its placement as the pass found it: the placement is
+    // used as it is while no item has been placed or taken off since (an entry of the
+    // placements stays where it is until it is erased), and looked up again otherwise.
     struct DrawEntry {
         CItemObj* item;
         unsigned seq;
         int layer;
         POINT pixel;
+        Placement* placed;
+        unsigned epoch;  // m_placedEpoch when placed was found
     };
 
-    // Whether the item is still where the pass found it (callbacks may have taken it away).
-    bool StillPlaced(const DrawEntry& e) const {
+    // The item's placement if it is still the one the pass found (callbacks may have taken
+    // the item away, or taken it off and placed it again); null otherwise.
+    Placement* PlacementOf(DrawEntry& e) {
+        if (e.epoch == m_placedEpoch) return e.placed;
         auto it = m_placed.find(e.item);
-        return it != m_placed.end() && it->second.seq == e.seq;
+        e.placed = it != m_placed.end() && it->second.seq == e.seq ? &it->second : nullptr;
+        e.epoch = m_placedEpoch;
+        return e.placed;
     }
+    bool StillPlaced(DrawEntry& e) { return PlacementOf(e) != nullptr; }
 
     // Whether a placed item is in view: its rectangle at its tile meets the view (with the
     // margin of walking offsets), or, while it knows no rectangle, its tile's point is near.
     // The rectangle last known is kept for the time the item gives its pictures back.
-    bool InView(CItemObj* item, const POINT& pixel) {
+    bool InView(CItemObj* item, Placement& p, const POINT& pixel) {
         RECT view = {m_view.left - kItemMargin, m_view.top - kItemMargin, m_view.right + kItemMargin,
                      m_view.bottom + kItemMargin};
-        Placement& p = m_placed[item];
         RECT r = AsView(item)->GetRect();
         if (r.left < r.right && r.top < r.bottom) {
             p.rect = r;
@@ -580,6 +604,8 @@ private:
             e.seq = kv.second.seq;
             e.layer = kv.first->GetDrawLayer();
             TileToPixel(&kv.second.tile, &e.pixel);
+            e.placed = &kv.second;
+            e.epoch = m_placedEpoch;
             all.push_back(e);
         }
         std::sort(all.begin(), all.end(), [](const DrawEntry& a, const DrawEntry& b) {
@@ -591,11 +617,12 @@ private:
         // Loading and giving back, in drawing order; the callbacks may take items away.
         std::vector<DrawEntry> entries;
         entries.reserve(all.size());
-        for (const DrawEntry& e : all) {
-            if (!StillPlaced(e)) continue;
-            bool in = InView(e.item, e.pixel);
-            if (in != m_placed[e.item].loaded) {
-                m_placed[e.item].loaded = in;
+        for (DrawEntry& e : all) {
+            Placement* p = PlacementOf(e);
+            if (!p) continue;
+            bool in = InView(e.item, *p, e.pixel);
+            if (in != p->loaded) {
+                p->loaded = in;
                 AsView(e.item)->LoadPicture(in ? 1 : 0);
                 if (!StillPlaced(e)) continue;
             }
@@ -614,7 +641,7 @@ private:
         }
         // The dirty rectangles are kept in map pixels, with the view origin; an item draws at
         // its screen point.
-        for (const DrawEntry& e : entries) {
+        for (DrawEntry& e : entries) {
             if (StillPlaced(e)) AsView(e.item)->UpdateDirtyRect(canvas, &origin);
             POINT screen = ScreenPointOf(e);
             if (StillPlaced(e)) AsView(e.item)->Draw(canvas, &screen, 0);
@@ -623,16 +650,20 @@ private:
         }
         m_dirty.clear();
         CDirtyList list(&m_dirty);
-        for (const DrawEntry& e : entries) {
+        for (DrawEntry& e : entries) {
             if (StillPlaced(e)) AsView(e.item)->FlushDirtyRect(&list);
         }
     }
 
     // The view point of the item's tile now.
-    POINT ScreenPointOf(const DrawEntry& e) {
+    POINT ScreenPointOf(DrawEntry& e) {
         POINT screen = {0, 0};
-        auto it = m_placed.find(e.item);
-        if (it != m_placed.end()) TileToScreen(&it->second.tile, &screen);
+        if (Placement* p = PlacementOf(e)) {
+            TileToScreen(&p->tile, &screen);
+        } else {
+            auto it = m_placed.find(e.item);
+            if (it != m_placed.end()) TileToScreen(&it->second.tile, &screen);
+        }
         return screen;
     }
 
@@ -644,6 +675,7 @@ private:
     std::unordered_map<size_t, std::vector<CItemObj*>> m_cellMaskers;  // the items whose masks mark a cell
     std::vector<CItemObj*> m_owned;  // the items of the map file, released with the view
     unsigned m_nSeq = 0;
+    unsigned m_placedEpoch = 0;  // counts the placements made and taken off
     int m_nViewWidth = 0;
     int m_nViewHeight = 0;
     RECT m_view = {0, 0, 0, 0};
@@ -651,6 +683,7 @@ private:
     IBitmap* m_pFlagsBitmap = nullptr;  // the host's; shown while display bit 2 is set
     bool m_bGrid = false;
     std::vector<RECT> m_dirty;
+    std::vector<WORD*> m_rows;  // the canvas rows of the area being drawn (DrawGround)
 };
 
 // ---- loading -----------------------------------------------------------------------------

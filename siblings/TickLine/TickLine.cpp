@@ -5,7 +5,9 @@
 // (due time, sequence number, record slot, record generation). Every set, replacement and
 // kill bumps the record's generation, so an entry whose generation no longer matches is
 // stale and is skipped when it comes to the top; the heap is compacted when stale entries
-// outnumber live timers. A record is never touched through a reference held across a
+// outnumber live timers. The entry of the timer being called stays on top of the heap during
+// its call and takes the timer's next due time in place afterwards (one pass down the heap
+// instead of a pop and a push). A record is never touched through a reference held across a
 // callback: after each OnTimer call the record is looked up again by slot and generation,
 // which is what lets callbacks set and kill timers and destroy their own sinks.
 //
@@ -244,6 +246,38 @@ private:
         t.seq = e.seq;
     }
 
+    // The timer of entry e, still on top of the heap, due next at due: the top takes the new
+    // entry and sinks to its place. False (nothing changed) when e is not on top.
+    bool RescheduleTop(const Entry& e, uint64_t due) {
+        if (m_heap.empty() || m_heap.front().seq != e.seq) {
+            RemoveEntry(e);
+            return false;
+        }
+        Timer& t = m_timers[e.slot];
+        const Entry x = {due, ++m_seq, t.gen, e.slot};
+        const size_t n = m_heap.size();
+        size_t i = 0;
+        for (;;) {
+            size_t c = 2 * i + 1;
+            if (c >= n) break;
+            if (c + 1 < n && Later()(m_heap[c], m_heap[c + 1])) ++c;  // the earlier child
+            if (!Later()(x, m_heap[c])) break;
+            m_heap[i] = m_heap[c];
+            i = c;
+        }
+        m_heap[i] = x;
+        t.due = due;
+        t.seq = x.seq;
+        return true;
+    }
+    // Takes entry e out of the heap wherever it is (none other has its sequence number).
+    void RemoveEntry(const Entry& e) {
+        auto it = std::find_if(m_heap.begin(), m_heap.end(), [&](const Entry& h) { return h.seq == e.seq; });
+        if (it == m_heap.end()) return;
+        m_heap.erase(it);
+        std::make_heap(m_heap.begin(), m_heap.end(), Later());
+    }
+
     void Free(uint32_t slot) {
         Timer& t = m_timers[slot];
         t.live = false;
@@ -265,10 +299,15 @@ private:
         ++m_round;
         ++m_checks;
         while (!m_releasing && !m_heap.empty() && m_heap.front().due <= now) {
-            std::pop_heap(m_heap.begin(), m_heap.end(), Later());
-            Entry e = m_heap.back();
-            m_heap.pop_back();
-            if (!Valid(e)) continue;  // killed or replaced since it was scheduled
+            // The entry stays on top while its timer is called: whatever the callback sets
+            // is due after now, so it stays the earliest; a timer that goes on takes its next
+            // due time in the same place.
+            const Entry e = m_heap.front();
+            if (!Valid(e)) {  // killed or replaced since it was scheduled
+                std::pop_heap(m_heap.begin(), m_heap.end(), Later());
+                m_heap.pop_back();
+                continue;
+            }
 
             Timer& t = m_timers[e.slot];
             if (t.round != m_round) {
@@ -285,7 +324,8 @@ private:
             } catch (...) {
                 OutputDebugStringA("TickLine: a timer callback raised an exception\r\n");
             }
-            // The sink may be gone, and the table may have moved: look again.
+            // The sink may be gone, and the table may have moved: look again. An entry left
+            // on top by a timer killed or set again is stale and goes at the next turn.
             if (m_releasing) break;
             if (e.slot >= m_timers.size()) continue;
             Timer& after = m_timers[e.slot];
@@ -303,6 +343,7 @@ private:
                     ++m_drops;
                 }
             }
+            if (RescheduleTop(e, next)) continue;
             try {
                 Schedule(e.slot, next);
             } catch (...) {

@@ -211,6 +211,51 @@ TEST(RleDecoded, EveryDrawTakesItsOwnPalette) {
     }
 }
 
+// A picture of a few indices spread over the palette (the lowest, the highest, some between),
+// drawn again and again at every placement and alpha with one palette buffer changed in place
+// before some draws: at an index the picture uses (its lowest, its highest, one between), at
+// an index between them it does not use, outside its indices, or not at all. Each draw shows
+// the palette of that draw, as the run walk draws it.
+TEST(RleDecoded, APaletteChangedInPlaceAtAnyIndexShowsAtTheNextDraw) {
+    const uint8_t kUsed[] = {3, 4, 40, 41, 42, 90, 200, 251};
+    rlewriter::IndexedPicture p;
+    p.width = 37;
+    p.height = 23;
+    p.key = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            p.indices.push_back((x + y) % 5 == 0 ? 0 : kUsed[size_t(x * 3 + y) % sizeof kUsed]);
+    const Block block = Encode(p);
+    const rle::BlockView view = block.View();
+    // The entries changed, one before every fifth draw (-2: a fresh copy of the palette), so
+    // that the colours stay kept between changes.
+    const int kChanges[] = {3, 251, 100, 41, 2, 252, -2, 90, 4, 0, 200, 42};
+    raster::DecodedRle decoded;
+    ASSERT_TRUE(raster::DecodeRle(view, &decoded));
+    std::vector<WORD> live = TestPalette(4);
+    Surfaces s;
+    int k = 0;
+    for (int round = 0; round < 3; ++round)
+        for (const Placing& at : kPlacings)
+            for (int change : kChanges)
+                for (int step = 0; step < 5; ++step) {
+                    if (step == 0 && change == -2)
+                        live = TestPalette(4 + k);
+                    else if (step == 0)
+                        live[size_t(change)] = WORD(live[size_t(change)] * 31 + 7 + k);
+                    // Opaque draws in the first rounds (the one after a change among them),
+                    // every alpha in the last.
+                    const int alpha = round < 2 ? (step == 3 ? 128 : 255) : kAlphas[size_t(k) % (sizeof kAlphas / sizeof kAlphas[0])];
+                    raster::DrawRle(Surfaces::On(&s.runs, at.clip), at.x, at.y, view, live.data(), alpha);
+                    raster::DrawDecodedRle(Surfaces::On(&s.decoded, at.clip), at.x, at.y, decoded, live.data(), alpha);
+                    ASSERT_EQ(Differs(s.decoded, s.runs), "")
+                        << "draw " << k << " at " << at.x << "," << at.y << " alpha " << alpha << ", entry " << change;
+                    ++k;
+                }
+    // The colours were kept all along: only the changes at indices drawn converted them.
+    EXPECT_TRUE(decoded.hasColours);
+}
+
 // Each field of both pixels over all its values, against the single blend, at every step; the
 // blend of eight pixels at once likewise, in every lane.
 TEST(RleDecoded, PairAndEightBlendsAreTheSingleBlend) {

@@ -5,6 +5,8 @@
 #include "StandInHub.h"
 #include "test_paths.h"
 
+#include <algorithm>
+
 using namespace terraintest;
 
 static bool operator==(const RECT& a, const RECT& b) {
@@ -15,6 +17,16 @@ namespace {
 
 // Ground picture pixels that say where they come from: picture kind, column and row.
 WORD Coded(int kind, int i, int j) { return WORD((kind + 1) << 11 | j << 6 | i); }
+
+// The pixels of row dy (-16..15 from the tile's centre) that belong to a tile: dx in
+// [*left, *right); none in row -16.
+bool TileSpan(int dy, int* left, int* right) {
+    if (dy <= -16 || dy >= 16) return false;
+    const int a = dy < 0 ? -dy : dy;
+    *left = -32 + 2 * a;
+    *right = 32 - 2 * a;
+    return true;
+}
 
 class MapDrawTest : public ::testing::Test {
 protected:
@@ -171,6 +183,106 @@ TEST_F(MapDrawTest, F9ShowsAndHidesTheTileOutlines) {
     EXPECT_EQ(plain, pixelsAt({-32, 31, 1}));
 }
 
+// The ground drawn pixel by pixel from the tile under each pixel, against what the view draws:
+// maps larger and smaller than views of odd sizes, scrolled to their corners; canvases smaller
+// than the view (rows outside the surface) and clip rectangles across tile edges; the cell
+// tints, the tile outlines and the flags bitmap on and off in every combination.
+TEST_F(MapDrawTest, GroundMatchesThePixelByPixelGround) {
+    WriteGroundPicture("c.bmp", Coded, 2);
+    // The marker: a dotted diamond of the tile's own shape, so that neighbouring tiles never
+    // cover each other's marks.
+    WriteGroundPicture(
+        "marker.bmp",
+        [](int, int i, int j) -> WORD {
+            int left, right;
+            if (!TileSpan(j - 16, &left, &right) || i - 32 < left || i - 32 >= right) return 0;
+            return (i + 2 * j) % 3 == 0 ? WORD(0xFFE0 ^ (i << 5) ^ j) : 0;
+        },
+        0);
+    IBitmap* marker = nullptr;
+    ASSERT_TRUE(Modules().createBitmap(1, &marker, 0));
+    std::string bytes;
+    ASSERT_TRUE(testsupport::ReadFileBytes("marker.bmp", &bytes));
+    ASSERT_TRUE(marker->LoadFromMemory(bytes.data(), int(bytes.size())));
+    // 7 x 5 tiles of three grounds; cells that stop walking (either bit), block magic (either
+    // bit), both, and an unshown bit.
+    std::vector<uint16_t> cells, flags;
+    const uint16_t kFlags[] = {0, 0x10, 0x40, 0x2000, 0x4000, 0x50, 0x0100, 0};
+    for (int i = 0; i < 35; ++i) {
+        cells.push_back(uint16_t((i * 5) % 3));
+        flags.push_back(kFlags[(i * 3) % 8]);
+    }
+    SmallMap map = MakeSmallMap(7, 5, {"a.bmp", "b.bmp", "c.bmp"}, cells, flags);
+    const WORD kUntouched = 0x1234;
+    const struct {
+        const char* name;
+        int viewW, viewH;  // the view rectangle (0, 0, w, h)
+        POINT centre;      // scrolled to
+        int canvasW, canvasH;
+        RECT clip;         // the canvas's clip (taken within the surface)
+    } cases[] = {
+        {"whole map in a larger view", 401, 203, {0, 0}, 410, 210, {0, 0, 410, 210}},
+        {"odd view at the top left", 203, 97, {0, 0}, 210, 100, {0, 0, 210, 100}},
+        {"odd view at the bottom right", 203, 97, {5000, 5000}, 203, 97, {0, 0, 203, 97}},
+        {"middle, clip across tile edges", 251, 131, {192, 96}, 260, 140, {31, 15, 97, 82}},
+        {"clip of one column and one row", 251, 131, {192, 96}, 260, 140, {33, 0, 34, 131}},
+        {"canvas smaller than the view", 300, 150, {150, 60}, 180, 70, {0, 0, 180, 70}},
+        {"clip wider than the surface", 120, 61, {200, 100}, 130, 50, {-20, -9, 500, 400}},
+        {"one pixel", 1, 1, {100, 100}, 4, 4, {0, 0, 4, 4}},
+    };
+    for (const auto& c : cases) {
+        for (int options = 0; options < 8; ++options) {
+            const bool tints = options & 1, marks = options & 2, grid = options & 4;
+            ViewPtr view(LoadView(map, m_scratch->Path().c_str(), c.viewW, c.viewH));
+            ASSERT_NE(nullptr, view);
+            view->ScrollToCenter(c.centre.x, c.centre.y);
+            const int shownBits = (tints ? 1 : 0) | (marks ? 2 : 0);
+            view->SetDisplayFlags(shownBits, 3 & ~shownBits, marks ? marker : nullptr);
+            if (grid) view->OnF9(1);
+            Canvas canvas(c.canvasW, c.canvasH);
+            canvas->Fill(kUntouched);
+            canvas->SetClipRect(&c.clip);
+            view->Draw(canvas.Get(), nullptr);
+            const RECT area = {std::max<LONG>({c.clip.left, 0}), std::max<LONG>({c.clip.top, 0}),
+                               std::min<LONG>({c.clip.right, LONG(c.canvasW), LONG(c.viewW)}),
+                               std::min<LONG>({c.clip.bottom, LONG(c.canvasH), LONG(c.viewH)})};
+            int mismatches = 0;
+            for (int y = 0; y < c.canvasH; ++y) {
+                for (int x = 0; x < c.canvasW; ++x) {
+                    WORD want = kUntouched;
+                    if (x >= area.left && x < area.right && y >= area.top && y < area.bottom) {
+                        POINT p = {x, y}, tile, at;
+                        view->ScreenToTile(&p, &tile);
+                        want = 0;
+                        if (view->IsTileValid(&tile)) {
+                            view->TileToScreen(&tile, &at);
+                            const size_t index = size_t(tile.y) * 7 + size_t(tile.x);
+                            const int i = x - at.x + 32, j = y - at.y + 16;
+                            const unsigned shown = flags[index] & (MAPCELL_STOPS_WALK | MAPCELL_BLOCKS_MAGIC);
+                            want = Coded(cells[index], i, j);
+                            if (tints && shown) {
+                                const WORD tint = (shown & MAPCELL_STOPS_WALK) ? Rgb565FromRgb(255, 0, 0)
+                                                                              : Rgb565FromRgb(0, 0, 255);
+                                want = WORD(((want & 0xF7DE) >> 1) + ((tint & 0xF7DE) >> 1));
+                            }
+                            int left, right;
+                            EXPECT_TRUE(TileSpan(j - 16, &left, &right));
+                            if (grid && (i - 32 == left || i - 32 == right - 1)) want = Rgb565FromRgb(160, 160, 160);
+                            if (marks && shown && marker->GetPixel(i, j)) want = marker->GetPixel(i, j);
+                        }
+                    }
+                    const WORD got = canvas->GetPixel(x, y);
+                    if (got != want && ++mismatches < 4)
+                        ADD_FAILURE() << c.name << ", options " << options << ": pixel " << x << "," << y << " is "
+                                      << got << ", not " << want;
+                }
+            }
+            EXPECT_EQ(0, mismatches) << c.name << ", options " << options;
+        }
+    }
+    marker->Release();
+}
+
 TEST_F(MapDrawTest, ItemsInLayerAndDepthOrder) {
     SmallMap map = MakeSmallMap(10, 10, {"a.bmp"});
     ViewPtr view(LoadView(map, m_scratch->Path().c_str()));
@@ -269,6 +381,107 @@ TEST_F(MapDrawTest, AnItemTakenOffDuringTheDrawIsNotTouchedAgain) {
     Canvas canvas(800, 600);
     view->Draw(canvas.Get(), nullptr);
     EXPECT_EQ((std::vector<std::string>{"Load first", "Load second", "Draw first", "Over first", "Flush first"}), Log());
+}
+
+// What an item's drawing does to the items of the pass: each case's log of the frame, and
+// where the second item was drawn and updated.
+TEST_F(MapDrawTest, ItemsPlacedMovedAndTakenOffDuringTheDraw) {
+    SmallMap map = MakeSmallMap(10, 10, {"a.bmp"});
+    const POINT t1 = {2, 6}, t2 = {6, 2}, moved = {7, 2};
+    const struct {
+        const char* name;
+        void (*onDraw)(IMapView* view, CTestItem* first, CTestItem* second, CTestItem* third);
+        std::vector<std::string> log;
+        POINT secondAt;  // the tile the second is drawn at (when it is)
+    } cases[] = {
+        {"nothing",
+         [](IMapView*, CTestItem*, CTestItem*, CTestItem*) {},
+         {"Load first", "Load second", "Draw first", "Over first", "Draw second", "Over second", "Flush first",
+          "Flush second"},
+         t2},
+        {"the second taken off",
+         [](IMapView* v, CTestItem*, CTestItem* second, CTestItem*) {
+             POINT t = {6, 2};
+             v->RemoveItem(&t, second, 0);
+         },
+         {"Load first", "Load second", "Draw first", "Over first", "Flush first"},
+         t2},
+        {"the second taken off and placed again",
+         [](IMapView* v, CTestItem*, CTestItem* second, CTestItem*) {
+             POINT t = {6, 2};
+             v->RemoveItem(&t, second, 0);
+             v->AddItem(&t, second, 0);
+         },
+         {"Load first", "Load second", "Draw first", "SetTilePos second 6,2", "Over first", "Flush first"},
+         t2},
+        {"the second moved",
+         [](IMapView* v, CTestItem*, CTestItem* second, CTestItem*) {
+             POINT from = {6, 2}, to = {7, 2};
+             v->MoveItem(&from, &to, second, 0);
+         },
+         {"Load first", "Load second", "Draw first", "SetTilePos second 7,2", "Over first", "Draw second",
+          "Over second", "Flush first", "Flush second"},
+         moved},
+        {"a third placed",
+         [](IMapView* v, CTestItem*, CTestItem*, CTestItem* third) {
+             POINT t = {0, 0};
+             v->AddItem(&t, third, 0);
+         },
+         {"Load first", "Load second", "Draw first", "SetTilePos third 0,0", "Over first", "Draw second",
+          "Over second", "Flush first", "Flush second"},
+         t2},
+        {"itself taken off",
+         [](IMapView* v, CTestItem* first, CTestItem*, CTestItem*) {
+             POINT t = {2, 6};
+             v->RemoveItem(&t, first, 0);
+         },
+         {"Load first", "Load second", "Draw first", "Draw second", "Over second", "Flush second"},
+         t2},
+        {"itself taken off and placed elsewhere, a third placed and taken off",
+         [](IMapView* v, CTestItem* first, CTestItem*, CTestItem* third) {
+             POINT t = {2, 6}, to = {3, 3}, corner = {0, 0};
+             v->RemoveItem(&t, first, 0);
+             v->AddItem(&to, first, 0);
+             v->AddItem(&corner, third, 0);
+             v->RemoveItem(&corner, third, 0);
+         },
+         {"Load first", "Load second", "Draw first", "SetTilePos first 3,3", "SetTilePos third 0,0", "Draw second",
+          "Over second", "Flush second"},
+         t2},
+    };
+    for (const auto& c : cases) {
+        ViewPtr view(LoadView(map, m_scratch->Path().c_str()));
+        ASSERT_NE(nullptr, view);
+        CTestItem first("first"), second("second"), third("third");
+        ASSERT_EQ(1, view->AddItem(&t1, &first, 0));
+        ASSERT_EQ(1, view->AddItem(&t2, &second, 0));
+        bool fired = false;  // in the first frame only
+        first.m_onDraw = [&] {
+            if (fired) return;
+            fired = true;
+            c.onDraw(view.get(), &first, &second, &third);
+        };
+        Log().clear();
+        Canvas canvas(800, 600);
+        view->Draw(canvas.Get(), nullptr);
+        EXPECT_EQ(c.log, Log()) << c.name;
+        POINT want;
+        view->TileToScreen(&c.secondAt, &want);
+        if (second.m_drawnAt.x || second.m_drawnAt.y) {
+            EXPECT_EQ(want.x, second.m_drawnAt.x) << c.name;
+            EXPECT_EQ(want.y, second.m_drawnAt.y) << c.name;
+            EXPECT_EQ(want.x, second.m_updatedAt.x) << c.name;
+            EXPECT_EQ(want.y, second.m_updatedAt.y) << c.name;
+        }
+        // A second frame draws once each item that is placed then (and is taken off after).
+        Log().clear();
+        view->Draw(canvas.Get(), nullptr);
+        for (CTestItem* item : {&first, &second, &third}) {
+            const long draws = long(std::count(Log().begin(), Log().end(), "Draw " + item->m_name));
+            POINT t = item->m_tile;
+            EXPECT_EQ(draws, long(view->RemoveItem(&t, item, 0))) << c.name << ": " << item->m_name;
+        }
+    }
 }
 
 }  // namespace

@@ -549,6 +549,135 @@ TEST_F(TimerAxisTest, ChurnFromCallbacksKeepsTheTableSound) {
     for (RecordingSink* s : sinks) delete s;
 }
 
+// The axis against a plain model of it: timers in a list, each round calling the earliest due
+// (due time, then the order of setting) until none is due, intervals going on from the due
+// time (0: the next millisecond), catch-up bounded. Callbacks set, set again and kill timers
+// of their own and of other sinks, with intervals from 0 to longer than the steps of the
+// clock, which runs in steps from 1 ms to many intervals (one timer left to fall behind);
+// calls and drops must agree.
+TEST_F(TimerAxisTest, CallsAgreeWithAPlainModelUnderChurn) {
+    struct ModelTimer {
+        int sink;
+        DWORD id;
+        DWORD interval;
+        uint64_t due, seq, round;
+        DWORD roundCalls;
+    };
+    struct Model {
+        std::vector<ModelTimer> timers;
+        uint64_t seq = 0, now = 0, round = 0;
+        DWORD drops = 0;
+        std::vector<Call> log;
+        ModelTimer* Find(int sink, DWORD id) {
+            for (ModelTimer& t : timers)
+                if (t.sink == sink && t.id == id) return &t;
+            return nullptr;
+        }
+        void Set(int sink, DWORD id, DWORD interval) {
+            ModelTimer* t = Find(sink, id);
+            if (!t) {
+                timers.push_back(ModelTimer{sink, id, 0, 0, 0, 0, 0});
+                t = &timers.back();
+            }
+            t->interval = interval;
+            t->due = interval ? now + interval : now + 1;
+            t->seq = ++seq;
+            t->round = 0;
+            t->roundCalls = 0;
+        }
+        void Kill(int sink, DWORD id) {
+            for (size_t i = 0; i < timers.size(); ++i)
+                if (timers[i].sink == sink && timers[i].id == id) {
+                    timers.erase(timers.begin() + long(i));
+                    return;
+                }
+        }
+    };
+    const int kSinks = 12;
+    const DWORD kIntervals[] = {0, 1, 3, 7, 16, 40, 100};
+    const DWORD kSteps[] = {1, 2, 5, 16, 33, 250, 4000, 1};
+    // What the k-th call does, for the axis and the model alike.
+    auto act = [&](size_t k, int sink, DWORD id, auto set, auto kill) {
+        const size_t h = (k * 2654435761u) ^ (size_t(sink) * 40503u) ^ id;
+        const int other = 1 + int(h % (kSinks - 1));  // sink 0 is left alone
+        if (sink == 0) return;                         // and does nothing
+        const DWORD otherId = DWORD((h / 7) % 3), interval = kIntervals[(h / 11) % 7];
+        switch ((h / 13) % 12) {
+        case 0: kill(other, otherId); break;
+        case 1:
+        case 2: set(other, otherId, interval); break;
+        case 3: set(sink, id, interval); break;           // itself again
+        case 4: kill(sink, id); break;                    // itself
+        case 5: set(sink, id, interval); kill(other, otherId); break;
+        case 6: kill(sink, id); set(sink, id, interval); break;
+        default: break;                                   // nothing
+        }
+    };
+    Model model;
+    std::vector<RecordingSink*> sinks;
+    for (int i = 0; i < kSinks; ++i) sinks.push_back(new RecordingSink(i, &m_log));
+    auto axisSet = [&](int sink, DWORD id, DWORD interval) { m_axis->SetTimer(id, sinks[size_t(sink)], interval, "model"); };
+    auto axisKill = [&](int sink, DWORD id) { m_axis->KillTimer(id, sinks[size_t(sink)]); };
+    auto modelSet = [&](int sink, DWORD id, DWORD interval) { model.Set(sink, id, interval); };
+    auto modelKill = [&](int sink, DWORD id) { model.Kill(sink, id); };
+    size_t axisCalls = 0;
+    for (int i = 0; i < kSinks; ++i) {
+        sinks[size_t(i)]->m_action = [&, i](DWORD id) { act(axisCalls++, i, id, axisSet, axisKill); };
+        for (DWORD id = 0; id < 2; ++id) {
+            axisSet(i, id, kIntervals[size_t(i + int(id)) % 7]);
+            modelSet(i, id, kIntervals[size_t(i + int(id)) % 7]);
+        }
+    }
+    // Sink 0's first timer runs every millisecond: the long steps leave it behind.
+    axisSet(0, 0, 1);
+    modelSet(0, 0, 1);
+    size_t modelCalls = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        const DWORD step = kSteps[size_t(frame) % 8];
+        // A few timers at least, set between rounds (a fast one among them).
+        if (model.timers.size() < 8) {
+            const DWORD interval = frame % 3 ? kIntervals[size_t(frame) % 7] : 1;
+            axisSet(frame % kSinks, 2, interval);
+            modelSet(frame % kSinks, 2, interval);
+        }
+        Advance(step);
+        // The model's round.
+        model.now += step;
+        ++model.round;
+        for (;;) {
+            ModelTimer* next = nullptr;
+            for (ModelTimer& t : model.timers)
+                if (t.due <= model.now && (!next || t.due < next->due || (t.due == next->due && t.seq < next->seq)))
+                    next = &t;
+            if (!next) break;
+            if (next->round != model.round) next->round = model.round, next->roundCalls = 0;
+            ++next->roundCalls;
+            const int sink = next->sink;
+            const DWORD id = next->id;
+            const uint64_t seq = next->seq, due = next->due;
+            model.log.push_back({sink, id});
+            act(modelCalls++, sink, id, modelSet, modelKill);
+            ModelTimer* after = model.Find(sink, id);
+            if (!after || after->seq != seq) continue;  // killed or set again
+            uint64_t at = after->interval ? due + after->interval : model.now + 1;
+            if (after->interval && at <= model.now && after->roundCalls >= TIMER_AXIS_MAX_CATCHUP) {
+                at = due + ((model.now - due) / after->interval + 1) * after->interval;
+                ++model.drops;
+            }
+            after->due = at;
+            after->seq = ++model.seq;
+        }
+        ASSERT_EQ(model.log, m_log) << "frame " << frame;
+    }
+    EXPECT_GT(m_log.size(), 1000u);
+    EXPECT_EQ(model.drops, Stats().catchUpDrops);
+    EXPECT_GT(model.drops, 0u);
+    EXPECT_EQ(model.timers.size(), Timers().size());
+    for (int i = 0; i < kSinks; ++i)
+        for (DWORD id = 0; id < 3; ++id) axisKill(i, id);
+    for (RecordingSink* s : sinks) delete s;
+}
+
 TEST_F(TimerAxisTest, OnCheckInsideACallbackDoesNothing) {
     RecordingSink s(1, &m_log), other(2, &m_log);
     ASSERT_TRUE(m_axis->SetTimer(0, &s, 10, "outer"));
