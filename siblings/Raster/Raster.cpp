@@ -275,7 +275,8 @@ struct RleImage {
     size_t DecodedBytes() const {
         if (form != kDecoded) return 0;
         return decoded.index.size() * (sizeof(uint8_t) + sizeof(uint16_t) + sizeof(uint16_t)) +
-               (decoded.first.size() + decoded.end.size()) * sizeof(uint16_t) + sizeof decoded.paletteKept;
+               (decoded.first.size() + decoded.end.size()) * sizeof(uint16_t) + sizeof decoded.paletteKept +
+               sizeof decoded.used;
     }
     void Draw(const Surface& dst, int x, int y, const WORD* colours, int alpha) {
         if (form == kNotYet) Prepare();
