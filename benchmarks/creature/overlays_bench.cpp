@@ -64,6 +64,21 @@ objtest::Animation Frames(int count, int width, int height) {
     return a;
 }
 
+// The looping aura overlay (kAuraA at 40 ms a frame, anchored at the feet), loops times.
+AttachParams AuraParams(int loops) {
+    AttachParams a;
+    memset(&a, 0, sizeof a);
+    a.effect.nMagicId = kAuraA;
+    a.effect.nAnchorX = 32;
+    a.effect.nAnchorY = 48;
+    a.effect.nDelay = 40;
+    a.effect.nCallerValue = -1;
+    a.effect.nLoopStartIndex = a.effect.nLoopEndIndex = -1;
+    a.nLoopNum = loops;
+    a.nNoShowBegin = a.nNoShowEnd = -1;
+    return a;
+}
+
 class Scene : public creaturetest::CreatureViewTest {
 public:
     // sparse: overlays on every third view, rising numbers on the views after those.
@@ -106,16 +121,7 @@ public:
             if (!overlays) continue;
             if (m_sparse && v % 3 == 1) Replenish(view, v);
             if (m_sparse && v % 3 != 0) continue;
-            AttachParams a;
-            memset(&a, 0, sizeof a);
-            a.effect.nMagicId = kAuraA;
-            a.effect.nAnchorX = 32;
-            a.effect.nAnchorY = 48;
-            a.effect.nDelay = 40;
-            a.effect.nCallerValue = -1;
-            a.effect.nLoopStartIndex = a.effect.nLoopEndIndex = -1;
-            a.nLoopNum = 3;
-            a.nNoShowBegin = a.nNoShowEnd = -1;
+            AttachParams a = AuraParams(3);
             AttachParams b = a;
             b.effect.nMagicId = kAuraB;
             b.effect.nDelay = 60;
@@ -464,16 +470,7 @@ private:
         }
         view->SetDir(v % 8);
         if (v % 2 == 1) {
-            AttachParams a;
-            memset(&a, 0, sizeof a);
-            a.effect.nMagicId = kAuraA;
-            a.effect.nAnchorX = 32;
-            a.effect.nAnchorY = 48;
-            a.effect.nDelay = 40;
-            a.effect.nCallerValue = -1;
-            a.effect.nLoopStartIndex = a.effect.nLoopEndIndex = -1;
-            a.nLoopNum = 1;
-            a.nNoShowBegin = a.nNoShowEnd = -1;
+            AttachParams a = AuraParams(1);
             if (!view->CreateAttachObj(a)) return false;
         }
         return true;

@@ -375,21 +375,21 @@ bool ColoursFor(DecodedRle& d, const uint16_t* palette) {
 
 // out = colour where mask, else out; n pixels. Writing a pixel twice gives what writing it
 // once gives, so the last eight (or four) pixels go in one store that overlaps the one before.
-inline void MaskedCopy8(uint16_t* out, const uint16_t* colour, const uint16_t* mask) {
-    Pixels8 o, c, m;
+// Word: Pixels8 (eight pixels) or uint64_t (four).
+template <class Word>
+inline void MaskedCopyWord(uint16_t* out, const uint16_t* colour, const uint16_t* mask) {
+    Word o, c, m;
     memcpy(&o, out, sizeof o);
     memcpy(&c, colour, sizeof c);
     memcpy(&m, mask, sizeof m);
     o = (o & ~m) | (c & m);
     memcpy(out, &o, sizeof o);
 }
+inline void MaskedCopy8(uint16_t* out, const uint16_t* colour, const uint16_t* mask) {
+    MaskedCopyWord<Pixels8>(out, colour, mask);
+}
 inline void MaskedCopy4(uint16_t* out, const uint16_t* colour, const uint16_t* mask) {
-    uint64_t o, c, m;
-    memcpy(&o, out, sizeof o);
-    memcpy(&c, colour, sizeof c);
-    memcpy(&m, mask, sizeof m);
-    o = (o & ~m) | (c & m);
-    memcpy(out, &o, sizeof o);
+    MaskedCopyWord<uint64_t>(out, colour, mask);
 }
 inline void MaskedCopy(uint16_t* out, const uint16_t* colour, const uint16_t* mask, int n) {
     if (n >= 8) {
