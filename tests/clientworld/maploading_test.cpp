@@ -391,11 +391,18 @@ TEST_F(MapLoadTest, LoadBitmapFileLoadsAWholeBmp) {
     bmp[0] = 'B', bmp[1] = 'M';
     put32(2, 58), put32(10, 54), put32(14, 40), put32(18, 1), put32(22, 1);
     put16(26, 1), put16(28, 24), put32(34, 4);
-    bmp[54] = '\xff';
+    // One pixel, stored blue, green, red: 0xff, 0x80, 0x40.
+    bmp[54] = '\xff', bmp[55] = '\x80', bmp[56] = '\x40';
     ASSERT_TRUE(testsupport::WriteFileBytes("one.bmp", bmp));
     IBitmap* bitmap = LoadBitmapFile("one.bmp");
     ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->GetKind(), RASTER_BITMAP_PLAIN);
+    EXPECT_EQ(bitmap->GetWidth(), 1);
+    EXPECT_EQ(bitmap->GetHeight(), 1);
+    // RGB565 of (0x40, 0x80, 0xff): red 8, green 32, blue 31.
+    EXPECT_EQ(bitmap->GetPixel(0, 0), (8 << 11) | (32 << 5) | 31);
     bitmap->Release();
+    EXPECT_EQ(StandInLiveCount("Raster"), 0);
 }
 
 }  // namespace

@@ -434,7 +434,11 @@ std::vector<SlotCall> DemoSlotCalls() {
              return attack == 503 && hit == 603; }},
         {14, "GetActorHeadRes", [](IConfigManager& m) { return m.GetActorHeadRes(12, 1) == 1201; }},
         {15, "GetActorHeadResList", [](IConfigManager& m) { return m.GetActorHeadResList(1, 1) == std::vector<int>{11, 12}; }},
-        {16, "GetGoodsSound", [](IConfigManager& m) { return m.GetGoodsSound(dg::kDemoSwordId, 0) != 0; }},
+        {16, "GetGoodsSound", [](IConfigManager& m) {
+             // The demo's sounds of a piece are 7000 + (id % 100) * 10 + the sound's number.
+             const int base = 7000 + (dg::kDemoSwordId % 100) * 10;
+             return m.GetGoodsSound(dg::kDemoSwordId, 0) == base && m.GetGoodsSound(dg::kDemoSwordId, 6) == base + 6 &&
+                    m.GetGoodsSound(dg::kDemoSwordId, 7) == 0 && m.GetGoodsSound(dg::kDemoSwordId, -1) == 0; }},
         {17, "GetSecret", [](IConfigManager& m) {
              return m.GetSecret(1) && m.GetSecret(1)->materials[0].goodsId == dg::kDemoIronId; }},
         {18, "GetExpDegression", [](IConfigManager& m) { return m.GetExpDegression(5, -15) == 0.06f; }},
@@ -468,13 +472,11 @@ std::vector<SlotCall> DemoSlotCalls() {
              unsigned char owner[24] = {};
              memcpy(owner + 8, configtest::WornEquipmentScope::kOwner, 16);
              int out[44];
-             int average = 0;
-             for (auto piece : {std::make_pair(dg::kDemoSwordId, 1), std::make_pair(dg::kDemoArmourId, 0)}) {
-                 const EquipmentGradeEntry* e = m.GetEquipment(piece.first, piece.second);
-                 average += (e->Column(35) + e->Column(34)) / 2;
-             }
+             // Property 6 is the average of columns 34 and 35 of each worn piece: the demo's
+             // armour (grade 0) holds 10 and 20, the sword at grade 1 holds 12 and 22 (10 + 10 *
+             // 0.05 + 1.5 and 20 + 20 * 0.05 + 1.5, cut): 15 + 17.
              return m.SumEquipAttributes(owner, out, 0) == 1 && out[2] == 14 && out[43] == -3 && out[7] == 0 &&
-                    average != 0 && out[6] == average; }},
+                    out[6] == 15 + 17; }},
         {32, "GetPetTitle", [](IConfigManager& m) { return m.GetPetTitle(2) && strcmp(m.GetPetTitle(2)->title, "勇猛之王") == 0; }},
         {33, "GetAIPetSkill", [](IConfigManager& m) {
              return m.GetAIPetSkill(101) && strcmp(m.GetAIPetSkill(101)->name, "撕咬") == 0; }},
@@ -492,7 +494,11 @@ std::vector<SlotCall> DemoSlotCalls() {
              return m.FindWQTradeSale(24004) && strcmp(m.FindWQTradeSale(24004)->name, "新手礼包") == 0; }},
         {39, "GetWQTradeSaleByKey", [](IConfigManager& m) {
              return m.GetWQTradeSaleByKey(7) && *m.GetWQTradeSaleByKey(7) == std::vector<int>{24002, 24003}; }},
-        {40, "GetWQTradeCategory", [](IConfigManager& m) { return m.GetWQTradeCategory(3) != nullptr; }},
+        {40, "GetWQTradeCategory", [](IConfigManager& m) {
+             // Category 3 holds the starter pack alone; category 9 has no sale.
+             const SaleCategory* c = m.GetWQTradeCategory(3);
+             return c && c->size() == 1u && c->count(24004) == 1u && strcmp(c->at(24004).name, "新手礼包") == 0 &&
+                    m.GetWQTradeCategory(9) == nullptr; }},
         {41, "GetWQTradeKeyCount", [](IConfigManager& m) { return m.GetWQTradeKeyCount() == 1; }},
         {42, "GetQicheng", [](IConfigManager& m) { return m.GetQicheng(2) && strcmp(m.GetQicheng(2)->name, "黑虎") == 0; }},
         {43, "GetUpdateActorExp", [](IConfigManager& m) { return m.GetUpdateActorExp(2) == 600; }},
@@ -521,7 +527,11 @@ std::vector<SlotCall> DemoSlotCalls() {
         {57, "GetNextEquipDiamond", [](IConfigManager& m) {
              return m.GetNextEquipDiamond(101) && m.GetNextEquipDiamond(101)->gemId == 102; }},
         {58, "GetEquipDiamondMaxLevel", [](IConfigManager& m) { return m.GetEquipDiamondMaxLevel(201) == 3; }},
-        {59, "GetServerDescription", [](IConfigManager& m) { return m.GetServerDescription("白虎") != nullptr; }},
+        {59, "GetServerDescription", [](IConfigManager& m) {
+             // The group's remark in brackets is cut off.
+             const ServerDescription* d = m.GetServerDescription("白虎");
+             return d && strcmp(d->isp, "电信") == 0 && strcmp(d->group, "华东一区") == 0 &&
+                    strcmp(d->server, "白虎") == 0 && m.GetServerDescription("无名") == nullptr; }},
         {60, "GetMSQuadrantName", [](IConfigManager& m) { return strcmp(m.GetMSQuadrantName(2), "坤") == 0; }},
         {61, "GetMSQuadrantValue", [](IConfigManager& m) { return m.GetMSQuadrantValue(3, 8) == 83; }},
         {62, "GetRevertGoodsNum", [](IConfigManager& m) {
@@ -597,7 +607,11 @@ std::vector<SlotCall> DemoSlotCalls() {
         {96, "GetBloodLine", [](IConfigManager& m) { return m.GetBloodLine(2) && strcmp(m.GetBloodLine(2)->name, "凤血") == 0; }},
         {97, "GetBloodLineGroupSize", [](IConfigManager& m) { return m.GetBloodLineGroupSize(1) == 2; }},
         {98, "GetBloodLineGroupMember", [](IConfigManager& m) { return m.GetBloodLineGroupMember(1, 1) == 2; }},
-        {99, "GetBloodAppearance", [](IConfigManager& m) { return m.GetBloodAppearance(3) != nullptr; }},
+        {99, "GetBloodAppearance", [](IConfigManager& m) {
+             // The demo's appearance 3 holds 301 ... 314 after its id, 93 as its second key.
+             const BloodAppearanceRecord* r = m.GetBloodAppearance(3);
+             return r && r->values[0] == 3 && r->values[1] == 301 && r->values[12] == 93 && r->values[14] == 314 &&
+                    m.GetBloodAppearance(4) == nullptr; }},
         {100, "GetBloodAppearanceByKey", [](IConfigManager& m) {
              return m.GetBloodAppearanceByKey(92) && m.GetBloodAppearanceByKey(92)->values[0] == 2; }},
         {101, "GetBloodConflictStateLights", [](IConfigManager& m) {

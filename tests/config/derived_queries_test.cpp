@@ -533,11 +533,11 @@ TEST_F(WornEquipment, TheManagerReadsTheHostsPlayerWorldAndEffectFactory) {
     EXPECT_EQ(out, std::vector<int>(44, -9));
     // With one, but no effect factory bound in this process: still 0.
     g_Global.m_pLocalPlayer = &m_player;
-    if (!g_Global.GetEffectFactory()) {
-        EXPECT_EQ(m_manager->SumEquipAttributes(owner.bytes, out.data(), 0), 0);
-        EXPECT_EQ(m_containers.asked, m_ownerId);  // it got as far as the container
-        EXPECT_EQ(out, std::vector<int>(44, -9));
-    }
+    g_EffectFactoryHelper.Release();
+    ASSERT_EQ(g_Global.GetEffectFactory(), nullptr);
+    EXPECT_EQ(m_manager->SumEquipAttributes(owner.bytes, out.data(), 0), 0);
+    EXPECT_EQ(m_containers.asked, m_ownerId);  // it got as far as the container
+    EXPECT_EQ(out, std::vector<int>(44, -9));
     g_Global.m_pLocalPlayer = nullptr;
 }
 
@@ -698,6 +698,32 @@ TEST_F(RevertGoods, CountsFromTheBaseGroupAndLevelMaps) {
     EXPECT_EQ(m_manager->GetRevertGoodsNum(&one, -1), -1);
     g_Global.m_pConfigManager = nullptr;
     EXPECT_EQ(m_manager->GetRevertGoodsNum(&one, 1), -1);  // no manager in the host yet
+}
+
+// A manager whose effect-level conversion also writes the id it is handed (as the conversion
+// does for an id of 0).
+class IdWritingManager : public CConfigManager {
+public:
+    bool ConvertMSEffectLevel(int group, unsigned short* id, unsigned short* level) override {
+        bool converted = CConfigManager::ConvertMSEffectLevel(group, id, level);
+        *id = 0xFFFF;
+        return converted;
+    }
+};
+
+TEST_F(RevertGoods, TheCallersIdsStayWhenTheConversionWritesItsId) {
+    SaveMaps({{0, 2, 7}, {1, 1, 10}, {1, 2, 25}, {2, 1, 50}, {2, 5, -50}});
+    std::unique_ptr<IdWritingManager> m(new IdWritingManager);
+    ASSERT_EQ(m->m_ConfigMSEffectLevel.Create(), 1);
+    ASSERT_EQ(m->m_ConfigMSRevertGoodsNum.Create(), 1);
+    g_Global.m_pConfigManager = m.get();
+    unsigned short ids[] = {101, 205};
+    // 7 + 10 x 150 / 100 + 25 x 50 / 100: the levels of 101 and 205 (1 and 5) are read before
+    // the conversion writes.
+    EXPECT_EQ(m->GetRevertGoodsNum(ids, 2), 7 + 15 + 12);
+    EXPECT_EQ(ids[0], 101);
+    EXPECT_EQ(ids[1], 205);
+    g_Global.m_pConfigManager = nullptr;
 }
 
 TEST_F(RevertGoods, WithoutGroupCountsTheBaseCountAlone) {

@@ -246,6 +246,12 @@ TEST_F(MainWindowTest, SetCursorHidesTheSystemCursorOnlyOverTheClientArea) {
 }
 
 TEST_F(MainWindowTest, PrintScreenWithoutCanvasOrChatDoesNothingHarmful) {
+    testsupport::ScratchDir dir("mw_printscreen_none");
+    char savedRoot[GLOBAL_ROOT_DIR_CAP];
+    memcpy(savedRoot, g_Global.m_szRootDir, sizeof(savedRoot));
+    strncpy(g_Global.m_szRootDir, dir.Path().c_str(), GLOBAL_ROOT_DIR_CAP - 1);
+    PlatClockSetManual(1, 1000);
+    PlatClockSetLocalTime(2026, 3, 3, 4, 5, 6, 7, 0);
     ShowWindow(m_window, SW_SHOWNOACTIVATE);
     Pump();
     g_nWndActive = 1;
@@ -253,7 +259,13 @@ TEST_F(MainWindowTest, PrintScreenWithoutCanvasOrChatDoesNothingHarmful) {
     g_Global.m_pFrontCanvas = nullptr;
     EXPECT_EQ(SendMessageA(m_window, WM_KEYUP, VK_SNAPSHOT, 0), 0);
     EXPECT_TRUE(Heard(WM_KEYUP));
+    // No picture was written where the screenshot of this moment would go, and no box shown.
+    std::string file = dir.Path() + "\\Screenshots\\screen_0304050607.jpg";
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(PlatMessageBoxCount(), 0);
     g_Global.m_pFrontCanvas = saved;
+    PlatClockSetManual(0, 0);
+    memcpy(g_Global.m_szRootDir, savedRoot, sizeof(savedRoot));
 }
 
 TEST_F(MainWindowTest, CommandsGoToTheApplicationFirst) {

@@ -15,6 +15,9 @@ struct Gate {
 
 DWORD WINAPI ReturnParam(LPVOID p) { return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(p)); }
 
+// Ends with the id the thread sees of itself.
+DWORD WINAPI ReturnOwnId(LPVOID) { return GetCurrentThreadId(); }
+
 DWORD WINAPI WaitForGo(LPVOID p) {
     auto* g = static_cast<Gate*>(p);
     g->seenId = GetCurrentThreadId();
@@ -114,18 +117,25 @@ TEST(Threads, IdsAreDistinctAndNeverZero) {
     const int n = 8;
     HANDLE h[n];
     DWORD ids[n];
+    const DWORD mainId = GetCurrentThreadId();
+    EXPECT_NE(mainId, 0u);
     for (int i = 0; i < n; ++i) {
-        h[i] = CreateThread(nullptr, 0, ReturnParam, nullptr, 0, &ids[i]);
+        h[i] = CreateThread(nullptr, 0, ReturnOwnId, nullptr, 0, &ids[i]);
         ASSERT_NE(h[i], nullptr);
     }
     ASSERT_EQ(WaitForMultipleObjects(n, h, TRUE, 10000), WAIT_OBJECT_0);
     for (int i = 0; i < n; ++i) {
         EXPECT_NE(ids[i], 0u);
-        EXPECT_NE(ids[i], GetCurrentThreadId());
+        EXPECT_NE(ids[i], mainId);
         for (int j = 0; j < i; ++j) EXPECT_NE(ids[i], ids[j]);
+        // The id CreateThread hands out is the one the thread itself sees.
+        DWORD seen = 0;
+        ASSERT_TRUE(GetExitCodeThread(h[i], &seen));
+        EXPECT_EQ(seen, ids[i]) << i;
         CloseHandle(h[i]);
     }
-    EXPECT_EQ(GetCurrentThreadId(), GetCurrentThreadId());
+    // The calling thread keeps its id while other threads come and go.
+    EXPECT_EQ(GetCurrentThreadId(), mainId);
     EXPECT_NE(GetCurrentProcessId(), 0u);
 }
 

@@ -45,15 +45,20 @@ TEST(SkillKindTables, CountsPerKind) {
         {mkCheckStatusCirculDir, "mkCheckStatusCirculDir", 7, 2},
         {mkCheckStatusSingleDir, "mkCheckStatusSingleDir", 1, 2},
     };
-    int sum = 0, sumEx = 0;
     for (const Case& c : cases) {
         EXPECT_EQ(c.inTable, CountKind(SKILL_TABLE_FIRST, SKILL_TABLE_LAST, c.kind)) << c.name;
         EXPECT_EQ(c.inTableEx, CountKind(SKILL_TABLE_EX_FIRST, SKILL_TABLE_EX_LAST, c.kind)) << c.name;
-        sum += c.inTable;
-        sumEx += c.inTableEx;
     }
-    EXPECT_EQ(731, sum);
-    EXPECT_EQ(393, sumEx);
+    // Every id of both tables has one of the kinds above: a kind the list lacks shows here.
+    auto listed = [&](int kind) {
+        for (const Case& c : cases)
+            if (c.kind == kind) return true;
+        return false;
+    };
+    for (int first : {SKILL_TABLE_FIRST, SKILL_TABLE_EX_FIRST}) {
+        const int last = first == SKILL_TABLE_FIRST ? SKILL_TABLE_LAST : SKILL_TABLE_EX_LAST;
+        for (int id = first; id <= last; ++id) EXPECT_TRUE(listed(SkillKindOf(id))) << id << ": kind " << SkillKindOf(id);
+    }
 }
 
 // Ids at the tables' edges, a few named ids of each table, and the ids in neither.
