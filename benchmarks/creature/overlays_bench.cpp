@@ -11,10 +11,14 @@
 //    area effects), one frame being the timer axis's check, the frame's commands and the map
 //    view's draw (ground, then every item's dirty rectangles, Draw and Update) onto the
 //    800 x 600 RGB565 canvas. Each frame is timed on its own (the thread's processor time, so
-//    that other programs on the machine do not count), reported as its median and worst,
-//    beside the fill-rate floor measured in the same run, the time memcpy needs for the bytes
-//    the frame's bitmaps cover (their RGB565 rectangles), and the allocations a frame makes
-//    (every operator new of the process).
+//    that other programs on the machine do not count), reported as its median, 99th
+//    percentile and worst, beside the fill-rate floor measured in the same run, the time
+//    memcpy needs for the bytes the frame's bitmaps cover (their RGB565 rectangles), and the
+//    allocations a frame makes (every operator new of the process).
+//  - the bitmap draws of one crowded frame at 300 views (bitmaps, positions, colours, flags
+//    and alphas as the canvas got them), replayed through our canvas and through SDL2's
+//    software blits (8-bit palette surfaces with a run-length colour key and surface alpha)
+//    onto an RGB565 surface of the same size; without SDL2 its row reports itself missing.
 // The views stand on the creature-view harness of the tests (the real timer axis on the
 // manual clock, the map view, the canvas module and the resource object over generated
 // pictures).
@@ -42,10 +46,15 @@
 
 #include <benchmark/benchmark.h>
 
+#ifdef BENCH_HAVE_SDL2
+#include <SDL.h>
+#endif
+
 #include <string.h>
 #include <time.h>
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -261,6 +270,14 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The value that p of every 100 frames stay at or under (nearest rank).
+double Percentile(std::vector<double> v, int p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t rank = (v.size() * size_t(p) + 99) / 100;
+    return v[rank ? rank - 1 : 0];
+}
+
 // The time memcpy needs for a frame's covered bytes: the median of 31 copies of that many
 // bytes between two buffers of the size.
 double FillFloorMs(double bytes) {
@@ -286,6 +303,15 @@ const int kLoop = 7004;  // 8 frames of 64 x 64
 const int kBoar = 1001;  // the demo's monsters
 const int kBandit = 1002;
 const int kWarmUpFrames = 30;
+
+// One bitmap draw of a recorded frame.
+struct RecordedBlit {
+    int x, y;
+    IBitmap* bitmap;
+    std::vector<WORD> colours;  // 256 entries
+    int flags;
+    int alpha;
+};
 
 // A real scene on the demo map, drawn by the map view onto the 800 x 600 canvas: of n views,
 // every 20th a rider of the two-part mount (named, titled, badged), every 4th else a monster
@@ -408,6 +434,33 @@ public:
         *bitmaps = double(m_rec->draws.size());
         m_rec->Forget();
         return bytes;
+    }
+
+    // The bitmap draws of one frame as the canvas got them: position, bitmap, the colours
+    // (the palette given, else the bitmap's own, copied at the call), flags and the bitmap's
+    // alpha at the call.
+    std::vector<RecordedBlit> RecordBlits() {
+        m_rec->Forget();
+        Frame(m_rec.get());
+        std::vector<RecordedBlit> blits;
+        blits.reserve(m_rec->draws.size());
+        for (const auto& d : m_rec->draws) {
+            const WORD* colours = d.palette;
+            RasterImageInfo info;
+            memset(&info, 0, sizeof info);
+            if (!colours && d.bitmap && d.bitmap->GetImageInfo(&info)) colours = info.palette;
+            if (!d.bitmap || !colours) continue;  // the canvas draws nothing for these
+            RecordedBlit b;
+            b.x = d.x;
+            b.y = d.y;
+            b.bitmap = d.bitmap;
+            b.colours.assign(colours, colours + 256);
+            b.flags = d.flags;
+            b.alpha = d.alpha;
+            blits.push_back(std::move(b));
+        }
+        m_rec->Forget();
+        return blits;
     }
 
     // The live sprites: auras (and what the attacks attach), rising numbers, projectiles and
@@ -593,6 +646,7 @@ void BM_CrowdedFrame(benchmark::State& state) {
     state.counters["walking"] = walking / count;
     state.counters["bitmaps_per_frame"] = bitmaps;
     state.counters["median_ms"] = median;
+    state.counters["p99_ms"] = Percentile(frames, 99);
     state.counters["worst_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
     state.counters["covered_MB"] = covered / 1e6;
     state.counters["fill_floor_ms"] = floor;
@@ -602,6 +656,171 @@ void BM_CrowdedFrame(benchmark::State& state) {
                    "projectiles, area effects; demo map, 800 x 600 RGB565");
 }
 BENCHMARK(BM_CrowdedFrame)->Arg(100)->Arg(300)->Arg(1000)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+
+// ---- the crowded frame's blits, ours against SDL2's -------------------------------------------
+
+// The blits of one crowded frame at 300 views (recorded after the warm-up), with the scene
+// that owns their bitmaps kept up while a row replays them.
+struct RecordedFrame {
+    Crowd scene{kViews};
+    std::vector<RecordedBlit> blits;
+    bool ok = false;
+    RecordedFrame() {
+        ok = scene.Up();
+        if (ok) blits = scene.RecordBlits();
+        ok = ok && !blits.empty();
+    }
+    ~RecordedFrame() { scene.Down(); }
+    double Pixels() const {
+        double n = 0;
+        for (const RecordedBlit& b : blits) n += double(b.bitmap->GetWidth()) * b.bitmap->GetHeight();
+        return n;
+    }
+};
+
+void BlitCounters(benchmark::State& state, const RecordedFrame& frame) {
+    int translucent = 0;
+    for (const RecordedBlit& b : frame.blits) translucent += (b.flags & RASTER_DRAW_ALPHA) && b.alpha < 255;
+    state.counters["blits"] = double(frame.blits.size());
+    state.counters["alpha_blits"] = translucent;
+    state.SetItemsProcessed(state.iterations() * (long long)frame.Pixels());
+}
+
+// Our canvas drawing the recorded list onto the scene's 800 x 600 RGB565 canvas (no clip
+// rectangle), each bitmap's alpha set as it was when the frame drew it.
+void BM_CrowdedBlitsCanvas(benchmark::State& state) {
+    RecordedFrame frame;
+    if (!frame.ok) {
+        state.SkipWithError("the scene could not be laid out");
+        return;
+    }
+    ICanvas* canvas = frame.scene.Canvas();
+    canvas->SetClipRect(nullptr);
+    for (auto _ : state) {
+        for (const RecordedBlit& b : frame.blits) {
+            if (b.flags & RASTER_DRAW_ALPHA) b.bitmap->SetAlpha(BYTE(b.alpha));
+            canvas->DrawBitmap(b.x, b.y, b.bitmap, b.colours.data(), b.flags);
+        }
+        benchmark::ClobberMemory();
+    }
+    BlitCounters(state, frame);
+    state.SetLabel("one crowded frame's blits at 300 views, our canvas (run-length palette to RGB565)");
+}
+BENCHMARK(BM_CrowdedBlitsCanvas)->Unit(benchmark::kMillisecond);
+
+// The same list through SDL2's software blits: one 8-bit palette surface per bitmap, colours
+// and alpha of a draw (an unused index as the colour key, SDL_RLEACCEL, the draw's alpha as
+// the surface's alpha with blending), made before the timing, onto an RGB565 surface of the
+// canvas's size. SDL2 has no per-pixel alpha on palette surfaces: pixels of the bitmaps' own
+// alpha are drawn opaque (counted). Without SDL2 the row is there and reports it missing.
+void BM_CrowdedBlitsSdl2(benchmark::State& state) {
+#ifdef BENCH_HAVE_SDL2
+    RecordedFrame frame;
+    if (!frame.ok) {
+        state.SkipWithError("the scene could not be laid out");
+        return;
+    }
+    ICanvas* canvas = frame.scene.Canvas();
+    SDL_Surface* target =
+        SDL_CreateRGBSurfaceWithFormat(0, canvas->GetWidth(), canvas->GetHeight(), 16, SDL_PIXELFORMAT_RGB565);
+    if (!target) {
+        state.SkipWithError("SDL2 made no surface");
+        return;
+    }
+    struct Key {
+        IBitmap* bitmap;
+        int alpha;
+        std::vector<WORD> colours;
+        bool operator<(const Key& o) const {
+            if (bitmap != o.bitmap) return bitmap < o.bitmap;
+            if (alpha != o.alpha) return alpha < o.alpha;
+            return colours < o.colours;
+        }
+    };
+    std::map<Key, SDL_Surface*> made;
+    std::vector<SDL_Surface*> surfaces;
+    long long ownAlpha = 0;
+    bool failed = false;
+    for (const RecordedBlit& b : frame.blits) {
+        const int alpha = (b.flags & RASTER_DRAW_ALPHA) ? b.alpha : 255;
+        Key key{b.bitmap, alpha, b.colours};
+        auto found = made.find(key);
+        if (found != made.end()) {
+            surfaces.push_back(found->second);
+            continue;
+        }
+        IRleBitmap* rle = static_cast<IRleBitmap*>(b.bitmap);
+        const int w = rle->GetWidth(), h = rle->GetHeight();
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 8, SDL_PIXELFORMAT_INDEX8);
+        if (!s) {
+            failed = true;
+            break;
+        }
+        bool used[256] = {};
+        std::vector<int> indices(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int index = rle->GetIndexAt(x, y);
+                indices[size_t(y) * size_t(w) + size_t(x)] = index;
+                if (index >= 0) {
+                    used[index] = true;
+                    const int own = rle->GetAlphaAt(x, y);
+                    ownAlpha += own > 0 && own < 255;
+                }
+            }
+        int keyIndex = 0;
+        while (keyIndex < 255 && used[keyIndex]) ++keyIndex;
+        for (int y = 0; y < h; ++y) {
+            Uint8* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+            for (int x = 0; x < w; ++x) {
+                const int index = indices[size_t(y) * size_t(w) + size_t(x)];
+                row[x] = Uint8(index < 0 ? keyIndex : index);
+            }
+        }
+        SDL_Color colours[256];
+        for (int i = 0; i < 256; ++i) {
+            const WORD c = b.colours[size_t(i)];
+            const unsigned r = (c >> 11) & 31, g = (c >> 5) & 63, bl = c & 31;
+            colours[i] = {Uint8((r << 3) | (r >> 2)), Uint8((g << 2) | (g >> 4)), Uint8((bl << 3) | (bl >> 2)), 255};
+        }
+        SDL_SetPaletteColors(s->format->palette, colours, 0, 256);
+        SDL_SetColorKey(s, SDL_TRUE, Uint32(keyIndex));
+        SDL_SetSurfaceRLE(s, 1);
+        if (alpha < 255) {
+            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+            SDL_SetSurfaceAlphaMod(s, Uint8(alpha));
+        } else {
+            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+        }
+        made[key] = s;
+        surfaces.push_back(s);
+    }
+    if (!failed) {
+        auto blitAll = [&] {
+            for (size_t i = 0; i < surfaces.size(); ++i) {
+                SDL_Rect at = {frame.blits[i].x, frame.blits[i].y, surfaces[i]->w, surfaces[i]->h};
+                SDL_BlitSurface(surfaces[i], nullptr, target, &at);
+            }
+        };
+        blitAll();  // each surface's blit set up (and run-length encoded) once
+        for (auto _ : state) {
+            blitAll();
+            benchmark::ClobberMemory();
+        }
+        BlitCounters(state, frame);
+        state.counters["surfaces"] = double(made.size());
+        state.counters["own_alpha_px"] = double(ownAlpha);
+        state.SetLabel("the same blits through SDL2 (8-bit palette surfaces, RLE colour key, surface alpha) onto RGB565");
+    } else {
+        state.SkipWithError("SDL2 made no surface");
+    }
+    for (auto& entry : made) SDL_FreeSurface(entry.second);
+    SDL_FreeSurface(target);
+#else
+    state.SkipWithError("missing: SDL2 was not found when this program was built");
+#endif
+}
+BENCHMARK(BM_CrowdedBlitsSdl2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

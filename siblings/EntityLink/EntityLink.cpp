@@ -51,9 +51,11 @@ enum ViewCommand {
     kCmdDie = 5,
     kCmdSetModule = 7,
     kCmdRevive = 9,
+    kCmdPlayEffect = 10,
     kCmdStand = 11,
     kCmdSetStatus = 12,
     kCmdSetHp = 13,
+    kCmdPlayEffectAt = 15,
     kCmdSetModuleColor = 16,
     kCmdSit = 18,
     kCmdAttack = 23,
@@ -499,6 +501,14 @@ private:
         case thingmsg::kDash: {
             int tile[2] = {m.tile.x, m.tile.y};
             Command(kCmdChangeLoc, reinterpret_cast<INT_PTR>(tile), 0);
+            break;
+        }
+        case thingmsg::kEffect:
+            Command(kCmdPlayEffect, 0, 0);
+            break;
+        case thingmsg::kEffectAt: {
+            POINT tile = {m.tile.x, m.tile.y};
+            Command(kCmdPlayEffectAt, reinterpret_cast<INT_PTR>(&tile), 0);
             break;
         }
         case thingmsg::kTurn: {

@@ -116,14 +116,14 @@ bool ReadAppear(Cursor* c, size_t length, Appear* a, std::string* reason) {
 
 int FixedLength(uint16_t id) {
     switch (id) {
-    case kStand: case kDash: return 4;
+    case kStand: case kDash: case kEffectAt: return 4;
     case kSit: case kTurn: case kDie: return 1;
     case kAttack: return 24;
     case kBeHit: return 28;
     case kStatus: return 8;
     case kShape: return 12;
     case kMount: return 5;
-    case kDismount: case kRevive: case kLeave: return 0;
+    case kDismount: case kRevive: case kLeave: case kEffect: return 0;
     default: return -1;  // the appearance and the path have their own lengths
     }
 }
@@ -131,7 +131,7 @@ int FixedLength(uint16_t id) {
 const char* Name(uint16_t id) {
     static const char* const names[kMessageCount] = {"appear", "move",   "stand",    "sit", "turn",   "attack", "be-hit",
                                                      "status", "shape",  "mount",    "dismount", "die", "revive", "leave",
-                                                     "dash"};
+                                                     "dash",   "effect", "effect-at"};
     return id < kMessageCount ? names[id] : "unknown";
 }
 
@@ -166,6 +166,7 @@ bool Read(uint16_t id, const void* data, size_t length, Message* out, std::strin
     switch (id) {
     case kStand:
     case kDash:
+    case kEffectAt:
         ReadTile(&c, &out->tile);
         if (!TileOk(out->tile)) return Fail(reason, "tile out of range");
         return true;
@@ -259,6 +260,7 @@ bool Write(const Message& m, std::vector<uint8_t>* out, std::string* reason) {
         break;
     case kStand:
     case kDash:
+    case kEffectAt:
         PutU16(&o, uint16_t(m.tile.x));
         PutU16(&o, uint16_t(m.tile.y));
         break;
@@ -304,6 +306,7 @@ bool Write(const Message& m, std::vector<uint8_t>* out, std::string* reason) {
     case kDismount:
     case kRevive:
     case kLeave:
+    case kEffect:
         break;
     default:
         return Fail(reason, "unknown message id");

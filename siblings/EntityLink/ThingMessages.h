@@ -1,7 +1,7 @@
 // The thing messages between the scripted server and EntityLink's things
 // (docs/thing-messages.md): the appearance body a thing is made from, and the messages a thing
 // receives afterwards (walk, stand, sit, turn, attack, be hit, status, shape, mount, die,
-// revive, leave, dash). The reader checks every length, count and range and refuses a malformed
+// revive, leave, dash, a player's effect on itself or towards a tile). The reader checks every length, count and range and refuses a malformed
 // message on its own, with a reason; the writer makes the bytes the reader accepts. Plain
 // C++: no platform calls, so the fuzz target builds it as it is. All integers little-endian.
 #ifndef SIBLINGS_ENTITYLINK_THINGMESSAGES_H
@@ -36,7 +36,9 @@ enum MessageId : uint16_t {
     kRevive = 12,
     kLeave = 13,
     kDash = 14,
-    kMessageCount = 15
+    kEffect = 15,
+    kEffectAt = 16,
+    kMessageCount = 17
 };
 
 const size_t kMaxNameBytes = 35;   // the view's name field less its terminator
@@ -80,7 +82,7 @@ struct Message {
     // kMove: mode 0 walk, 1 run, 2 ride; the path
     uint8_t moveMode = 0;
     std::vector<Tile> path;
-    // kStand: the tile; kAttack: the target tile
+    // kStand, kEffectAt: the tile; kAttack: the target tile
     Tile tile;
     // kSit: 1 sits down, 0 gets up; kStatus: 1 on, 0 off; kShape: 1 push, 0 pop;
     // kMount: 1 the rider is a girl; kDie: the die mode 0/1; kBeHit: plays the be-hit state

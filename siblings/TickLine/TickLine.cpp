@@ -105,7 +105,7 @@ public:
         try {
             uint64_t now = ReadClock();
             // Room first, so that nothing below fails half-way.
-            m_heap.reserve(m_heap.size() + 1);
+            Room(m_heap, m_heap.size() + 1);
             TimerKey key = {pSink, dwTimerID};
             uint32_t slot;
             auto it = m_index.find(key);
@@ -113,7 +113,8 @@ public:
                 slot = it->second;
             } else {
                 if (m_free.empty()) {
-                    m_free.reserve(m_timers.size() + 1);
+                    Room(m_free, m_timers.size() + 1);
+                    Room(m_timers, m_timers.size() + 1);
                     m_timers.emplace_back();
                     m_free.push_back(static_cast<uint32_t>(m_timers.size() - 1));
                 }
@@ -194,6 +195,7 @@ public:
         out->calls = m_calls;
         out->liveTimers = static_cast<DWORD>(m_live);
         out->catchUpDrops = m_drops;
+        out->growths = m_growths;
     }
 
 private:
@@ -230,6 +232,15 @@ private:
         if (step > 0) m_now += static_cast<uint64_t>(step);
         m_lastRaw = raw;
         return m_now;
+    }
+
+    // Capacity for n elements, grown by doubling (an exact reserve would move the whole
+    // vector again at every new peak).
+    template <class V>
+    void Room(V& v, size_t n) {
+        if (n <= v.capacity()) return;
+        v.reserve(std::max(n, std::max<size_t>(16, 2 * v.capacity())));
+        ++m_growths;
     }
 
     bool Valid(const Entry& e) const {
@@ -369,6 +380,7 @@ private:
     DWORD m_checks = 0;
     DWORD m_calls = 0;
     DWORD m_drops = 0;
+    DWORD m_growths = 0;
 };
 
 // The frequency object: the performance counter and its frequency.

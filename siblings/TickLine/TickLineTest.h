@@ -23,6 +23,7 @@ struct TickLineStats {
     DWORD calls;        // ITimerSink::OnTimer calls
     DWORD liveTimers;   // timers set now
     DWORD catchUpDrops; // times a timer's missed intervals were dropped at the catch-up bound
+    DWORD growths;      // times the timer table, its free list or the due-order heap was enlarged
 };
 
 // While fail is nonzero, CreateAxis answers null (CreateAxisAux likewise for its switch).

@@ -40,6 +40,8 @@ std::vector<Message> OneOfEach() {
     all.push_back(m);
     m.id = kDash;
     all.push_back(m);
+    m.id = kEffectAt;
+    all.push_back(m);
     for (uint16_t id : {kSit, kDie}) {
         m = Message();
         m.id = id;
@@ -81,7 +83,7 @@ std::vector<Message> OneOfEach() {
     m.id1 = 3;
     m.flag = 1;
     all.push_back(m);
-    for (uint16_t id : {kDismount, kRevive, kLeave}) {
+    for (uint16_t id : {kDismount, kRevive, kLeave, kEffect}) {
         m = Message();
         m.id = id;
         all.push_back(m);
@@ -170,6 +172,9 @@ TEST(ThingMessages, EachMalformedFormIsRefusedWithItsReason) {
         {"vehicle 0", kMount, std::vector<uint8_t>(5), "vehicle id not positive"},
         {"die mode 2", kDie, {2}, "flag out of range"},
         {"revive with a payload", kRevive, {0}, "length does not match the message"},
+        {"effect with a payload", kEffect, {0}, "length does not match the message"},
+        {"effect-at too short", kEffectAt, {0, 0}, "length does not match the message"},
+        {"negative effect-at tile", kEffectAt, {0, 0x80, 0, 0}, "tile out of range"},
         {"unknown id", kMessageCount, {}, "unknown message id"},
     };
     for (const Case& c : cases) {

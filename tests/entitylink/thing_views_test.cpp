@@ -79,6 +79,16 @@ public:
         statuses.push_back({int(a), int(b)});
         return 1;
     }
+    // The player's effects: (-1, -1) for one on the view, else the tile it goes towards.
+    int cmdPlayEffect(INT_PTR, INT_PTR) override {
+        effects.push_back(POINT{-1, -1});
+        return 1;
+    }
+    int cmdPlayEffectAt(INT_PTR a, INT_PTR) override {
+        if (!a) return 0;
+        effects.push_back(*reinterpret_cast<const POINT*>(a));
+        return 1;
+    }
     int cmdAttack(INT_PTR a, INT_PTR) override {
         if (!a) return 0;
         attacks.push_back(*reinterpret_cast<const SkillUseInfo*>(a));
@@ -118,6 +128,7 @@ public:
         Release();
     }
     std::vector<std::vector<int>> statuses;
+    std::vector<POINT> effects;
     std::vector<SkillUseInfo> attacks;
     std::vector<BeHitInfo> hits;
     std::vector<std::vector<int>> hp;
@@ -448,6 +459,25 @@ TEST_F(ThingViews, StandSitAndLeave) {
     EXPECT_EQ(things - 1, m_api.thingCount());
     EXPECT_EQ(0, g_live);
     EXPECT_FALSE(CellHolds(m_map, POINT{5, 5}, view));
+}
+
+// The effect messages reach the view's effect commands: one on the view, one towards a tile.
+TEST_F(ThingViews, EffectMessagesPlayTheViewsEffects) {
+    IClientThing* hero = Make(thingmsg::kKindPlayer, 7, Appearance(ITEM_CLASS_ACTOR_VIEW, 5, 5));
+    WalkingView* view = ViewOf(hero);
+    ASSERT_NE(nullptr, view);
+    thingmsg::Message m;
+    m.id = thingmsg::kEffect;
+    Send(hero, m);
+    m.id = thingmsg::kEffectAt;
+    m.tile.x = 9;
+    m.tile.y = 7;
+    Send(hero, m);
+    ASSERT_EQ(2u, view->effects.size());
+    EXPECT_EQ(-1, int(view->effects[0].x));
+    EXPECT_EQ(-1, int(view->effects[0].y));
+    EXPECT_EQ(9, int(view->effects[1].x));
+    EXPECT_EQ(7, int(view->effects[1].y));
 }
 
 // A dash takes the view to the tile (leaving afterimages on the way): it stands there, and the

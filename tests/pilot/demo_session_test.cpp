@@ -115,7 +115,8 @@ TEST(DemoSessionTest, EntersTheMapsOnTheirLandingTilesAndShowsThePlayTime) {
 // takes; things stand and walk only on land of the map they are on, one step at a time; no
 // thing is alive when a map is entered (all have left before); the local player is the one
 // thing with the flag; every skill of the scenes is cast, every monster that dies is revived
-// or leaves after it, and each minute has a revival.
+// or leaves after it, and each minute has a revival and one effect of each kind, played by a
+// player (the effect towards a tile aimed at land).
 TEST(DemoSessionTest, ThingsOfTheSessionAreWellFormedAndEndBeforeTheMapChanges) {
     const std::vector<pilotsession::Message> messages = demogen::DemoSession();
     ASSERT_FALSE(pilotsession::FormatScript(messages).empty());
@@ -124,7 +125,7 @@ TEST(DemoSessionTest, ThingsOfTheSessionAreWellFormedAndEndBeforeTheMapChanges) 
     std::map<uint32_t, bool> live;       // thing id -> is a monster
     std::set<uint32_t> dead;             // monsters that died and have not risen or left
     std::set<int> cast;
-    int revivals = 0, deaths = 0, locals = 0;
+    int revivals = 0, deaths = 0, locals = 0, effects = 0, effectsAt = 0;
     auto onLand = [&](const thingmsg::Tile& t) {
         if (t.x < 0 || t.y < 0 || t.x >= model.width || t.y >= model.height) return false;
         uint16_t f = model.flags[size_t(t.y) * size_t(model.width) + size_t(t.x)];
@@ -177,6 +178,15 @@ TEST(DemoSessionTest, ThingsOfTheSessionAreWellFormedAndEndBeforeTheMapChanges) 
         case thingmsg::kDash:
             EXPECT_TRUE(onLand(t.tile));
             break;
+        case thingmsg::kEffect:
+            EXPECT_FALSE(live[id]) << "a player's effect";
+            ++effects;
+            break;
+        case thingmsg::kEffectAt:
+            EXPECT_FALSE(live[id]) << "a player's effect";
+            EXPECT_TRUE(onLand(t.tile));
+            ++effectsAt;
+            break;
         case thingmsg::kAttack:
             EXPECT_EQ(dead.count(id), 0u);
             cast.insert(t.skillId);
@@ -206,6 +216,8 @@ TEST(DemoSessionTest, ThingsOfTheSessionAreWellFormedAndEndBeforeTheMapChanges) 
     const std::vector<int> skills = demogen::DemoSceneSkills();
     EXPECT_EQ(cast, std::set<int>(skills.begin(), skills.end()));
     EXPECT_EQ(revivals, int(demogen::kDemoSessionCycles));
+    EXPECT_EQ(effects, int(demogen::kDemoSessionCycles));
+    EXPECT_EQ(effectsAt, int(demogen::kDemoSessionCycles));
     EXPECT_EQ(deaths, 4 * int(demogen::kDemoSessionCycles));
     EXPECT_EQ(locals, 3 * int(demogen::kDemoSessionCycles));
 }

@@ -86,8 +86,10 @@ public:
         CCreatureView::PlayBeHit(type, value, attacker, magicId, soundId);
     }
     // Test access.
+    // The creature type the view is made with (the one a shape's going brings back).
     void SetType(int type) {
         m_Key.nCreatureType = type;
+        m_nOwnCreatureType = type;
         ReloadAnchor();
     }
     void SetDead(int dead) { m_bDead = dead; }

@@ -430,6 +430,29 @@ TEST_F(TimerAxisTest, ManyTimersEachRunOncePerInterval) {
     for (RecordingSink* s : sinks) delete s;
 }
 
+// A crowd of timers set one after another, then set again and again (each new setting leaves
+// a stale heap entry until the heap is compacted): the axis's tables are enlarged a few times
+// over, not once per timer, and the steady churn enlarges nothing more.
+TEST_F(TimerAxisTest, TablesGrowByDoublingNotPerTimer) {
+    const DWORD kTimers = 4096;
+    RecordingSink sink(1, &m_log);
+    for (DWORD id = 0; id < kTimers; ++id) ASSERT_TRUE(m_axis->SetTimer(id, &sink, 33 + id % 7, "crowd"));
+    const TickLineStats grown = Stats();
+    EXPECT_EQ(kTimers, grown.liveTimers);
+    // Three tables of 4096: doubling from 16 takes 9 steps each.
+    EXPECT_LE(grown.growths, 3u * 10u);
+    for (int round = 0; round < 4; ++round) {
+        for (DWORD id = 0; id < kTimers; ++id) ASSERT_TRUE(m_axis->SetTimer(id, &sink, 40, "crowd"));
+        Advance(10);
+    }
+    const TickLineStats churned = Stats();
+    EXPECT_EQ(kTimers, churned.liveTimers);
+    EXPECT_LE(churned.growths, grown.growths + 3u);
+    EXPECT_TRUE(m_log.empty());
+    Advance(30);
+    EXPECT_EQ(size_t(kTimers), m_log.size());
+}
+
 // ---- changes from inside callbacks ----------------------------------------------------
 
 TEST_F(TimerAxisTest, ATimerKilledDuringARoundDoesNotFireLaterInIt) {

@@ -160,6 +160,18 @@ public:
         m.tile = tile;
         Send(t, id, m);
     }
+    // A player's own effect on its view, or from its tile towards a tile.
+    void Effect(uint32_t t, uint32_t id) {
+        thingmsg::Message m;
+        m.id = thingmsg::kEffect;
+        Send(t, id, m);
+    }
+    void EffectAt(uint32_t t, uint32_t id, thingmsg::Tile tile) {
+        thingmsg::Message m;
+        m.id = thingmsg::kEffectAt;
+        m.tile = tile;
+        Send(t, id, m);
+    }
     void Die(uint32_t t, uint32_t id) {
         thingmsg::Message m;
         m.id = thingmsg::kDie;
@@ -292,6 +304,9 @@ void AddDemoThings(std::vector<pilotsession::Message>* out, uint32_t start, uint
         s.Dash(14000, kP2, s.At(3, -1));
         s.Status(15000, kP1, kDemoStatusA, false);
         s.Status(15000, kP2, kDemoStatusB, false);
+        // The players' own effects: one on a player, one from another towards it.
+        s.Effect(15600, kP1);
+        s.EffectAt(16400, kP2, s.At(-3, 3));
     }
     s.Stand(17500, kLocal, s.At(-4, -4));
     s.LeaveAll(end - start - 500);

@@ -75,6 +75,10 @@ int main(int argc, char** argv) {
     dash.id = thingmsg::kDash;
     dash.tile.x = 16;
     ok = Save(folder, dash) && ok;
+    thingmsg::Message effectAt = s;
+    effectAt.id = thingmsg::kEffectAt;
+    effectAt.tile.x = 15;
+    ok = Save(folder, effectAt) && ok;
     for (uint16_t id : {thingmsg::kSit, thingmsg::kDie}) {
         thingmsg::Message f;
         f.id = id;
@@ -122,7 +126,7 @@ int main(int argc, char** argv) {
     mount.id = thingmsg::kMount;
     mount.id1 = 2;
     ok = Save(folder, mount) && ok;
-    for (uint16_t id : {thingmsg::kDismount, thingmsg::kRevive, thingmsg::kLeave}) {
+    for (uint16_t id : {thingmsg::kDismount, thingmsg::kRevive, thingmsg::kLeave, thingmsg::kEffect}) {
         thingmsg::Message e;
         e.id = id;
         ok = Save(folder, e) && ok;

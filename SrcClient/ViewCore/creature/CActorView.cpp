@@ -17,6 +17,7 @@
 #include "SkillKinds.h"
 #include "TextCut.h"
 #include "ViewCoreState.h"
+#include "ViewHelpers.h"
 
 #include <stdint.h>
 #include <string.h>
@@ -182,11 +183,6 @@ BOOL CActorView::OnSerialize(int flag, IArchive* archive) {
     return created;
 }
 
-int CActorView::TypeHeadHeight(int type) const {
-    const int height = g_ViewResources.GetCreatureHeadHeight(type);
-    return m_nMoveMode == 2 ? height - ACTOR_RIDE_HEAD_DROP : height;
-}
-
 void CActorView::OnUpdata() {
     const int type = m_Key.nCreatureType;
     // Delays and frames of every state, the move delays at the speed level, the current state
@@ -280,6 +276,23 @@ int CActorView::cmdRevive(INT_PTR a, INT_PTR b) {
     SetState(stateStand);
     // The revive effect of the view's tile.
     return CCreatureView::cmdRevive(a, b);
+}
+
+int CActorView::cmdPlayEffect(INT_PTR, INT_PTR) {
+    IScriptNode* record = FindSkillView(ACTOR_EFFECT_TABLE, ACTOR_EFFECT_RECORD);
+    if (!record) return 0;
+    int magicId = 0;
+    record->GetInt("MagicID", &magicId, 0);
+    // The overlay when magic.res has the magic (kind -1), then the sound in any case.
+    if (magicId) AttachMagic(magicId, -1);
+    PlaySound(m_ptTile, ACTOR_EFFECT_SOUND, 0);
+    return 1;
+}
+
+int CActorView::cmdPlayEffectAt(INT_PTR a, INT_PTR) {
+    const POINT* tile = reinterpret_cast<const POINT*>(a);
+    if (!tile) return 0;
+    return CreateStatusMagicTo(*tile, ACTOR_EFFECT_TABLE, ACTOR_EFFECT_AT_RECORD);
 }
 
 int CActorView::cmdAddTitle(INT_PTR a, INT_PTR b) {
@@ -439,7 +452,8 @@ void CActorView::Draw(ICanvas* canvas, const POINT* origin, int flags) {
     }
     DrawOverlays(canvas, &effect, flags, 0);
     const POINT at = {origin->x + m_ptPixelOffset.x, origin->y + m_ptPixelOffset.y};
-    // The pose goes into the key of this draw only; the live key keeps the state machine's.
+    // The pose goes into the key of this draw only; the live key keeps the state machine's
+    // state and frame, and what the module loads of the draw found.
     const AnimKey saved = m_Key;
     m_Key.nState = SubstituteState(m_Key.nState);
     int lift = 0;
@@ -451,10 +465,11 @@ void CActorView::Draw(ICanvas* canvas, const POINT* origin, int flags) {
         showRider = m_pVehicle->ShowsRider() != 0;
         m_pVehicle->AdjustRiderPose(&m_Key, &lift);
     }
+    const AnimKey pass = m_Key;
     if (showRider)
         DrawModules(canvas, int(at.x), int(at.y), m_Key.nFrame, lift, flags, -1, ViewCoreEffectDrawFlag1() != 0, skip);
     if (m_pVehicle) m_pVehicle->DrawInFront(canvas, origin, &m_ptPixelOffset, saved.nDir);
-    m_Key = saved;
+    RestorePassKey(saved, pass);
     DrawOverlays(canvas, &effect, flags, 1);
 }
 
@@ -466,8 +481,9 @@ void CActorView::UpdateDirtyRect(ICanvas* canvas, const POINT* origin) {
     const AnimKey saved = m_Key;
     m_Key.nState = SubstituteState(m_Key.nState);
     m_pVehicle->AdjustRiderPose(&m_Key, nullptr);
+    const AnimKey pass = m_Key;
     UpdateDirtyRectOfView(canvas, origin);
-    m_Key = saved;
+    RestorePassKey(saved, pass);
 }
 
 void CActorView::Update(ICanvas* canvas, const POINT* origin, int) {

@@ -32,7 +32,7 @@
 #define ACTOR_MAX_TYPE 599
 #define ACTOR_VIEW_FLAGS 0x3D0
 #define ACTOR_DRAW_LAYER_DEAD 10
-#define ACTOR_RIDE_HEAD_DROP 18
+#define ACTOR_RIDE_HEAD_DROP VIEW_RIDE_HEAD_DROP
 #define ACTOR_WEAPON_MODULE 20  // hidden while riding a mount whose weapon flag is 0
 #define ACTOR_SIT_NAME_DROP 20
 #define ACTOR_DUNGEON_FIRST 433
@@ -43,6 +43,11 @@
 #define ACTOR_TOP_TEXT_COMMAND 19
 #define ACTOR_FILTERED_KIND_FIRST 741u
 #define ACTOR_FILTERED_KIND_LAST 758u
+// The player's own effects: record (1, 1) attached with its sound, record (1, 6) towards a tile.
+#define ACTOR_EFFECT_TABLE 1
+#define ACTOR_EFFECT_RECORD 1
+#define ACTOR_EFFECT_SOUND 567
+#define ACTOR_EFFECT_AT_RECORD 6
 // View flags the update pass reads.
 #define ACTOR_FLAG_HP_BAR 0x40
 #define ACTOR_FLAG_NAME_LINE 0x80
@@ -87,6 +92,12 @@ public:
 
     // ---- commands ----
     int cmdRevive(INT_PTR a, INT_PTR b) override;
+    // The effect of record (1, 1) attached to the view, with its sound at the view's tile; 0
+    // without the record.
+    int cmdPlayEffect(INT_PTR a, INT_PTR b) override;
+    // (tile*, -): the status magic of record (1, 6) from the view's tile to the tile; its
+    // answer (0 without a tile).
+    int cmdPlayEffectAt(INT_PTR a, INT_PTR b) override;
     // While a shape pushed by a status (not by cmdPushShape) is shown, the module commands
     // change the saved appearance, which comes back when the last shape goes.
     int cmdSetModule(INT_PTR a, INT_PTR b) override;
@@ -168,8 +179,6 @@ private:
     // The client thing asks the view not to be drawn (or there is none).
     bool DrawBlocked();
     void DrawOverlays(ICanvas* canvas, const POINT* point, int flags, int order);
-    // The type's head height, less the riding drop while the move mode is 2.
-    int TypeHeadHeight(int type) const;
     // Removes the mount control from this view (a shape mount's shape is popped), destroys it.
     void DropVehicle();
 

@@ -202,6 +202,10 @@ int CCreatureView::cmdRevive(INT_PTR, INT_PTR) {
 
 void CCreatureView::CreateFootprint(int record) { CreateStatusMagic(this, m_ptTile, m_ptTile, 2, record); }
 
+int CCreatureView::CreateStatusMagicTo(POINT target, int table, int id) {
+    return CreateStatusMagic(this, m_ptTile, target, table, id);
+}
+
 int CCreatureView::cmdPlayEffect(INT_PTR, INT_PTR) { return 0; }    // the player view's
 int CCreatureView::cmdPlayEffectAt(INT_PTR, INT_PTR) { return 0; }  // the player view's
 int CCreatureView::cmdAddTitle(INT_PTR, INT_PTR) { return 0; }      // the player view's

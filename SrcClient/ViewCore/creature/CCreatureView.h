@@ -74,6 +74,7 @@ struct SkillUseInfo;
 #define VIEW_WHITE_565 0xFFFF
 #define VIEW_UI_COMMAND_ID 120
 #define VIEW_UI_COMMAND_KIND 14
+#define VIEW_RIDE_HEAD_DROP 18  // the head height is this much lower while riding
 
 // Timer ids of a creature view's sink.
 #define VIEW_TIMER_FRAME 0
@@ -483,8 +484,19 @@ protected:
     virtual bool HasStateObject(int state) { return state >= 0 && state < VIEW_STATES; }
     // "Is the local player": a thing, and it is CGlobal's local player.
     bool IsLocalPlayer();
-    // Gives back module i's group under the key it took, and forgets it.
+    // Gives back module i's group under the key it took, and forgets it. The placeholder
+    // given back ends the placeholder: the type it stood in for is the view's again.
     void DropModule(int module);
+    // After a pass drawn with a key of its own (a substituted state, a rider's pose): the
+    // state and frame of the key before the pass come back, and its frame count unless a
+    // module loaded during the pass found another; the creature type stays as the pass left
+    // it (a placeholder dropped during the pass gave the view its own type back).
+    void RestorePassKey(const AnimKey& saved, const AnimKey& pass);
+    // The head height of a creature type for the view: the type's, less the riding drop
+    // while the view rides.
+    int TypeHeadHeight(int type) const;
+    // The status magic of record (table, id) from the view's tile to a tile; its answer.
+    int CreateStatusMagicTo(POINT target, int table, int id);
     // Reads the frame sort row of the key (cut to VIEW_ROW_CAP), under the action the remap
     // gives the key's state; the row length or 0.
     int ReadRow(const AnimKey& key, BYTE row[VIEW_ROW_CAP]);
@@ -508,7 +520,7 @@ protected:
     void UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin);
     void FlushDirtyRectOfView(IDirtyRectList* list);
 
-    int m_nOwnCreatureType;
+    int m_nOwnCreatureType;  // the type the view was created with: back when the last shape goes
     int m_nCreatureId;
     CAniGroup* m_pModules[VIEW_MODULES];
     int m_nModuleKeys[VIEW_MODULES];   // the picture id the loaded group was taken under
@@ -605,7 +617,7 @@ protected:
     int m_nShapes[VIEW_SHAPE_PRIORITIES] = {};
     int m_nTopShape = -1;
     // The view's own appearance, kept while a shape is shown.
-    int m_nSavedAttackSound = 0, m_nSavedBeHitSound = 0, m_nSavedShapeType = 0;
+    int m_nSavedAttackSound = 0, m_nSavedBeHitSound = 0;
     int m_nSavedPics[VIEW_MODULES] = {};
     BYTE m_nSavedVariants[VIEW_MODULES] = {};
     BYTE m_nSavedAlphas[VIEW_MODULES] = {};

@@ -141,7 +141,7 @@ void CMonsterView::LoadTypeValues(int type, const CreatureRecordCopy& record) {
     SetWalkSpeed(g_ViewResources.GetMoveSpeed(type, STATE_WALK));
     SetRunSpeed(g_ViewResources.GetMoveSpeed(type, STATE_RUN));
     SetRideSpeed(g_ViewResources.GetMoveSpeed(type, STATE_RIDE));
-    SetHeadHeight(g_ViewResources.GetCreatureHeadHeight(type));
+    SetHeadHeight(TypeHeadHeight(type));
     m_States.LoadRecordStates(record);
 }
 
@@ -154,6 +154,7 @@ void CMonsterView::OnUpdata() {
     // A record that counts as missing gives no parts either.
     if (!found || !LoadParts(m_nCreatureId)) LogPrintf("ERROR: CMonsterView-OnUpdata-SetModulePro");
     LoadTypeValues(type, record);
+    m_nOwnCreatureType = type;  // what a shape's going brings back
     SetOccupantMask();
     RefreshFrameCount();
     ClearBoundsCache();
@@ -195,17 +196,11 @@ void CMonsterView::SetOccupantMask() {
 
 void CMonsterView::ReleaseModules() {
     DropMarkEffect();
+    // Each module gives back the key it took, while downloads are pending too: then the only
+    // group held is the placeholder, taken under its own key.
     for (int i = 0; i < VIEW_MODULES; ++i) {
         if (!m_pModules[i]) continue;
-        if (m_bPendingDownload) {
-            // Pictures still downloading are only forgotten.
-            m_pModules[i] = nullptr;
-            m_nModuleKeys[i] = 0;
-            m_pActionTables[i] = nullptr;
-            m_nActionTableSizes[i] = 0;
-        } else {
-            DropModule(i);
-        }
+        DropModule(i);
         m_nModulePics[i] = 0;
     }
 }
@@ -367,13 +362,16 @@ void CMonsterView::Draw(ICanvas* canvas, const POINT* origin, int flags) {
     const int x = int(origin->x + m_ptPixelOffset.x), y = int(origin->y + m_ptPixelOffset.y);
     const POINT at = {x, y};
     DrawOverlays(canvas, &at, flags, 0);
+    // The state is substituted for this draw only; what the module loads of the draw found
+    // (the frame count, the own type when the placeholder goes) stays.
     const AnimKey saved = m_Key;
     m_Key.nState = SubstituteState(m_Key.nState);
+    const AnimKey pass = m_Key;
     const int frame = m_nCurrentTint == STATE_TINT_NO_IDLE ? 0 : m_Key.nFrame;
     BYTE alphas[VIEW_MODULES];
     for (int m = 0; m < VIEW_MODULES; ++m) alphas[m] = ModuleDrawAlpha(m);
     DrawModules(canvas, x, y, frame, 0, flags, -1, true, -1, alphas);
-    m_Key = saved;
+    RestorePassKey(saved, pass);
     DrawOverlays(canvas, &at, flags, 1);
 }
 

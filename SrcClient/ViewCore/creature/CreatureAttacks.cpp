@@ -484,7 +484,6 @@ void CCreatureView::PushShape(int shapeId, int priority) {
     if (m_nTopShape < 0) {
         m_nSavedAttackSound = m_nAttackSound;
         m_nSavedBeHitSound = m_nBeHitSound;
-        m_nSavedShapeType = m_Key.nCreatureType;
         memcpy(m_nSavedPics, m_nModulePics, sizeof m_nSavedPics);
         memcpy(m_nSavedVariants, m_nModuleVariants, sizeof m_nSavedVariants);
         memcpy(m_nSavedAlphas, m_nModuleAlphas, sizeof m_nSavedAlphas);
@@ -515,7 +514,9 @@ void CCreatureView::ApplyShape() {
         memcpy(m_nModulePics, m_nSavedPics, sizeof m_nModulePics);
         memcpy(m_nModuleVariants, m_nSavedVariants, sizeof m_nModuleVariants);
         memcpy(m_nModuleAlphas, m_nSavedAlphas, sizeof m_nModuleAlphas);
-        m_Key.nCreatureType = m_nSavedShapeType;
+        // The type the view was created with, not the one shown at the push (which may have
+        // been the micro client's placeholder type).
+        m_Key.nCreatureType = m_nOwnCreatureType;
         OnUpdata();
         return;
     }

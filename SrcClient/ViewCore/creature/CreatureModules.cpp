@@ -52,6 +52,23 @@ void CCreatureView::DropModule(int module) {
     m_nActionTableSizes[module] = 0;
     // The key the group was taken under goes back, the placeholder's too.
     if (group) g_ViewResources.ReleasePic(key + PIC_KEY_BODYPART);
+    // The placeholder shown goes with the type it stood in for: the view's own is back (a
+    // later placeholder saves the type shown then).
+    if (group && module == VIEW_PLACEHOLDER_MODULE && key == VIEW_PLACEHOLDER_PICTURE && m_nSavedType >= 0) {
+        m_Key.nCreatureType = m_nSavedType;
+        m_nSavedType = -1;
+        m_dwPlaceholderTime = 0;
+        ReloadAnchor();
+        ClearBoundsCache();
+    }
+}
+
+void CCreatureView::RestorePassKey(const AnimKey& saved, const AnimKey& pass) {
+    m_Key.nState = saved.nState;
+    m_Key.nFrame = saved.nFrame;
+    // A module loaded during the pass wrote the frame count of its action: it stays. Only a
+    // count the pass set itself goes back.
+    if (m_Key.nFrameCount == pass.nFrameCount) m_Key.nFrameCount = saved.nFrameCount;
 }
 
 void CCreatureView::ReloadAnchor() {
@@ -71,13 +88,10 @@ CAniGroup* CCreatureView::GetModule(int i) {
     if (m_bPendingDownload && i == VIEW_PLACEHOLDER_MODULE) {
         CheckDownloads();
         if (!m_bPendingDownload) {
-            // The downloads ended: the placeholder goes back under its own key.
+            // The downloads ended: the placeholder goes back under its own key, with the type
+            // it stood in for.
             DropModule(VIEW_PLACEHOLDER_MODULE);
-            if (m_nSavedType >= 0) m_Key.nCreatureType = m_nSavedType;
-            m_nSavedType = -1;
-            ReloadAnchor();
             m_dwPlaceholderTime = 0;
-            ClearBoundsCache();
         }
     }
     int picture = 0;
@@ -234,20 +248,8 @@ int CCreatureView::LoadPicture(int load) {
         return 1;
     }
     ReleaseAttachObjs();
-    for (int i = 0; i < VIEW_MODULES; ++i) {
-        if (!m_pModules[i]) continue;
-        const bool placeholder = m_nModuleKeys[i] == VIEW_PLACEHOLDER_PICTURE && i == VIEW_PLACEHOLDER_MODULE &&
-                                 m_nSavedType >= 0;
-        DropModule(i);
-        if (placeholder) {
-            m_Key.nCreatureType = m_nSavedType;
-            m_nSavedType = -1;
-            m_dwPlaceholderTime = 0;
-            ReloadAnchor();
-            ClearBoundsCache();
-            RefreshFrameCount();
-        }
-    }
+    // A placeholder given back brings the creature's own type back with it.
+    for (int i = 0; i < VIEW_MODULES; ++i) DropModule(i);
     return 1;
 }
 
@@ -353,6 +355,7 @@ void CCreatureView::CalcFrameBounds() {
     }
     const AnimKey saved = m_Key;
     m_Key.nState = SubstituteState(state);
+    const AnimKey pass = m_Key;
     CGlobal* global = ViewCoreGlobal();
     RECT r = {1024, 768, -1024, -768};
     if (global && global->GetClientType() == 1) r = RECT{800, 600, -800, -600};
@@ -382,7 +385,7 @@ void CCreatureView::CalcFrameBounds() {
         }
         if (m + 1 < VIEW_MODULES) widen(m + 1);
     }
-    m_Key = saved;
+    RestorePassKey(saved, pass);
     entry.rect = r;
 }
 

@@ -346,9 +346,15 @@ int CCreatureView::cmdSit(INT_PTR a, INT_PTR) {
 // ---- properties --------------------------------------------------------------------------------
 
 void CCreatureView::SetMoveMode(int mode) {
-    if (mode == 2 && m_nMoveMode != 2) m_nHeadHeight -= 18;
-    if (mode != 2 && m_nMoveMode == 2) m_nHeadHeight += 18;
+    if (mode == 2 && m_nMoveMode != 2) m_nHeadHeight -= VIEW_RIDE_HEAD_DROP;
+    if (mode != 2 && m_nMoveMode == 2) m_nHeadHeight += VIEW_RIDE_HEAD_DROP;
     m_nMoveMode = mode;
+}
+
+// A reload while riding (a shape, an archive) keeps the riding drop.
+int CCreatureView::TypeHeadHeight(int type) const {
+    const int height = g_ViewResources.GetCreatureHeadHeight(type);
+    return m_nMoveMode == 2 ? height - VIEW_RIDE_HEAD_DROP : height;
 }
 
 void CCreatureView::propMoveMode(int set, void* value) {

@@ -290,7 +290,16 @@ void CCreatureStateMgr::LoadMoveDelays(int type, int speedLevel) {
 }
 
 void CCreatureStateMgr::RestartCurrent() {
-    if (m_pCurrent) m_pCurrent->Start();
+    CCreatureState* current = m_pCurrent;
+    if (!current) return;
+    // A reload in the middle of an attack (a shape pushed or popped) restarts the frames with
+    // the new parameters; the magic manager and the sound still pending play at their frames
+    // of the restarted action (or when the state ends), exactly once.
+    const int magicId = current->GetMagicID();
+    const int soundPending = current->IsSoundPending();
+    current->Start();
+    current->SetMagicID(magicId);
+    current->SetSoundPending(soundPending);
 }
 
 void CCreatureStateMgr::LoadBeHitLoop(int type) {

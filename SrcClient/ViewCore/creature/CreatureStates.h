@@ -291,7 +291,8 @@ public:
     void LoadActionParams(int type, const short* remap);
     // The walk, run and ride delays of the type at the speed level.
     void LoadMoveDelays(int type, int speedLevel);
-    // Starts the current state again (with the parameters just loaded).
+    // Starts the current state again (with the parameters just loaded); its pending magic
+    // manager and sound stay pending.
     void RestartCurrent();
     // The view's be-hit loop frames (counted from 1) of the type.
     void LoadBeHitLoop(int type);
