@@ -159,6 +159,32 @@ TEST_F(StaticObjTest, TheFirstDrawOrMeasureFetchesThePicture) {
     }
 }
 
+// On the map, a static object holds its picture only while it is in view: the map does not
+// measure an object out of view (measuring fetches the picture), and gives the picture back
+// when the object leaves the view.
+TEST_F(StaticObjTest, OnTheMapThePictureIsHeldOnlyInView) {
+    CStaticObj* house = Make(ITEM_CLASS_STATIC_OBJ, kHouse);
+    ASSERT_NE(nullptr, house);
+    POINT tile = {200, 200};
+    POINT far = {0, 0};
+    m_map->TileToPixel(&far, &far);
+    m_map->ScrollToCenter(far.x, far.y);
+    ASSERT_TRUE(m_map->AddItem(&tile, house, 0));
+    for (int i = 0; i < 3; ++i) m_map->Draw(m_canvas, nullptr);
+    EXPECT_GE(0, Refs(kHouse)) << "out of view";
+    POINT pixel;
+    m_map->TileToPixel(&tile, &pixel);
+    m_map->ScrollToCenter(pixel.x, pixel.y);
+    m_map->Draw(m_canvas, nullptr);
+    m_map->Draw(m_canvas, nullptr);
+    EXPECT_EQ(1, Refs(kHouse)) << "in view";
+    m_map->ScrollToCenter(far.x, far.y);
+    for (int i = 0; i < 3; ++i) m_map->Draw(m_canvas, nullptr);
+    EXPECT_GE(0, Refs(kHouse)) << "out of view again";
+    m_map->RemoveItem(&tile, house, 0);
+    house->Release();
+}
+
 // A variant chosen before the first draw is built from the picture's colours, which are read
 // with its bitmap.
 TEST_F(StaticObjTest, AVariantChosenBeforeTheFirstDrawIsBuiltFromThePicturesColours) {
