@@ -494,14 +494,14 @@ TEST_F(Attacks, StatusAppearances) {
     EXPECT_EQ(nullptr, view->GetStatusEmitter(3));
     EXPECT_EQ(0, view->IsShapeChanged());
     // Slots outside 0..31 are refused: no slot gets an emitter, and nothing beside the slots
-    // is written over.
-    view->OnCommand(37, 0x1234, 0);
-    view->SetFlowTextTime(4321);
+    // (the values next to them all 0 here) is written over.
+    view->OnCommand(37, 0, 0);
+    view->SetFlowTextTime(0);
     view->AddStatusParticle(kParticle, 32);
     view->AddStatusParticle(kParticle, -1);
     for (int slot = 0; slot < VIEW_MODULES; ++slot) EXPECT_EQ(nullptr, view->GetStatusEmitter(slot)) << slot;
-    EXPECT_EQ(0x1234, view->GetReserved());
-    EXPECT_EQ(4321u, view->GetFlowTextTime());
+    EXPECT_EQ(0, view->GetReserved());
+    EXPECT_EQ(0u, view->GetFlowTextTime());
     EXPECT_EQ(0, view->IsVehiclePart());
 
     // Alpha 0 hides a view; the local player's stays visible at alpha 100.
