@@ -574,107 +574,82 @@ void RunRop(const Target& dst, int dx, int dy, int w, int h, const Target* src, 
     uint32_t* sb = buffers.data();
     uint32_t* db = sb + w;
     uint32_t* ob = db + w;
+    // The length of the run of consecutive source columns from destination column i (before end).
+    auto runFrom = [&](int i, int end) {
+        if (linear) return end - i;
+        const int sx = map.cols[i - area.left];
+        int k = 1;
+        while (i + k < end && map.cols[i + k - area.left] == sx + k) ++k;
+        return k;
+    };
+    // Destination pixels [x, end) of row y that all have a source pixel (or need none); true
+    // when any of them changed.
+    auto segment = [&](int y, int sy, int x, int end) {
+        bool changed = false;
+        if (bytes) {
+            uint8_t* drow = dst.Row(y);
+            const uint8_t* srow = src->Row(sy);
+            for (int i = x; i < end;) {
+                const int k = runFrom(i, end);  // one move
+                uint8_t* to = drow + static_cast<size_t>(i) * bpp;
+                const uint8_t* from = srow + static_cast<size_t>(map.cols[i - area.left]) * bpp;
+                const size_t len = static_cast<size_t>(k) * bpp;
+                if (!track || memcmp(to, from, len) != 0) {
+                    memmove(to, from, len);
+                    changed = true;
+                }
+                i += k;
+            }
+            return changed;
+        }
+        const int n = end - x;
+        if (useSrc && !srcBlack) {
+            for (int i = x; i < end;) {
+                const int k = runFrom(i, end);
+                ReadRow(*src, map.cols[i - area.left], sy, k, sb + (i - x));
+                i += k;
+            }
+        } else {
+            for (int i = 0; i < n; ++i) sb[i] = 0;
+        }
+        const uint32_t* out = sb;
+        if (code != 0xCC) {
+            if (useDst)
+                ReadRow(dst, x, y, n, db);
+            else
+                for (int i = 0; i < n; ++i) db[i] = 0;
+            Rop3Row(code, pattern, sb, db, n, ob);
+            out = ob;
+        }
+        return WriteRow(dst, x, y, n, out);
+    };
     for (const RECT& r : clip.Rects()) {
         for (int y = r.top; y < r.bottom; ++y) {
             int oy = y - area.top;
             int sy = useSrc ? map.rows[oy] : 0;
             if (useSrc && !srcBlack && (sy < 0 || sy >= src->height)) continue;
             bool changed = false;
-            int x = r.left;
             if (linear) {
                 // Columns map one to one: the source's columns cut the span once.
-                x = static_cast<int>(std::max<long>(r.left, firstValid));
+                int x = static_cast<int>(std::max<long>(r.left, firstValid));
                 int end = static_cast<int>(std::min<long>(r.right, lastValid));
-                if (x >= end) continue;
-                const int n = end - x;
-                const int sx = map.cols[x - area.left];
-                if (bytes) {
-                    uint8_t* to = dst.Row(y) + static_cast<size_t>(x) * bpp;
-                    const uint8_t* from = src->Row(sy) + static_cast<size_t>(sx) * bpp;
-                    const size_t len = static_cast<size_t>(n) * bpp;
-                    if (!track || memcmp(to, from, len) != 0) {
-                        memmove(to, from, len);
-                        changed = true;
+                if (x < end) changed = segment(y, sy, x, end);
+            } else {
+                for (int x = r.left; x < r.right;) {
+                    int end = r.right;
+                    if (useSrc && !srcBlack) {
+                        auto valid = [&](int i) {
+                            const int sx = map.cols[i - area.left];
+                            return sx >= 0 && sx < src->width;
+                        };
+                        while (x < r.right && !valid(x)) ++x;
+                        if (x >= r.right) break;
+                        end = x + 1;
+                        while (end < r.right && valid(end)) ++end;
                     }
-                } else {
-                    ReadRow(*src, sx, sy, n, sb);
-                    const uint32_t* out = sb;
-                    if (code != 0xCC) {
-                        if (useDst)
-                            ReadRow(dst, x, y, n, db);
-                        else
-                            for (int i = 0; i < n; ++i) db[i] = 0;
-                        Rop3Row(code, pattern, sb, db, n, ob);
-                        out = ob;
-                    }
-                    if (WriteRow(dst, x, y, n, out)) changed = true;
-                }
-                if (changed) {
-                    changedTop = std::min(changedTop, y);
-                    changedBottom = std::max(changedBottom, y + 1);
-                }
-                continue;
-            }
-            while (x < r.right) {
-                // A segment of destination pixels that all have a source pixel (or need none).
-                int end = r.right;
-                if (useSrc && !srcBlack) {
-                    while (x < r.right) {
-                        int sx = map.cols[x - area.left];
-                        if (sx >= 0 && sx < src->width) break;
-                        ++x;
-                    }
-                    if (x >= r.right) break;
-                    end = x + 1;
-                    while (end < r.right) {
-                        int sx = map.cols[end - area.left];
-                        if (sx < 0 || sx >= src->width) break;
-                        ++end;
-                    }
-                }
-                const int n = end - x;
-                if (bytes) {
-                    uint8_t* drow = dst.Row(y);
-                    const uint8_t* srow = src->Row(sy);
-                    for (int i = x; i < end;) {
-                        int sx = map.cols[i - area.left];
-                        // A run of consecutive source columns is one move.
-                        int k = 1;
-                        while (i + k < end && map.cols[i + k - area.left] == sx + k) ++k;
-                        uint8_t* to = drow + static_cast<size_t>(i) * bpp;
-                        const uint8_t* from = srow + static_cast<size_t>(sx) * bpp;
-                        const size_t len = static_cast<size_t>(k) * bpp;
-                        if (!track || memcmp(to, from, len) != 0) {
-                            memmove(to, from, len);
-                            changed = true;
-                        }
-                        i += k;
-                    }
+                    if (segment(y, sy, x, end)) changed = true;
                     x = end;
-                    continue;
                 }
-                if (useSrc && !srcBlack) {
-                    for (int i = x; i < end;) {
-                        int sx = map.cols[i - area.left];
-                        int k = 1;
-                        while (i + k < end && map.cols[i + k - area.left] == sx + k) ++k;
-                        ReadRow(*src, sx, sy, k, sb + (i - x));
-                        i += k;
-                    }
-                } else {
-                    for (int i = 0; i < n; ++i) sb[i] = 0;
-                }
-                const uint32_t* out = sb;
-                if (code != 0xCC) {
-                    if (useDst)
-                        ReadRow(dst, x, y, n, db);
-                    else
-                        for (int i = 0; i < n; ++i) db[i] = 0;
-                    Rop3Row(code, pattern, sb, db, n, ob);
-                    out = ob;
-                }
-                if (WriteRow(dst, x, y, n, out)) changed = true;
-                x = end;
             }
             if (changed) {
                 changedTop = std::min(changedTop, y);
