@@ -240,6 +240,8 @@ struct Glyph {
     // rows `stride` bytes apart with zeros after each row's end (an opacity of 0 leaves a
     // pixel as it is).
     bool lanes = false;
+    // Every covered pixel fully covered (the built-in font, the boxes): runs of the colour.
+    bool opaque = false;
     int stride = 0;
     std::vector<uint8_t> padded;
 
@@ -247,7 +249,11 @@ struct Glyph {
         rowRuns.assign(size_t(height) + 1, 0);
         runs.clear();
         size_t covered = 0;
-        for (uint8_t v : cover) covered += v != 0;
+        opaque = true;
+        for (uint8_t v : cover) {
+            covered += v != 0;
+            if (v && v != 255) opaque = false;
+        }
         for (int r = 0; r < height; ++r) {
             const uint8_t* row = cover.data() + size_t(r) * size_t(width);
             for (int c = 0; c < width;) {
@@ -266,7 +272,7 @@ struct Glyph {
 #if defined(__SSE2__)
         // About four covered pixels cost what one group of eight lanes costs.
         const size_t groups = size_t(height) * size_t((width + 7) / 8);
-        lanes = width > 0 && covered + runs.size() > groups * 4;
+        lanes = !opaque && width > 0 && covered + runs.size() > groups * 4;
         if (lanes) {
             stride = (width + 7) / 8 * 8 + 8;
             padded.assign(size_t(stride) * size_t(height), 0);
@@ -385,7 +391,10 @@ void BlitGlyph(const Target& t, const Glyph& g, long long penX, long long lineY,
         const uint16_t* last = g.runs.data() + 2 * size_t(g.rowRuns[size_t(r) + 1]);
         for (; run < last; run += 2) {
             long long a = run[0] < c0 ? c0 : run[0], b = run[1] > c1 ? c1 : run[1];
-            for (long long c = a; c < b; ++c) one(row + c, cover[c]);
+            if (g.opaque)
+                for (long long c = a; c < b; ++c) row[c] = colour;
+            else
+                for (long long c = a; c < b; ++c) one(row + c, cover[c]);
         }
     }
 }
