@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +14,7 @@
 
 #include "DemoGameSize.h"
 #include "ScriptParser.h"
+#include "test_paths.h"
 
 using scriptparse::ScriptError;
 
@@ -86,27 +86,14 @@ void AddNode(Digest* d, IScriptNode* node) {
     }
 }
 
-struct ScratchFolder {
-    std::string path;
-    ScratchFolder() {
-        char name[] = "/tmp/parse_results_XXXXXX";
-        if (mkdtemp(name)) path = name;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-};
-
 // The game-size tree, 300 rows a table, every script parsed in path order.
 TEST(ParseResults, GameSizeTreeParsesToTheRecordedDigest) {
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path.empty());
+    testsupport::ScratchDir folder("parse_results");
     std::string error;
-    ASSERT_TRUE(demogen::WriteGameSizeConfigScripts(folder.path + "/", 300, &error)) << error;
+    ASSERT_TRUE(demogen::WriteGameSizeConfigScripts("", 300, &error)) << error;
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path)) {
-        if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(folder.path).generic_string());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+        if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(".").generic_string());
     }
     std::sort(files.begin(), files.end());
     ASSERT_EQ(files.size(), 88u);
@@ -114,7 +101,7 @@ TEST(ParseResults, GameSizeTreeParsesToTheRecordedDigest) {
     size_t bytes = 0;
     for (const std::string& file : files) {
         std::string data;
-        FILE* f = fopen((folder.path + "/" + file).c_str(), "rb");
+        FILE* f = fopen(file.c_str(), "rb");
         ASSERT_TRUE(f) << file;
         char buffer[65536];
         for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) data.append(buffer, n);
