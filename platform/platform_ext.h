@@ -111,6 +111,13 @@ PLAT_API int PlatWindowsPresented(void);
 // Copies pixels of the window's surface (window coordinates, 0x00RRGGBB, top row first);
 // pixels outside it read 0. POSIX only: Windows answers 0.
 PLAT_API int PlatWindowReadPixels(HWND window, int x, int y, int width, int height, unsigned int* out);
+// The same pixels as the presenter hands them to the display: black outside the window's
+// region too. POSIX only: Windows answers 0.
+PLAT_API int PlatWindowReadPresented(HWND window, int x, int y, int width, int height, unsigned int* out);
+// POSIX: with on = 1 blits and the presenter's copy go pixel by pixel, each pixel converted
+// and tested against the regions on its own: the plain form that the row and span forms are
+// compared with. Windows: nothing.
+PLAT_API void PlatWindowsPixelByPixel(int on);
 
 // ---- input as if from the user ----------------------------------------------------------
 // Moves the pointer to (screenX, screenY), then makes the button events given

@@ -7,7 +7,9 @@
 // drawing on a top-level window, with its time and how much of the client area is lit, on
 // the descriptor PLAT_DRAWN_FD names; the process is killed once the frame is seen. Reported:
 // the median and worst start-up, and the median time to the first drawing of any kind (the
-// main window shown).
+// main window shown). A second row starts the client over the same world with game-size
+// configuration tables (the generator's game-size mode, as the configuration benchmark writes
+// them, over the demo's scripts).
 #include <benchmark/benchmark.h>
 
 #include <errno.h>
@@ -32,6 +34,7 @@ namespace {
 const int kStarts = 10;
 const int kLitPermille = 500;     // "most of the client area"
 const double kGiveUpMs = 20000;   // a start that shows no world by then has failed
+const int kGameSizeRows = 5000;   // rows a table in the game-size world (as benchmarks/config)
 
 double NowMs() {
     timespec t;
@@ -64,25 +67,40 @@ struct DemoWorld {
     std::string error;
 };
 
-const DemoWorld& World() {
-    static DemoWorld world = [] {
-        DemoWorld w;
-        const std::string bin = ProgramFolder();
-        w.client = bin + "/VRDNGame";
-        if (access(w.client.c_str(), X_OK) != 0) {
-            w.error = "no client program at " + w.client;
-            return w;
-        }
-        char folder[] = "/tmp/startup_bench_XXXXXX";
-        if (!mkdtemp(folder)) {
-            w.error = std::string("no scratch folder: ") + strerror(errno);
-            return w;
-        }
-        w.folder = folder;
-        const std::string generate = "'" + bin + "/demogen' '" + w.folder + "' >/dev/null";
-        if (system(generate.c_str()) != 0) w.error = "the demo world could not be generated";
+DemoWorld MakeWorld(bool gameSize) {
+    DemoWorld w;
+    const std::string bin = ProgramFolder();
+    w.client = bin + "/VRDNGame";
+    if (access(w.client.c_str(), X_OK) != 0) {
+        w.error = "no client program at " + w.client;
         return w;
-    }();
+    }
+    char folder[] = "/tmp/startup_bench_XXXXXX";
+    if (!mkdtemp(folder)) {
+        w.error = std::string("no scratch folder: ") + strerror(errno);
+        return w;
+    }
+    w.folder = folder;
+    const std::string generate = "'" + bin + "/demogen' '" + w.folder + "' >/dev/null";
+    if (system(generate.c_str()) != 0) {
+        w.error = "the demo world could not be generated";
+        return w;
+    }
+    if (gameSize) {
+        const std::string tables = "'" + bin + "/demogen' --game-size '" + w.folder + "' " +
+                                   std::to_string(kGameSizeRows) + " >/dev/null";
+        if (system(tables.c_str()) != 0) w.error = "the game-size tables could not be generated";
+    }
+    return w;
+}
+
+const DemoWorld& World() {
+    static DemoWorld world = MakeWorld(false);
+    return world;
+}
+
+const DemoWorld& GameSizeWorld() {
+    static DemoWorld world = MakeWorld(true);
     return world;
 }
 
@@ -174,8 +192,7 @@ Start StartClient(const DemoWorld& world) {
     return s;
 }
 
-void BM_StartUpToFirstWorldFrame(benchmark::State& state) {
-    const DemoWorld& world = World();
+void RunStarts(benchmark::State& state, const DemoWorld& world, const char* label) {
     if (!world.error.empty()) {
         state.SkipWithError(world.error.c_str());
         return;
@@ -200,9 +217,19 @@ void BM_StartUpToFirstWorldFrame(benchmark::State& state) {
     state.counters["median_ms"] = Median(starts);
     state.counters["worst_ms"] = starts.empty() ? 0 : *std::max_element(starts.begin(), starts.end());
     state.counters["first_drawing_ms"] = Median(drawings);
-    state.SetLabel("start-up: process start to the first frame drawn on the demo world, no display");
+    state.SetLabel(label);
+}
+
+void BM_StartUpToFirstWorldFrame(benchmark::State& state) {
+    RunStarts(state, World(), "start-up: process start to the first frame drawn on the demo world, no display");
 }
 BENCHMARK(BM_StartUpToFirstWorldFrame)->Iterations(kStarts)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_StartUpGameSizeTables(benchmark::State& state) {
+    RunStarts(state, GameSizeWorld(),
+              "start-up: the same, the configuration tables game-sized (5000 rows a table), no display");
+}
+BENCHMARK(BM_StartUpGameSizeTables)->Iterations(kStarts)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,12 +8,18 @@
 #include "window_internal.h"
 
 #include <algorithm>
+#include <limits.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <stdlib.h>
 #include <string.h>
 #include <unordered_map>
 
 namespace plat {
 namespace win {
+
+bool g_pixelByPixel = false;
 
 BitmapObject::~BitmapObject() {
     if (ownsBits) free(bits);
@@ -386,42 +392,129 @@ struct Mapping {
     std::vector<int> cols, rows;
 };
 
-void RunRop(const Target& dst, int dx, int dy, int w, int h, const Target* src, const Mapping& map, unsigned code,
-            uint32_t pattern) {
-    if (!dst.valid || dst.screen || w <= 0 || h <= 0) return;
-    RECT area{dx + dst.ox, dy + dst.oy, dx + dst.ox + w, dy + dst.oy + h};
-    Region clip = dst.visible.Intersect(area);
-    if (clip.Empty()) return;
-    bool useSrc = RopUsesSource(code) && src;
-    bool useDst = RopUsesDest(code);
-    bool srcBlack = useSrc && src->screen;
-    // A plain copy between equal byte formats runs row by row.
-    bool bytes = code == 0xCC && useSrc && !srcBlack && src->format == dst.format && BytesPerPixel(dst.format) > 0;
-    int bpp = BytesPerPixel(dst.format);
+// The pixels of a row: n of them from column x of row y, as 0x00RRGGBB, one format a loop.
+void ReadRow(const Target& t, int x, int y, int n, uint32_t* out) {
+    const uint8_t* row = t.Row(y);
+    switch (t.format) {
+        case PixelFormat::Rgb565: {
+            const uint8_t* p = row + static_cast<size_t>(x) * 2;
+            int i = 0;
+#if defined(__SSE2__)
+            // Eight pixels at a time: each channel widened in 16-bit lanes, then green-blue and
+            // red interleaved into 0x00RRGGBB.
+            const __m128i mask5 = _mm_set1_epi16(31), mask6 = _mm_set1_epi16(63);
+            for (; i + 8 <= n; i += 8) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
+                __m128i r = _mm_srli_epi16(v, 11);
+                __m128i g = _mm_and_si128(_mm_srli_epi16(v, 5), mask6);
+                __m128i b = _mm_and_si128(v, mask5);
+                r = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+                g = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
+                b = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+                __m128i gb = _mm_or_si128(_mm_slli_epi16(g, 8), b);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(gb, r));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(gb, r));
+            }
+#endif
+            for (; i < n; ++i) {
+                uint32_t v = p[2 * i] | (uint32_t(p[2 * i + 1]) << 8);
+                out[i] = (Expand5((v >> 11) & 31) << 16) | (Expand6((v >> 5) & 63) << 8) | Expand5(v & 31);
+            }
+            return;
+        }
+        case PixelFormat::Rgb555: {
+            const uint8_t* p = row + static_cast<size_t>(x) * 2;
+            for (int i = 0; i < n; ++i) {
+                uint32_t v = p[2 * i] | (uint32_t(p[2 * i + 1]) << 8);
+                out[i] = (Expand5((v >> 10) & 31) << 16) | (Expand5((v >> 5) & 31) << 8) | Expand5(v & 31);
+            }
+            return;
+        }
+        case PixelFormat::Rgb24: {
+            const uint8_t* p = row + static_cast<size_t>(x) * 3;
+            for (int i = 0; i < n; ++i) out[i] = (uint32_t(p[3 * i + 2]) << 16) | (uint32_t(p[3 * i + 1]) << 8) | p[3 * i];
+            return;
+        }
+        case PixelFormat::Rgb32: {
+            const uint8_t* p = row + static_cast<size_t>(x) * 4;
+            memcpy(out, p, static_cast<size_t>(n) * 4);
+            for (int i = 0; i < n; ++i) out[i] &= 0xFFFFFF;
+            return;
+        }
+        default:
+            for (int i = 0; i < n; ++i) out[i] = t.Read(x + i, y);
+            return;
+    }
+}
+
+// Writes n pixels (0x00RRGGBB) to row y from column x; true when any of them changed.
+bool WriteRow(const Target& t, int x, int y, int n, const uint32_t* in) {
+    uint8_t* row = t.Row(y);
+    switch (t.format) {
+        case PixelFormat::Rgb32: {
+            uint8_t* p = row + static_cast<size_t>(x) * 4;
+            // Window surfaces hold 0x00RRGGBB only, so equal bytes are equal pixels.
+            if (memcmp(p, in, static_cast<size_t>(n) * 4) == 0) return false;
+            memcpy(p, in, static_cast<size_t>(n) * 4);
+            return true;
+        }
+        case PixelFormat::Rgb565: {
+            uint8_t* p = row + static_cast<size_t>(x) * 2;
+            for (int i = 0; i < n; ++i) {
+                uint32_t c = in[i];
+                uint32_t v = (((c >> 19) & 31) << 11) | (((c >> 10) & 63) << 5) | ((c >> 3) & 31);
+                p[2 * i] = uint8_t(v);
+                p[2 * i + 1] = uint8_t(v >> 8);
+            }
+            return true;
+        }
+        case PixelFormat::Rgb555: {
+            uint8_t* p = row + static_cast<size_t>(x) * 2;
+            for (int i = 0; i < n; ++i) {
+                uint32_t c = in[i];
+                uint32_t v = (((c >> 19) & 31) << 10) | (((c >> 11) & 31) << 5) | ((c >> 3) & 31);
+                p[2 * i] = uint8_t(v);
+                p[2 * i + 1] = uint8_t(v >> 8);
+            }
+            return true;
+        }
+        case PixelFormat::Rgb24: {
+            uint8_t* p = row + static_cast<size_t>(x) * 3;
+            for (int i = 0; i < n; ++i) {
+                p[3 * i] = uint8_t(in[i]);
+                p[3 * i + 1] = uint8_t(in[i] >> 8);
+                p[3 * i + 2] = uint8_t(in[i] >> 16);
+            }
+            return true;
+        }
+        default:
+            for (int i = 0; i < n; ++i) t.Write(x + i, y, in[i]);
+            return true;
+    }
+}
+
+// Rop3 over rows of pixels: one pass per minterm of the code.
+void Rop3Row(unsigned code, uint32_t p, const uint32_t* s, const uint32_t* d, int n, uint32_t* out) {
+    for (int i = 0; i < n; ++i) out[i] = 0;
+    for (unsigned m = 0; m < 8; ++m) {
+        if (!((code >> m) & 1)) continue;
+        const uint32_t pm = m & 4 ? p : ~p;
+        const uint32_t sx = m & 2 ? 0 : ~0u, dx = m & 1 ? 0 : ~0u;
+        for (int i = 0; i < n; ++i) out[i] |= pm & (s[i] ^ sx) & (d[i] ^ dx);
+    }
+    for (int i = 0; i < n; ++i) out[i] &= 0xFFFFFF;
+}
+
+
+// The first form of RunRop: every pixel read, combined and written on its own. Kept as the
+// reference the span path is compared with.
+void RunRopPixels(const Target& dst, const RECT& area, const Region& clip, const Target* src, const Mapping& map,
+                  unsigned code, uint32_t pattern, bool useSrc, bool useDst, bool srcBlack) {
     for (const RECT& r : clip.Rects()) {
         for (int y = r.top; y < r.bottom; ++y) {
             int oy = y - area.top;
             int sy = useSrc ? map.rows[oy] : 0;
             if (useSrc && !srcBlack && (sy < 0 || sy >= src->height)) continue;
-            if (bytes) {
-                uint8_t* drow = dst.Row(y);
-                const uint8_t* srow = src->Row(sy);
-                int x = r.left;
-                while (x < r.right) {
-                    int sx = map.cols[x - area.left];
-                    if (sx < 0 || sx >= src->width) {
-                        ++x;
-                        continue;
-                    }
-                    // A run of consecutive source columns is one move.
-                    int n = 1;
-                    while (x + n < r.right && map.cols[x + n - area.left] == sx + n && sx + n < src->width) ++n;
-                    memmove(drow + static_cast<size_t>(x) * bpp, srow + static_cast<size_t>(sx) * bpp,
-                            static_cast<size_t>(n) * bpp);
-                    x += n;
-                }
-                continue;
-            }
             for (int x = r.left; x < r.right; ++x) {
                 uint32_t s = 0;
                 if (useSrc && !srcBlack) {
@@ -435,7 +528,137 @@ void RunRop(const Target& dst, int dx, int dy, int w, int h, const Target* src, 
             }
         }
     }
-    MarkDrawn(dst);
+}
+
+void RunRop(const Target& dst, int dx, int dy, int w, int h, const Target* src, const Mapping& map, unsigned code,
+            uint32_t pattern) {
+    if (!dst.valid || dst.screen || w <= 0 || h <= 0) return;
+    RECT area{dx + dst.ox, dy + dst.oy, dx + dst.ox + w, dy + dst.oy + h};
+    Region clip = dst.visible.Intersect(area);
+    if (clip.Empty()) return;
+    bool useSrc = RopUsesSource(code) && src;
+    bool useDst = RopUsesDest(code);
+    bool srcBlack = useSrc && src->screen;
+    // A source that shares bytes with the destination is read and written pixel by pixel, in
+    // the order the pixels come.
+    bool aliased = false;
+    if (useSrc && !srcBlack && src->bits && dst.bits) {
+        const uint8_t* s0 = src->bits;
+        const uint8_t* s1 = s0 + static_cast<size_t>(src->pitch) * src->height;
+        const uint8_t* d0 = dst.bits;
+        const uint8_t* d1 = d0 + static_cast<size_t>(dst.pitch) * dst.height;
+        aliased = s0 < d1 && d0 < s1;
+    }
+    if (g_pixelByPixel || aliased) {
+        RunRopPixels(dst, area, clip, src, map, code, pattern, useSrc, useDst, srcBlack);
+        MarkDrawn(dst);
+        return;
+    }
+    // A plain copy between equal byte formats moves bytes; anything else goes through rows of
+    // 0x00RRGGBB pixels: the source's run read, the destination's read when the code needs it,
+    // combined and written a run at a time. The rows that change are told to the window.
+    bool bytes = code == 0xCC && useSrc && !srcBlack && src->format == dst.format && BytesPerPixel(dst.format) > 0;
+    int bpp = BytesPerPixel(dst.format);
+    const bool track = dst.window != nullptr;
+    int changedTop = INT_MAX, changedBottom = INT_MIN;
+    std::vector<uint32_t> buffers(static_cast<size_t>(w) * 3);
+    // Whether destination columns take consecutive source columns, and then which of them
+    // have one inside the source.
+    bool linear = useSrc && !srcBlack && !map.cols.empty();
+    for (size_t i = 1; linear && i < map.cols.size(); ++i) linear = map.cols[i] == map.cols[0] + static_cast<int>(i);
+    long firstValid = 0, lastValid = 0;
+    if (linear) {
+        firstValid = static_cast<long>(area.left) - map.cols[0];
+        lastValid = firstValid + src->width;
+    }
+    uint32_t* sb = buffers.data();
+    uint32_t* db = sb + w;
+    uint32_t* ob = db + w;
+    // The length of the run of consecutive source columns from destination column i (before end).
+    auto runFrom = [&](int i, int end) {
+        if (linear) return end - i;
+        const int sx = map.cols[i - area.left];
+        int k = 1;
+        while (i + k < end && map.cols[i + k - area.left] == sx + k) ++k;
+        return k;
+    };
+    // Destination pixels [x, end) of row y that all have a source pixel (or need none); true
+    // when any of them changed.
+    auto segment = [&](int y, int sy, int x, int end) {
+        bool changed = false;
+        if (bytes) {
+            uint8_t* drow = dst.Row(y);
+            const uint8_t* srow = src->Row(sy);
+            for (int i = x; i < end;) {
+                const int k = runFrom(i, end);  // one move
+                uint8_t* to = drow + static_cast<size_t>(i) * bpp;
+                const uint8_t* from = srow + static_cast<size_t>(map.cols[i - area.left]) * bpp;
+                const size_t len = static_cast<size_t>(k) * bpp;
+                if (!track || memcmp(to, from, len) != 0) {
+                    memmove(to, from, len);
+                    changed = true;
+                }
+                i += k;
+            }
+            return changed;
+        }
+        const int n = end - x;
+        if (useSrc && !srcBlack) {
+            for (int i = x; i < end;) {
+                const int k = runFrom(i, end);
+                ReadRow(*src, map.cols[i - area.left], sy, k, sb + (i - x));
+                i += k;
+            }
+        } else {
+            for (int i = 0; i < n; ++i) sb[i] = 0;
+        }
+        const uint32_t* out = sb;
+        if (code != 0xCC) {
+            if (useDst)
+                ReadRow(dst, x, y, n, db);
+            else
+                for (int i = 0; i < n; ++i) db[i] = 0;
+            Rop3Row(code, pattern, sb, db, n, ob);
+            out = ob;
+        }
+        return WriteRow(dst, x, y, n, out);
+    };
+    for (const RECT& r : clip.Rects()) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            int oy = y - area.top;
+            int sy = useSrc ? map.rows[oy] : 0;
+            if (useSrc && !srcBlack && (sy < 0 || sy >= src->height)) continue;
+            bool changed = false;
+            if (linear) {
+                // Columns map one to one: the source's columns cut the span once.
+                int x = static_cast<int>(std::max<long>(r.left, firstValid));
+                int end = static_cast<int>(std::min<long>(r.right, lastValid));
+                if (x < end) changed = segment(y, sy, x, end);
+            } else {
+                for (int x = r.left; x < r.right;) {
+                    int end = r.right;
+                    if (useSrc && !srcBlack) {
+                        auto valid = [&](int i) {
+                            const int sx = map.cols[i - area.left];
+                            return sx >= 0 && sx < src->width;
+                        };
+                        while (x < r.right && !valid(x)) ++x;
+                        if (x >= r.right) break;
+                        end = x + 1;
+                        while (end < r.right && valid(end)) ++end;
+                    }
+                    if (segment(y, sy, x, end)) changed = true;
+                    x = end;
+                }
+            }
+            if (changed) {
+                changedTop = std::min(changedTop, y);
+                changedBottom = std::max(changedBottom, y + 1);
+            }
+        }
+    }
+    if (track)
+        AfterWindowRowsDrawn(dst.window, changedTop, changedBottom);
 }
 
 // Source offsets for a stretch: destination extent dw (sign: direction), source start and
@@ -654,6 +877,47 @@ bool ReadSurface(HWND hwnd, int x, int y, int w, int h, uint32_t* out) {
             out[static_cast<size_t>(r) * w + c] = in ? s.px[static_cast<size_t>(sy) * s.width + sx] : 0;
         }
     return true;
+}
+
+void ReadPresented(const Window& win, int x, int y, int w, int top, int bottom, uint32_t* out, size_t pitch) {
+    const Surface& s = win.surface;
+    if (w <= 0 || top >= bottom) return;
+    if (g_pixelByPixel) {
+        for (int r = top; r < bottom; ++r)
+            for (int c = 0; c < w; ++c) {
+                int sx = x + c, sy = y + r;
+                bool in = sx >= 0 && sy >= 0 && sx < s.width && sy < s.height &&
+                          (!win.hasRegion || win.region.Contains(sx, sy));
+                out[static_cast<size_t>(r) * pitch + c] = in ? s.px[static_cast<size_t>(sy) * s.width + sx] : 0;
+            }
+        return;
+    }
+    const std::vector<RECT>& rects = win.region.Rects();
+    size_t band = 0;  // the first rectangle of the band at or below the row
+    for (int r = top; r < bottom; ++r) {
+        uint32_t* to = out + static_cast<size_t>(r) * pitch;
+        const int sy = y + r;
+        int done = 0;  // columns of the row written so far
+        auto span = [&](LONG left, LONG right) {
+            // Surface columns [left, right) as columns of the area, within the surface.
+            long a = std::max<long>({left, 0L, static_cast<long>(x)}) - x;
+            long b = std::min<long>({right, static_cast<long>(s.width), static_cast<long>(x) + w}) - x;
+            if (a < done) a = done;
+            if (b <= a) return;
+            memset(to + done, 0, static_cast<size_t>(a - done) * 4);
+            memcpy(to + a, s.px.data() + static_cast<size_t>(sy) * s.width + (x + a), static_cast<size_t>(b - a) * 4);
+            done = static_cast<int>(b);
+        };
+        if (sy >= 0 && sy < s.height) {
+            if (!win.hasRegion) {
+                span(0, s.width);
+            } else {
+                while (band < rects.size() && rects[band].bottom <= sy) ++band;
+                for (size_t i = band; i < rects.size() && rects[i].top <= sy; ++i) span(rects[i].left, rects[i].right);
+            }
+        }
+        memset(to + done, 0, static_cast<size_t>(w - done) * 4);
+    }
 }
 
 }  // namespace win

@@ -721,6 +721,13 @@ void AfterWindowDrawn(Window* w) {
     if (fd >= 0) ReportDrawn(w, fd);
 }
 
+void AfterWindowRowsDrawn(Window* w, int top, int bottom) {
+    w->surface.RowsChanged(top, bottom);
+    if (w->style & WS_CHILD) return;
+    int fd = DrawnReportFd();
+    if (fd >= 0) ReportDrawn(w, fd);
+}
+
 // The window half of DefWindowProcA (window_messages.cpp calls it for these messages).
 bool DefWindowGeometry(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (msg) {

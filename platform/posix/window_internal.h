@@ -140,6 +140,14 @@ BitmapObject* BitmapFromBmp(const uint8_t* data, size_t size, bool asDib);
 BitmapObject* NewBitmapObject(int width, int height, int bpp, PixelFormat fmt, bool dib, bool topDown);
 // Copies w x h pixels of a window's surface from (x, y); outside pixels read 0. Under the lock.
 bool ReadSurface(HWND hwnd, int x, int y, int w, int h, uint32_t* out);
+struct Window;
+// Rows [top, bottom) of the w-pixel-wide area at (x, y) of the window's surface as the
+// presenter hands them to the display (0x00RRGGBB): black outside the surface and outside the
+// window region. Row r of the area goes to out + r * pitch. Under the lock.
+void ReadPresented(const Window& win, int x, int y, int w, int top, int bottom, uint32_t* out, size_t pitch);
+// PlatWindowsPixelByPixel: blits and the presenter's copy go pixel by pixel, each pixel tested
+// against the regions on its own (the plain form the span paths are compared with).
+extern bool g_pixelByPixel;
 // Pixels of a bitmap as 0x00RRGGBB, top row first.
 std::vector<uint32_t> BitmapPixels(const BitmapObject* bm);
 HICON MakeIcon(bool cursor, int systemId, const BitmapObject* picture);
@@ -162,8 +170,20 @@ struct WindowClass {
 struct Surface {  // a window's pixels, 0x00RRGGBB, the whole window
     int width = 0, height = 0;
     std::vector<uint32_t> px;
-    bool dirty = false;
+    bool dirty = false;  // all of it to be presented again
+    // Rows [changedTop, changedBottom) changed since the presenter last copied them.
+    int changedTop = 0, changedBottom = 0;
     void Resize(int w, int h);
+    void RowsChanged(int top, int bottom) {
+        if (top >= bottom) return;
+        if (changedTop >= changedBottom) {
+            changedTop = top;
+            changedBottom = bottom;
+            return;
+        }
+        if (top < changedTop) changedTop = top;
+        if (bottom > changedBottom) changedBottom = bottom;
+    }
 };
 
 struct Window {
@@ -224,6 +244,7 @@ HWND FocusWindow();
 void InvalidateClient(Window* w, const Region* rgn, bool erase);  // under the lock
 bool TakePaintWindow(DWORD threadId, HWND filter, HWND* out);     // under the lock
 void AfterWindowDrawn(Window* w);                                 // surface changed
+void AfterWindowRowsDrawn(Window* w, int top, int bottom);        // drawn; these rows changed
 // The window side of DefWindowProcA: WM_NCCALCSIZE, WM_WINDOWPOSCHANGING/CHANGED.
 bool DefWindowGeometry(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 LRESULT DefHitTest(HWND h, POINT screenPt);

@@ -17,6 +17,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -62,6 +63,11 @@ struct Shown {
     bool minimized = false;
     std::string title;
     bool dirty = true;
+    // The window surface the last copy went to (a new one is filled whole) and the copy's
+    // pixels when they cannot go straight into it.
+    SDL_Surface* surface = nullptr;
+    int surfaceW = 0, surfaceH = 0;
+    std::vector<uint32_t> pixels;
 };
 
 std::map<HWND, Shown>& ShownWindows() {
@@ -173,39 +179,66 @@ void MoveShown(Shown& s, POINT to) {
     }
 }
 
+// Copies what changed of the window to its SDL window: every row after a change of place,
+// size or region (or a lost surface), else the rows drawn since the last copy; straight into
+// the window surface when that holds 0x00RRGGBB pixels.
 void CopyToScreen(HWND h, Shown& s) {
     if (!s.sdl || !s.visible || s.minimized) return;
-    RECT area;
-    int sw, sh, ox, oy;
-    std::vector<uint32_t> px;
     {
         Hold g(WinLock());
         WindowRef w = FindWindowRef(h);
         if (!w) return;
-        if (!w->surface.dirty && !s.dirty) return;
-        w->surface.dirty = false;
-        s.dirty = false;
-        ox = s.decorated ? w->client.left - w->rect.left : 0;
-        oy = s.decorated ? w->client.top - w->rect.top : 0;
-        area = s.placed;
-        sw = area.right - area.left;
-        sh = area.bottom - area.top;
-        if (sw <= 0 || sh <= 0) return;
-        px.resize(static_cast<size_t>(sw) * sh);
-        ReadSurface(h, ox, oy, sw, sh, px.data());
-        // Outside the window region nothing of the window is seen: black here.
-        if (w->hasRegion)
-            for (int y = 0; y < sh; ++y)
-                for (int x = 0; x < sw; ++x)
-                    if (!w->region.Contains(x + ox, y + oy)) px[static_cast<size_t>(y) * sw + x] = 0;
+        const Surface& sf = w->surface;
+        if (!sf.dirty && !s.dirty && sf.changedTop >= sf.changedBottom) return;
     }
     SDL_Surface* surf = SDL_GetWindowSurface(s.sdl);
     if (!surf) return;
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), sw, sh, 32, sw * 4, SDL_PIXELFORMAT_RGB888);
-    if (!src) return;
-    SDL_BlitSurface(src, nullptr, surf, nullptr);
-    SDL_FreeSurface(src);
-    SDL_UpdateWindowSurface(s.sdl);
+    const bool direct = surf->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surf) && surf->pixels;
+    int sw, sh, top, bottom;
+    {
+        Hold g(WinLock());
+        WindowRef w = FindWindowRef(h);
+        if (!w) return;
+        Surface& sf = w->surface;
+        const bool all = sf.dirty || s.dirty || surf != s.surface || surf->w != s.surfaceW || surf->h != s.surfaceH;
+        const int ox = s.decorated ? w->client.left - w->rect.left : 0;
+        const int oy = s.decorated ? w->client.top - w->rect.top : 0;
+        sw = s.placed.right - s.placed.left;
+        sh = s.placed.bottom - s.placed.top;
+        top = all ? 0 : std::max(0, sf.changedTop - oy);
+        bottom = all ? sh : std::min(sh, sf.changedBottom - oy);
+        sf.dirty = false;
+        sf.changedTop = sf.changedBottom = 0;
+        s.dirty = false;
+        s.surface = surf;
+        s.surfaceW = surf->w;
+        s.surfaceH = surf->h;
+        if (sw <= 0 || sh <= 0) return;
+        if (direct) {
+            sw = std::min(sw, surf->w);
+            bottom = std::min(bottom, surf->h);
+            if (top >= bottom || sw <= 0) return;
+            ReadPresented(*w, ox, oy, sw, top, bottom, static_cast<uint32_t*>(surf->pixels),
+                          static_cast<size_t>(surf->pitch) / 4);
+        } else {
+            if (top >= bottom) return;
+            s.pixels.resize(static_cast<size_t>(sw) * sh);
+            ReadPresented(*w, ox, oy, sw, top, bottom, s.pixels.data(), static_cast<size_t>(sw));
+        }
+    }
+    if (!direct) {
+        SDL_Surface* src =
+            SDL_CreateRGBSurfaceWithFormatFrom(s.pixels.data(), sw, sh, 32, sw * 4, SDL_PIXELFORMAT_RGB888);
+        if (!src) return;
+        SDL_Rect from{0, top, sw, bottom - top}, to{0, top, sw, bottom - top};
+        SDL_BlitSurface(src, &from, surf, &to);
+        SDL_FreeSurface(src);
+        sw = std::min(sw, surf->w);
+        bottom = std::min(bottom, surf->h);
+        if (top >= bottom || sw <= 0) return;
+    }
+    SDL_Rect rows{0, top, sw, bottom - top};
+    SDL_UpdateWindowSurfaceRects(s.sdl, &rows, 1);
 }
 
 void ApplyCursor() {
@@ -253,6 +286,10 @@ bool Presenting() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Window surfaces are the display's own images (X11: shared memory), not textures drawn by
+    // OpenGL, which on a display without a graphics card is a software renderer that costs
+    // more than the copy itself. SDL_FRAMEBUFFER_ACCELERATION in the environment still decides.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     p.on = SDL_Init(SDL_INIT_VIDEO) == 0;
     if (p.on) SDL_StopTextInput();
     return p.on;
@@ -504,6 +541,20 @@ PLAT_API int PlatWindowReadPixels(HWND window, int x, int y, int width, int heig
     if (!out || width <= 0 || height <= 0 || width > 32767 || height > 32767) return 0;
     Hold g(WinLock());
     return ReadSurface(window, x, y, width, height, reinterpret_cast<uint32_t*>(out)) ? 1 : 0;
+}
+
+PLAT_API int PlatWindowReadPresented(HWND window, int x, int y, int width, int height, unsigned int* out) {
+    if (!out || width <= 0 || height <= 0 || width > 32767 || height > 32767) return 0;
+    Hold g(WinLock());
+    WindowRef w = FindWindowRef(window, true);
+    if (!w) return 0;
+    ReadPresented(*w, x, y, width, 0, height, reinterpret_cast<uint32_t*>(out), static_cast<size_t>(width));
+    return 1;
+}
+
+PLAT_API void PlatWindowsPixelByPixel(int on) {
+    Hold g(WinLock());
+    g_pixelByPixel = on != 0;
 }
 
 }  // extern "C"

@@ -49,6 +49,13 @@ PLAT_API int PlatWindowReadPixels(HWND window, int x, int y, int width, int heig
     return 0;
 }
 
+PLAT_API int PlatWindowReadPresented(HWND window, int x, int y, int width, int height, unsigned int* out) {
+    (void)window, (void)x, (void)y, (void)width, (void)height, (void)out;
+    return 0;
+}
+
+PLAT_API void PlatWindowsPixelByPixel(int on) { (void)on; }
+
 PLAT_API int PlatInjectMouse(int screenX, int screenY, unsigned int buttonEvents) {
     int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     if (w <= 0 || h <= 0) return 0;

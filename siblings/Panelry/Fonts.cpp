@@ -13,6 +13,10 @@
 
 #include "StbImpl.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -228,7 +232,102 @@ struct Glyph {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> cover;
+    // The covered runs of each row: row r's runs are runs[rowRuns[r] .. rowRuns[r + 1]), each
+    // a first and an end column; pixels of no coverage lie outside them.
+    std::vector<uint16_t> rowRuns;
+    std::vector<uint16_t> runs;
+    // Dense glyphs are blended eight pixels at a time over whole rows: their coverage again,
+    // rows `stride` bytes apart with zeros after each row's end (an opacity of 0 leaves a
+    // pixel as it is).
+    bool lanes = false;
+    // Every covered pixel fully covered (the built-in font, the boxes): runs of the colour.
+    bool opaque = false;
+    int stride = 0;
+    std::vector<uint8_t> padded;
+
+    void FindRuns() {
+        rowRuns.assign(size_t(height) + 1, 0);
+        runs.clear();
+        size_t covered = 0;
+        opaque = true;
+        for (uint8_t v : cover) {
+            covered += v != 0;
+            if (v && v != 255) opaque = false;
+        }
+        for (int r = 0; r < height; ++r) {
+            const uint8_t* row = cover.data() + size_t(r) * size_t(width);
+            for (int c = 0; c < width;) {
+                if (!row[c]) {
+                    ++c;
+                    continue;
+                }
+                int end = c + 1;
+                while (end < width && row[end]) ++end;
+                runs.push_back(uint16_t(c));
+                runs.push_back(uint16_t(end));
+                c = end;
+            }
+            rowRuns[size_t(r) + 1] = uint16_t(runs.size() / 2);
+        }
+#if defined(__SSE2__)
+        // About four covered pixels cost what one group of eight lanes costs.
+        const size_t groups = size_t(height) * size_t((width + 7) / 8);
+        lanes = !opaque && width > 0 && covered + runs.size() > groups * 4;
+        if (lanes) {
+            stride = (width + 7) / 8 * 8 + 8;
+            padded.assign(size_t(stride) * size_t(height), 0);
+            for (int r = 0; r < height; ++r)
+                memcpy(padded.data() + size_t(r) * size_t(stride), cover.data() + size_t(r) * size_t(width), size_t(width));
+        }
+#else
+        (void)covered;
+#endif
+    }
 };
+
+// Blend565 by tables: for each opacity and each difference of a channel (source minus
+// destination, -63..63) the step the destination's channel takes.
+struct BlendSteps {
+    int8_t step[256][127];
+    BlendSteps() {
+        for (int a = 0; a < 256; ++a)
+            for (int x = -63; x <= 63; ++x)
+                step[a][x + 63] = int8_t(a >= 255 ? x : a <= 0 ? 0 : (x * a + 127) / 255);
+    }
+};
+
+const BlendSteps& Steps() {
+    static const BlendSteps* s = new BlendSteps;
+    return *s;
+}
+
+bool g_plainGlyphBlits = false;  // PanelryTestPlainGlyphBlits
+
+#if defined(__SSE2__)
+// One channel of Blend565 in eight 16-bit lanes: d + (s - d) * a / 255 as the blend rounds
+// it (toward zero after adding 127), s itself where a is 255.
+inline __m128i StepLanes(__m128i d, __m128i s, __m128i a, __m128i full) {
+    const __m128i x = _mm_sub_epi16(s, d);
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(127));
+    const __m128i sign = _mm_srai_epi16(t, 15);
+    const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(t, sign), sign);
+    // floor(m / 255) for 0 <= m < 65535 is ((m + 1) * 257) >> 16.
+    const __m128i q = _mm_mulhi_epu16(_mm_add_epi16(magnitude, _mm_set1_epi16(1)), _mm_set1_epi16(257));
+    const __m128i step = _mm_sub_epi16(_mm_xor_si128(q, sign), sign);
+    return _mm_add_epi16(d, _mm_or_si128(_mm_andnot_si128(full, step), _mm_and_si128(full, x)));
+}
+
+// Eight RGB565 pixels blended toward the colour's channels by eight coverage bytes.
+inline __m128i Blend8(__m128i d, const uint8_t* cover, __m128i sr, __m128i sg, __m128i sb) {
+    const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cover)), _mm_setzero_si128());
+    const __m128i full = _mm_cmpeq_epi16(a, _mm_set1_epi16(255));
+    const __m128i dr = _mm_srli_epi16(d, 11);
+    const __m128i dg = _mm_and_si128(_mm_srli_epi16(d, 5), _mm_set1_epi16(0x3F));
+    const __m128i db = _mm_and_si128(d, _mm_set1_epi16(0x1F));
+    const __m128i r = StepLanes(dr, sr, a, full), g = StepLanes(dg, sg, a, full), b = StepLanes(db, sb, a, full);
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+}
+#endif
 
 std::mutex& LiveLock() {
     static auto* m = new std::mutex;
@@ -247,11 +346,56 @@ void BlitGlyph(const Target& t, const Glyph& g, long long penX, long long lineY,
     if (c0 < 0) c0 = 0;
     if (r1 > g.height) r1 = g.height;
     if (c1 > g.width) c1 = g.width;
+    if (g_plainGlyphBlits) {
+        // Pixel by pixel through Blend565: the form the runs and tables below are checked on.
+        for (long long r = r0; r < r1; ++r) {
+            WORD* row = t.Row(int(gy + r));
+            const uint8_t* cover = g.cover.data() + r * g.width;
+            for (long long c = c0; c < c1; ++c)
+                if (cover[c]) row[gx + c] = Blend565(row[gx + c], colour, cover[c]);
+        }
+        return;
+    }
+    const BlendSteps& steps = Steps();
+    const int sr = colour >> 11, sg = (colour >> 5) & 0x3F, sb = colour & 0x1F;
+    auto one = [&](WORD* px, int a) {
+        const int8_t* step = steps.step[a] + 63;
+        const int d = *px;
+        const int dr = d >> 11, dg = (d >> 5) & 0x3F, db = d & 0x1F;
+        *px = WORD(((dr + step[sr - dr]) << 11) | ((dg + step[sg - dg]) << 5) | (db + step[sb - db]));
+    };
+#if defined(__SSE2__)
+    if (g.lanes) {
+        // Eight pixels at a time while all eight lie inside the clip; the rest one by one.
+        const __m128i vr = _mm_set1_epi16(short(sr)), vg = _mm_set1_epi16(short(sg)), vb = _mm_set1_epi16(short(sb));
+        const long long laneEnd = t.clipRight - gx;  // lanes must end by this column
+        for (long long r = r0; r < r1; ++r) {
+            WORD* row = t.Row(int(gy + r)) + gx;
+            const uint8_t* cover = g.padded.data() + r * g.stride;
+            long long c = c0;
+            for (; c < c1 && c + 8 <= laneEnd; c += 8) {
+                __m128i* at = reinterpret_cast<__m128i*>(row + c);
+                _mm_storeu_si128(at, Blend8(_mm_loadu_si128(at), cover + c, vr, vg, vb));
+            }
+            for (; c < c1; ++c)
+                if (cover[c]) one(row + c, cover[c]);
+        }
+        return;
+    }
+#endif
+    // The covered runs only, each pixel blended by the step tables, without a branch.
     for (long long r = r0; r < r1; ++r) {
-        WORD* row = t.Row(int(gy + r));
+        WORD* row = t.Row(int(gy + r)) + gx;
         const uint8_t* cover = g.cover.data() + r * g.width;
-        for (long long c = c0; c < c1; ++c)
-            if (cover[c]) row[gx + c] = Blend565(row[gx + c], colour, cover[c]);
+        const uint16_t* run = g.runs.data() + 2 * size_t(g.rowRuns[size_t(r)]);
+        const uint16_t* last = g.runs.data() + 2 * size_t(g.rowRuns[size_t(r) + 1]);
+        for (; run < last; run += 2) {
+            long long a = run[0] < c0 ? c0 : run[0], b = run[1] > c1 ? c1 : run[1];
+            if (g.opaque)
+                for (long long c = a; c < b; ++c) row[c] = colour;
+            else
+                for (long long c = a; c < b; ++c) one(row + c, cover[c]);
+        }
     }
 }
 
@@ -376,6 +520,7 @@ private:
         if (m_cache.size() >= size_t(m_cacheCap)) m_cache.clear();
         Glyph& g = m_cache[key];
         Render(key, &g);
+        g.FindRuns();
         return g;
     }
 
@@ -510,6 +655,8 @@ void EnsureRasterHook() {
         reinterpret_cast<void (*)(void)>(GetProcAddress(raster, "RasterSetTextHook")));
     if (set) set(&TextHook, nullptr);
 }
+
+void SetPlainGlyphBlits(bool on) { g_plainGlyphBlits = on; }
 
 void SetFontFileChoice(const char* path) {
     FontChoice& c = Choice();

@@ -71,6 +71,9 @@ XImage* NewImage(int width, int height, bool alpha);
 // through IBitmap::DrawText and ICanvas::DrawText).
 void EnsureRasterHook();
 
+// PanelryTestPlainGlyphBlits: glyphs blended pixel by pixel through Blend565.
+void SetPlainGlyphBlits(bool on);
+
 // TRUE for a font this library made and has not released.
 bool IsLiveFont(ITTFont* font);
 

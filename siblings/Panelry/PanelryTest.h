@@ -42,6 +42,9 @@ PANELRY_API void PanelryTestReset(void);
 // path: the font file (host form) of fonts made from now on; "" for none (built-in font);
 // null for the normal choice (XFontCreate.h).
 PANELRY_API void PanelryTestSetFontFile(const char* path);
+// on = 1: glyphs are blended pixel by pixel, each covered pixel through the one blend of the
+// library (the plain form the faster glyph drawing is compared with); 0: the normal drawing.
+PANELRY_API void PanelryTestPlainGlyphBlits(int on);
 // The file fonts made now use (host form), "" for the built-in font; cut to cap.
 PANELRY_API int PanelryTestGetFontFile(char* out, int cap);
 // kinds: PANELRY_KIND_... bits (0 lifts the switch); after: how many more creations of those

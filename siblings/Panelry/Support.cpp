@@ -191,6 +191,8 @@ PANELRY_API void PanelryTestReset(void) {
 
 PANELRY_API void PanelryTestSetFontFile(const char* path) { SetFontFileChoice(path); }
 
+PANELRY_API void PanelryTestPlainGlyphBlits(int on) { SetPlainGlyphBlits(on != 0); }
+
 PANELRY_API int PanelryTestGetFontFile(char* out, int cap) {
     std::string name = CurrentFontFileName();
     if (out && cap > 0) {

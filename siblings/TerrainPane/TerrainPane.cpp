@@ -573,11 +573,14 @@ private:
 
     // Whether a placed item is in view: its rectangle at its tile meets the view (with the
     // margin of walking offsets), or, while it knows no rectangle, its tile's point is near.
-    // The rectangle last known is kept for the time the item gives its pictures back.
+    // Only an item that holds its pictures is measured: measuring may fetch a picture, which
+    // an item out of view must not be made to hold. The rectangle last known is kept for the
+    // time the item gives its pictures back.
     bool InView(CItemObj* item, Placement& p, const POINT& pixel) {
         RECT view = {m_view.left - kItemMargin, m_view.top - kItemMargin, m_view.right + kItemMargin,
                      m_view.bottom + kItemMargin};
-        RECT r = AsView(item)->GetRect();
+        RECT r = {0, 0, 0, 0};
+        if (p.loaded) r = AsView(item)->GetRect();
         if (r.left < r.right && r.top < r.bottom) {
             p.rect = r;
             p.hasRect = true;

@@ -198,6 +198,71 @@ TEST_F(ConfigManagerCreate, TheGameSizeTreeLoadsCleanAndKeepsTheDemoRecords) {
     EXPECT_NE(m_manager->GetPetBaseProp(1, 0), nullptr);
 }
 
+// FNV-1a over the bytes of records.
+struct RecordDigest {
+    unsigned long long h = 1469598103934665603ull;
+    void Bytes(const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    void Int(long long v) { Bytes(&v, sizeof v); }
+    template <class Record>
+    void List(const std::vector<Record>& records) {
+        Int(static_cast<long long>(records.size()));
+        for (const Record& r : records) Bytes(&r, sizeof r);
+    }
+};
+
+// The ids of column 0 of a table script, from row 1 on.
+std::vector<int> FirstColumnIds(const char* path) {
+    std::vector<int> ids;
+    FILE* f = PlatOpenFile(path, "rb");
+    if (!f) return ids;
+    std::string text;
+    char buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    fclose(f);
+    size_t at = text.find('\n');
+    while (at != std::string::npos && at + 1 < text.size()) {
+        ids.push_back(atoi(text.c_str() + at + 1));
+        at = text.find('\n', at + 1);
+    }
+    return ids;
+}
+
+// The records of the list tables and of the goods table over the game-size tree, byte for
+// byte, against a digest recorded from a known-good load.
+TEST_F(ConfigManagerCreate, TheGameSizeTreeLoadsTheRecordedRecords) {
+    std::string error;
+    ASSERT_TRUE(demogen::WriteGameSizeConfigScripts("", 300, &error)) << error;
+    ASSERT_EQ(m_manager->Create(), 1) << FirstLines(m_trace.Text());
+    RecordDigest lists;
+    lists.List(m_manager->m_ConfigMapInfo.Records());
+    lists.List(m_manager->m_ConfigActorHeadRes.Records());
+    lists.List(m_manager->m_ConfigChopEquipXiangQian.Records());
+    lists.List(m_manager->m_ConfigEquipCraveLuck.Records());
+    lists.List(m_manager->m_ConfigSamsaraLightEffect.Records());
+    EXPECT_EQ(lists.h, 5877432455416080908ull);
+    RecordDigest goods;
+    int count = 0;
+    const LoaderSpec& spec = m_manager->m_ConfigGoods.Spec();
+    for (int file = 0; file < spec.pathCount; ++file) {
+        for (int id : FirstColumnIds(spec.paths[file])) {
+            GoodsShape shape;
+            if (!m_manager->m_ConfigGoods.FindShape(id, &shape)) continue;
+            ++count;
+            goods.Int(id);
+            goods.Int(static_cast<int>(shape));
+            goods.Bytes(m_manager->GetGoods(id), sizeof(GoodsRecord));
+            goods.Bytes(m_manager->GetMedicament(id), sizeof(MedicamentRecord));
+            for (int g = 0; g < CConfigGoods::kGrades; ++g)
+                goods.Bytes(m_manager->GetEquipment(id, g), sizeof(EquipmentGradeEntry));
+        }
+    }
+    EXPECT_EQ(count, m_manager->m_ConfigGoods.Count());
+    EXPECT_EQ(goods.h, 17274573703116624483ull);
+}
+
 TEST_F(ConfigManagerCreate, EachGoodsAndShopSlotAnswersADemoRecord) {
     ASSERT_EQ(m_manager->Create(), 1);
     IConfigManager* m = m_manager.get();

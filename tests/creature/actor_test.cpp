@@ -278,20 +278,20 @@ TEST_F(ActorTest, BadgesDrawTheirNumbersAndThePictureOnceItIsThere) {
     CStaticObj17* badge = GetStaticPic3221();
     ASSERT_NE(nullptr, badge);
     EXPECT_EQ(ACTOR_BADGE1_PICTURE, badge->GetResID());
-    ASSERT_EQ(nullptr, badge->GetFrameBitmap());
+    ASSERT_EQ(nullptr, badge->GetHeldPicture());
     const POINT at = {100, 100};
     for (const char* pass : {"first draw", "after the item gave its picture back"}) {
         SCOPED_TRACE(pass);
         m_canvas->Fill(0);
         view->DrawBadges(m_canvas, &at);
         // The picture is asked at the draw: 9 x 7 pixels, and the number 3 beside it.
-        EXPECT_NE(nullptr, badge->GetFrameBitmap());
+        EXPECT_NE(nullptr, badge->GetHeldPicture());
         const namelinetest::Extent number = namelinetest::Find(m_canvas, green);
         ASSERT_TRUE(number.Found());
         EXPECT_GE(namelinetest::CountDrawn(m_canvas, 0), number.count + 9 * 7);
         EXPECT_GE(number.left, 100 + 9 / 2) << "the number stands at half the picture's width";
         badge->LoadPicture(0);
-        ASSERT_EQ(nullptr, badge->GetFrameBitmap());
+        ASSERT_EQ(nullptr, badge->GetHeldPicture());
     }
     BYTE value = 0;
     view->propBadge1(0, &value);

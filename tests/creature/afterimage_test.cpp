@@ -2,8 +2,12 @@
 #include "CreatureViewHarness.h"
 
 #include "CStaticObjEx.h"
+#include "DemoMaps.h"
 #include "GameObjects.h"
 
+#include <stdint.h>
+
+#include <algorithm>
 #include <vector>
 
 namespace creaturetest {
@@ -124,6 +128,84 @@ TEST_F(Afterimage, FlyingCopyStepsAlongItsDirection) {
         EXPECT_EQ(start.y + c.dy10, pixel.y + offset.y);
         copy->Release();
     }
+}
+
+// The flight point is truncated as a whole: a step against an axis rounds down (1.2 pixels
+// back is 2 pixels back from a whole start), as one along it does.
+TEST_F(Afterimage, FlyingCopyRoundsItsPointDownForEitherSign) {
+    TestView* view = BodyView();
+    struct Case {
+        int dir, steps;
+        int dx, dy;  // pixels from the flight start
+    };
+    const Case cases[] = {
+        {1, 1, 1, -1}, {3, 1, 1, 0},  {5, 1, -2, 0}, {7, 1, -2, -1}, {0, 1, 0, -2}, {4, 1, 0, 1},
+        {1, 3, 3, -2}, {5, 3, -4, 1}, {2, 3, 7, 0},  {6, 3, -8, 0},  {7, 3, -4, -2}, {3, 3, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "direction " << c.dir << ", " << c.steps << " steps");
+        CStaticObjActEx* copy = new CStaticObjActEx();
+        ASSERT_TRUE(copy->CreateFromView(view, 1, c.dir));
+        POINT tile = view->GetTilePos();
+        ASSERT_NE(0, copy->AddToMap(&tile));
+        const POINT start = copy->GetFlightStart();
+        ASSERT_GE(start.x, 0);
+        ASSERT_GE(start.y, 0);
+        for (int i = 0; i < c.steps; ++i) copy->OnTimer(STATIC_ACT_TIMER_STEP);
+        POINT pixel = {0, 0}, now = copy->GetTilePos();
+        m_map->TileToPixel(&now, &pixel);
+        EXPECT_EQ(start.x + c.dx, pixel.x + copy->GetOffset().x);
+        EXPECT_EQ(start.y + c.dy, pixel.y + copy->GetOffset().y);
+        copy->Release();
+    }
+}
+
+// Flying copies leave the demo map across each of its four edges and its four corners: a move
+// the map refuses leaves a copy on the last tile it reached, listed there, and its release
+// takes it off that tile, so that no cell lists a freed copy and the next draw of the map
+// touches none.
+TEST_F(Afterimage, FlyingCopiesLeavingTheDemoMapAreTakenOffWhereTheyStand) {
+    POINT middle = {0, 0};
+    ASSERT_TRUE(UseDemoMap(&middle));
+    int width = 0, height = 0;
+    demogen::DemoMapSize(demogen::DemoMaps().front(), &width, &height);
+    TestView* view = NewView(1, middle);
+    ASSERT_EQ(1, view->OnCommand(7, 0, 100));
+    DecodeModules(view);
+    std::vector<uintptr_t> released;
+    for (int dir = 0; dir < 8; ++dir) {
+        SCOPED_TRACE(dir);
+        CStaticObjActEx* copy = new CStaticObjActEx();
+        ASSERT_TRUE(copy->CreateFromView(view, 1, dir));
+        POINT tile = view->GetTilePos();
+        ASSERT_NE(0, copy->AddToMap(&tile));
+        // 1500 steps reach 900 pixels or more: over the map's edge in every direction.
+        for (int i = 0; i < 1500; ++i) copy->OnTimer(STATIC_ACT_TIMER_STEP);
+        double dx = 0, dy = 0;
+        CStaticObjActEx::StepOf(dir, &dx, &dy);
+        const POINT start = copy->GetFlightStart();
+        POINT end = {LONG(start.x + 1500 * dx), LONG(start.y + 1500 * dy)}, endTile = {0, 0};
+        m_map->PixelToTile(&end, &endTile);
+        ASSERT_FALSE(m_map->IsTileValid(&endTile)) << "the flight left the map";
+        const POINT at = copy->GetTilePos();
+        ASSERT_TRUE(m_map->IsTileValid(&at));
+        EXPECT_TRUE(at.x == 0 || at.y == 0 || at.x == width - 1 || at.y == height - 1)
+            << "stopped at the edge: " << at.x << "," << at.y;
+        const std::vector<CItemObj*> listed = objtest::CellItems(m_map, at);
+        EXPECT_NE(listed.end(), std::find(listed.begin(), listed.end(), copy));
+        released.push_back(uintptr_t(copy));
+        copy->Release();
+        EXPECT_TRUE(objtest::CellItems(m_map, at).size() < listed.size());
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (CItemObj* item : objtest::CellItems(m_map, POINT{x, y})) {
+                ASSERT_EQ(released.end(), std::find(released.begin(), released.end(), uintptr_t(item)))
+                    << "a freed copy is still listed at " << x << "," << y;
+            }
+        }
+    }
+    m_map->Draw(m_canvas, nullptr);
 }
 
 TEST_F(Afterimage, FlyingCopyShowsItsFramesAndGoes) {

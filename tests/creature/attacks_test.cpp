@@ -209,11 +209,28 @@ TEST_F(Attacks, AttackFacesTheTarget) {
     EXPECT_EQ(10, info.nOwnerTileX);
     EXPECT_EQ(10, info.nTargetTileX);
     EXPECT_EQ(14, info.nTargetTileY);
+    // On the bare map four tiles along y lie 128 pixels straight down.
     POINT ownTile = {10, 10}, aimTile = {10, 14}, own, aim;
     m_map->TileToScreen(&ownTile, &own);
     m_map->TileToScreen(&aimTile, &aim);
-    EXPECT_EQ(CCreatureView::GetDirToPoint(&own, &aim), view->GetDir());
-    EXPECT_NE(0, view->GetDir());
+    ASSERT_EQ(0, int(aim.x - own.x));
+    ASSERT_EQ(128, int(aim.y - own.y));
+    EXPECT_EQ(4, view->GetDir());
+    // The target's pixel offset counts: 128 to the right puts it to the lower right, 128 to
+    // the left to the lower left.
+    struct Turn {
+        POINT offset;
+        int dir;
+    } const turns[] = {{{128, 0}, 3}, {{-128, 0}, 5}};
+    for (const Turn& t : turns) {
+        target->SetPixelOffset(t.offset);
+        view->SetDir(0);
+        info = Request(0, 0);
+        info.pTargetView = target;
+        ASSERT_EQ(1, view->OnCommand(23, INT_PTR(&info), 0));
+        EXPECT_EQ(t.dir, view->GetDir()) << t.offset.x << "," << t.offset.y;
+    }
+    target->SetPixelOffset(POINT{0, 0});
 
     view->SetDir(0);
     info = Request(0, 720);
@@ -476,8 +493,16 @@ TEST_F(Attacks, StatusAppearances) {
     EXPECT_EQ(0, view->RemoveStatus(43));
     EXPECT_EQ(nullptr, view->GetStatusEmitter(3));
     EXPECT_EQ(0, view->IsShapeChanged());
+    // Slots outside 0..31 are refused: no slot gets an emitter, and nothing beside the slots
+    // (the values next to them all 0 here) is written over.
+    view->OnCommand(37, 0, 0);
+    view->SetFlowTextTime(0);
     view->AddStatusParticle(kParticle, 32);
     view->AddStatusParticle(kParticle, -1);
+    for (int slot = 0; slot < VIEW_MODULES; ++slot) EXPECT_EQ(nullptr, view->GetStatusEmitter(slot)) << slot;
+    EXPECT_EQ(0, view->GetReserved());
+    EXPECT_EQ(0u, view->GetFlowTextTime());
+    EXPECT_EQ(0, view->IsVehiclePart());
 
     // Alpha 0 hides a view; the local player's stays visible at alpha 100.
     EXPECT_EQ(0, view->AddStatus(44));

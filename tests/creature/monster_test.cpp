@@ -55,6 +55,7 @@ public:
     IStepListener* Listener() const { return m_pStepListener; }
     const short* Remap() const { return m_pActionRemap; }
     void SetKeyState(int state) { m_Key.nState = state; }
+    int AttackSoundValue() const { return m_nAttackSound; }
 };
 
 // Mark magics: looping until taken away, and one that plays once and ends itself.
@@ -119,6 +120,8 @@ protected:
         m_layout.data.magics.push_back(once);
         m_layout.data.skillViews.push_back(demogen::SkillViewDef{3, 6, {{"MagicID", {kSelfEnding}}}, {}});
         m_layout.data.skillViews.push_back(demogen::SkillViewDef{3, 7, {{"MagicID", {0}}}, {}});
+        // Record 10 names a magic id below 0, which magic.res never has.
+        m_layout.data.skillViews.push_back(demogen::SkillViewDef{3, 10, {{"MagicID", {-5}}}, {}});
         m_layout.data.occupants.clear();
         for (int kind = 0; kind <= 8; ++kind) m_layout.data.occupants.push_back({6000 + kind, 1, -2, 3, 2, kind});
         m_layout.data.occupants.push_back({6100, 0, 0, 100, 100, 1});  // beyond one mask record
@@ -402,6 +405,23 @@ TEST_F(Monsters, MarkRecords) {
     view->Release();
 }
 
+// A record whose MagicID is below 0 is a record: the mark shows no magic and answers 1, as for a
+// MagicID of 0.
+TEST_F(Monsters, AMarkRecordWithANegativeMagicShowsNothingAndAnswers1) {
+    TestMonster* view = Placed();
+    EXPECT_EQ(1, view->OnCommand(27, 7, 0));  // record 10
+    EXPECT_EQ(10, view->GetMarkRecord());
+    EXPECT_EQ(nullptr, view->GetMarkEffect());
+    EXPECT_EQ(0, view->AttachCount());
+    EXPECT_EQ(1, view->OnCommand(28, 11, 0));  // record 10 again, as the second mark
+    EXPECT_EQ(nullptr, view->GetMarkEffect());
+    EXPECT_EQ(0, view->AttachCount());
+    EXPECT_EQ(1, view->OnCommand(28, 0, 0));  // back to the first mark's record 10
+    EXPECT_EQ(10, view->GetMarkRecord());
+    EXPECT_EQ(0, view->OnCommand(27, 5, 0)) << "a missing record still answers 0";
+    view->Release();
+}
+
 int MarkMagic(TestMonster* view) { return view->GetMarkEffect() ? view->GetMarkEffect()->GetMagicId() : 0; }
 
 TEST_F(Monsters, MarkSequenceOverOverlays) {
@@ -439,6 +459,77 @@ TEST_F(Monsters, MarkSequenceOverOverlays) {
 }
 
 // ---- drawing ----------------------------------------------------------------------------------
+
+// A monster hidden after it was drawn takes everything it drew off the screen: its body's
+// rectangle and its overlays' (the mark), whose drawn flags go with them, so that the mark is
+// invalidated anew when the monster shows again.
+TEST_F(Monsters, AHiddenMonsterInvalidatesItsOverlaysToo) {
+    TestMonster* view = Placed();
+    ASSERT_EQ(1, view->OnCommand(27, 2, 0));
+    CAttachBase* mark = view->GetMarkEffect();
+    ASSERT_NE(nullptr, mark);
+    const POINT origin = {m_map->GetViewOriginX(), m_map->GetViewOriginY()};
+    POINT tile = view->GetTilePos(), pixel = {0, 0};
+    m_map->TileToPixel(&tile, &pixel);
+    RECT markRect = {0, 0, 0, 0};
+    mark->GetRect(&markRect, 0);
+    ASSERT_LT(markRect.left, markRect.right);
+    OffsetRect(&markRect, pixel.x - origin.x, pixel.y - origin.y);
+    RECT body = view->GetRect();
+    OffsetRect(&body, pixel.x - origin.x, pixel.y - origin.y);
+    auto invalidated = [&](const RECT& r) {
+        int n = 0;
+        for (const RECT& got : m_rec->invalidated) n += memcmp(&got, &r, sizeof r) == 0;
+        return n;
+    };
+    m_rec->Forget();
+    view->UpdateDirtyRect(m_rec.get(), &origin);
+    ASSERT_EQ(1, invalidated(markRect));
+    ASSERT_EQ(1, invalidated(body));
+
+    view->SetVisible(0);
+    m_rec->Forget();
+    view->UpdateDirtyRect(m_rec.get(), &origin);
+    EXPECT_EQ(1, invalidated(body));
+    EXPECT_EQ(1, invalidated(markRect)) << "the mark's pixels are taken away with the body's";
+    m_rec->Forget();
+    view->UpdateDirtyRect(m_rec.get(), &origin);
+    EXPECT_TRUE(m_rec->invalidated.empty()) << "nothing drawn is left to take away";
+
+    view->SetVisible(1);
+    m_rec->Forget();
+    view->UpdateDirtyRect(m_rec.get(), &origin);
+    EXPECT_EQ(1, invalidated(markRect)) << "the mark is drawn anew";
+    EXPECT_EQ(1, invalidated(body));
+    view->Release();
+}
+
+// The module alpha and the player kind's properties are not a monster's: the command answers 0,
+// the properties answer 1, and neither changes the monster or the caller's value.
+TEST_F(Monsters, ThePlayerKindsModuleAlphaAndPropertiesLeaveAMonsterAlone) {
+    TestMonster* view = Placed();
+    const std::vector<int> alphas = DrawnAlphas(view);
+    ASSERT_EQ(2u, alphas.size());
+    EXPECT_EQ(kOwnAlphaValue, alphas[1]);
+    EXPECT_EQ(0, view->OnCommand(17, 0, 100));
+    EXPECT_EQ(0, view->OnCommand(17, 2, 100));
+    EXPECT_EQ(0, view->GetModuleAlpha(0));
+    EXPECT_EQ(kOwnAlphaValue, view->GetModuleAlpha(2));
+    EXPECT_EQ(alphas, DrawnAlphas(view)) << "drawn as before";
+    const int sounds[2] = {view->AttackSoundValue(), view->GetBeHitSound()};
+    for (int p : {7, 8, 9, 15, 16, 17, 18}) {
+        int value = 2;
+        EXPECT_EQ(1, view->OnCommand(1, p, INT_PTR(&value))) << p;
+        EXPECT_EQ(2, value) << p;
+        value = 0x5A5A5A5A;
+        EXPECT_EQ(1, view->OnCommand(2, p, INT_PTR(&value))) << p;
+        EXPECT_EQ(0x5A5A5A5A, value) << p;
+    }
+    EXPECT_EQ(0, view->GetAttackVariant());
+    EXPECT_EQ(sounds[0], view->AttackSoundValue());
+    EXPECT_EQ(sounds[1], view->GetBeHitSound());
+    view->Release();
+}
 
 TEST_F(Monsters, RemapSubstitutionAndTheIdleAction) {
     TestMonster* view = Placed(kRemapped);

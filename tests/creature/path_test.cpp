@@ -4,7 +4,9 @@
 // (x + 1, y + 1), 64 pixels).
 #include "CreatureViewHarness.h"
 
+#include "CActorView.h"
 #include "CGlobal.h"
+#include "CMonsterView.h"
 #include "GameObjects.h"
 #include "FakeClientThing.h"
 #include "ShellTestSupport.h"
@@ -177,6 +179,46 @@ TEST_F(CreaturePath, StepVectorsOfTheSpeeds) {
         c.view->GetStepVector(c.mode, c.dir, v);
         EXPECT_NEAR(c.x, v[0], 0.001) << "speed " << c.speed << " dir " << c.dir;
         EXPECT_NEAR(c.y, v[1], 0.001) << "speed " << c.speed << " dir " << c.dir;
+    }
+}
+
+// The factors on the real views walking one diagonal segment (towards the upper right) for
+// 50 ms at 8 pixels a frame of 40 ms: the monster's (1, 0.5) take it 0.2 px/ms across and 0.1 up,
+// the player's (1.414, 0.707) 1.414 times as far.
+TEST_F(CreaturePath, MonsterAndPlayerViewsWalkTheirDiagonalsAtTheirOwnFactors) {
+    demogen::CreatureTypeDef& type = m_layout.data.types[1];
+    type.walkSpeed = type.runSpeed = type.rideSpeed = 8;
+    demogen::CreatureDef monster{};
+    monster.id = 5001;
+    monster.creatureType = 1;
+    monster.attackStates[0] = monster.attackStates[1] = monster.attackStates[2] = -1;
+    for (int& t : monster.tail) t = 0;
+    monster.tail[0] = monster.tail[1] = -1;
+    m_layout.data.creatures = {monster};
+    Open();
+    CMonsterView* beast = new CMonsterView();
+    const int32_t beastRecord[2] = {monster.id, 0};
+    ASSERT_TRUE(beast->OnCreateItem(beastRecord, int(sizeof beastRecord)));
+    CActorView* player = new CActorView();
+    const int32_t playerRecord = 1;
+    ASSERT_TRUE(player->OnCreateItem(&playerRecord, int(sizeof playerRecord)));
+    struct Case {
+        CCreatureView* view;
+        POINT from;
+        int x, y;  // the pixel offset after 50 ms
+    } const cases[] = {{beast, {5, 5}, 10, -5}, {player, {9, 9}, 14, -7}};
+    for (const Case& c : cases) {
+        POINT tile = c.from;
+        ASSERT_EQ(1, m_map->AddItem(&tile, c.view, 0));
+        ASSERT_EQ(1, Move(c.view, {c.from, {c.from.x, c.from.y + 1}}));
+        EXPECT_EQ(1, c.view->GetDir());
+        for (int i = 0; i < 10; ++i) Tick(5);
+        EXPECT_TRUE(c.view->IsMoving());
+        EXPECT_POINT(c.x, c.y, c.view->GetPixelOffset());
+        EXPECT_POINT(c.from.x, c.from.y, Tile(c.view));
+        tile = c.view->GetTilePos();
+        m_map->RemoveItem(&tile, c.view, 0);
+        c.view->Release();
     }
 }
 

@@ -467,17 +467,35 @@ TEST_F(States, SetStateOfTheCurrentStateCancelsWithoutRestarting) {
     EXPECT_TRUE(Played().empty());
 }
 
+// Marks set while no state is current reach no state object: none carries one afterwards,
+// nothing plays, and the state the view showed, made current again, loops on instead of
+// ending after one pass.
 TEST_F(States, MarksWithoutACurrentStateAreIgnored) {
     TestMonsterView* view = Monster();
+    view->SetState(stateLoop9);
     view->states.StopCurrent();
+    Played();
     view->SetStateMagicID(1);
     view->EnableStateSound(1);
     view->MarkPreAttackState(0);
     view->SetStateOnce(0);
     view->SetStateCtrl(nullptr);
     view->RestartState();
+    for (int s = 0; s < STATE_COUNT; ++s) {
+        const CCreatureState* object = view->states.StateObject(s);
+        ASSERT_NE(nullptr, object) << s;
+        EXPECT_EQ(STATE_NO_MAGIC, object->GetMagicID()) << s;
+        EXPECT_EQ(0, object->IsSoundPending()) << s;
+        EXPECT_EQ(0, object->IsPreAttack()) << s;
+        EXPECT_EQ(0, object->IsOnce()) << s;
+        EXPECT_EQ(0, object->IsCtrl()) << s;
+    }
+    EXPECT_EQ(nullptr, view->states.GetCurrentState());
     view->SetState(stateLoop9);
-    EXPECT_EQ(STATE_NO_MAGIC, view->states.GetCurrentState()->GetMagicID());
+    ASSERT_EQ(view->states.StateObject(stateLoop9), view->states.GetCurrentState());
+    for (int i = 0; i < kFrameCount + 1; ++i) Tick(unsigned(ActionDelay(kType, stateLoop9)));
+    EXPECT_EQ(stateLoop9, view->GetState()) << "no once mark ended the loop";
+    EXPECT_TRUE(Played().empty());
 }
 
 TEST_F(States, RestartStateStopsAndStartsTheCurrentState) {

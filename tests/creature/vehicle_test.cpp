@@ -33,6 +33,7 @@ const int kBoarBody = 700;    // 8 x 12
 const int kSaddleBody = 701;  // 10 x 12
 const int kRiderBody = 702;   // 6 x 12
 const int kWolfBody = 703;    // 12 x 12, actions 0..8 only
+const int kWeaponBody = 704;  // 5 x 12 (AddWeapons)
 const int kBoar = 5001;
 const int kSaddle = 5002;
 const int kWolf = 5003;  // the shape of the shape-change mount
@@ -143,6 +144,30 @@ protected:
         const POINT origin = {100, 100};
         view->Draw(m_rec.get(), &origin, 0);
     }
+    // A weapon (module 20) in the rows of the rider's type and the wolf's, and in the wolf's
+    // parts (the shape of vehicle 2); the data is opened again.
+    void AddWeapons() {
+        PartSpec weapon;
+        weapon.id = kWeaponBody;
+        weapon.width = 5;
+        weapon.actions.clear();
+        for (int a = 0; a < 23; ++a) weapon.actions.push_back(a);
+        AddPart(weapon);
+        SetRow(1, {0, ACTOR_WEAPON_MODULE});
+        SetRow(2, {0, ACTOR_WEAPON_MODULE});
+        for (demogen::CreatureDef& c : m_layout.data.creatures)
+            if (c.id == kWolf) c.parts.push_back({ACTOR_WEAPON_MODULE, kWeaponBody, ""});
+        ASSERT_TRUE(OpenParts());
+        ASSERT_TRUE(LoadVehicleView());
+    }
+    // The widths of the bitmaps an afterimage of the view's own key draws.
+    std::vector<int> ShadowWidths(CActorView* view) {
+        m_rec->draws.clear();
+        const POINT at = {100, 100};
+        const AnimKey key = view->GetAnimKey();
+        view->DrawShadow(m_rec.get(), &at, 0, &key, 60);
+        return DrawnWidths();
+    }
     // Writes the rows as the vehicle script and loads it.
     BOOL LoadRows(const std::vector<demogen::KeyedDef>& rows) {
         const std::string path = std::string(g_ViewResources.GetDataDir()) + "\\scp\\" + VEHICLE_VIEW_FILE;
@@ -207,6 +232,15 @@ TEST_F(VehicleTest, TheLoaderWarnsStopsAndKeepsTheRowsBeforeAStop) {
     ASSERT_FALSE(shelltest::Trace().Lines().empty());
     EXPECT_EQ("ERROR: Init Filesystem, script load failed[" + path + "]", shelltest::Trace().Lines().back());
     EXPECT_EQ(0, VehicleViewTable::Instance().GetCount());
+}
+
+// Too many layers are a count other than 8 per picture as well: the warning comes first, then
+// the line of the stop.
+TEST_F(VehicleTest, TooManyLayersAreReportedIncompleteBeforeTheStop) {
+    EXPECT_FALSE(LoadRows({Row(4, {{"PicID", {kBoar}}, {"DrawInDir", std::vector<int>(9, 1)}})}));
+    EXPECT_EQ((std::vector<std::string>{"【警告】:载具显示脚本4号载具的DrawInDir填写不完整，9",
+                                        "载具显示脚本4号载具的DrawInDir填写数量过多，9"}),
+              shelltest::Trace().Lines());
 }
 
 TEST_F(VehicleTest, AMountShakesOnePixelEvery100Ms) {
@@ -374,6 +408,69 @@ TEST_F(VehicleTest, AHidingMountDrawsOnlyItsPartsAndAnUnknownOneTheRider) {
     EXPECT_EQ(1, view->GetVehicle()->GetWeaponFlag());
     DrawView(view);
     EXPECT_EQ(std::vector<int>{6}, DrawnWidths());
+}
+
+// A shape-change mount uses nothing of its row but the shape: the shape's weapon is drawn.
+TEST_F(VehicleTest, AShapeMountKeepsTheShapesWeapon) {
+    AddWeapons();
+    ASSERT_FALSE(HasFatalFailure());
+    CActorView* view = Make();
+    ASSERT_NE(nullptr, view);
+    view->cmdMountVehicle(2, 0);
+    ASSERT_NE(nullptr, view->GetVehicle());
+    ASSERT_TRUE(view->IsShapeChanged());
+    EXPECT_EQ(1, view->GetVehicle()->GetWeaponFlag());
+    DrawView(view);  // fetches the shape's groups
+    DecodeViewModules(view);
+    DrawView(view);
+    EXPECT_EQ((std::vector<int>{12, 5}), DrawnWidths());
+    EXPECT_EQ((std::vector<int>{12, 5}), ShadowWidths(view));
+}
+
+// The weapon a mount hides is missing from the rider's afterimage as from the rider.
+TEST_F(VehicleTest, TheWeaponAMountHidesIsNotInTheRidersAfterimage) {
+    AddWeapons();
+    ASSERT_FALSE(HasFatalFailure());
+    // One part behind the rider, the weapon flag absent (0).
+    ASSERT_TRUE(LoadRows({Row(4, {{"PicID", {kBoar}}, {"DrawInDir", std::vector<int>(8, 9)}})}));
+    CActorView* view = Make();
+    ASSERT_NE(nullptr, view);
+    ASSERT_EQ(1, view->cmdSetModule(ACTOR_WEAPON_MODULE, kWeaponBody));
+    DecodeViewModules(view);
+    DrawView(view);
+    EXPECT_EQ((std::vector<int>{6, 5}), DrawnWidths());
+    EXPECT_EQ((std::vector<int>{6, 5}), ShadowWidths(view));
+
+    view->cmdMountVehicle(4, 0);
+    ASSERT_NE(nullptr, view->GetVehicle());
+    EXPECT_EQ(0, view->GetVehicle()->GetWeaponFlag());
+    DecodeParts(view->GetVehicle());
+    DrawView(view);
+    EXPECT_EQ((std::vector<int>{8, 6}), DrawnWidths());
+    EXPECT_EQ(std::vector<int>{6}, ShadowWidths(view));
+    // Off the mount the weapon is back in both.
+    view->cmdDismountVehicle(0, 0);
+    EXPECT_EQ((std::vector<int>{6, 5}), ShadowWidths(view));
+}
+
+// Riders still alive when the library shuts down, on a two-part mount and under one that hides
+// them: every live view is released, and each part once, by its rider's control (a part
+// released before its rider would be released again through it: AddressSanitizer reports that).
+TEST_F(VehicleTest, ReleasingEveryLiveViewReleasesEachPartOnce) {
+    const int timersBefore = LiveTimers();
+    for (int i = 0; i < 6; ++i) {
+        CActorView* rider = Make();
+        ASSERT_NE(nullptr, rider);
+        rider->cmdMountVehicle(i % 2 ? 3 : 1, i % 2);
+        ASSERT_NE(nullptr, rider->GetVehicle());
+        ASSERT_EQ(i % 2 ? 1 : 3, rider->GetVehicle()->GetPartCount());
+        rider->SetState(stateRun);  // the parts run: their state timers are set
+    }
+    EXPECT_GT(LiveTimers(), timersBefore);
+    m_actors.clear();
+    CCreatureView::ReleaseAllLive();
+    // The riders, their parts and their shakes are gone with their timers.
+    EXPECT_EQ(timersBefore, LiveTimers());
 }
 
 TEST_F(VehicleTest, PartsFollowTheRidersStateAndSpeedLevel) {

@@ -16,6 +16,7 @@
 #include "DemoThings.h"
 #include "GameObjects.h"
 #include "HostFiles.h"
+#include "IItemClassFactory.h"
 #include "MainWindowHooks.h"
 #include "ModuleExports.h"
 #include "RenderLock.h"
@@ -142,6 +143,23 @@ protected:
     int OwnItems() {
         auto owned = ModuleExport<int (*)(IMapView*)>(GetModuleHandleA("TerrainPane.dll"), "TerrainPaneTestOwnedItems");
         return owned && g_Global.m_pMapView ? owned(g_Global.m_pMapView) : -1;
+    }
+
+    // Starts the game over the demo tree and plays the whole demo session (on the manual clock)
+    // until its clock reaches t (ms).
+    void PlaySessionTo(uint32_t t) {
+        PlatClockSetManual(1, 100000);
+        ASSERT_EQ(1, g_GameApp.InitGame(GetModuleHandleA(nullptr), nullptr, nullptr, &Trace()));
+        StopCursorThread();
+        auto load = ModuleExport<int (*)(const void*, int)>(g_MapViewHelper.Controller().GetModule(), "PilotLoadSession");
+        ASSERT_NE(nullptr, load);
+        listTimers = ModuleExport<int (*)(ITimerAxis*, TickLineTimerInfo*, int)>(GetModuleHandleA("TickLine.dll"),
+                                                                             "TickLineTestListTimers");
+        ASSERT_NE(nullptr, listTimers);
+        const std::vector<pilotsession::Message> session = demogen::DemoSession();
+        const std::string text = pilotsession::FormatScript(session);
+        ASSERT_EQ(int(session.size()), load(text.data(), int(text.size())));
+        PlayTo(t);
     }
 
     int m_savedType = 0;
@@ -331,6 +349,35 @@ TEST_F(DemoWorldTest, ClosingInTheMiddleOfTheFightLeavesNothing) {
     PlayTo(demogen::kDemoCycleMs + 10500);
     EXPECT_GT(corpses(), 0);
     EXPECT_GT(Timers(), 0);  // the fight's timers still run
+    g_GameApp.Close();
+}
+
+// Riders alive when the client closes in the middle of the fight: beside the fight's own (on the
+// two-part mount and under the vehicle that hides its rider), player views a sibling module made
+// on the map and never released, one on each of those mounts. The library's shut-down releases
+// them, and each part of their mounts once, with its rider (AddressSanitizer reports a part
+// released twice; LeakSanitizer one left).
+TEST_F(DemoWorldTest, ClosingInTheMiddleOfTheFightReleasesTheRidersLeftAndTheirMountsOnce) {
+    PlaySessionTo(demogen::kDemoCycleMs + 10500);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(1, Count(TimerNames(), "CVehicleViewControl::Create"));  // the fight's rider shakes
+    IItemClassFactory* factory = g_Global.m_pItemFactory;
+    IMapView* map = g_Global.m_pMapView;
+    ASSERT_NE(nullptr, factory);
+    ASSERT_NE(nullptr, map);
+    ASSERT_NE(nullptr, g_Global.m_pLocalPlayer);
+    CItemObj* local = g_Global.m_pLocalPlayer->GetViewItem();
+    ASSERT_NE(nullptr, local);
+    for (int vehicle : {1, 3, 1, 3}) {
+        const int32_t record[2] = {demogen::kDemoPlayerViewType, 0};
+        CItemObj* rider = factory->CreateItem(ITEM_CLASS_ACTOR_VIEW, record, int(sizeof record));
+        ASSERT_NE(nullptr, rider);
+        POINT tile = local->GetTilePos();
+        ASSERT_NE(0, map->AddItem(&tile, rider, 0));
+        EXPECT_EQ(1, rider->OnCommand(38, vehicle, 0));  // cmdMountVehicle
+    }
+    EXPECT_EQ(3, Count(TimerNames(), "CVehicleViewControl::Create"));  // and two more
+    g_GameApp.DrawFrame(1);  // on screen with the fight
     g_GameApp.Close();
 }
 

@@ -5,9 +5,11 @@
 #include "IMapView.h"
 #include "ModuleExports.h"
 #include "Particles.h"
+#include "RecordingCanvas.h"
 #include "pictures_support.h"
 #include "platform_ext.h"
 
+#include <limits.h>
 #include <math.h>
 
 using namespace pictest;
@@ -292,6 +294,92 @@ TEST_F(ParticlesTest, CAniGroupDrawReleasesAndDrawsParticlesThroughTheHook) {
     lit.ReleaseAnimation();
     EXPECT_EQ(1, m_particleHost.m_animationReleases);
     EXPECT_EQ(nullptr, lit.m_pAnimation);
+}
+
+}  // namespace
+
+namespace {
+
+// What the emitter hands the canvas for each particle: the animation's frame age / 3 at
+// (tile's screen point + frame offset + particle position - draw offset), truncated, with the
+// particle's alpha (255: drawn without alpha). A particle released at a sample point moves by
+// its speed and its speed by the acceleration at each update; the values here are exact in a
+// float, so the position is known to the pixel. The last emitter has speeds, accelerations and
+// offsets at their bounds and is drawn at the corner of the screen coordinates: its positions
+// stay at the ends of the coordinates, computed without overflow.
+TEST_F(ParticlesTest, DrawHandsThePositionOffsetAndAlphaOfEachParticleToTheCanvas) {
+    FileSystemPtr magic = OpenPack("magic.fsp", {{"1200.mfp", MfpBytes({Picture(6, 6, 1), Picture(6, 6, 2)}, 4,
+                                                                       Palette(200, 9))}});
+    StartLoaders();
+    CPicCache cache(&m_host);
+    CAni animation(&cache);
+    ASSERT_TRUE(animation.Open(magic.get(), "1200.mfp", 301200));
+    animation.GetFrame(0);
+    ASSERT_TRUE(WaitAniFinished(1));
+    m_particleHost.m_animation = &animation;
+    int rel1x = 0, rel1y = 0;
+    animation.GetFrameOffsetRel(1, &rel1x, &rel1y);
+    ASSERT_NE(0, rel1x + rel1y) << "the frames lie at different offsets";
+
+    struct Case {
+        const char* name;
+        int life, alphaBegin, alphaEnd;
+        int xSpeed, ySpeed, xAdd, yAdd;  // hundredths
+        int xOffset, yOffset;
+        POINT at;  // where the part frame is drawn
+    };
+    const Case cases[] = {
+        {"moving and fading", 10, 255, 0, 150, -200, 25, 50, 5, -7, {100, 50}},
+        {"still and opaque", 2, 255, 255, 0, 0, 0, 0, -20, 30, {300, 200}},
+        {"brightening", 4, 40, 232, -75, 25, 0, -25, 0, 0, {64, 32}},
+        {"at the bounds", 3, 255, 39, PARTICLE_SPEED_MAX, -PARTICLE_SPEED_MAX, PARTICLE_ACCELERATION_MAX,
+         -PARTICLE_ACCELERATION_MAX, -PARTICLE_DRAW_OFFSET_MAX, PARTICLE_DRAW_OFFSET_MAX, {INT_MAX - 10, INT_MIN + 10}},
+    };
+    auto truncated = [](double v) {
+        return v >= double(INT_MAX) ? INT_MAX : v <= double(INT_MIN) ? INT_MIN : int(v);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CParticleEmitter e = Emitter(c.life, c.alphaBegin, c.alphaEnd, 1);
+        e.m_nAnimationId = 1200;
+        // A range of 1 gives its lower end.
+        e.m_nXSpeedMin = c.xSpeed, e.m_nXSpeedMax = c.xSpeed + 1;
+        e.m_nYSpeedMin = c.ySpeed, e.m_nYSpeedMax = c.ySpeed + 1;
+        e.m_nXAddSpeed = c.xAdd, e.m_nYAddSpeed = c.yAdd;
+        e.m_nXDrawOffset = c.xOffset, e.m_nYDrawOffset = c.yOffset;
+        const ParticleSamplePoint point = {3, 4};
+        e.Spawn(&point, 1, c.at.x, c.at.y);
+        ASSERT_EQ(1, e.m_nCount);
+        POINT tile = {0, 0}, screen = {0, 0};
+        m_particleHost.m_map->ScreenToTile(&c.at, &tile);
+        m_particleHost.m_map->TileToScreen(&tile, &screen);
+        const double x0 = 3.0 + (double(c.at.x) - screen.x), y0 = 4.0 + (double(c.at.y) - screen.y);
+        testsupport::RecordingCanvas canvas(nullptr);
+        for (int n = 0; n < 3 * c.life; ++n) {
+            SCOPED_TRACE(n);
+            canvas.Forget();
+            e.Draw(&canvas);
+            ASSERT_EQ(1u, canvas.draws.size());
+            int ox = 0, oy = 0;
+            animation.GetFrameOffsetRel(n / 3, &ox, &oy);
+            const double x = x0 + n * c.xSpeed / 100.0 + c.xAdd / 100.0 * n * (n - 1) / 2;
+            const double y = y0 + n * c.ySpeed / 100.0 + c.yAdd / 100.0 * n * (n - 1) / 2;
+            const auto& d = canvas.draws[0];
+            EXPECT_EQ(truncated(double(screen.x) + ox + x - c.xOffset), d.x);
+            EXPECT_EQ(truncated(double(screen.y) + oy + y - c.yOffset), d.y);
+            EXPECT_EQ(animation.GetFrame((n / 3) % 2), d.bitmap);
+            const int alpha = int(c.alphaBegin - (c.alphaBegin - c.alphaEnd) / (3.0 * c.life) * n);
+            if (alpha == 255) {
+                EXPECT_EQ(0, d.flags) << "drawn without alpha";
+            } else {
+                EXPECT_EQ(7, d.flags);
+                EXPECT_EQ(alpha, d.alpha);
+            }
+            e.Update();
+        }
+        EXPECT_EQ(0, e.m_nCount) << "gone after 3 x life updates";
+    }
+    m_particleHost.m_animation = nullptr;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -602,6 +603,194 @@ TEST(WindowSurface, DrawnLinesTellHowMuchOfTheClientAreaIsLit) {
     close(fds[0]);
     close(fds[1]);
 }
+// ---- rows and spans against pixel by pixel (POSIX) -------------------------------------
+// A region with an island, a hole, a staircase on the top left and a notch on the right edge,
+// reaching over the window's frame.
+HRGN OddRegion(int w, int h) {
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    auto add = [&](int l, int t, int rr, int b, int mode) {
+        HRGN p = CreateRectRgn(l, t, rr, b);
+        CombineRgn(r, r, p, mode);
+        DeleteObject(p);
+    };
+    add(0, 6, w, h - 3, RGN_OR);
+    for (int i = 0; i < 6; ++i) add(6 - i, i, w - 2, i + 1, RGN_OR);  // staircase
+    add(3, h - 3, 9, h, RGN_OR);                                    // island below
+    add(12, 10, 21, 17, RGN_DIFF);                                  // hole
+    add(w - 4, 14, w, 18, RGN_DIFF);                                // notch
+    add(w - 1, 30, w, 31, RGN_OR);
+    return r;
+}
+
+// A picture of w x h pixels of the depth given, every pixel different.
+void PaintPattern(void* bits, int w, int h, int bpp, int seed) {
+    int pitch = ((w * bpp + 31) / 32) * 4;
+    auto* bytes = static_cast<unsigned char*>(bits);
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < pitch; ++i) bytes[y * pitch + i] = static_cast<unsigned char>((y * 31 + i * 7 + seed) * 13);
+}
+
+// A paletted DIB section (1 or 8 bits) with a colour table of its own.
+struct PalDib {
+    HBITMAP bmp = nullptr;
+    void* bits = nullptr;
+    HDC dc = nullptr;
+    HGDIOBJ old = nullptr;
+    PalDib(int w, int h, int bpp) {
+        struct {
+            BITMAPINFOHEADER h;
+            RGBQUAD colors[256];
+        } bi;
+        memset(&bi, 0, sizeof bi);
+        bi.h.biSize = sizeof(BITMAPINFOHEADER);
+        bi.h.biWidth = w;
+        bi.h.biHeight = h;
+        bi.h.biPlanes = 1;
+        bi.h.biBitCount = static_cast<WORD>(bpp);
+        bi.h.biCompression = BI_RGB;
+        bi.h.biClrUsed = 1u << bpp;
+        for (int i = 0; i < (1 << bpp); ++i)
+            bi.colors[i] = bpp == 1 ? RGBQUAD{BYTE(i ? 0xE0 : 0x10), BYTE(i ? 0x30 : 0xC0), BYTE(0x77), 0}
+                                    : RGBQUAD{BYTE(i), BYTE(255 - i), BYTE(i * 3), 0};
+        bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
+        dc = CreateCompatibleDC(nullptr);
+        if (bmp) old = SelectObject(dc, bmp);
+    }
+    ~PalDib() {
+        if (dc) {
+            SelectObject(dc, old);
+            DeleteDC(dc);
+        }
+        if (bmp) DeleteObject(bmp);
+    }
+};
+
+struct Shot {
+    std::vector<unsigned> window, presented, memory565, memory8;
+};
+
+TEST(WindowSurface, RowAndSpanCopiesGiveThePixelByPixelPixels) {
+    const int ww = 47, wh = 39;
+    TestWindow w(WS_POPUP | WS_BORDER | WS_VISIBLE, 0, 10, 10, ww, wh);  // 45 x 37 client at (1, 1)
+    Drain();
+    SetWindowRgn(w.hwnd, OddRegion(ww, wh), FALSE);
+    Drain();
+    const int pw = 23, ph = 17;  // sources a bit wider and taller than a third of the window
+    Dib p565(pw + 3, -ph, 16, true), p24(pw, ph, 24, false), p32(pw, -ph, 32, false);
+    PalDib p8(pw, -ph, 8), p1(pw, ph, 1);
+    PaintPattern(p565.bits, pw + 3, ph, 16, 1);
+    PaintPattern(p24.bits, pw, ph, 24, 2);
+    PaintPattern(p8.bits, pw, ph, 8, 3);
+    PaintPattern(p1.bits, pw, ph, 1, 4);
+    PaintPattern(p32.bits, pw, ph, 32, 5);
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x) p32.D32()[y * pw + x] &= 0xFFFFFF;
+    Dib m565(ww, -wh, 16, true);
+    PalDib m8(ww, -wh, 8);
+    Dib back(ww, -wh, 32, false);
+    PaintPattern(back.bits, ww, wh, 32, 9);
+    for (int i = 0; i < ww * wh; ++i) back.D32()[i] &= 0xFFFFFF;
+    HBRUSH brush = CreateSolidBrush(RGB(0x35, 0xA7, 0x5C));
+    const DWORD rops[] = {SRCCOPY, SRCAND, SRCPAINT, SRCINVERT, NOTSRCCOPY, MERGECOPY, SRCERASE};
+    // Places that cut the sources at every edge of the client area, of the window and of the
+    // clip, and one inside.
+    const POINT places[] = {{-6, -5}, {30, 27}, {-4, 24}, {33, -3}, {9, 8}, {20, 12}};
+    struct Frame565 {
+        BITMAPINFOHEADER h;
+        DWORD masks[3];
+    } bi565;
+    memset(&bi565, 0, sizeof bi565);
+    bi565.h.biSize = sizeof(BITMAPINFOHEADER);
+    bi565.h.biWidth = pw + 3;  // the canvas's pitch
+    bi565.h.biHeight = -ph;
+    bi565.h.biPlanes = 1;
+    bi565.h.biBitCount = 16;
+    bi565.h.biCompression = BI_BITFIELDS;
+    bi565.masks[0] = 0xF800;
+    bi565.masks[1] = 0x07E0;
+    bi565.masks[2] = 0x001F;
+
+    auto shoot = [&](bool pixels, int phase) {
+        PlatWindowsPixelByPixel(1);  // the same start either way
+        HDC whole = GetWindowDC(w.hwnd);
+        BitBlt(whole, 0, 0, ww, wh, back.dc, 0, 0, SRCCOPY);
+        ReleaseDC(w.hwnd, whole);
+        BitBlt(m565.dc, 0, 0, ww, wh, back.dc, 0, 0, SRCCOPY);
+        BitBlt(m8.dc, 0, 0, ww, wh, back.dc, 0, 0, SRCCOPY);
+        PlatWindowsPixelByPixel(pixels ? 1 : 0);
+        HDC client = GetDC(w.hwnd);
+        HDC frame = GetWindowDC(w.hwnd);
+        if (phase == 1) {  // a clip with a hole on the client DC
+            HRGN clip = CreateRectRgn(2, 1, 40, 33);
+            HRGN hole = CreateRectRgn(25, 5, 31, 20);
+            CombineRgn(clip, clip, hole, RGN_DIFF);
+            SelectClipRgn(client, clip);
+            ExcludeClipRect(frame, 0, 0, 5, 40);
+            DeleteObject(clip);
+            DeleteObject(hole);
+        }
+        SelectObject(client, brush);
+        SelectObject(frame, brush);
+        SelectObject(m565.dc, brush);
+        SelectObject(m8.dc, brush);
+        for (size_t i = 0; i < sizeof places / sizeof places[0]; ++i) {
+            const POINT at = places[i];
+            const DWORD rop = rops[(i + phase) % (sizeof rops / sizeof rops[0])];
+            // The canvas's way: a top-down 5-6-5 DIB from a column inside its rows.
+            StretchDIBits(client, at.x, at.y, pw, ph, 2, 0, pw, ph, p565.bits, reinterpret_cast<BITMAPINFO*>(&bi565),
+                          DIB_RGB_COLORS, SRCCOPY);
+            BitBlt(client, at.x + 3, at.y - 2, pw, ph, p24.dc, 1, 0, rop);
+            BitBlt(frame, at.x - 1, at.y + 4, pw, ph, p8.dc, 0, 1, rop);
+            BitBlt(frame, at.y, at.x, pw, ph, p1.dc, 0, 0, rop);
+            StretchBlt(client, at.x + pw + 2, at.y, -pw / 2 - 3, ph + 5, p32.dc, 1, 1, pw - 2, ph - 2, rop);
+            BitBlt(client, at.x, at.y + 7, 9, 3, nullptr, 0, 0, i & 1 ? PATCOPY : DSTINVERT);
+            BitBlt(m565.dc, at.x, at.y, pw, ph, p24.dc, 0, 0, rop);
+            BitBlt(m565.dc, at.y, at.x, pw, ph, p565.dc, 0, 0, rop);
+            StretchBlt(m8.dc, at.x, at.y, pw * 2, ph - 4, p32.dc, 0, 0, pw, ph, rop);
+            BitBlt(m8.dc, at.y, at.x, pw, ph, p8.dc, 0, 0, rop);
+        }
+        ReleaseDC(w.hwnd, client);
+        ReleaseDC(w.hwnd, frame);
+        PlatWindowsPixelByPixel(0);
+        Shot s;
+        s.window.resize(size_t(ww) * wh);
+        s.presented.resize(size_t(ww + 6) * (wh + 4));
+        EXPECT_EQ(PlatWindowReadPixels(w.hwnd, 0, 0, ww, wh, s.window.data()), 1);
+        // The presenter's copy over the whole window and beyond its edges, pixel by pixel too.
+        PlatWindowsPixelByPixel(pixels ? 1 : 0);
+        EXPECT_EQ(PlatWindowReadPresented(w.hwnd, -3, -2, ww + 6, wh + 4, s.presented.data()), 1);
+        PlatWindowsPixelByPixel(0);
+        s.memory565.resize(size_t(ww) * wh);
+        s.memory8.resize(size_t(ww) * wh);
+        for (int y = 0; y < wh; ++y)
+            for (int x = 0; x < ww; ++x) {
+                s.memory565[size_t(y) * ww + x] = GetPixel(m565.dc, x, y);
+                s.memory8[size_t(y) * ww + x] = GetPixel(m8.dc, x, y);
+            }
+        return s;
+    };
+    auto firstDifference = [](const std::vector<unsigned>& a, const std::vector<unsigned>& b) {
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (a[i] != b[i]) return static_cast<long>(i);
+        return a.size() == b.size() ? -1L : static_cast<long>(std::min(a.size(), b.size()));
+    };
+    for (int phase = 0; phase < 2; ++phase) {
+        SCOPED_TRACE(testing::Message() << "phase " << phase);
+        Shot reference = shoot(true, phase);
+        Shot spans = shoot(false, phase);
+        EXPECT_EQ(firstDifference(reference.window, spans.window), -1);
+        EXPECT_EQ(firstDifference(reference.presented, spans.presented), -1);
+        EXPECT_EQ(firstDifference(reference.memory565, spans.memory565), -1);
+        EXPECT_EQ(firstDifference(reference.memory8, spans.memory8), -1);
+        // Something of every kind landed: the copies are not all black or all the background.
+        size_t black = 0;
+        for (unsigned v : spans.presented) black += v == 0;
+        EXPECT_GT(black, 0u);
+        EXPECT_LT(black, spans.presented.size() / 2);
+    }
+    DeleteObject(brush);
+}
 #endif
 
 }  // namespace
+

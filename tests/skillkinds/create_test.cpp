@@ -3,6 +3,7 @@
 // functions; the status, leg and view-effect displays; the default maker of missing classes.
 #include "SkillKindsTestSupport.h"
 
+#include "CActorView.h"
 #include "CGlobal.h"
 #include "CMagicMgrChangeLoc.h"
 #include "DemoSkillViews.h"
@@ -424,6 +425,47 @@ TEST_F(SkillCreate, StatusMagic) {
     EXPECT_EQ(1, view->OnCommand(9, 0, 0));
     ASSERT_EQ(1u, TheRecorder().made.size());
     EXPECT_EQ((std::vector<int>{10, 10, 10, 10, 0, 900, 1, 0}), TheRecorder().made[0].ints);
+}
+
+// A running player view's footprint at each segment start: record (2, 724, 722, 721 or 723)
+// by the status its client thing carries, shown from and at the view's own tile.
+TEST_F(SkillCreate, ARunningViewsFootprintIsItsStatusRecordAtItsTile) {
+    AddSkill(2, 724, {}, {{"MagicID", {kRun}}});
+    AddSkill(2, 722, {}, {{"MagicID", {kExplode}}});
+    AddSkill(2, 721, {}, {{"MagicID", {kProjectile}}});
+    AddSkill(2, 723, {}, {{"MagicID", {kUnit}}});
+    AddSkill(1, 724, {}, {{"MagicID", {kCircle}}});  // the same id in another table
+    ASSERT_TRUE(OpenParts());
+    CActorView* view = new CActorView();
+    const int32_t type = 1;
+    ASSERT_TRUE(view->OnCreateItem(&type, int(sizeof type)));
+    POINT tile = {7, 9};
+    view->SetTilePos(&tile, m_map);
+    testsupport::FakeClientThing runner{ThingId{5, 0}};
+    view->SetClientThing(&runner);
+    int run = 1;
+    view->propMoveMode(1, &run);
+    struct Case {
+        int status, magic;
+    } const cases[] = {{33322, kRun}, {33314, kExplode}, {33319, kProjectile}, {33315, kUnit}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        DropManagers();
+        runner.SetStatuses({c.status});
+        const short path[4] = {7, 9, 8, 10};
+        ASSERT_EQ(1, view->OnCommand(3, INT_PTR(path), 2));  // the segment starts at once
+        ASSERT_EQ(1u, TheRecorder().made.size());
+        const MadeManager& m = TheRecorder().made[0];
+        EXPECT_EQ(mmcGeneral, m.cls);
+        ASSERT_GE(m.ints.size(), 4u);
+        EXPECT_EQ((std::vector<int>{7, 9, 7, 9}), std::vector<int>(m.ints.begin(), m.ints.begin() + 4));
+        ASSERT_EQ(2u, m.records.size());
+        ASSERT_FALSE(m.records[0].empty());
+        EXPECT_EQ(c.magic, m.records[0][0]);
+        view->OnCommand(11, INT_PTR(&tile), 0);  // stands again
+    }
+    view->SetClientThing(nullptr);
+    view->Release();
 }
 
 // Footprints: index 0..7 of the foot offsets, the frame index, left or right foot.

@@ -30,6 +30,19 @@ rlewriter::IndexedPicture Solid(int width, int height, int index, int transparen
     return p;
 }
 
+std::vector<CItemObj*> CellItems(IMapView* map, POINT tile) {
+    std::vector<CItemObj*> items;
+    MapCell* cell = map ? map->GetCell(&tile) : nullptr;
+    if (!cell || !cell->items) return items;
+    if (cell->flags & MAPCELL_SINGLE_ITEM) {
+        items.push_back(static_cast<CItemObj*>(cell->items));
+        return items;
+    }
+    const MapCellItems* list = static_cast<const MapCellItems*>(cell->items);
+    for (UINT_PTR i = 0; i < list->count; ++i) items.push_back(list->items[i]);
+    return items;
+}
+
 demogen::KeyedDef MagicDef(int id, int anchorX, int anchorY, int delay, int offsetX, int offsetY) {
     demogen::KeyedDef def{"magic", id, {{"Anchor", {anchorX, anchorY}}, {"Offset", {offsetX, offsetY}}}};
     if (delay >= 0) def.keys.push_back({"Delay", {delay}});

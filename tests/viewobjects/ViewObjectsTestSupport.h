@@ -57,6 +57,9 @@ struct Layout {
     std::map<int, aniwriter::MspContent> bodyParts;
 };
 
+// The items a map view's cell lists (its one item, or its list); empty off the map.
+std::vector<CItemObj*> CellItems(IMapView* map, POINT tile);
+
 // A magic.res record.
 demogen::KeyedDef MagicDef(int id, int anchorX, int anchorY, int delay, int offsetX = 0, int offsetY = 0);
 

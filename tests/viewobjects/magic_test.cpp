@@ -255,6 +255,46 @@ TEST_F(MagicTest, ASpriteOnTileZeroLeavesTheMap) {
     g_Global.m_pMapView = m_map;
 }
 
+// However a factory-made sprite is placed (its own AddToMap, or a module's AddItem on the
+// map view, perhaps moved on with MoveItem), its release takes it off the tile it stands on.
+TEST_F(MagicTest, ASpritePlacedEitherWayLeavesTheMapWithItsRelease) {
+    struct Case {
+        const char* how;
+        bool own;   // AddToMap, else the map view's AddItem
+        bool move;  // then moved by the map view's MoveItem
+        POINT tile;
+    };
+    const Case cases[] = {
+        {"AddToMap", true, false, {7, 9}},
+        {"AddItem", false, false, {7, 9}},
+        {"AddItem at (0, 0)", false, false, {0, 0}},
+        {"AddItem, then MoveItem", false, true, {7, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        CMagic* sprite = Make(kSprite);
+        ASSERT_NE(nullptr, sprite);
+        POINT tile = c.tile;
+        if (c.own)
+            ASSERT_EQ(1, sprite->AddToMap(&tile));
+        else
+            ASSERT_EQ(1, m_map->AddItem(&tile, sprite, 0));
+        if (c.move) {
+            POINT to = {tile.x + 3, tile.y + 1};
+            ASSERT_EQ(1, m_map->MoveItem(&tile, &to, sprite, 0));
+            EXPECT_TRUE(CellItems(m_map, tile).empty());
+            tile = to;
+        }
+        EXPECT_TRUE(sprite->IsOnMap());
+        EXPECT_EQ(tile.x, sprite->GetTilePos().x);
+        EXPECT_EQ(tile.y, sprite->GetTilePos().y);
+        EXPECT_EQ(std::vector<CItemObj*>{sprite}, CellItems(m_map, tile));
+        sprite->Release();
+        EXPECT_TRUE(CellItems(m_map, tile).empty());
+    }
+    EXPECT_EQ(0, LiveTimers());
+}
+
 TEST_F(MagicTest, ASpriteWithoutFramesFinishesAtItsFirstTick) {
     Listener listener;
     CMagic* sprite = Make(kNoPicture);

@@ -3,6 +3,8 @@
 // last holder gives it back; the glyph sprites are built again but for the prefix built at
 // start-up, and their largest half-widths only grow.
 #include "CActorView.h"
+#include "CAniObj.h"
+#include "CPaletteVariantCache.h"
 #include "CFlowPicMagic.h"
 #include "CGlobal.h"
 #include "CItemClassFactory.h"
@@ -52,6 +54,17 @@ Layout PicturesOfWidth(int width) {
         a.frames = {Solid(width, 4), Solid(width, 4), Solid(width, 4)};
         layout.magics[id] = a;
     }
+    return layout;
+}
+
+// The same pictures with the colour of their pixels (index 2 of the static picture, 1 of the
+// animation) given.
+Layout PicturesColoured(WORD colour) {
+    Layout layout = PicturesOfWidth(8);
+    std::vector<uint16_t> palette(8, 0x0841);
+    palette[1] = palette[2] = colour;
+    layout.statics[kHeld].palette = palette;
+    layout.anis[kAniId].palette = palette;
     return layout;
 }
 
@@ -135,6 +148,54 @@ TEST_F(ReloadTest, LiveObjectsKeepTheirPicturesAndIdleOnesAreReadAnew) {
     EXPECT_EQ(1, m_factory.Reload());
     EXPECT_EQ(15, g_GlyphSprites.halfWidthPrefix[0]);
     EXPECT_EQ(prefix7, g_GlyphSprites.prefix[7]);
+}
+
+// Colour variants are built from a picture's colours: held across a reload, a picture keeps
+// drawing with the variants of its old colours; read anew once given back, it gets variants of
+// its new ones.
+TEST_F(ReloadTest, APictureReadAnewGetsVariantsOfItsNewColours) {
+    const WORD oldColour = 0x4208, newColour = 0x8010;
+    ASSERT_TRUE(Open(PicturesColoured(oldColour)));
+    int32_t record[1] = {kHeld};
+    CStaticObj* still = static_cast<CStaticObj*>(m_factory.CreateItem(ITEM_CLASS_STATIC_OBJ, record, 4));
+    record[0] = kAniId;
+    CAniObj* ani = static_cast<CAniObj*>(m_factory.CreateItem(ITEM_CLASS_ANI_OBJ, record, 4));
+    ASSERT_TRUE(still && ani);
+    const POINT at = {100, 100};
+    // Each object shows its variant (the static one variant 1, the animated one the brightened
+    // variant 0), with the pixel it draws at the point.
+    auto select = [&] {
+        ASSERT_TRUE(still->LoadPicture(1));
+        ASSERT_EQ(1, still->OnCommand(3, 1, 1));
+        ASSERT_TRUE(ani->LoadPicture(1));
+        Decode(ani->GetHeldPicture());
+        ASSERT_TRUE(ani->EnableColorVariant(1, 1));
+    };
+    auto drawn = [&](CViewObj* obj) {
+        m_canvas->Fill(0);
+        obj->Draw(m_canvas, &at, 0);
+        return m_canvas->GetPixel(at.x, at.y);
+    };
+    select();
+    EXPECT_EQ(TransformColour(oldColour, 1), drawn(still));
+    EXPECT_EQ(TransformColour(oldColour, 0), drawn(ani));
+
+    ASSERT_TRUE(Write(PicturesColoured(newColour), MoveRoot("recoloured")));
+    EXPECT_EQ(1, m_factory.Reload());
+    // Held across the reload: the old pictures and their variants.
+    EXPECT_EQ(TransformColour(oldColour, 1), drawn(still));
+    EXPECT_EQ(TransformColour(oldColour, 0), drawn(ani));
+
+    // Given back (the map view does so as they leave the view) and fetched again: the new
+    // pictures, in variants of the new colours.
+    EXPECT_TRUE(still->LoadPicture(0));
+    EXPECT_TRUE(ani->LoadPicture(0));
+    select();
+    EXPECT_EQ(TransformColour(newColour, 1), drawn(still));
+    EXPECT_EQ(newColour, still->GetHeldPicture()->GetPalette()[2]);
+    EXPECT_EQ(TransformColour(newColour, 0), drawn(ani));
+    still->Release();
+    ani->Release();
 }
 
 // An item holding a cached picture that notes, when released, whether the cache still had it.

@@ -68,7 +68,7 @@ TEST_F(StaticObjTest, DrawsAtThePointLessTheAnchorWithItsVariant) {
     CStaticObj* obj = Make(ITEM_CLASS_STATIC_OBJ, kHouse);
     ASSERT_NE(nullptr, obj);
     EXPECT_EQ(0xFFFFFFu, obj->GetColor());  // white at construction
-    EXPECT_EQ(Rect(0, 0, 0, 0), obj->GetRect());
+    EXPECT_FALSE(g_ViewResources.PicCache().Holds(kHouse));
     ASSERT_TRUE(obj->LoadPicture(1));
     EXPECT_EQ(1, Refs(kHouse));
     EXPECT_EQ(Rect(-4, -6, 16, 4), obj->GetRect());
@@ -110,6 +110,94 @@ TEST_F(StaticObjTest, DrawsAtThePointLessTheAnchorWithItsVariant) {
     // Without a picture a variant is not taken.
     obj->OnCommand(3, 1, 2);
     EXPECT_EQ(STATIC_OBJ_OWN_PALETTE, obj->GetVariant());
+    obj->Release();
+}
+
+// Nothing has to load the picture first: the first draw or measure fetches it, once, and the
+// release gives it back.
+TEST_F(StaticObjTest, TheFirstDrawOrMeasureFetchesThePicture) {
+    struct Case {
+        const char* first;
+        int classId;
+        int id;
+        RECT rect;  // at the anchor point
+    };
+    const Case cases[] = {
+        {"Draw", ITEM_CLASS_STATIC_OBJ, kHouse, Rect(-4, -6, 16, 4)},
+        {"GetRect", ITEM_CLASS_STATIC_OBJ7, kHouse, Rect(-4, -6, 16, 4)},
+        {"GetFrameBitmap", ITEM_CLASS_STATIC_MULTI_OCC, kHouse, Rect(-4, -6, 16, 4)},
+        {"HitTest", ITEM_CLASS_STATIC_OBJ, kPlain, Rect(0, 0, 6, 6)},
+        {"Draw", ITEM_CLASS_STATIC_ARTICLE, kPlain, Rect(-3, -3, 3, 3)},
+        {"GetRect", ITEM_CLASS_STATIC_ARTICLE, kPlain, Rect(-3, -3, 3, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.classId << ", " << c.first << " first");
+        CStaticObj* obj = Make(c.classId, c.id);
+        ASSERT_NE(nullptr, obj);
+        ASSERT_GE(0, Refs(c.id)) << "nothing holds it yet";
+        POINT at = {100, 100};
+        m_canvas->Fill(0);
+        const std::string first = c.first;
+        if (first == "Draw") {
+            obj->Draw(m_canvas, &at, 0);
+            EXPECT_NE(0, At(100 + c.rect.left, 100 + c.rect.top)) << "drawn";
+        } else if (first == "GetRect") {
+            EXPECT_EQ(c.rect, obj->GetRect());
+        } else if (first == "GetFrameBitmap") {
+            ASSERT_NE(nullptr, obj->GetFrameBitmap());
+            EXPECT_EQ(c.rect.right - c.rect.left, obj->GetFrameBitmap()->GetWidth());
+        } else {
+            RECT inside = Rect(1, 1, 2, 2);
+            EXPECT_TRUE(obj->HitTest(&inside));
+        }
+        EXPECT_EQ(1, Refs(c.id));
+        EXPECT_EQ(c.rect, obj->GetRect());
+        obj->Draw(m_canvas, &at, 0);
+        EXPECT_EQ(1, Refs(c.id)) << "fetched once";
+        obj->Release();
+        EXPECT_EQ(0, Refs(c.id));
+    }
+}
+
+// On the map, a static object holds its picture only while it is in view: the map does not
+// measure an object out of view (measuring fetches the picture), and gives the picture back
+// when the object leaves the view.
+TEST_F(StaticObjTest, OnTheMapThePictureIsHeldOnlyInView) {
+    CStaticObj* house = Make(ITEM_CLASS_STATIC_OBJ, kHouse);
+    ASSERT_NE(nullptr, house);
+    POINT tile = {200, 200};
+    POINT far = {0, 0};
+    m_map->TileToPixel(&far, &far);
+    m_map->ScrollToCenter(far.x, far.y);
+    ASSERT_TRUE(m_map->AddItem(&tile, house, 0));
+    for (int i = 0; i < 3; ++i) m_map->Draw(m_canvas, nullptr);
+    EXPECT_GE(0, Refs(kHouse)) << "out of view";
+    POINT pixel;
+    m_map->TileToPixel(&tile, &pixel);
+    m_map->ScrollToCenter(pixel.x, pixel.y);
+    m_map->Draw(m_canvas, nullptr);
+    m_map->Draw(m_canvas, nullptr);
+    EXPECT_EQ(1, Refs(kHouse)) << "in view";
+    m_map->ScrollToCenter(far.x, far.y);
+    for (int i = 0; i < 3; ++i) m_map->Draw(m_canvas, nullptr);
+    EXPECT_GE(0, Refs(kHouse)) << "out of view again";
+    m_map->RemoveItem(&tile, house, 0);
+    house->Release();
+}
+
+// A variant chosen before the first draw is built from the picture's colours, which are read
+// with its bitmap.
+TEST_F(StaticObjTest, AVariantChosenBeforeTheFirstDrawIsBuiltFromThePicturesColours) {
+    CStaticObj* obj = Make(ITEM_CLASS_STATIC_OBJ, kHouse);
+    ASSERT_NE(nullptr, obj);
+    ASSERT_TRUE(obj->LoadPicture(1));
+    EXPECT_EQ(1, obj->OnCommand(3, 1, 1));
+    POINT at = {100, 100};
+    m_canvas->Fill(0);
+    obj->Draw(m_canvas, &at, 0);
+    const WORD own = 0x0841 * 3;  // index 2 of the picture's palette
+    EXPECT_EQ(own, obj->GetHeldPicture()->GetPalette()[2]);
+    EXPECT_EQ(TransformColour(own, 1), At(100, 100));
     obj->Release();
 }
 

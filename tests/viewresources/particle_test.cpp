@@ -106,6 +106,37 @@ TEST_F(ParticleTest, ValuesThatWouldBreakTheEmittersAreKeptInRange) {
     EXPECT_EQ(10, table.Find(3)->m_nLife);  // not an integer: the default
 }
 
+// Speeds, accelerations and draw offsets keep within their bounds, either sign, so that no
+// particle's arithmetic leaves its types; values inside pass unchanged.
+TEST_F(ParticleTest, SpeedsAccelerationsAndDrawOffsetsAreBounded) {
+    ASSERT_TRUE(LoadText("wild { ID = 1  X_Speed_Min = -2147483648  X_Speed_Max = 2147483647\n"
+                         "       Y_Speed_Min = -100001  Y_Speed_Max = 100001  X_Add_Speed = 2147483647\n"
+                         "       Y_Add_Speed = -2147483648  X_DrawOffset = -2147483648  Y_DrawOffset = 2147483647 }\n"
+                         "edge { ID = 2  X_Speed_Min = -100000  X_Speed_Max = 100000  Y_Speed_Min = 99999\n"
+                         "       Y_Speed_Max = -99999  X_Add_Speed = -10000  Y_Add_Speed = 10000\n"
+                         "       X_DrawOffset = 100000  Y_DrawOffset = -100000 }\n"));
+    const CParticleEmitter* wild = CParticleConfig::Instance().Find(1);
+    ASSERT_NE(nullptr, wild);
+    EXPECT_EQ(-PARTICLE_SPEED_MAX, wild->m_nXSpeedMin);
+    EXPECT_EQ(PARTICLE_SPEED_MAX, wild->m_nXSpeedMax);
+    EXPECT_EQ(-PARTICLE_SPEED_MAX, wild->m_nYSpeedMin);
+    EXPECT_EQ(PARTICLE_SPEED_MAX, wild->m_nYSpeedMax);
+    EXPECT_EQ(PARTICLE_ACCELERATION_MAX, wild->m_nXAddSpeed);
+    EXPECT_EQ(-PARTICLE_ACCELERATION_MAX, wild->m_nYAddSpeed);
+    EXPECT_EQ(-PARTICLE_DRAW_OFFSET_MAX, wild->m_nXDrawOffset);
+    EXPECT_EQ(PARTICLE_DRAW_OFFSET_MAX, wild->m_nYDrawOffset);
+    const CParticleEmitter* edge = CParticleConfig::Instance().Find(2);
+    ASSERT_NE(nullptr, edge);
+    EXPECT_EQ(-100000, edge->m_nXSpeedMin);
+    EXPECT_EQ(100000, edge->m_nXSpeedMax);
+    EXPECT_EQ(99999, edge->m_nYSpeedMin);
+    EXPECT_EQ(-99999, edge->m_nYSpeedMax);
+    EXPECT_EQ(-10000, edge->m_nXAddSpeed);
+    EXPECT_EQ(10000, edge->m_nYAddSpeed);
+    EXPECT_EQ(100000, edge->m_nXDrawOffset);
+    EXPECT_EQ(-100000, edge->m_nYDrawOffset);
+}
+
 TEST_F(ParticleTest, NamesAreCutOnACharacterBoundary) {
     std::string name;
     for (int i = 0; i < 130; ++i) name += "粒";  // 260 bytes

@@ -112,7 +112,9 @@ int CConfigGoods::ParseScript(IScriptTable* table, IScriptDocument*, const char*
         stored.shape = shape;
         switch (shape) {
         case GoodsShape::Equipment:
-            stored.equipment.reset(new EquipmentGradeEntry[kGrades]());
+            // Grade 0 starts zeroed; DeriveGrades writes every grade after it whole.
+            stored.equipment.reset(new EquipmentGradeEntry[kGrades]);
+            stored.equipment[0] = EquipmentGradeEntry{};
             ReadEquipment(row, &stored.equipment[0]);
             DeriveGrades(stored.equipment.get());
             break;

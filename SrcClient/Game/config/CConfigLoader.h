@@ -309,22 +309,39 @@ protected:
             this->OnEmptied();
         }
         if (m_spec.kind == ScriptKind::Table) {
-            return ForEachRow(table, m_spec.firstRow, [&](CScriptValue& row, int index) {
+            int rows = CScriptValue(table).Count() - (m_spec.firstRow < 0 ? 0 : m_spec.firstRow);
+            Reserve(rows);
+            int result = ForEachRow(table, m_spec.firstRow, [&](CScriptValue& row, int index) {
                 Record record{};
                 return Put(FillRow(row, index, fileName, &record), record);
             });
+            FitReserve();
+            return result;
         }
         IScriptNode* root = RecordNode(document);
         if (!root) return 0;
-        return ForEachChild(root, [&](IScriptNode* node) {
+        Reserve(root->GetChildCount());
+        int result = ForEachChild(root, [&](IScriptNode* node) {
             Record record{};
             return Put(FillNode(node, fileName, &record), record);
         });
+        FitReserve();
+        return result;
     }
 
     std::vector<Record> m_records;
 
 private:
+    // Room for every record the script can give, taken once before the walk (the records are
+    // not moved while the table grows). When the walk kept far fewer, the list is cut down to
+    // its size, so it never holds more room than growing one by one would have left.
+    void Reserve(int records) {
+        if (records > 0) m_records.reserve(m_records.size() + static_cast<size_t>(records));
+    }
+    void FitReserve() {
+        if (m_records.capacity() > 2 * m_records.size() + 1) m_records.shrink_to_fit();
+    }
+
     bool Put(Fill f, Record& record) {
         if (f == Fill::Fail) return false;
         if (f == Fill::Store) m_records.push_back(record);

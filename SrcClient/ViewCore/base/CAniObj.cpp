@@ -126,7 +126,11 @@ BOOL CAniObj::OnSerialize(int flag, IArchive* archive) {
 
 CAni* CAniObj::GetPicture() {
     if (!m_pPicture) {
+        const int key = m_nResID + PIC_KEY_ANI;
+        const bool readAnew = !g_ViewResources.PicCache().Holds(key);
         m_pPicture = g_ViewResources.GetAniPic(m_nResID);
+        // Variants are built from the animation's colours: one read anew has its own.
+        if (m_pPicture && readAnew) g_PaletteVariantCache.ForgetPicture(key);
         if (m_pPicture) {
             m_Frames.count = m_pPicture->GetFrameCount();
             if (m_Frames.frame >= m_Frames.count) m_Frames.frame = 0;

@@ -228,6 +228,10 @@ int CMagic::LoadPicture(int load) {
 void CMagic::SetTilePos(const POINT* tile, IMapView* mapView) {
     if (!tile) return;
     m_ptTile = *tile;
+    // The map view tells the items it places (and moves) where they now stand: however the
+    // sprite was placed (AddToMap, or a module's own AddItem), it is on the map from here on
+    // and its release takes it off.
+    if (mapView) m_bOnMap = true;
     PlaceAtTile(m_ptTile, GetOccupantMask(), nullptr, mapView);
 }
 

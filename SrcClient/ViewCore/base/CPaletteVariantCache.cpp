@@ -78,6 +78,17 @@ const WORD* CPaletteVariantCache::GetColours(int pictureKey, const WORD* source,
     return palette ? palette->m_Colours : nullptr;
 }
 
+void CPaletteVariantCache::ForgetPicture(int pictureKey) {
+    for (EntryList::iterator it = m_List.begin(); it != m_List.end();) {
+        if (uint32_t(it->key) == uint32_t(pictureKey)) {
+            m_Map.erase(it->key);
+            it = m_List.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void CPaletteVariantCache::Clear() {
     m_Map.clear();
     m_List.clear();

@@ -71,6 +71,9 @@ public:
     // The colours of the variant of a picture, or null: Get with selector 0 and index -1.
     const WORD* GetColours(int pictureKey, const WORD* source, int count, int variant);
 
+    // Deletes the palettes of a picture, in every variant: its picture was read anew (after a
+    // Reload its colours may differ from those the palettes were built from).
+    void ForgetPicture(int pictureKey);
     // Deletes every palette.
     void Clear();
     int GetCount() const { return int(m_List.size()); }

@@ -16,6 +16,9 @@ int ReadInt(IScriptNode* node, const char* key, int def) {
     return value;
 }
 
+// A key of default 0 kept within -bound .. bound.
+int ReadBounded(IScriptNode* node, const char* key, int bound) { return Clamp(ReadInt(node, key, 0), -bound, bound); }
+
 }  // namespace
 
 CParticleEmitter::CParticleEmitter()
@@ -81,17 +84,19 @@ BOOL CParticleConfig::Load(IScriptDocument* document) {
         // divides by the life.
         t->m_nLife = Clamp(ReadInt(node, "Life", 10), PARTICLE_LIFE_MIN, PARTICLE_LIFE_MAX);
         t->m_nSpawnCount = Clamp(ReadInt(node, "PerCaiyangNum", 5), 0, PARTICLE_MAX);
-        t->m_nXSpeedMin = ReadInt(node, "X_Speed_Min", 0);
-        t->m_nXSpeedMax = ReadInt(node, "X_Speed_Max", 0);
-        t->m_nYSpeedMin = ReadInt(node, "Y_Speed_Min", 0);
-        t->m_nYSpeedMax = ReadInt(node, "Y_Speed_Max", 0);
-        t->m_nXAddSpeed = ReadInt(node, "X_Add_Speed", 0);
-        t->m_nYAddSpeed = ReadInt(node, "Y_Add_Speed", 0);
+        // Speeds, accelerations and draw offsets: bounded so that every particle's arithmetic
+        // stays defined over its whole life (see PARTICLE_SPEED_MAX).
+        t->m_nXSpeedMin = ReadBounded(node, "X_Speed_Min", PARTICLE_SPEED_MAX);
+        t->m_nXSpeedMax = ReadBounded(node, "X_Speed_Max", PARTICLE_SPEED_MAX);
+        t->m_nYSpeedMin = ReadBounded(node, "Y_Speed_Min", PARTICLE_SPEED_MAX);
+        t->m_nYSpeedMax = ReadBounded(node, "Y_Speed_Max", PARTICLE_SPEED_MAX);
+        t->m_nXAddSpeed = ReadBounded(node, "X_Add_Speed", PARTICLE_ACCELERATION_MAX);
+        t->m_nYAddSpeed = ReadBounded(node, "Y_Add_Speed", PARTICLE_ACCELERATION_MAX);
         // The sampling grid steps: at least 1 pixel, and small enough to share one key.
         t->m_nXSampleStep = Clamp(ReadInt(node, "X_CaiYang", 5), 1, PARTICLE_SAMPLE_STEP_MAX);
         t->m_nYSampleStep = Clamp(ReadInt(node, "Y_CaiYang", 5), 1, PARTICLE_SAMPLE_STEP_MAX);
-        t->m_nXDrawOffset = ReadInt(node, "X_DrawOffset", 0);
-        t->m_nYDrawOffset = ReadInt(node, "Y_DrawOffset", 0);
+        t->m_nXDrawOffset = ReadBounded(node, "X_DrawOffset", PARTICLE_DRAW_OFFSET_MAX);
+        t->m_nYDrawOffset = ReadBounded(node, "Y_DrawOffset", PARTICLE_DRAW_OFFSET_MAX);
         t->m_nAlphaBegin = Clamp(ReadInt(node, "Alpha_Begin", 255), 0, PARTICLE_ALPHA_MAX);
         t->m_nAlphaEnd = Clamp(ReadInt(node, "Alpha_End", 255), 0, PARTICLE_ALPHA_MAX);
         CopyCut(t->m_szName, PARTICLE_NAME_CAP, node->GetName() ? node->GetName() : "");

@@ -21,6 +21,15 @@ struct IScriptDocument;
 #define PARTICLE_ALPHA_MAX 255
 #define PARTICLE_SPAWN_LIMIT 499     // an emitter with this many live particles releases none
 #define PARTICLE_SAMPLE_STEP_MAX 32767
+// Speeds (hundredths of a pixel per update), accelerations (hundredths per update, per update)
+// and draw offsets (pixels) are kept within these bounds, either sign. A particle lives at most
+// 3 x PARTICLE_LIFE_MAX = 255 updates, so it moves at most 255 x 1000 + 100 x 255 x 254 / 2,
+// about 3.5 million pixels, at a speed of at most 26,500 pixels per update: its float position
+// and speed stay finite and finer than a pixel (below 2^24), and the draw adds them to the
+// tile's screen point in a double, where every such sum is exact to the pixel.
+#define PARTICLE_SPEED_MAX 100000        // 1000 pixels per update
+#define PARTICLE_ACCELERATION_MAX 10000  // 100 pixels per update, per update
+#define PARTICLE_DRAW_OFFSET_MAX 100000  // pixels: far beyond any screen
 
 // One particle (fields in this order).
 struct ParticleRecord {

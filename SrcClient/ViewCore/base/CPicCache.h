@@ -142,6 +142,9 @@ public:
     void RetireForReload();
     // Whether the key is an entry kept only until its holders give it back.
     bool IsRetired(int key) const { return m_Retired.count(key) != 0; }
+    // Whether an entry (in use or idle) is kept under the key: a fetch then answers it
+    // rather than reading the picture anew.
+    bool Holds(int key) const { return m_Map.count(key) != 0; }
 
     // ---- state, for the owner and tests ----
     long long GetUsedMemory() const { return m_nUsed.load(std::memory_order_acquire); }

@@ -146,7 +146,13 @@ DWORD CStaticObj::GetColor() { return Rgb565To888(m_wColor); }
 // ---- the picture --------------------------------------------------------------------------------
 
 CPic* CStaticObj::GetPicture() {
-    if (!m_pPicture) m_pPicture = g_ViewResources.GetStaticPic(m_nResID);
+    if (!m_pPicture) {
+        const int key = m_nResID + PIC_KEY_STATIC;
+        const bool readAnew = !g_ViewResources.PicCache().Holds(key);
+        m_pPicture = g_ViewResources.GetStaticPic(m_nResID);
+        // Variants are built from the picture's colours: a picture read anew has its own.
+        if (m_pPicture && readAnew) g_PaletteVariantCache.ForgetPicture(key);
+    }
     return m_pPicture;
 }
 
@@ -185,6 +191,9 @@ void CStaticObj::RestorePalette() { m_nVariant = STATIC_OBJ_OWN_PALETTE; }
 
 const WORD* CStaticObj::DrawPalette() {
     if (m_nVariant == STATIC_OBJ_OWN_PALETTE || !m_pPicture) return nullptr;
+    // The picture's colours are read with its bitmap: a variant built before would be built
+    // from none.
+    if (!m_pPicture->GetBitmap()) return nullptr;
     return g_PaletteVariantCache.GetColours(m_nResID + PIC_KEY_STATIC, m_pPicture->GetPalette(),
                                             m_pPicture->GetHeader().paletteCount, m_nVariant);
 }
@@ -194,14 +203,16 @@ int CStaticObj::PictureHeight() { return m_pPicture ? m_pPicture->GetHeader().he
 
 // ---- drawing ----------------------------------------------------------------------------------
 
+// The picture is fetched by the first draw or measure that needs it (the map view's
+// LoadPicture (1) only fetches it sooner).
 void CStaticObj::Draw(ICanvas* canvas, const POINT* point, int flags) {
-    if (!canvas || !point || !m_pPicture) return;
+    if (!canvas || !point || !GetPicture()) return;
     m_pPicture->Draw(canvas, point->x - m_nAnchorX, point->y - m_nAnchorY, flags, DrawPalette());
 }
 
 RECT CStaticObj::GetRect() {
     RECT r = {0, 0, 0, 0};
-    if (!m_pPicture) return r;
+    if (!GetPicture()) return r;
     r.left = -m_nAnchorX;
     r.top = -m_nAnchorY;
     r.right = PictureWidth() - m_nAnchorX;
@@ -214,7 +225,7 @@ void CStaticObj::GetAnchor(int* x, int* y) {
     if (y) *y = m_nAnchorY;
 }
 
-IBitmap* CStaticObj::GetFrameBitmap() { return m_pPicture ? m_pPicture->GetBitmap() : nullptr; }
+IBitmap* CStaticObj::GetFrameBitmap() { return GetPicture() ? m_pPicture->GetBitmap() : nullptr; }
 
 BOOL CStaticObj::HitTest(const RECT* rect) {
     IBitmap* bitmap = GetFrameBitmap();
@@ -229,7 +240,8 @@ void CStaticObj::SetTilePos(const POINT* tile, IMapView* mapView) {
 }
 
 void CStaticObj::UpdateDirtyRect(ICanvas* canvas, const POINT* origin) {
-    UpdateDirtyRectOf(canvas, origin, ViewCoreMapView(), false, 0, m_pPicture != nullptr);
+    const bool loaded = GetPicture() != nullptr;
+    UpdateDirtyRectOf(canvas, origin, ViewCoreMapView(), false, 0, loaded);
 }
 
 // ---- the mask classes ------------------------------------------------------------------------

@@ -112,7 +112,7 @@ CPic* CStaticObjArticle::GetPicture() {
 }
 
 void CStaticObjArticle::Draw(ICanvas* canvas, const POINT* point, int flags) {
-    if (!canvas || !point || !m_pPicture) return;
+    if (!canvas || !point || !GetPicture()) return;
     if (!m_bThrowing) {
         CStaticObj::Draw(canvas, point, flags);
         return;
@@ -136,6 +136,7 @@ void CStaticObjArticle::Update(ICanvas* canvas, const POINT* point, int) {
     if (!m_bShowName) return;
     ITTFont* font = BoldFont();
     if (!font) return;
+    GetPicture();  // the name is centred over the picture's width
     const int x = point->x + (PictureWidth() - font->GetTextWidth(m_szName)) / 2 - m_nAnchorX;
     const int y = point->y - m_nAnchorY - font->GetHeight() - 8;
     font->DrawString(canvas, x, y, m_szName, m_wNameColor);

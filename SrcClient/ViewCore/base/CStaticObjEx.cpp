@@ -3,7 +3,10 @@
 #include "IMapView.h"
 #include "ViewCoreState.h"
 
+#include <math.h>
 #include <string.h>
+
+#include <limits>
 
 namespace {
 
@@ -14,6 +17,17 @@ POINT TilePixel(POINT tile) {
     POINT pixel = {0, 0};
     if (IMapView* map = ViewCoreMapView()) map->TileToPixel(&tile, &pixel);
     return pixel;
+}
+
+// One coordinate of the flight after some steps: the point is truncated as a whole. Map
+// pixels are not negative, so that is rounding down, for steps against an axis as for steps
+// along it; beyond the map's upper or left edge it keeps rounding down, so the steps stay
+// even there too.
+LONG FlightCoordinate(LONG start, int steps, double step) {
+    const double at = floor(double(start) + double(steps) * step);
+    if (at <= double(std::numeric_limits<LONG>::min())) return std::numeric_limits<LONG>::min();
+    if (at >= double(std::numeric_limits<LONG>::max())) return std::numeric_limits<LONG>::max();
+    return LONG(at);
 }
 
 }  // namespace
@@ -177,19 +191,24 @@ void CStaticObjActEx::OnTimer(DWORD id) {
     ++m_nSteps;
     double dx = 0, dy = 0;
     StepOf(m_Key.nDir, &dx, &dy);
-    POINT point = {LONG(m_ptStart.x + int(m_nSteps * dx)), LONG(m_ptStart.y + int(m_nSteps * dy))};
+    const POINT point = {FlightCoordinate(m_ptStart.x, m_nSteps, dx), FlightCoordinate(m_ptStart.y, m_nSteps, dy)};
     IMapView* map = ViewCoreMapView();
     if (!map) return;
     POINT tile = {0, 0}, pixel = {0, 0};
     map->PixelToTile(&point, &tile);
     map->TileToPixel(&tile, &pixel);
-    m_ptOffset.x = point.x - pixel.x;
-    m_ptOffset.y = point.y - pixel.y;
     if (tile.x != m_ptTile.x || tile.y != m_ptTile.y) {
-        const POINT old = m_ptTile;
-        if (m_bOnMap) map->MoveItem(&old, &tile, this, 0);
+        if (m_bOnMap) {
+            // A move the map refuses (the point has left the map) leaves the copy where it was
+            // drawn last: its tile stays the one the map lists it at, so that taking it off
+            // finds it there.
+            const POINT old = m_ptTile;
+            if (!map->MoveItem(&old, &tile, this, 0)) return;
+        }
         m_ptTile = tile;
         m_rcScreen = GetRect();
         OffsetRectOf(&m_rcScreen, pixel.x, pixel.y);
     }
+    m_ptOffset.x = point.x - pixel.x;
+    m_ptOffset.y = point.y - pixel.y;
 }

@@ -9,7 +9,9 @@
 // CStaticObjActEx, the flying copy: the afterimage set-up at alpha 200, frame 0 of a given
 // state and direction, moving 5 ms a step along the direction (timer 1) and showing the next
 // frame every 1000 / v ms (timer 0, at least 1 ms), where v is the copied key's frame count;
-// after v frames it goes. A view whose key has no frames gives no flying copy.
+// after v frames it goes. A view whose key has no frames gives no flying copy. Its tile is
+// always the one the map lists it at: a step onto a tile the map refuses (off the map) leaves
+// it where it was drawn last.
 //
 // Both are made by their manager (not by the item class factory), added to the map and to
 // the timer axis by it, and destroy themselves inside their own timer callback; destruction

@@ -21,6 +21,22 @@ public:
             Set().erase(object);
         }
     }
+    // The same for the objects `chosen` picks, one at a time (an end may destroy others, or
+    // make new ones, on the way); the others stay listed.
+    template <class Chosen, class End>
+    static void EndAllChosen(Chosen chosen, End end) {
+        for (;;) {
+            T* object = nullptr;
+            for (T* candidate : Set())
+                if (chosen(candidate)) {
+                    object = candidate;
+                    break;
+                }
+            if (!object) return;
+            end(object);
+            Set().erase(object);
+        }
+    }
 
 private:
     static std::unordered_set<T*>& Set() {

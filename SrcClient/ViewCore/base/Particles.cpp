@@ -4,6 +4,7 @@
 #include "IMapView.h"
 #include "platform_ext.h"
 
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -23,6 +24,13 @@ float RandomSpeed(int low, int high) {
     long long range = (long long)high - low;
     if (range < 1) return 0.0f;
     return float((long long)CrtRand() % range + low) / 100.0f;
+}
+
+// A drawing position, truncated; beyond the canvas's coordinates it stays at their end.
+int DrawCoordinate(double at) {
+    if (!(at > double(INT_MIN))) return INT_MIN;  // also a position that is not a number
+    if (at >= double(INT_MAX)) return INT_MAX;
+    return int(at);
 }
 
 // ---- the hook of CAniGroup::Draw -------------------------------------------------------
@@ -67,7 +75,7 @@ void CParticleEmitter::Spawn(const ParticleSamplePoint* points, int count, int x
     POINT at = {x, y}, tile = {0, 0}, screen = {0, 0};
     map->ScreenToTile(&at, &tile);
     map->TileToScreen(&tile, &screen);
-    const int relX = x - screen.x, relY = y - screen.y;
+    const long long relX = (long long)x - screen.x, relY = (long long)y - screen.y;
     const int life = m_nLife < PARTICLE_LIFE_MIN ? PARTICLE_LIFE_MIN : m_nLife;
     for (int made = 0; made < m_nSpawnCount && m_nCount < PARTICLE_MAX; ++made) {
         const ParticleSamplePoint& p = points[CrtRand() % count];
@@ -125,8 +133,9 @@ void CParticleEmitter::Draw(ICanvas* canvas, int, int, int) {
         POINT tile = {r.tileX, r.tileY}, screen = {0, 0};
         map->TileToScreen(&tile, &screen);
         float alpha = r.alpha < 0.0f ? 0.0f : (r.alpha > 255.0f ? 255.0f : r.alpha);
-        m_pAnimation->Draw(canvas, int(float(screen.x + ox - m_nXDrawOffset) + r.x),
-                           int(float(screen.y + oy - m_nYDrawOffset) + r.y), frame, 7, palette, BYTE(alpha));
+        m_pAnimation->Draw(canvas, DrawCoordinate(double(screen.x) + ox - m_nXDrawOffset + r.x),
+                           DrawCoordinate(double(screen.y) + oy - m_nYDrawOffset + r.y), frame, 7, palette,
+                           BYTE(alpha));
     }
 }
 

@@ -425,6 +425,8 @@ bool CActorView::OnDungeonMap() { return m_pClientThing && IsDungeonMap(m_pClien
 
 bool CActorView::DrawBlocked() { return !m_pClientThing || m_pClientThing->Query(THING_QUERY_HIDE_VIEW) > 0; }
 
+int CActorView::ShadowSkipModule() { return (m_pVehicle && !m_pVehicle->GetWeaponFlag()) ? ACTOR_WEAPON_MODULE : -1; }
+
 int CActorView::SubstituteState(int state) {
     // A shape is shown whenever one is on the stack, also one a mount pushed (without the
     // shape-changed flag of the command).

@@ -170,6 +170,8 @@ public:
 
 protected:
     int SubstituteState(int state) override;
+    // The weapon while the mount hides it: the afterimage leaves out what the rider's draw does.
+    int ShadowSkipModule() override;
 
 private:
     // A status's shape is shown (one pushed by cmdPushShape leaves the commands on the shape).

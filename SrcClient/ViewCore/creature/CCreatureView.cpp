@@ -437,5 +437,10 @@ void CCreatureView::SetEmitter(int module, CParticleEmitter* emitter) {
 }
 
 void CCreatureView::ReleaseAllLive() {
-    LiveObjects<CCreatureView>::EndAll([](CCreatureView* view) { view->Release(); });
+    auto release = [](CCreatureView* view) { view->Release(); };
+    // Riders before the part views of their mounts: a rider's mount control releases its parts
+    // itself, so a part released first would be released again through it. Parts whose rider
+    // has gone some other way go last.
+    LiveObjects<CCreatureView>::EndAllChosen([](CCreatureView* view) { return !view->IsVehiclePart(); }, release);
+    LiveObjects<CCreatureView>::EndAll(release);
 }

@@ -87,7 +87,7 @@ struct SkillUseInfo;
 #define STATE_WALK 1
 #define STATE_RUN 2
 #define STATE_RIDE 18
-#define STATE_DIE 11
+#define STATE_ATTACK11 11  // the first attack: a picture without its action shows 9, 10 or 2
 #define STATE_SIT 6
 
 // The shown frame: creature type, frame count of the action, frame, state, direction.
@@ -128,7 +128,8 @@ public:
     CCreatureView();
     ~CCreatureView() override;
     // Every view still alive is released (the library's shut-down: what is left then is a
-    // corpse its thing let go of, fading by itself, or a view nobody released).
+    // corpse its thing let go of, fading by itself, or a view nobody released). Riders go
+    // before the part views of their mounts, which their controls release.
     static void ReleaseAllLive();
 
     // ---- CItemObj (0-18) ----

@@ -25,13 +25,14 @@ namespace {
 const char kCorpseTimerName[] = "ViewCore!!CMonsterView::cmdDie";
 const char kFadeTimerName[] = "ViewCore!!CMonsterView::OnTimer";
 
-// The MagicID of a skill-view record; -1 without a record.
-int MarkRecordMagic(int table, int id) {
+// Whether the skill-view record exists; its MagicID (0 without the key) in *magicId. Any
+// value may stand there: one that magic.res lacks shows nothing.
+bool MarkRecordMagic(int table, int id, int* magicId) {
+    *magicId = 0;
     IScriptNode* record = FindSkillView(table, id);
-    if (!record) return -1;
-    int magicId = 0;
-    if (!record->GetInt("MagicID", &magicId, 0)) return 0;
-    return magicId;
+    if (!record) return false;
+    if (!record->GetInt("MagicID", magicId, 0)) *magicId = 0;
+    return true;
 }
 
 }  // namespace
@@ -249,8 +250,8 @@ int CMonsterView::ShowMarkRecord(int64_t record) {
     if (record < 0 || record > INT_MAX) return 0;
     const int id = int(record);
     m_nMarkRecord = id;
-    const int magic = MarkRecordMagic(MONSTER_MARK_TABLE, id);
-    if (magic < 0) return 0;
+    int magic = 0;
+    if (!MarkRecordMagic(MONSTER_MARK_TABLE, id, &magic)) return 0;
     if (magic == 0) return 1;
     // The magic, when magic.res has it, with its action-effect fields and kind -1.
     if (CAttachLoopObj* overlay = AttachMagic(magic, -1)) m_pMarkEffect = overlay;

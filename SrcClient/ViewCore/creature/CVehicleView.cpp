@@ -78,11 +78,12 @@ bool ReadRow(IScriptNode* node, VehicleViewInfo* row) {
 
     const int layers = node->GetIntArray("DrawInDir", nullptr, 0);
     const int wanted = VEHICLE_DIRECTIONS * pictures;
+    // A count other than 8 per picture is reported; one above it also stops the load.
+    if (layers != wanted) LogPrintf("【警告】:载具显示脚本%d号载具的DrawInDir填写不完整，%d", id, layers);
     if (layers > wanted) {
         LogPrintf("载具显示脚本%d号载具的DrawInDir填写数量过多，%d", id, layers);
         return false;
     }
-    if (layers != wanted) LogPrintf("【警告】:载具显示脚本%d号载具的DrawInDir填写不完整，%d", id, layers);
     if (layers > 0) {
         // Part after part; layers beyond what the key holds keep the row's 0.
         int values[VEHICLE_MAX_PARTS * VEHICLE_DIRECTIONS] = {};
@@ -275,7 +276,8 @@ void CVehicleViewControl::GetEffectOffset(int* x, int* y) const {
 
 int CVehicleViewControl::ShowsRider() const { return (!HasParts() || m_pInfo->nNotShowHoster == 0) ? 1 : 0; }
 
-int CVehicleViewControl::GetWeaponFlag() const { return m_pInfo ? m_pInfo->bShowWeaponFlag : 1; }
+// A shape change uses nothing else of its row: the shape keeps its weapon.
+int CVehicleViewControl::GetWeaponFlag() const { return HasParts() ? m_pInfo->bShowWeaponFlag : 1; }
 
 void CVehicleViewControl::SetPartsState(int state) {
     if (!HasParts() || state == -1) return;

@@ -109,6 +109,8 @@ public:
     void GetEffectOffset(int* x, int* y) const;
     // Whether the rider's own modules are drawn: yes without a row and for a shape change.
     int ShowsRider() const;
+    // 0 while the rider's weapon module is hidden: the row's weapon flag; 1 without a row and
+    // for a shape change.
     int GetWeaponFlag() const;
     void SetPartsStanding();
     void SetPartsMoving();

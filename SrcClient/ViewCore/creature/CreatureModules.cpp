@@ -182,7 +182,7 @@ int CCreatureView::GetAnimIndex(int i) {
     const int size = m_nActionTableSizes[i];
     if (a < 0 || a >= VIEW_STATES) return -1;
     if (!BodyPartHasAction(table, size, a)) {
-        if (a != STATE_DIE) return -1;
+        if (a != STATE_ATTACK11) return -1;
         if (BodyPartHasAction(table, size, 9))
             a = 9;
         else if (BodyPartHasAction(table, size, 10))
@@ -443,10 +443,19 @@ void CCreatureView::UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin) 
         return;
     }
     if (!m_bDrawn) return;
-    RECT old = m_rcLastDrawn;
-    m_bDrawn = false;
-    OffsetRectOf(&old, -origin->x, -origin->y);
-    canvas->Invalidate(&old);
+    // Hidden now: everything the view drew goes, its overlays' rectangles with its own (the
+    // flush clears their drawn flags too, so the next visible pass draws them anew).
+    struct Region : IDirtyRectList {
+        std::vector<RECT> rects;
+        void AddDirtyRect(const RECT* rect) override {
+            if (rect) rects.push_back(*rect);
+        }
+    } region;
+    FlushDirtyRectOfView(&region);
+    for (RECT r : region.rects) {
+        OffsetRectOf(&r, -origin->x, -origin->y);
+        canvas->Invalidate(&r);
+    }
 }
 
 void CCreatureView::FlushDirtyRectOfView(IDirtyRectList* list) {

@@ -32,16 +32,64 @@ IScriptNode* CScriptNodeImpl::FindChild(const char* name) {
 }
 
 IScriptNode* CScriptNodeImpl::FindChildByRow(int row) {
+    if (m_rowIndex.empty()) {
+        for (auto& child : m_children) {
+            if (child->m_row == row) return child.get();
+        }
+        return nullptr;
+    }
     auto found = m_rowIndex.find(row);
     if (found == m_rowIndex.end()) return nullptr;
     return m_children[found->second].get();
 }
 
+namespace {
+
+unsigned char FoldByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
+
+// Whether FoldCase gives the same text for both. Folding keeps lead bytes as they are and makes
+// no byte a lead byte, so texts that fold the same are cut into characters the same way: the
+// two are walked together, a GBK character compared byte for byte.
+bool SameFolded(const char* a, const char* b, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char ca = static_cast<unsigned char>(a[i]);
+        unsigned char cb = static_cast<unsigned char>(b[i]);
+        if (IsGbkLead(ca) && i + 1 < length) {
+            if (ca != cb || a[i + 1] != b[i + 1]) return false;
+            ++i;
+        } else if (FoldByte(ca) != FoldByte(cb)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+size_t CScriptNodeImpl::KeyAt(const char* key, size_t length) const {
+    if (m_keyIndex.empty()) {
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            const std::string& name = m_keys[i].name;
+            if (name.size() == length && SameFolded(name.data(), key, length)) return i;
+        }
+        return m_keys.size();
+    }
+    auto found = m_keyIndex.find(FoldCase(key, length));
+    return found == m_keyIndex.end() ? m_keys.size() : found->second;
+}
+
+void CScriptNodeImpl::IndexKeys() {
+    for (size_t i = 0; i < m_keys.size(); ++i) m_keyIndex.emplace(FoldCase(m_keys[i].name), i);
+}
+
+void CScriptNodeImpl::IndexRows() {
+    for (size_t i = 0; i < m_children.size(); ++i) m_rowIndex.emplace(m_children[i]->m_row, i);
+}
+
 const ScriptKey* CScriptNodeImpl::FindKey(const char* key) const {
     if (!key) return nullptr;
-    auto found = m_keyIndex.find(FoldCase(key, strlen(key)));
-    if (found == m_keyIndex.end()) return nullptr;
-    return &m_keys[found->second];
+    size_t at = KeyAt(key, strlen(key));
+    return at < m_keys.size() ? &m_keys[at] : nullptr;
 }
 
 bool CScriptNodeImpl::HasKey(const char* key) { return FindKey(key) != nullptr; }
@@ -93,19 +141,26 @@ int CScriptNodeImpl::GetIntArray(const char* key, int* out, int count) {
 }
 
 bool CScriptNodeImpl::AddKey(ScriptKey key) {
-    std::string folded = FoldCase(key.name);
-    if (m_keyIndex.count(folded)) return false;
-    m_keyIndex.emplace(std::move(folded), m_keys.size());
+    if (KeyAt(key.name.data(), key.name.size()) < m_keys.size()) return false;
     m_keys.push_back(std::move(key));
+    if (!m_keyIndex.empty()) {
+        m_keyIndex.emplace(FoldCase(m_keys.back().name), m_keys.size() - 1);
+    } else if (m_keys.size() > kIndexAbove) {
+        IndexKeys();
+    }
     return true;
 }
 
 bool CScriptNodeImpl::AddChild(std::unique_ptr<CScriptNodeImpl> child) {
-    if (m_rowIndex.count(child->m_row)) return false;
+    if (FindChildByRow(child->m_row)) return false;
     child->m_parent = this;
     if (child->m_row > m_maxRow) m_maxRow = child->m_row;
-    m_rowIndex.emplace(child->m_row, m_children.size());
     m_children.push_back(std::move(child));
+    if (!m_rowIndex.empty()) {
+        m_rowIndex.emplace(m_children.back()->m_row, m_children.size() - 1);
+    } else if (m_children.size() > kIndexAbove) {
+        IndexRows();
+    }
     return true;
 }
 

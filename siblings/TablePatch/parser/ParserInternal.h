@@ -21,8 +21,9 @@ bool LooksNumeric(const char* text, size_t length);
 // looks numeric but is not a number, OutOfRange when it is a number too large for its type.
 NumberClass ClassifyNumber(const char* text, size_t length, int* intValue, double* doubleValue);
 
-// Checks what both syntaxes forbid: NUL bytes and lines longer than kMaxLineLength.
-bool CheckLines(const char* data, size_t size, ScriptError* error);
+// Checks what both syntaxes forbid: NUL bytes and lines longer than kMaxLineLength. When lines
+// is given it receives the number of lines (a last line without its line end counted).
+bool CheckLines(const char* data, size_t size, ScriptError* error, int* lines = nullptr);
 
 // A byte shown in a message: the character itself when printable ASCII, else \xNN.
 std::string ShowByte(unsigned char c);

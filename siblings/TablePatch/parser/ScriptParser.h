@@ -62,29 +62,39 @@ public:
     int GetCount() override;
     ScriptCell* GetAt(int index) override;
 
-    std::vector<ScriptCell> m_cells;
+    ScriptCell* m_cells = nullptr;  // m_count cells, held by the script the table belongs to
+    int m_count = 0;
 
 private:
     ScriptCell m_none{};
 };
 
-// One parsed .cse file: its rows and everything they point to.
+// One parsed .cse file: its rows and everything they point to. The row tables, their cells and
+// the texts live in a few large blocks owned by the script.
 class CTableScript {
 public:
     CTableScript();
     CTableScript(const CTableScript&) = delete;
     CTableScript& operator=(const CTableScript&) = delete;
 
-    IScriptTable* Root() { return m_root; }
-    CScriptTableImpl* RootImpl() { return m_root; }
+    IScriptTable* Root() { return &m_root; }
+    CScriptTableImpl* RootImpl() { return &m_root; }
 
-    CScriptTableImpl* NewTable();
-    const char* KeepText(std::string text);
+    // A table holding a copy of cells[0 .. count).
+    CScriptTableImpl* NewTable(const ScriptCell* cells, size_t count);
+    // A copy of text[0 .. length) with a terminating zero.
+    const char* KeepText(const char* text, size_t length);
+    // The root's rows (the script keeps them).
+    void SetRows(std::vector<ScriptCell> rows);
 
 private:
-    std::vector<std::unique_ptr<CScriptTableImpl>> m_tables;
-    std::deque<std::string> m_texts;
-    CScriptTableImpl* m_root;
+    void* Allocate(size_t bytes);
+
+    std::vector<std::unique_ptr<unsigned char[]>> m_blocks;
+    unsigned char* m_free = nullptr;
+    size_t m_left = 0;
+    std::vector<ScriptCell> m_rows;
+    CScriptTableImpl m_root;
 };
 
 // Parses a table script. Null with *error set on malformed input.
@@ -134,6 +144,13 @@ public:
     int m_row = 0;
 
 private:
+    // A node with few keys or children is searched in order; the indexes below are built once
+    // a node holds more than kIndexAbove of them.
+    static const size_t kIndexAbove = 12;
+    size_t KeyAt(const char* key, size_t length) const;  // index in m_keys, or m_keys.size()
+    void IndexKeys();
+    void IndexRows();
+
     std::vector<ScriptKey> m_keys;
     std::unordered_map<std::string, size_t> m_keyIndex;  // folded name -> index in m_keys
     std::vector<std::unique_ptr<CScriptNodeImpl>> m_children;

@@ -182,34 +182,53 @@ NumberClass ClassifyNumber(const char* text, size_t length, int* intValue, doubl
         if (intValue) *intValue = static_cast<int>(value);
         return NumberClass::Int;
     }
-    std::string copy(text, length);
+    // strtod needs a terminated copy: on the stack for every usual length.
+    char small[64];
+    std::string large;
+    const char* copy = small;
+    if (length < sizeof small) {
+        memcpy(small, text, length);
+        small[length] = '\0';
+    } else {
+        large.assign(text, length);
+        copy = large.c_str();
+    }
     char* end = nullptr;
-    double value = strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size()) return NumberClass::Bad;
+    double value = strtod(copy, &end);
+    if (end != copy + length) return NumberClass::Bad;
     if (!isfinite(value)) return NumberClass::OutOfRange;
     if (doubleValue) *doubleValue = value;
     return NumberClass::Double;
 }
 
-bool CheckLines(const char* data, size_t size, ScriptError* error) {
+bool CheckLines(const char* data, size_t size, ScriptError* error, int* lines) {
+    // The first NUL, if any, is found once; lines are then walked by their ends. An error is
+    // the first one in the text: a line that is too long is reported at its end unless the NUL
+    // stands before that end.
+    const char* nul = size > 0 ? static_cast<const char*>(memchr(data, '\0', size)) : nullptr;
+    const size_t nulAt = nul ? static_cast<size_t>(nul - data) : size;
     int line = 1;
     size_t lineStart = 0;
-    for (size_t i = 0; i <= size; ++i) {
-        if (i < size && data[i] == '\0') {
-            SetError(error, line, static_cast<int>(i - lineStart + 1), "NUL byte in the text");
+    for (;;) {
+        const char* newline =
+            lineStart < size ? static_cast<const char*>(memchr(data + lineStart, '\n', size - lineStart)) : nullptr;
+        const size_t stop = newline ? static_cast<size_t>(newline - data) : size;
+        if (nulAt < stop) {
+            SetError(error, line, static_cast<int>(nulAt - lineStart + 1), "NUL byte in the text");
             return false;
         }
-        if (i < size && data[i] != '\n') continue;
-        size_t length = i - lineStart;
-        if (length > 0 && data[i - 1] == '\r') --length;
+        size_t length = stop - lineStart;
+        if (length > 0 && data[stop - 1] == '\r') --length;
         if (length > kMaxLineLength) {
             SetError(error, line, static_cast<int>(kMaxLineLength + 1),
                      "line longer than " + std::to_string(kMaxLineLength) + " bytes");
             return false;
         }
+        if (!newline) break;
         ++line;
-        lineStart = i + 1;
+        lineStart = stop + 1;
     }
+    if (lines) *lines = line;
     return true;
 }
 

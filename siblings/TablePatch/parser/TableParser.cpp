@@ -2,38 +2,77 @@
 // is written (docs/script-formats.md).
 #include <string.h>
 
+#include <new>
+
 #include "ParserInternal.h"
 
 namespace scriptparse {
 
 // ---- table objects ----
 
-int CScriptTableImpl::GetCount() { return static_cast<int>(m_cells.size()); }
+int CScriptTableImpl::GetCount() { return m_count; }
 
 ScriptCell* CScriptTableImpl::GetAt(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= m_cells.size()) {
+    if (index < 0 || index >= m_count) {
         m_none = ScriptCell{};  // a reader may have written to it; it always answers none
         return &m_none;
     }
-    return &m_cells[static_cast<size_t>(index)];
+    return &m_cells[index];
 }
 
-CTableScript::CTableScript() : m_root(NewTable()) {}
+namespace {
+const size_t kBlockSize = 64 * 1024;   // bytes of one storage block
+const size_t kOwnBlockAbove = 16 * 1024;  // a request larger than this gets a block of its own
+}  // namespace
 
-CScriptTableImpl* CTableScript::NewTable() {
-    m_tables.push_back(std::unique_ptr<CScriptTableImpl>(new CScriptTableImpl()));
-    return m_tables.back().get();
+CTableScript::CTableScript() {}
+
+void* CTableScript::Allocate(size_t bytes) {
+    bytes = (bytes + 7) & ~static_cast<size_t>(7);  // every piece stays 8-byte aligned
+    if (bytes > kOwnBlockAbove) {
+        m_blocks.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[bytes]));
+        return m_blocks.back().get();
+    }
+    if (bytes > m_left) {
+        m_blocks.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[kBlockSize]));
+        m_free = m_blocks.back().get();
+        m_left = kBlockSize;
+    }
+    void* piece = m_free;
+    m_free += bytes;
+    m_left -= bytes;
+    return piece;
 }
 
-const char* CTableScript::KeepText(std::string text) {
-    m_texts.push_back(std::move(text));
-    return m_texts.back().c_str();
+CScriptTableImpl* CTableScript::NewTable(const ScriptCell* cells, size_t count) {
+    CScriptTableImpl* table = new (Allocate(sizeof(CScriptTableImpl))) CScriptTableImpl();
+    if (count > 0) {
+        table->m_cells = static_cast<ScriptCell*>(Allocate(count * sizeof(ScriptCell)));
+        memcpy(table->m_cells, cells, count * sizeof(ScriptCell));
+        table->m_count = static_cast<int>(count);
+    }
+    return table;
+}
+
+const char* CTableScript::KeepText(const char* text, size_t length) {
+    char* copy = static_cast<char*>(Allocate(length + 1));
+    if (length > 0) memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+void CTableScript::SetRows(std::vector<ScriptCell> rows) {
+    m_rows = std::move(rows);
+    m_root.m_cells = m_rows.data();
+    m_root.m_count = static_cast<int>(m_rows.size());
 }
 
 // ---- parser ----
 
 namespace {
 
+// The cells of a row and of the nested tables being read are gathered on one stack: a table's
+// cells start where the stack stood when it opened and are copied out when it closes.
 class CTableParser {
 public:
     CTableParser(CTableScript* script, ScriptError* error) : m_script(script), m_error(error) {}
@@ -43,22 +82,24 @@ public:
         m_end = end;
         m_line = line;
         m_p = begin;
-        CScriptTableImpl* row = m_script->NewTable();
+        m_stack.clear();
         for (;;) {
-            if (row->m_cells.size() >= static_cast<size_t>(kMaxRowsPerLine))
+            if (m_stack.size() >= static_cast<size_t>(kMaxRowsPerLine))
                 return Fail("more than " + std::to_string(kMaxRowsPerLine) + " cells in one row");
             ScriptCell cell{};
             if (!ParseCell(false, 0, &cell)) return false;
-            row->m_cells.push_back(cell);
+            m_stack.push_back(cell);
             if (m_p == m_end) break;
             ++m_p;  // the TAB that ended the cell
         }
         ScriptCell rowCell{};
         rowCell.nType = SCRIPT_CELL_TABLE;
-        rowCell.pTable = row;
-        m_script->RootImpl()->m_cells.push_back(rowCell);
+        rowCell.pTable = m_script->NewTable(m_stack.data(), m_stack.size());
+        m_rows.push_back(rowCell);
         return true;
     }
+
+    std::vector<ScriptCell>& Rows() { return m_rows; }
 
 private:
     bool Fail(const std::string& message) { return FailAt(m_p, message); }
@@ -77,18 +118,43 @@ private:
         while (m_p < m_end && *m_p == ' ') ++m_p;
     }
 
+    // The end of the unquoted text at p: the first terminator (TAB at the top; "," or "}"
+    // inside a table) or the line end. Null with the error set at a broken GBK character.
+    const char* PlainTextEnd(const char* p, bool nested) {
+        const char* end = m_end;
+        for (;;) {
+            if (nested) {
+                while (p < end && static_cast<unsigned char>(*p) < 0x81 && *p != ',' && *p != '}') ++p;
+            } else {
+                while (p < end && static_cast<unsigned char>(*p) < 0x81 && *p != '\t') ++p;
+            }
+            if (p == end || !IsGbkLead(static_cast<unsigned char>(*p))) {
+                if (p < end && static_cast<unsigned char>(*p) == 0xFF) {  // neither ASCII nor a lead byte
+                    ++p;
+                    continue;
+                }
+                return p;
+            }
+            if (p + 1 >= end || !IsGbkTrail(static_cast<unsigned char>(p[1]))) {
+                m_p = p;
+                Fail("incomplete GBK character");
+                return nullptr;
+            }
+            p += 2;
+        }
+    }
+
     // One cell: the cursor stands at its first byte and ends at its terminator (TAB or line
     // end at the top; "," or "}" inside a table, spaces around items skipped).
     bool ParseCell(bool nested, int depth, ScriptCell* cell) {
         if (nested) SkipSpaces();
         *cell = ScriptCell{};
         if (m_p < m_end && *m_p == '"') {
-            std::string text;
-            if (!ParseQuoted(&text)) return false;
+            if (!ParseQuoted()) return false;
             if (nested) SkipSpaces();
             if (!IsEnd(nested)) return Fail("unexpected text after the closing quote");
             cell->nType = SCRIPT_CELL_STRING;
-            cell->pszValue = m_script->KeepText(std::move(text));
+            cell->pszValue = m_script->KeepText(m_text.data(), m_text.size());
             return true;
         }
         if (m_p < m_end && *m_p == '{') {
@@ -103,17 +169,9 @@ private:
             return true;
         }
         const char* start = m_p;
-        while (!IsEnd(nested)) {
-            unsigned char c = static_cast<unsigned char>(*m_p);
-            if (IsGbkLead(c)) {
-                if (m_p + 1 >= m_end || !IsGbkTrail(static_cast<unsigned char>(m_p[1])))
-                    return Fail("incomplete GBK character");
-                m_p += 2;
-            } else {
-                ++m_p;
-            }
-        }
-        const char* stop = m_p;
+        const char* stop = PlainTextEnd(start, nested);
+        if (!stop) return false;
+        m_p = stop;
         if (nested) {
             while (stop > start && stop[-1] == ' ') --stop;
         }
@@ -139,44 +197,61 @@ private:
                 break;
         }
         cell->nType = SCRIPT_CELL_STRING;
-        cell->pszValue = m_script->KeepText(std::string(start, length));
+        cell->pszValue = m_script->KeepText(start, length);
         return true;
     }
 
-    // A quoted text: the cursor stands at the opening quote and ends after the closing one.
-    bool ParseQuoted(std::string* text) {
+    // A quoted text into m_text: the cursor stands at the opening quote and ends after the
+    // closing one.
+    bool ParseQuoted() {
         const char* open = m_p;
-        ++m_p;
+        m_text.clear();
+        const char* p = m_p + 1;
+        const char* end = m_end;
         for (;;) {
-            if (m_p >= m_end) return FailAt(open, "unterminated string");
-            unsigned char c = static_cast<unsigned char>(*m_p);
+            // A run of bytes taken as they are.
+            const char* run = p;
+            while (p < end && static_cast<unsigned char>(*p) < 0x81 && *p != '"' && *p != '\\') ++p;
+            if (p > run) m_text.append(run, static_cast<size_t>(p - run));
+            if (p >= end) {
+                m_p = p;
+                return FailAt(open, "unterminated string");
+            }
+            unsigned char c = static_cast<unsigned char>(*p);
             if (c == '"') {
-                ++m_p;
+                m_p = p + 1;
                 return true;
             }
             if (IsGbkLead(c)) {
-                if (m_p + 1 >= m_end || !IsGbkTrail(static_cast<unsigned char>(m_p[1])))
+                if (p + 1 >= end || !IsGbkTrail(static_cast<unsigned char>(p[1]))) {
+                    m_p = p;
                     return Fail("incomplete GBK character");
-                text->append(m_p, 2);
-                m_p += 2;
+                }
+                m_text.append(p, 2);
+                p += 2;
                 continue;
             }
             if (c == '\\') {
-                if (m_p + 1 >= m_end) return FailAt(open, "unterminated string");
-                char e = m_p[1];
-                switch (e) {
-                    case '"': text->push_back('"'); break;
-                    case '\\': text->push_back('\\'); break;
-                    case 't': text->push_back('\t'); break;
-                    case 'n': text->push_back('\n'); break;
-                    case 'r': text->push_back('\r'); break;
-                    default: return Fail("unknown escape '\\" + ShowByte(static_cast<unsigned char>(e)) + "'");
+                if (p + 1 >= end) {
+                    m_p = p;
+                    return FailAt(open, "unterminated string");
                 }
-                m_p += 2;
+                char e = p[1];
+                switch (e) {
+                    case '"': m_text.push_back('"'); break;
+                    case '\\': m_text.push_back('\\'); break;
+                    case 't': m_text.push_back('\t'); break;
+                    case 'n': m_text.push_back('\n'); break;
+                    case 'r': m_text.push_back('\r'); break;
+                    default:
+                        m_p = p;
+                        return Fail("unknown escape '\\" + ShowByte(static_cast<unsigned char>(e)) + "'");
+                }
+                p += 2;
                 continue;
             }
-            text->push_back(static_cast<char>(c));
-            ++m_p;
+            m_text.push_back(static_cast<char>(c));  // 0xFF: not a lead byte
+            ++p;
         }
     }
 
@@ -184,23 +259,24 @@ private:
     bool ParseNested(int depth, CScriptTableImpl** out) {
         const char* open = m_p;
         ++m_p;
-        CScriptTableImpl* table = m_script->NewTable();
+        const size_t first = m_stack.size();
         SkipSpaces();
         if (m_p < m_end && *m_p == '}') {
             ++m_p;
-            *out = table;
+            *out = m_script->NewTable(nullptr, 0);
             return true;
         }
         for (;;) {
-            if (table->m_cells.size() >= static_cast<size_t>(kMaxRowsPerLine))
+            if (m_stack.size() - first >= static_cast<size_t>(kMaxRowsPerLine))
                 return Fail("more than " + std::to_string(kMaxRowsPerLine) + " cells in one table");
             ScriptCell cell{};
             if (!ParseCell(true, depth, &cell)) return false;
-            table->m_cells.push_back(cell);
+            m_stack.push_back(cell);
             if (m_p >= m_end) return FailAt(open, "unterminated table: '{' without '}'");
             if (*m_p == '}') {
                 ++m_p;
-                *out = table;
+                *out = m_script->NewTable(m_stack.data() + first, m_stack.size() - first);
+                m_stack.resize(first);
                 return true;
             }
             ++m_p;  // ","
@@ -213,6 +289,9 @@ private:
     const char* m_end = nullptr;
     const char* m_p = nullptr;
     int m_line = 0;
+    std::vector<ScriptCell> m_stack;  // cells of the row and of the open nested tables
+    std::vector<ScriptCell> m_rows;   // the script's rows so far
+    std::string m_text;               // the quoted text being read
 };
 
 }  // namespace
@@ -226,9 +305,11 @@ std::unique_ptr<CTableScript> ParseTableScript(const char* data, size_t size, Sc
         SetError(error, 0, 0, "the script is larger than " + std::to_string(kMaxFileSize) + " bytes");
         return nullptr;
     }
-    if (!CheckLines(data, size, error)) return nullptr;
+    int lines = 0;
+    if (!CheckLines(data, size, error, &lines)) return nullptr;
     std::unique_ptr<CTableScript> script(new CTableScript());
     CTableParser parser(script.get(), error);
+    parser.Rows().reserve(static_cast<size_t>(lines));
     int line = 1;
     size_t start = 0;
     while (start < size) {
@@ -240,6 +321,7 @@ std::unique_ptr<CTableScript> ParseTableScript(const char* data, size_t size, Sc
         ++line;
         start = stop + 1;
     }
+    script->SetRows(std::move(parser.Rows()));
     return script;
 }
 
