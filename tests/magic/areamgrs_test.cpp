@@ -685,6 +685,73 @@ TEST_F(DashTest, ADashToItsOwnTileKeepsTheFacing) {
     Kill(owner);
 }
 
+// The 15 path points: a fifteenth of the way from the owner's drawn point A to the tile's
+// point B per step, in single precision and added up from A; each point is the position
+// truncated, with its tile and its offset from that tile's point (truncated). The last one
+// is B itself: the sum of the steps misses B by the rounding of the floats.
+TEST_F(DashTest, ThePathPointsFollowTheWayInFifteenSteps) {
+    const struct {
+        POINT from, offset, to;
+    } cases[] = {{{10, 10}, {0, 0}, {16, 10}},  {{10, 10}, {0, 0}, {10, 16}}, {{10, 10}, {0, 0}, {4, 4}},
+                 {{10, 10}, {5, -3}, {13, 7}},  {{10, 10}, {-20, 11}, {10, 11}}, {{2, 20}, {7, 7}, {25, 3}},
+                 {{20, 2}, {0, 0}, {1, 25}},    {{10, 10}, {0, 0}, {10, 10}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << " +" << c.offset.x << "," << c.offset.y
+                                        << " -> " << c.to.x << "," << c.to.y);
+        TestView* owner = PlacedCaster(c.from);
+        owner->SetPixelOffset(c.offset);
+        CMagicMgrChangeLoc* dash = new CMagicMgrChangeLoc();
+        ASSERT_EQ(1, dash->Create(c.to.x, c.to.y, owner));
+        POINT from = c.from, to = c.to, a, b;
+        m_map->TileToScreen(&from, &a);
+        m_map->TileToScreen(&to, &b);
+        a.x += c.offset.x;
+        a.y += c.offset.y;
+        const float stepX = float(b.x - a.x) / 15.0f, stepY = float(b.y - a.y) / 15.0f;
+        float x = float(a.x), y = float(a.y);
+        for (int i = 0; i < 14; ++i) {
+            x += stepX;
+            y += stepY;
+            POINT at = {LONG(x), LONG(y)}, tile, centre;
+            m_map->ScreenToTile(&at, &tile);
+            m_map->TileToScreen(&tile, &centre);
+            const CMagicMgrChangeLoc::PathPoint& p = dash->GetPathPoint(i);
+            EXPECT_EQ(tile.x, p.tileX) << i;
+            EXPECT_EQ(tile.y, p.tileY) << i;
+            EXPECT_EQ(int(x - float(centre.x)), p.offsetX) << i;
+            EXPECT_EQ(int(y - float(centre.y)), p.offsetY) << i;
+        }
+        const CMagicMgrChangeLoc::PathPoint& end = dash->GetPathPoint(14);
+        EXPECT_EQ(c.to.x, end.tileX);
+        EXPECT_EQ(c.to.y, end.tileY);
+        EXPECT_EQ(0, end.offsetX);
+        EXPECT_EQ(0, end.offsetY);
+        delete dash;
+        Kill(owner);
+    }
+}
+
+// An afterimage the map view will not take is skipped: the owner goes on along its path to
+// the end (a step the map refuses too is made up by the next one).
+TEST_F(DashTest, AnAfterimageThatCannotBePlacedIsSkipped) {
+    TestView* owner = PlacedCaster(POINT{10, 10});
+    ASSERT_EQ(1, CMagicMgrChangeLoc::Start(16, 10, owner));
+    std::set<int> seen = Run(owner, 5);
+    StandInSetMode("TerrainPane", STANDIN_FAIL);
+    for (int s : Run(owner, 1, 5)) seen.insert(s);
+    StandInSetMode("TerrainPane", STANDIN_OK);
+    for (int s : Run(owner, 34, 6)) seen.insert(s);
+    EXPECT_EQ(0u, seen.count(5)) << "the refused one";
+    EXPECT_EQ(30u, seen.size());
+    EXPECT_EQ(16, owner->GetTilePos().x);
+    EXPECT_EQ(10, owner->GetTilePos().y);
+    EXPECT_EQ(0, owner->GetPixelOffset().x);
+    EXPECT_EQ(1, owner->GetOccupyCell());
+    for (int i = 0; i < 20; ++i) Tick(20);
+    EXPECT_EQ(0, owner->WatchCount());
+    Kill(owner);
+}
+
 TEST_F(DashTest, AnOwnerDyingMidwayEndsTheDashAtOnce) {
     TestView* owner = PlacedCaster(POINT{10, 10});
     EXPECT_EQ(0, CMagicMgrChangeLoc::Start(12, 12, nullptr));
