@@ -12,8 +12,10 @@
 #include "CMagicSingleDir.h"
 #include "CStaticObjEx.h"
 #include "CreatureStates.h"
+#include "GameObjects.h"
 #include "CreatureViewHarness.h"
 #include "StandInHub.h"
+#include "ViewCoreState.h"
 #include "ViewHelpers.h"
 #include "platform_ext.h"
 
@@ -763,6 +765,24 @@ TEST_F(DashTest, AnOwnerDyingMidwayEndsTheDashAtOnce) {
         Tick(MAGIC_AFTERIMAGE_MS);
         for (int s : Stamps()) EXPECT_LT(s, 5) << "no afterimage after the owner died";
     }
+}
+
+// A dash belongs to nobody: one still on its way when the library shuts down (here its owner
+// went in the same moment, before the dash's next step) is ended by the shut-down, its timer
+// with it, and so are the afterimages still fading.
+TEST_F(DashTest, TheLibrarysShutDownEndsADashOnItsWay) {
+    TestView* owner = PlacedCaster(POINT{10, 10});
+    CMagicMgrChangeLoc* dash = new CMagicMgrChangeLoc();
+    ASSERT_EQ(1, dash->Create(20, 14, owner));
+    ITimerSink* sink = dash;  // compared by address only once the dash is gone
+    EXPECT_EQ(5u, Run(owner, 5).size());
+    Kill(owner);
+    ASSERT_EQ(1u, TimersOf(sink).size());
+    ViewCoreShutDown();
+    ViewCoreSetGlobal(&g_Global);
+    EXPECT_TRUE(TimersOf(sink).empty());
+    EXPECT_EQ(0, LiveTimers()) << "nor an afterimage's";
+    EXPECT_TRUE(ItemsIn(RECT{0, 0, 40, 40}).empty());
 }
 
 // ---- the trail ---------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include "CMagicMgr.h"
 #include "CStaticObjEx.h"
 #include "IMapView.h"
+#include "LiveObjects.h"
+#include "MagicAfterimages.h"
 #include "ViewCoreState.h"
 #include "ViewHelpers.h"
 
@@ -21,9 +23,13 @@ int Truncated(double v) {
 
 }  // namespace
 
+void ReleaseAllLiveAfterimages() {
+    LiveObjects<CStaticObjEx>::EndAll([](CStaticObjEx* image) { image->Release(); });
+}
+
 bool LeaveAfterimage(CCreatureView* view) {
     if (!view) return false;
-    CStaticObjEx* image = new CStaticObjEx();
+    CStaticObjEx* image = new CListedImage<CStaticObjEx>();
     if (!image->CreateFromView(view)) {
         image->Release();
         return false;
@@ -37,12 +43,18 @@ bool LeaveAfterimage(CCreatureView* view) {
 
 CMagicMgrChangeLoc::CMagicMgrChangeLoc() : m_pOwner(nullptr), m_nStep(0) {
     for (PathPoint& p : m_Path) p = PathPoint{0, 0, 0, 0};
+    LiveObjects<CMagicMgrChangeLoc>::Add(this);
 }
 
 CMagicMgrChangeLoc::~CMagicMgrChangeLoc() {
     ViewCoreKillTimer(MAGICMGR_TIMER_STEP, this);
     if (m_pOwner) m_pOwner->UnwatchView(&m_pOwner);
     m_pOwner = nullptr;
+    LiveObjects<CMagicMgrChangeLoc>::Remove(this);
+}
+
+void CMagicMgrChangeLoc::DeleteAllLive() {
+    LiveObjects<CMagicMgrChangeLoc>::EndAll([](CMagicMgrChangeLoc* dash) { delete dash; });
 }
 
 int CMagicMgrChangeLoc::Create(int tileX, int tileY, CCreatureView* view) {

@@ -55,6 +55,8 @@ public:
 
     // Makes a dash; one that Create refuses is destroyed. Answers Create's answer.
     static int Start(int tileX, int tileY, CCreatureView* view);
+    // Every dash still running is destroyed (the library's shut-down: nobody else holds one).
+    static void DeleteAllLive();
 
     CCreatureView* GetOwner() const { return m_pOwner; }
     int GetStepCount() const { return m_nStep; }
