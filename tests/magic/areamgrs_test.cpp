@@ -13,6 +13,7 @@
 #include "CStaticObjEx.h"
 #include "CreatureStates.h"
 #include "GameObjects.h"
+#include "IMapView.h"
 #include "CreatureViewHarness.h"
 #include "StandInHub.h"
 #include "ViewCoreState.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <string.h>
 
 #include <algorithm>
@@ -82,6 +84,53 @@ MagicLoopRecord Explode(int id = kThree) {
 const ProjectileRecord* AsRun(const MagicSingleDirRecord* r) { return reinterpret_cast<const ProjectileRecord*>(r); }
 const EffectLoopInfo* AsLoop(const MagicLoopRecord* r) { return reinterpret_cast<const EffectLoopInfo*>(r); }
 const EffectStepInfo* AsStep(const MagicRainRecord* r) { return reinterpret_cast<const EffectStepInfo*>(r); }
+
+// The map view a test hands the library instead of the real one: it answers an empty cell for
+// every tile off the map (as a map view that does not bound its cell table might) and records
+// the tiles items are placed at; everything else is the real map view's.
+class LooseCellsMap final : public IMapView {
+public:
+    explicit LooseCellsMap(IMapView* map) : m_map(map) { memset(&m_blank, 0, sizeof m_blank); }
+    int AddItem(const POINT* tile, CItemObj* item, int mode) override {
+        if (tile) placed.push_back(*tile);
+        return m_map->AddItem(tile, item, mode);
+    }
+    MapCell* GetCell(const POINT* tile) override {
+        MapCell* cell = m_map->GetCell(tile);
+        return cell ? cell : &m_blank;
+    }
+    int MoveItem(const POINT* from, const POINT* to, CItemObj* item, int mode) override {
+        return m_map->MoveItem(from, to, item, mode);
+    }
+    int RemoveItem(const POINT* tile, CItemObj* item, int mode) override { return m_map->RemoveItem(tile, item, mode); }
+#define LOOSE_FORWARD(name) \
+    int name() override { return m_map->name(); }
+    LOOSE_FORWARD(Reserved3) LOOSE_FORWARD(Reserved4) LOOSE_FORWARD(Reserved5) LOOSE_FORWARD(Reserved6)
+    LOOSE_FORWARD(Reserved7) LOOSE_FORWARD(Reserved8) LOOSE_FORWARD(Reserved9) LOOSE_FORWARD(Reserved10)
+    LOOSE_FORWARD(Reserved11) LOOSE_FORWARD(GetViewOriginX) LOOSE_FORWARD(GetViewOriginY) LOOSE_FORWARD(Reserved15)
+    LOOSE_FORWARD(Reserved16) LOOSE_FORWARD(Reserved19) LOOSE_FORWARD(Reserved25) LOOSE_FORWARD(Reserved30)
+    LOOSE_FORWARD(Reserved31) LOOSE_FORWARD(Reserved32) LOOSE_FORWARD(Reserved33) LOOSE_FORWARD(Reserved34)
+    LOOSE_FORWARD(Reserved35) LOOSE_FORWARD(Reserved36) LOOSE_FORWARD(Reserved37)
+#undef LOOSE_FORWARD
+    RECT GetViewRect() override { return m_map->GetViewRect(); }
+    void ScrollToCenter(int x, int y) override { m_map->ScrollToCenter(x, y); }
+    void Draw(ICanvas* canvas, ITTFont* font) override { m_map->Draw(canvas, font); }
+    void ScreenToTile(const POINT* point, POINT* tile) override { m_map->ScreenToTile(point, tile); }
+    void TileToScreen(const POINT* tile, POINT* point) override { m_map->TileToScreen(tile, point); }
+    void PixelToTile(const POINT* pixel, POINT* tile) override { m_map->PixelToTile(pixel, tile); }
+    void TileToPixel(const POINT* tile, POINT* pixel) override { m_map->TileToPixel(tile, pixel); }
+    int IsTileValid(const POINT* tile) override { return m_map->IsTileValid(tile); }
+    void SetDisplayFlags(int set, int clear, IBitmap* bitmap) override { m_map->SetDisplayFlags(set, clear, bitmap); }
+    int GetDisplayFlag(int bit) override { return m_map->GetDisplayFlag(bit); }
+    void Release() override {}
+    void OnF9(int pressed) override { m_map->OnF9(pressed); }
+
+    std::vector<POINT> placed;
+
+private:
+    IMapView* m_map;
+    MapCell m_blank;
+};
 
 class AreaMgrTest : public CreatureViewTest {
 protected:
@@ -398,6 +447,10 @@ TEST_F(AreaMgrTest, MultiUnitSkipsTilesWithSpritesAndOffTheMap) {
     ASSERT_EQ(1, b->Create(&corner, int(sizeof corner)));
     owner->AddMagicMgr(a);
     owner->AddMagicMgr(b);
+    // Off the map the library's map view answers a cell: a tile off the map is refused all
+    // the same, before any cell is asked for.
+    LooseCellsMap loose(m_map);
+    g_Global.m_pMapView = &loose;
     a->Play();
     b->Play();
     int onCorner = 0;
@@ -406,9 +459,54 @@ TEST_F(AreaMgrTest, MultiUnitSkipsTilesWithSpritesAndOffTheMap) {
         onCorner += int(ItemsIn(RECT{0, 0, 1, 1}).size());
         Tick(10);
     }
+    g_Global.m_pMapView = m_map;
     EXPECT_GT(onCorner, 0) << "the tiles on the map still get units";
+    int offMap = 0;
+    for (const POINT& p : loose.placed) offMap += p.x < 0 || p.y < 0;
+    EXPECT_EQ(0, offMap) << "of " << loose.placed.size() << " placed";
+    EXPECT_FALSE(loose.placed.empty());
     standing->Release();
     EXPECT_TRUE(RunUntilUnlisted(owner, 50, 10000));
+}
+
+// A target tile that came in unchecked (a request without a target view brings its own) is
+// brought into the range of the maps' tiles before the area is worked out: at the ends of
+// the integers the shower runs its time on no tile of the map and ends.
+TEST_F(AreaMgrTest, MultiUnitAtTheEndsOfTheIntegersRunsOnNoTile) {
+    TestView* owner = NewView(1, POINT{5, 5});
+    TestView* target = NewView(1, POINT{8, 8});
+    MagicRainRecord unit = Unit();
+    const POINT ends[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}, {INT_MAX, 3}, {3, INT_MIN},
+                          {-MAGIC_TILE_RANGE - 1, MAGIC_TILE_RANGE + 1}};
+    for (const POINT& e : ends) {
+        SCOPED_TRACE(testing::Message() << e.x << "," << e.y);
+        CMagicMgrMultiUnit::Params block = {int(e.x), int(e.y), MAGIC_MULTIUNIT_MAX_WIDTH, 10, 300, AsStep(&unit)};
+        CMagicMgrMultiUnit* manager = Configure(new CMagicMgrMultiUnit(), owner);
+        ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+        owner->AddMagicMgr(manager);
+        manager->AddHit(target, 1, 4);
+        manager->Play();
+        EXPECT_EQ(1u, target->beHits.size()) << "released at the start";
+        for (int t = 0; t < 300; t += 10) {
+            EXPECT_TRUE(ItemsIn(RECT{0, 0, 40, 40}).empty());
+            Tick(10);
+        }
+        EXPECT_TRUE(manager->IsStopped());
+        EXPECT_TRUE(RunUntilUnlisted(owner, 100, 5100));
+        target->beHits.clear();
+    }
+    // The copies of the arrow shower likewise around an owner tile at the ends.
+    TestView* caster = Caster(POINT{6, 6});
+    for (const POINT& e : ends) {
+        SCOPED_TRACE(testing::Message() << "copies " << e.x << "," << e.y);
+        CMagicMgrWanJian::Params block = {int(e.x), int(e.y), 10, 100};
+        CMagicMgrWanJian* manager = Configure(new CMagicMgrWanJian(), caster);
+        ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+        caster->AddMagicMgr(manager);
+        manager->Play();
+        for (int t = 0; t < 100; t += 10) Tick(10);
+        EXPECT_TRUE(RunUntilUnlisted(caster, 100, 5100));
+    }
 }
 
 TEST_F(AreaMgrTest, MultiUnitStoppedBeforeItsStartNeverSpawns) {

@@ -53,6 +53,9 @@ class CCreatureView;
 #define MAGICMGR_TIMER_TOTAL 3     // a total or loop time
 #define MAGICMGR_TIMER_DESTROY 10  // the self-destruction after the last sprite
 #define MAGICMGR_DEFAULT_DELAY 2000
+// Tile coordinates a map can have: beyond this on either side a tile's map pixels (64 x 32
+// per tile) would leave the map view's 32-bit pixel coordinates.
+#define MAGIC_TILE_RANGE (0x7FFFFFFF / 64)
 #define MAGICMGR_DESTROY_DELAY 5000
 
 // One hit held back by a manager; owned by its queue and freed when it leaves it.
@@ -145,6 +148,9 @@ public:
     // with none of the MAPCELL_BLOCKS_MAGIC bits), 0 when it may not (blocking bits, or no
     // cell), -1 when the tile is off the map or there is no map view.
     static int IsTileMagicBlocked(POINT tile);
+    // A tile from outside (a request, a block) brought into MAGIC_TILE_RANGE per axis, so that
+    // the area arithmetic on it stays defined; a tile clamped is still on no map.
+    static POINT ClampToTileRange(int tileX, int tileY);
 
 protected:
     // Plays one hit on a live target with this manager's attacker, magic and sound.
