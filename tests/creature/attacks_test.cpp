@@ -379,6 +379,47 @@ TEST_F(Attacks, HitsWaitInTheAttackersManager) {
     g_SoundHelper.Release();
 }
 
+// A view handed in by a module may have been released meanwhile: its address is then no live
+// view and counts as none, and is never followed. The hit shows at once without an attacker;
+// the attack keeps the request's own target tile and aims its manager at no view.
+TEST_F(Attacks, AReleasedViewsAddressCountsAsNone) {
+    AddSkill(0, 4, {{{"Ex_MagicIDRun", {kAura}}}});  // a general display: it takes the target view
+    ASSERT_TRUE(OpenParts());
+    AttackView* attacker = NewAttackView();
+    creaturetest::TestView* target = NewView(1, POINT{12, 10});
+    creaturetest::TestView* gone = NewView(1, POINT{14, 10});
+    creaturetest::TestManager* manager = new creaturetest::TestManager();
+    manager->SetOwner(gone);
+    manager->SetID(77);
+    gone->AddMagicMgr(manager);
+    CItemObj* goneItem = gone;  // the address a module would still hold
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), gone), m_views.end());
+    gone->Release();  // its manager lives on, unlisted
+
+    BeHitInfo hit = {77, 0, 1, -50, goneItem};
+    EXPECT_EQ(1, target->OnCommand(4, INT_PTR(&hit), 0));
+    ASSERT_EQ(1u, target->beHits.size()) << "shown at once";
+    EXPECT_EQ(nullptr, target->beHits[0].attacker);
+    EXPECT_EQ(0, manager->QueuedHitCount());
+    BeHitInfo live = {78, 0, 1, -5, static_cast<CItemObj*>(attacker)};
+    EXPECT_EQ(1, target->OnCommand(4, INT_PTR(&live), 0));
+    ASSERT_EQ(2u, target->beHits.size());
+    EXPECT_EQ(attacker, target->beHits[1].attacker) << "a live view is taken";
+
+    SkillUseInfo info = Request(0, 4);
+    info.nTargetTileX = 20, info.nTargetTileY = 21;
+    info.pTargetView = goneItem;
+    attacker->skillAttackState = 12;
+    ASSERT_EQ(1, attacker->OnCommand(23, INT_PTR(&info), 0));
+    EXPECT_EQ(20, info.nTargetTileX);
+    EXPECT_EQ(21, info.nTargetTileY);
+    ASSERT_NE(nullptr, Last());
+    EXPECT_EQ(0, Last()->targetCalls);
+    EXPECT_EQ(20, Last()->ints[2]) << "the general block's target tile";
+    EXPECT_EQ(21, Last()->ints[3]);
+    delete manager;
+}
+
 struct StyleCase {
     std::string name;
     int type, value;

@@ -46,6 +46,7 @@
 #include <list>
 
 class CCreatureView;
+class CItemObj;
 
 // Timer ids of the managers' timer sinks, and their intervals.
 #define MAGICMGR_TIMER_START 1     // the start, after GetDelay ms
@@ -73,7 +74,7 @@ struct BeHitInfo {
     int32_t bPlayBeHit;      // nonzero: the target enters its be-hit state
     int32_t nType;           // be-hit type 0..5
     int32_t nValue;          // the number shown
-    CCreatureView* pAttacker;  // may be null
+    CItemObj* pAttacker;     // the attacker's creature view (an item of the library); may be null
 };
 static_assert(sizeof(void*) != 4 || (sizeof(BeHitInfo) == 20 && offsetof(BeHitInfo, nType) == 8 &&
                                      offsetof(BeHitInfo, nValue) == 12 && offsetof(BeHitInfo, pAttacker) == 16),
