@@ -535,6 +535,44 @@ TEST_F(Attacks, StatusAppearances) {
 
 // ---- shapes --------------------------------------------------------------------------------
 
+// The copies (LoopNum) and hidden frames (NoShowBegin, NoShowEnd) of an attached magic are its
+// own, from its magic.res record beside its other animation keys; the same keys in the status
+// or skill record that names the magic are not read.
+TEST_F(Attacks, CopiesAndHiddenFramesComeFromTheMagicsRecord) {
+    const int kCopies = 5103;
+    m_layout.magics[kCopies] = Loop(6);
+    demogen::KeyedDef copies = objtest::MagicDef(kCopies, 4, 4, 40);
+    copies.keys.push_back({"LoopNum", {3}});
+    copies.keys.push_back({"NoShowBegin", {2}});
+    copies.keys.push_back({"NoShowEnd", {4}});
+    m_layout.data.magics.push_back(copies);
+    const demogen::KeyList others = {{"LoopNum", {5}}, {"NoShowBegin", {0}}, {"NoShowEnd", {6}}};
+    demogen::KeyList status = others, plain = others, attack = others;
+    status.push_back({"MagicID", {kCopies}});
+    plain.push_back({"MagicID", {kAura}});
+    attack.push_back({"Base_MagicIDAttack", {kCopies, kAura}});
+    attack.push_back({"Base_ActIDAttack", {12}});
+    AddSkill(2, 50, {}, status);
+    AddSkill(2, 51, {}, plain);
+    AddSkill(0, 720, {attack});
+    ASSERT_TRUE(OpenParts());
+    AttackView* view = NewAttackView();
+    EXPECT_EQ(1, view->OnCommand(12, 1, 50));
+    EXPECT_EQ(1, view->OnCommand(12, 1, 51));
+    SkillUseInfo info = Request(0, 720);
+    ASSERT_EQ(1, view->OnCommand(23, INT_PTR(&info), 0));
+    ASSERT_EQ(4, view->AttachCount());
+    const struct {
+        int copies, hideFrom, hideTo;
+    } expected[] = {{3, 2, 4}, {1, -1, -1}, {3, 2, 4}, {1, -1, -1}};
+    for (int i = 0; i < 4; ++i) {
+        CAttachLoopObj* obj = static_cast<CAttachLoopObj*>(view->GetAttachObj(i));
+        EXPECT_EQ(expected[i].copies, obj->GetSubCount()) << i;
+        EXPECT_EQ(expected[i].hideFrom, obj->GetHideFrom()) << i;
+        EXPECT_EQ(expected[i].hideTo, obj->GetHideTo()) << i;
+    }
+}
+
 TEST_F(Attacks, ShapeStack) {
     ASSERT_TRUE(OpenParts());
     AttackView* view = NewAttackView();
