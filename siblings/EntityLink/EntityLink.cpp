@@ -26,6 +26,7 @@
 #include "IClientWorld.h"
 #include "IItemClassFactory.h"
 #include "IMapView.h"
+#include "SkillUseInfo.h"
 #include "ThingMessages.h"
 
 #include <algorithm>
@@ -72,20 +73,6 @@ enum ViewProperty {
     kPropShowName = 4,
     kPropDir = 12,
 };
-
-// The skill request of the attack command, in the view library's layout.
-struct SkillRequest {
-    int ownerTileX, ownerTileY;
-    int table;  // 0: skills
-    int skillId;
-    int level;
-    int magicId;
-    int targetTileX, targetTileY;
-    CItemObj* targetView;
-    BYTE reserved[12];
-    IClientThing* statusCreature;
-};
-static_assert(sizeof(void*) != 4 || sizeof(SkillRequest) == 48, "the skill request's 32-bit layout");
 
 // The hit of the be-hit command, in the view library's layout.
 struct HitRequest {
@@ -518,17 +505,18 @@ private:
         }
         case thingmsg::kAttack: {
             if (!m_pView) break;
-            SkillRequest request = {};
+            SkillUseInfo request = {};
             POINT own = m_pView->GetTilePos();
-            request.ownerTileX = int(own.x);
-            request.ownerTileY = int(own.y);
-            request.skillId = m.skillId;
-            request.level = m.level;
-            request.magicId = m.magicId;
-            request.targetTileX = m.tile.x;
-            request.targetTileY = m.tile.y;
-            request.targetView = ViewOf(m.other);
-            request.statusCreature = this;
+            request.nOwnerTileX = int32_t(own.x);
+            request.nOwnerTileY = int32_t(own.y);
+            request.nTable = 0;  // skills
+            request.nSkillId = m.skillId;
+            request.nLevel = m.level;
+            request.nMagicId = m.magicId;
+            request.nTargetTileX = m.tile.x;
+            request.nTargetTileY = m.tile.y;
+            request.pTargetView = ViewOf(m.other);
+            request.pStatusCreature = this;
             Command(kCmdAttack, reinterpret_cast<INT_PTR>(&request), 0);
             break;
         }

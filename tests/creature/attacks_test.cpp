@@ -396,6 +396,47 @@ TEST_F(Attacks, HitsWaitInTheAttackersManager) {
     g_SoundHelper.Release();
 }
 
+// A view handed in by a module may have been released meanwhile: its address is then no live
+// view and counts as none, and is never followed. The hit shows at once without an attacker;
+// the attack keeps the request's own target tile and aims its manager at no view.
+TEST_F(Attacks, AReleasedViewsAddressCountsAsNone) {
+    AddSkill(0, 4, {{{"Ex_MagicIDRun", {kAura}}}});  // a general display: it takes the target view
+    ASSERT_TRUE(OpenParts());
+    AttackView* attacker = NewAttackView();
+    creaturetest::TestView* target = NewView(1, POINT{12, 10});
+    creaturetest::TestView* gone = NewView(1, POINT{14, 10});
+    creaturetest::TestManager* manager = new creaturetest::TestManager();
+    manager->SetOwner(gone);
+    manager->SetID(77);
+    gone->AddMagicMgr(manager);
+    CItemObj* goneItem = gone;  // the address a module would still hold
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), gone), m_views.end());
+    gone->Release();  // its manager lives on, unlisted
+
+    BeHitInfo hit = {77, 0, 1, -50, goneItem};
+    EXPECT_EQ(1, target->OnCommand(4, INT_PTR(&hit), 0));
+    ASSERT_EQ(1u, target->beHits.size()) << "shown at once";
+    EXPECT_EQ(nullptr, target->beHits[0].attacker);
+    EXPECT_EQ(0, manager->QueuedHitCount());
+    BeHitInfo live = {78, 0, 1, -5, static_cast<CItemObj*>(attacker)};
+    EXPECT_EQ(1, target->OnCommand(4, INT_PTR(&live), 0));
+    ASSERT_EQ(2u, target->beHits.size());
+    EXPECT_EQ(attacker, target->beHits[1].attacker) << "a live view is taken";
+
+    SkillUseInfo info = Request(0, 4);
+    info.nTargetTileX = 20, info.nTargetTileY = 21;
+    info.pTargetView = goneItem;
+    attacker->skillAttackState = 12;
+    ASSERT_EQ(1, attacker->OnCommand(23, INT_PTR(&info), 0));
+    EXPECT_EQ(20, info.nTargetTileX);
+    EXPECT_EQ(21, info.nTargetTileY);
+    ASSERT_NE(nullptr, Last());
+    EXPECT_EQ(0, Last()->targetCalls);
+    EXPECT_EQ(20, Last()->ints[2]) << "the general block's target tile";
+    EXPECT_EQ(21, Last()->ints[3]);
+    delete manager;
+}
+
 struct StyleCase {
     std::string name;
     int type, value;
@@ -518,6 +559,44 @@ TEST_F(Attacks, StatusAppearances) {
 }
 
 // ---- shapes --------------------------------------------------------------------------------
+
+// The copies (LoopNum) and hidden frames (NoShowBegin, NoShowEnd) of an attached magic are its
+// own, from its magic.res record beside its other animation keys; the same keys in the status
+// or skill record that names the magic are not read.
+TEST_F(Attacks, CopiesAndHiddenFramesComeFromTheMagicsRecord) {
+    const int kCopies = 5103;
+    m_layout.magics[kCopies] = Loop(6);
+    demogen::KeyedDef copies = objtest::MagicDef(kCopies, 4, 4, 40);
+    copies.keys.push_back({"LoopNum", {3}});
+    copies.keys.push_back({"NoShowBegin", {2}});
+    copies.keys.push_back({"NoShowEnd", {4}});
+    m_layout.data.magics.push_back(copies);
+    const demogen::KeyList others = {{"LoopNum", {5}}, {"NoShowBegin", {0}}, {"NoShowEnd", {6}}};
+    demogen::KeyList status = others, plain = others, attack = others;
+    status.push_back({"MagicID", {kCopies}});
+    plain.push_back({"MagicID", {kAura}});
+    attack.push_back({"Base_MagicIDAttack", {kCopies, kAura}});
+    attack.push_back({"Base_ActIDAttack", {12}});
+    AddSkill(2, 50, {}, status);
+    AddSkill(2, 51, {}, plain);
+    AddSkill(0, 720, {attack});
+    ASSERT_TRUE(OpenParts());
+    AttackView* view = NewAttackView();
+    EXPECT_EQ(1, view->OnCommand(12, 1, 50));
+    EXPECT_EQ(1, view->OnCommand(12, 1, 51));
+    SkillUseInfo info = Request(0, 720);
+    ASSERT_EQ(1, view->OnCommand(23, INT_PTR(&info), 0));
+    ASSERT_EQ(4, view->AttachCount());
+    const struct {
+        int copies, hideFrom, hideTo;
+    } expected[] = {{3, 2, 4}, {1, -1, -1}, {3, 2, 4}, {1, -1, -1}};
+    for (int i = 0; i < 4; ++i) {
+        CAttachLoopObj* obj = static_cast<CAttachLoopObj*>(view->GetAttachObj(i));
+        EXPECT_EQ(expected[i].copies, obj->GetSubCount()) << i;
+        EXPECT_EQ(expected[i].hideFrom, obj->GetHideFrom()) << i;
+        EXPECT_EQ(expected[i].hideTo, obj->GetHideTo()) << i;
+    }
+}
 
 TEST_F(Attacks, ShapeStack) {
     ASSERT_TRUE(OpenParts());

@@ -469,7 +469,7 @@ TEST_F(OverlayTest, GlyphHalfWidthsAfterStartUp) {
         {"set A signs", g.halfWidthSignsA, {5, 5, 5}},
         {"set B digits", g.halfWidthDigitsB, {8, 6, 6}},
         {"set B signs", g.halfWidthSignsB, {7, 7, 7}},
-        {"prefixes", g.halfWidthPrefix, {15, 13, 12}},
+        {"prefixes", g.halfWidthPrefix, {15, 12, 12}},  // 0 to 7: not the wider alternative ones
     };
     for (const Row& row : rows)
         for (int k = 0; k < 3; ++k) EXPECT_EQ(row.expected[k], row.table[k]) << row.what << " frame " << k;
@@ -707,6 +707,35 @@ TEST_F(OverlayTest, ThePictureCacheLooksUpCodesAndKeepsOneSpritePerKey) {
     EXPECT_EQ(4, g_FlowPicCache.Size());
     g_FlowPicCache.Clear();
     EXPECT_EQ(0, g_FlowPicCache.Size());
+    EXPECT_EQ(0, MagicRefs(kFlowPicture));
+}
+
+// The keys come from the modules: beyond its bound the cache lets the least recently used
+// sprite go, never one a floating picture still holds; its picture reference goes with it.
+TEST_F(OverlayTest, ThePictureCacheKeepsItsBoundWithoutFreeingAHeldSprite) {
+    ASSERT_TRUE(OpenParts());
+    creaturetest::TestView* view = NewView();
+    // A floating picture holds (135, 1) from its creation to its end.
+    ASSERT_EQ(1, view->OnCommand(35, 135, 1));
+    ASSERT_TRUE(g_FlowPicCache.Contains(135, 1));
+    for (int v = 100; v < 100 + FLOW_PIC_CACHE_CAP - 1; ++v) ASSERT_NE(nullptr, g_FlowPicCache.Get(135, v));
+    EXPECT_EQ(FLOW_PIC_CACHE_CAP, g_FlowPicCache.Size());
+    EXPECT_EQ(FLOW_PIC_CACHE_CAP, MagicRefs(kFlowPicture));
+    g_FlowPicCache.Get(135, 100);  // the oldest unheld key, used again
+    ASSERT_NE(nullptr, g_FlowPicCache.Get(136, 0));
+    EXPECT_EQ(FLOW_PIC_CACHE_CAP, g_FlowPicCache.Size()) << "bounded";
+    EXPECT_EQ(FLOW_PIC_CACHE_CAP, MagicRefs(kFlowPicture)) << "the evicted sprite gave its picture back";
+    EXPECT_TRUE(g_FlowPicCache.Contains(135, 1)) << "held by the live picture, though the least recent";
+    EXPECT_TRUE(g_FlowPicCache.Contains(135, 100)) << "used again";
+    EXPECT_FALSE(g_FlowPicCache.Contains(135, 101)) << "the least recently used unheld key went";
+    EXPECT_TRUE(g_FlowPicCache.Contains(136, 0));
+    // The picture draws its held sprite all its life; once it ends its key may go too.
+    for (int i = 0; i < 120; ++i) Tick(30);
+    EXPECT_EQ(0, view->FlowTextCount());
+    ASSERT_NE(nullptr, g_FlowPicCache.Get(137, 0));
+    EXPECT_FALSE(g_FlowPicCache.Contains(135, 1));
+    EXPECT_EQ(FLOW_PIC_CACHE_CAP, g_FlowPicCache.Size());
+    g_FlowPicCache.Clear();
     EXPECT_EQ(0, MagicRefs(kFlowPicture));
 }
 

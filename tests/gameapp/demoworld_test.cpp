@@ -349,6 +349,13 @@ TEST_F(DemoWorldTest, ClosingInTheMiddleOfTheFightLeavesNothing) {
     PlayTo(demogen::kDemoCycleMs + 10500);
     EXPECT_GT(corpses(), 0);
     EXPECT_GT(Timers(), 0);  // the fight's timers still run
+    // On into a dash, which belongs to nobody, with its afterimages fading.
+    auto dashing = [&] { return Count(TimerNames(), "ViewCore!!CMagicMgrChangeLoc::Create") > 0; };
+    while (!dashing() && m_now < demogen::kDemoCycleMs + 20000) Pass();
+    for (int i = 0; i < 10; ++i) Pass();
+    EXPECT_TRUE(dashing());
+    EXPECT_GT(Count(TimerNames(), "ViewCore!!CStaticObjEx::AddToTimerAxis"), 0);
+    EXPECT_GT(corpses(), 0);
     g_GameApp.Close();
 }
 

@@ -12,13 +12,17 @@
 #include "CMagicSingleDir.h"
 #include "CStaticObjEx.h"
 #include "CreatureStates.h"
+#include "GameObjects.h"
+#include "IMapView.h"
 #include "CreatureViewHarness.h"
 #include "StandInHub.h"
+#include "ViewCoreState.h"
 #include "ViewHelpers.h"
 #include "platform_ext.h"
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <string.h>
 
 #include <algorithm>
@@ -80,6 +84,53 @@ MagicLoopRecord Explode(int id = kThree) {
 const ProjectileRecord* AsRun(const MagicSingleDirRecord* r) { return reinterpret_cast<const ProjectileRecord*>(r); }
 const EffectLoopInfo* AsLoop(const MagicLoopRecord* r) { return reinterpret_cast<const EffectLoopInfo*>(r); }
 const EffectStepInfo* AsStep(const MagicRainRecord* r) { return reinterpret_cast<const EffectStepInfo*>(r); }
+
+// The map view a test hands the library instead of the real one: it answers an empty cell for
+// every tile off the map (as a map view that does not bound its cell table might) and records
+// the tiles items are placed at; everything else is the real map view's.
+class LooseCellsMap final : public IMapView {
+public:
+    explicit LooseCellsMap(IMapView* map) : m_map(map) { memset(&m_blank, 0, sizeof m_blank); }
+    int AddItem(const POINT* tile, CItemObj* item, int mode) override {
+        if (tile) placed.push_back(*tile);
+        return m_map->AddItem(tile, item, mode);
+    }
+    MapCell* GetCell(const POINT* tile) override {
+        MapCell* cell = m_map->GetCell(tile);
+        return cell ? cell : &m_blank;
+    }
+    int MoveItem(const POINT* from, const POINT* to, CItemObj* item, int mode) override {
+        return m_map->MoveItem(from, to, item, mode);
+    }
+    int RemoveItem(const POINT* tile, CItemObj* item, int mode) override { return m_map->RemoveItem(tile, item, mode); }
+#define LOOSE_FORWARD(name) \
+    int name() override { return m_map->name(); }
+    LOOSE_FORWARD(Reserved3) LOOSE_FORWARD(Reserved4) LOOSE_FORWARD(Reserved5) LOOSE_FORWARD(Reserved6)
+    LOOSE_FORWARD(Reserved7) LOOSE_FORWARD(Reserved8) LOOSE_FORWARD(Reserved9) LOOSE_FORWARD(Reserved10)
+    LOOSE_FORWARD(Reserved11) LOOSE_FORWARD(GetViewOriginX) LOOSE_FORWARD(GetViewOriginY) LOOSE_FORWARD(Reserved15)
+    LOOSE_FORWARD(Reserved16) LOOSE_FORWARD(Reserved19) LOOSE_FORWARD(Reserved25) LOOSE_FORWARD(Reserved30)
+    LOOSE_FORWARD(Reserved31) LOOSE_FORWARD(Reserved32) LOOSE_FORWARD(Reserved33) LOOSE_FORWARD(Reserved34)
+    LOOSE_FORWARD(Reserved35) LOOSE_FORWARD(Reserved36) LOOSE_FORWARD(Reserved37)
+#undef LOOSE_FORWARD
+    RECT GetViewRect() override { return m_map->GetViewRect(); }
+    void ScrollToCenter(int x, int y) override { m_map->ScrollToCenter(x, y); }
+    void Draw(ICanvas* canvas, ITTFont* font) override { m_map->Draw(canvas, font); }
+    void ScreenToTile(const POINT* point, POINT* tile) override { m_map->ScreenToTile(point, tile); }
+    void TileToScreen(const POINT* tile, POINT* point) override { m_map->TileToScreen(tile, point); }
+    void PixelToTile(const POINT* pixel, POINT* tile) override { m_map->PixelToTile(pixel, tile); }
+    void TileToPixel(const POINT* tile, POINT* pixel) override { m_map->TileToPixel(tile, pixel); }
+    int IsTileValid(const POINT* tile) override { return m_map->IsTileValid(tile); }
+    void SetDisplayFlags(int set, int clear, IBitmap* bitmap) override { m_map->SetDisplayFlags(set, clear, bitmap); }
+    int GetDisplayFlag(int bit) override { return m_map->GetDisplayFlag(bit); }
+    void Release() override {}
+    void OnF9(int pressed) override { m_map->OnF9(pressed); }
+
+    std::vector<POINT> placed;
+
+private:
+    IMapView* m_map;
+    MapCell m_blank;
+};
 
 class AreaMgrTest : public CreatureViewTest {
 protected:
@@ -396,6 +447,10 @@ TEST_F(AreaMgrTest, MultiUnitSkipsTilesWithSpritesAndOffTheMap) {
     ASSERT_EQ(1, b->Create(&corner, int(sizeof corner)));
     owner->AddMagicMgr(a);
     owner->AddMagicMgr(b);
+    // Off the map the library's map view answers a cell: a tile off the map is refused all
+    // the same, before any cell is asked for.
+    LooseCellsMap loose(m_map);
+    g_Global.m_pMapView = &loose;
     a->Play();
     b->Play();
     int onCorner = 0;
@@ -404,9 +459,54 @@ TEST_F(AreaMgrTest, MultiUnitSkipsTilesWithSpritesAndOffTheMap) {
         onCorner += int(ItemsIn(RECT{0, 0, 1, 1}).size());
         Tick(10);
     }
+    g_Global.m_pMapView = m_map;
     EXPECT_GT(onCorner, 0) << "the tiles on the map still get units";
+    int offMap = 0;
+    for (const POINT& p : loose.placed) offMap += p.x < 0 || p.y < 0;
+    EXPECT_EQ(0, offMap) << "of " << loose.placed.size() << " placed";
+    EXPECT_FALSE(loose.placed.empty());
     standing->Release();
     EXPECT_TRUE(RunUntilUnlisted(owner, 50, 10000));
+}
+
+// A target tile that came in unchecked (a request without a target view brings its own) is
+// brought into the range of the maps' tiles before the area is worked out: at the ends of
+// the integers the shower runs its time on no tile of the map and ends.
+TEST_F(AreaMgrTest, MultiUnitAtTheEndsOfTheIntegersRunsOnNoTile) {
+    TestView* owner = NewView(1, POINT{5, 5});
+    TestView* target = NewView(1, POINT{8, 8});
+    MagicRainRecord unit = Unit();
+    const POINT ends[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}, {INT_MAX, 3}, {3, INT_MIN},
+                          {-MAGIC_TILE_RANGE - 1, MAGIC_TILE_RANGE + 1}};
+    for (const POINT& e : ends) {
+        SCOPED_TRACE(testing::Message() << e.x << "," << e.y);
+        CMagicMgrMultiUnit::Params block = {int(e.x), int(e.y), MAGIC_MULTIUNIT_MAX_WIDTH, 10, 300, AsStep(&unit)};
+        CMagicMgrMultiUnit* manager = Configure(new CMagicMgrMultiUnit(), owner);
+        ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+        owner->AddMagicMgr(manager);
+        manager->AddHit(target, 1, 4);
+        manager->Play();
+        EXPECT_EQ(1u, target->beHits.size()) << "released at the start";
+        for (int t = 0; t < 300; t += 10) {
+            EXPECT_TRUE(ItemsIn(RECT{0, 0, 40, 40}).empty());
+            Tick(10);
+        }
+        EXPECT_TRUE(manager->IsStopped());
+        EXPECT_TRUE(RunUntilUnlisted(owner, 100, 5100));
+        target->beHits.clear();
+    }
+    // The copies of the arrow shower likewise around an owner tile at the ends.
+    TestView* caster = Caster(POINT{6, 6});
+    for (const POINT& e : ends) {
+        SCOPED_TRACE(testing::Message() << "copies " << e.x << "," << e.y);
+        CMagicMgrWanJian::Params block = {int(e.x), int(e.y), 10, 100};
+        CMagicMgrWanJian* manager = Configure(new CMagicMgrWanJian(), caster);
+        ASSERT_EQ(1, manager->Create(&block, int(sizeof block)));
+        caster->AddMagicMgr(manager);
+        manager->Play();
+        for (int t = 0; t < 100; t += 10) Tick(10);
+        EXPECT_TRUE(RunUntilUnlisted(caster, 100, 5100));
+    }
 }
 
 TEST_F(AreaMgrTest, MultiUnitStoppedBeforeItsStartNeverSpawns) {
@@ -685,6 +785,73 @@ TEST_F(DashTest, ADashToItsOwnTileKeepsTheFacing) {
     Kill(owner);
 }
 
+// The 15 path points: a fifteenth of the way from the owner's drawn point A to the tile's
+// point B per step, in single precision and added up from A; each point is the position
+// truncated, with its tile and its offset from that tile's point (truncated). The last one
+// is B itself: the sum of the steps misses B by the rounding of the floats.
+TEST_F(DashTest, ThePathPointsFollowTheWayInFifteenSteps) {
+    const struct {
+        POINT from, offset, to;
+    } cases[] = {{{10, 10}, {0, 0}, {16, 10}},  {{10, 10}, {0, 0}, {10, 16}}, {{10, 10}, {0, 0}, {4, 4}},
+                 {{10, 10}, {5, -3}, {13, 7}},  {{10, 10}, {-20, 11}, {10, 11}}, {{2, 20}, {7, 7}, {25, 3}},
+                 {{20, 2}, {0, 0}, {1, 25}},    {{10, 10}, {0, 0}, {10, 10}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << " +" << c.offset.x << "," << c.offset.y
+                                        << " -> " << c.to.x << "," << c.to.y);
+        TestView* owner = PlacedCaster(c.from);
+        owner->SetPixelOffset(c.offset);
+        CMagicMgrChangeLoc* dash = new CMagicMgrChangeLoc();
+        ASSERT_EQ(1, dash->Create(c.to.x, c.to.y, owner));
+        POINT from = c.from, to = c.to, a, b;
+        m_map->TileToScreen(&from, &a);
+        m_map->TileToScreen(&to, &b);
+        a.x += c.offset.x;
+        a.y += c.offset.y;
+        const float stepX = float(b.x - a.x) / 15.0f, stepY = float(b.y - a.y) / 15.0f;
+        float x = float(a.x), y = float(a.y);
+        for (int i = 0; i < 14; ++i) {
+            x += stepX;
+            y += stepY;
+            POINT at = {LONG(x), LONG(y)}, tile, centre;
+            m_map->ScreenToTile(&at, &tile);
+            m_map->TileToScreen(&tile, &centre);
+            const CMagicMgrChangeLoc::PathPoint& p = dash->GetPathPoint(i);
+            EXPECT_EQ(tile.x, p.tileX) << i;
+            EXPECT_EQ(tile.y, p.tileY) << i;
+            EXPECT_EQ(int(x - float(centre.x)), p.offsetX) << i;
+            EXPECT_EQ(int(y - float(centre.y)), p.offsetY) << i;
+        }
+        const CMagicMgrChangeLoc::PathPoint& end = dash->GetPathPoint(14);
+        EXPECT_EQ(c.to.x, end.tileX);
+        EXPECT_EQ(c.to.y, end.tileY);
+        EXPECT_EQ(0, end.offsetX);
+        EXPECT_EQ(0, end.offsetY);
+        delete dash;
+        Kill(owner);
+    }
+}
+
+// An afterimage the map view will not take is skipped: the owner goes on along its path to
+// the end (a step the map refuses too is made up by the next one).
+TEST_F(DashTest, AnAfterimageThatCannotBePlacedIsSkipped) {
+    TestView* owner = PlacedCaster(POINT{10, 10});
+    ASSERT_EQ(1, CMagicMgrChangeLoc::Start(16, 10, owner));
+    std::set<int> seen = Run(owner, 5);
+    StandInSetMode("TerrainPane", STANDIN_FAIL);
+    for (int s : Run(owner, 1, 5)) seen.insert(s);
+    StandInSetMode("TerrainPane", STANDIN_OK);
+    for (int s : Run(owner, 34, 6)) seen.insert(s);
+    EXPECT_EQ(0u, seen.count(5)) << "the refused one";
+    EXPECT_EQ(30u, seen.size());
+    EXPECT_EQ(16, owner->GetTilePos().x);
+    EXPECT_EQ(10, owner->GetTilePos().y);
+    EXPECT_EQ(0, owner->GetPixelOffset().x);
+    EXPECT_EQ(1, owner->GetOccupyCell());
+    for (int i = 0; i < 20; ++i) Tick(20);
+    EXPECT_EQ(0, owner->WatchCount());
+    Kill(owner);
+}
+
 TEST_F(DashTest, AnOwnerDyingMidwayEndsTheDashAtOnce) {
     TestView* owner = PlacedCaster(POINT{10, 10});
     EXPECT_EQ(0, CMagicMgrChangeLoc::Start(12, 12, nullptr));
@@ -696,6 +863,24 @@ TEST_F(DashTest, AnOwnerDyingMidwayEndsTheDashAtOnce) {
         Tick(MAGIC_AFTERIMAGE_MS);
         for (int s : Stamps()) EXPECT_LT(s, 5) << "no afterimage after the owner died";
     }
+}
+
+// A dash belongs to nobody: one still on its way when the library shuts down (here its owner
+// went in the same moment, before the dash's next step) is ended by the shut-down, its timer
+// with it, and so are the afterimages still fading.
+TEST_F(DashTest, TheLibrarysShutDownEndsADashOnItsWay) {
+    TestView* owner = PlacedCaster(POINT{10, 10});
+    CMagicMgrChangeLoc* dash = new CMagicMgrChangeLoc();
+    ASSERT_EQ(1, dash->Create(20, 14, owner));
+    ITimerSink* sink = dash;  // compared by address only once the dash is gone
+    EXPECT_EQ(5u, Run(owner, 5).size());
+    Kill(owner);
+    ASSERT_EQ(1u, TimersOf(sink).size());
+    ViewCoreShutDown();
+    ViewCoreSetGlobal(&g_Global);
+    EXPECT_TRUE(TimersOf(sink).empty());
+    EXPECT_EQ(0, LiveTimers()) << "nor an afterimage's";
+    EXPECT_TRUE(ItemsIn(RECT{0, 0, 40, 40}).empty());
 }
 
 // ---- the trail ---------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "CGlobal.h"
 #include "CMagic.h"
 #include "CViewResources.h"
+#include "CAttachObj.h"
 #include "CreatureViewHarness.h"
 #include "DemoMagic.h"
 #include "DemoPictures.h"
@@ -247,6 +248,19 @@ namespace {
 // looked at); the test checks what a person would: the fan's tongues stand all round its
 // caster, several units hang over the shower's area, and the dash's afterimages lie along
 // its way between where it started and where the caster now stands.
+// The demo's two auras: status A's magic asks in its magic.res record for three phase-shifted
+// copies, status B's for none (one).
+TEST_F(DemoSkills, TheAurasCopiesComeFromTheirMagicsRecords) {
+    creaturetest::TestView* view = NewView(1, kCasterTile);
+    EXPECT_EQ(1, view->AddStatus(demogen::kDemoStatusA));
+    EXPECT_EQ(1, view->AddStatus(demogen::kDemoStatusB));
+    ASSERT_EQ(2, view->AttachCount());
+    EXPECT_EQ(demogen::kDemoAuraCopiesMagic, view->GetAttachObj(0)->GetMagicId());
+    EXPECT_EQ(3, view->GetAttachObj(0)->GetSubCount());
+    EXPECT_EQ(1, view->GetAttachObj(1)->GetSubCount());
+    view->ReleaseAttachObjs();
+}
+
 TEST_F(DemoSkills, TheLookOfAFanAShowerAndADash) {
     const WORD kGround = 0x2104;
     CrtSrand(3);

@@ -10,6 +10,7 @@
 #include "CMagicMgrLeg.h"
 #include "CMagicMgrSingleDir.h"
 #include "CreatureViewHarness.h"
+#include "StandInHub.h"
 
 #include <gtest/gtest.h>
 
@@ -742,6 +743,84 @@ TEST_F(MgrSingleTest, LegRefusalsLeaveNothing) {
         EXPECT_EQ(0, LiveTimers());
         EXPECT_EQ(0, SpritesAt(POINT{10, 10}));
     }
+}
+
+// ---- sprites that cannot play ---------------------------------------------------------------
+
+// A sprite whose frame timer cannot start (Delay 0) would stand on the map for ever and keep
+// its manager alive: it is let go at once and counts as ended. Each manager still shows its
+// hits, ends 5000 ms after its last sprite and leaves nothing on the map.
+TEST_F(MgrSingleTest, ASpriteThatCannotStartStillEndsItsManager) {
+    EffectLoopInfo run = LoopRecord(kRun), explode = LoopRecord(kExplode);
+    EffectLoopInfo stillRun = run, stillExplode = explode;
+    stillRun.base.nDelay = 0;
+    stillExplode.base.nDelay = 0;
+    const MagicGeneralParams generalRun = GeneralBlock(&stillRun, &explode),
+                             generalExplode = GeneralBlock(&run, &stillExplode),
+                             generalBoth = GeneralBlock(&stillRun, &stillExplode, 3000),
+                             generalExplodeOnly = GeneralBlock(nullptr, &stillExplode, 0, 0);
+    MagicGeneralParams generalOnce = GeneralBlock(&stillRun, nullptr);
+    generalOnce.bOnceAttack = 1;
+    const ProjectileRecord arrow = Projectile(POINT{10, 10}, POINT{14, 10});
+    const MagicSingleDirParams singleExplode = {&arrow, &stillExplode};
+    CirculDirRecord fan = DirRecord(kBands8, 4, 3);
+    fan.dirs.base.base.nDelay = 0;
+    const MagicCirculDirParams circul = {5, 10, 10, 14, 10, &fan, 0}, circulNow = {5, 10, 10, 14, 10, &fan, 1};
+    const struct {
+        const char* what;
+        std::function<CMagicMgr*(Life*)> make;
+    } cases[] = {
+        {"General, run", [&](Life* l) { return Make<CMagicMgrGeneral>(l, &generalRun); }},
+        {"General, explode", [&](Life* l) { return Make<CMagicMgrGeneral>(l, &generalExplode); }},
+        {"General, both, looping", [&](Life* l) { return Make<CMagicMgrGeneral>(l, &generalBoth); }},
+        {"General, explode only, at once", [&](Life* l) { return Make<CMagicMgrGeneral>(l, &generalExplodeOnly); }},
+        {"General, once-attack run", [&](Life* l) { return Make<CMagicMgrGeneral>(l, &generalOnce); }},
+        {"SingleDir, explode", [&](Life* l) { return Make<CMagicMgrSingleDir>(l, &singleExplode); }},
+        {"CirculDir", [&](Life* l) { return Make<CMagicMgrCirculDir>(l, &circul); }},
+        {"CirculDir, real time", [&](Life* l) { return Make<CMagicMgrCirculDir>(l, &circulNow); }},
+    };
+    auto spritesOnMap = [&] {
+        int n = 0;
+        for (int x = 0; x < 40; ++x)
+            for (int y = 0; y < 40; ++y) n += SpritesAt(POINT{x, y});
+        return n;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Life life;
+        CMagicMgr* manager = c.make(&life);
+        ASSERT_NE(nullptr, manager);
+        manager->AddHit(m_target, 1, -6);
+        const int took = TickUntil([&] { return life.destroyed > 0; }, 100, 20000);
+        EXPECT_GE(took, 0) << "the manager ends";
+        EXPECT_LE(took, 2000 + 800 + 5000) << "the start, at most the run sprite's 8 frames, 5000 ms";
+        EXPECT_EQ(1u, m_target->beHits.size());
+        EXPECT_EQ(0, spritesOnMap());
+        EXPECT_EQ(0, m_owner->MagicMgrCount());
+        if (!life.destroyed) {
+            // Before the fix: what would stay alive is taken down here, so the next case starts clean.
+            delete manager;
+            for (int i = 0; i < 40; ++i) Tick(100);
+        }
+        m_target->beHits.clear();
+    }
+
+    // A projectile the map view will not take lands at once where it stands, without its
+    // explode (a projectile refuses Delay 0 at its load: it could never move).
+    const MagicSingleDirParams shot = {&arrow, &explode};
+    Life refused;
+    auto* single = Make<CMagicMgrSingleDir>(&refused, &shot);
+    ASSERT_NE(nullptr, single);
+    single->AddHit(m_target, 1, -7);
+    StandInSetMode("TerrainPane", STANDIN_FAIL);
+    single->Play();
+    StandInSetMode("TerrainPane", STANDIN_OK);
+    EXPECT_EQ(nullptr, single->GetRunSprite());
+    EXPECT_EQ(nullptr, single->GetExplodeSprite());
+    EXPECT_EQ(1u, m_target->beHits.size());
+    EXPECT_EQ((Names{"10 5000 ViewCore!!CMagicMgrSingleDir::OnPlayDone"}), Timers(single));
+    Tick(5000);
+    EXPECT_EQ(1, refused.destroyed);
 }
 
 // ---- destruction ----------------------------------------------------------------------------

@@ -259,6 +259,31 @@ TEST_F(SpriteTest, APhasedLifeOfMinusOnePlaysItsLoopOnce) {
     EXPECT_EQ(4, listener.done[0].y);
 }
 
+// The loop form of a life sprite (the phased sprites load through it): a 48-byte record, Life
+// and the loop frames stored 0-based; a shorter record is refused.
+TEST_F(SpriteTest, TheLoopFormOfALifeSpriteTakesLifeAndTheLoopFrames) {
+    MagicPhasedRecord r = RainRecord(7, 3, 6).phased;
+    CMagicLife* life = new CMagicLife();
+    EXPECT_FALSE(life->CreateLoop(&r, int(sizeof r) - 1));
+    EXPECT_FALSE(life->CreateLoop(nullptr, int(sizeof r)));
+    ASSERT_TRUE(life->CreateLoop(&r, int(sizeof r)));
+    EXPECT_EQ(7, life->GetLife());
+    EXPECT_EQ(2, life->GetLoopStart());
+    EXPECT_EQ(5, life->GetLoopEnd());
+    EXPECT_EQ(8, life->GetFrameCount());
+    life->Release();
+    r.life.magic.magicId = kMissing;
+    CMagicLife* none = new CMagicLife();
+    EXPECT_FALSE(none->CreateLoop(&r, int(sizeof r))) << "no picture";
+    none->Release();
+    CMagicPhased* phased = Load<CMagicPhased>(RainRecord(4, 2, 5).phased);
+    ASSERT_NE(nullptr, phased);
+    EXPECT_EQ(4, phased->GetLife());
+    EXPECT_EQ(1, phased->GetLoopStart());
+    EXPECT_EQ(4, phased->GetLoopEnd());
+    phased->Release();
+}
+
 TEST_F(SpriteTest, ARainUnitFallsStrikesOnceAndGoes) {
     // Life 20 with two frames after the loop: 18 runs of the 3-frame loop after a 2-frame
     // intro, so it strikes at 5600 ms, after it has landed at about 5000 ms.

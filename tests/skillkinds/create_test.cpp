@@ -300,13 +300,24 @@ TEST_F(SkillCreate, MissingClassesEndAsFailedCreate) {
     AddSkill(0, 300, {{{"Ex_MagicIDRun", {kRun}}}});
     ASSERT_TRUE(OpenParts());
     creaturetest::TestView* view = NewView();
+    POINT home = view->GetTilePos();
+    ASSERT_TRUE(m_map->AddItem(&home, view, 0));  // a dash moves a view that stands on the map
     SkillUseInfo info = Request(0, 300);
     EXPECT_EQ(1, CreateMagicMultiDirEx(&info, view));
     EXPECT_EQ(1, CreateMagicChangeLoc(1, 2, view));
+    EXPECT_EQ(0, view->GetOccupyCell()) << "the dash has begun";
     EXPECT_EQ(1, CreateMagicShadow(view));
-    EXPECT_NE(nullptr, view->GetShadowMgr());  // it goes with the view
+    ASSERT_NE(nullptr, view->GetShadowMgr());  // it goes with the view
+    const std::vector<Timer> trail = TimersOf(view->GetShadowMgr());
+    ASSERT_EQ(1u, trail.size());
+    EXPECT_EQ(15u, trail[0].interval) << "an afterimage every 15 ms";
     EXPECT_EQ(0, view->MagicMgrCount());
     for (int i = 0; i < 40; ++i) Tick(15);  // the dash runs to its end
+    EXPECT_EQ(1, view->GetTilePos().x);
+    EXPECT_EQ(2, view->GetTilePos().y);
+    EXPECT_EQ(1, view->GetOccupyCell());
+    POINT there = view->GetTilePos();
+    EXPECT_TRUE(m_map->RemoveItem(&there, view, 0));
     delete view->GetShadowMgr();
     EXPECT_EQ(nullptr, view->GetShadowMgr());
     for (int i = 0; i < 20; ++i) Tick(20);  // the afterimages fade out
@@ -365,8 +376,14 @@ TEST_F(SkillCreate, HandlersReachTheirFunctions) {
             EXPECT_EQ(c.count, TheRecorder().made[0].ints[0]) << c.skillId;
         }
     }
+    POINT home = view->GetTilePos();
+    ASSERT_TRUE(m_map->AddItem(&home, view, 0));  // a dash moves a view that stands on the map
     EXPECT_EQ(1, view->UseMagicChangeLoc(3, 4));
     for (int i = 0; i < 60; ++i) Tick(15);  // the dash runs to its end, its afterimages fade
+    EXPECT_EQ(3, view->GetTilePos().x) << "the dash reached its tile";
+    EXPECT_EQ(4, view->GetTilePos().y);
+    POINT there = view->GetTilePos();
+    EXPECT_TRUE(m_map->RemoveItem(&there, view, 0));
 }
 
 // A record only in SamsaraSkill_view.res is a skill's record (table 0), never a view effect's.

@@ -75,7 +75,12 @@ void AddDemoSkillViews(ViewDataDef* data) {
     d.skillViews.push_back(SkillViewDef{1, 6, {{"MagicID", {2313}}, {"Ex_nLoopTime", {2000}}}, {}});
 
     // Table 2: status appearances: two auras and the four footprints.
-    d.skillViews.push_back(SkillViewDef{2, kDemoStatusA, {{"MagicID", {2310}}, {"LoopNum", {0}}}, {}});
+    // Status A's aura shows three phase-shifted copies: the copies are its magic's own
+    // (LoopNum of the magic.res record, beside its loop frames).
+    KeyedDef aura = SkillMagic(kDemoAuraCopiesMagic, 0, 1, 1);
+    aura.keys.push_back({"LoopNum", {3}});
+    d.magics.push_back(aura);
+    d.skillViews.push_back(SkillViewDef{2, kDemoStatusA, {{"MagicID", {kDemoAuraCopiesMagic}}}, {}});
     d.skillViews.push_back(SkillViewDef{2, kDemoStatusB, {{"MagicID", {2310}}, {"ChangePal", {2}}}, {}});
     const std::vector<int> left = {-6, 2, -4, 4, -2, 6, 0, 8, 2, 6, 4, 4, 6, 2, 0, 0};
     const std::vector<int> right = {6, -2, 4, -4, 2, -6, 0, -8, -2, -6, -4, -4, -6, -2, 0, 0};

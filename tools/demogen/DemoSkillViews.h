@@ -19,6 +19,7 @@
 //   225    circle by status          2101 under status 501, else 2306
 //   222    single direction by status  dart of 32 directions 2104 + burst 2106 under status
 //          501, else 2303 + 2304
+//   table 2: status 501's aura 2323 (three copies), status 502's aura 2310 (tinted)
 //   table 3, records 0..6: the monster marks, magics 2316..2322
 #ifndef TOOLS_DEMOGEN_DEMOSKILLVIEWS_H
 #define TOOLS_DEMOGEN_DEMOSKILLVIEWS_H
@@ -33,6 +34,8 @@ const int kDemoStatusB = 502;
 // The monster marks of table 3: records 0..6, record r showing magic kDemoMarkMagic + r.
 const int kDemoMarkRecords = 7;
 const int kDemoMarkMagic = 2316;
+// Status A's aura: a magic whose record asks for three phase-shifted copies (LoopNum 3).
+const int kDemoAuraCopiesMagic = 2323;
 
 // Adds the skill-view records and their magic records to the view data.
 void AddDemoSkillViews(ViewDataDef* data);

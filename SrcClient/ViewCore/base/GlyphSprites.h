@@ -7,7 +7,9 @@
 //     (10142), prefix 7 (848);
 //   - an alternative prefix by style (style 0: 947, style 2: 948, the others without id);
 //   - the largest frame half-widths (frames 0, 1, 2) of set A's digits and signs, of set B's
-//     digits and signs, and of all prefixes. They start at 0 and only grow.
+//     digits and signs, and of prefixes 0 to 7 (the alternative prefixes are not measured:
+//     type 5 draws one in the place of prefix [style] and advances as type 1 does). They
+//     start at 0 and only grow.
 //
 // Main thread only.
 #ifndef CLIENT_VIEWCORE_BASE_GLYPHSPRITES_H

@@ -11,6 +11,14 @@ class LiveObjects {
 public:
     static void Add(T* object) { Set().insert(object); }
     static void Remove(T* object) { Set().erase(object); }
+    // The first live object the predicate holds for, or null. The predicate sees live objects
+    // only, so it may touch them; an address from outside is compared, never followed.
+    template <class Pred>
+    static T* Find(Pred pred) {
+        for (T* object : Set())
+            if (pred(object)) return object;
+        return nullptr;
+    }
     // Ends every object still alive with `end`, which destroys it (and may destroy others on
     // the way); one that outlives its end is unlisted all the same.
     template <class End>

@@ -16,6 +16,8 @@
 #include "CItemObj.h"
 #include "CMagic.h"
 #include "CMagicMgr.h"
+#include "CMagicMgrChangeLoc.h"
+#include "MagicAfterimages.h"
 #include "CPaletteVariantCache.h"
 #include "CVehicleView.h"
 #include "CViewResources.h"
@@ -170,6 +172,11 @@ void ViewCoreShutDown() {
         CMagicMgr::DeleteAllLive();
     } catch (...) {
     }
+    // The dashes still on their way (they belong to nobody).
+    try {
+        CMagicMgrChangeLoc::DeleteAllLive();
+    } catch (...) {
+    }
 
     // What holds pictures of the cache goes before the cache is cleared with the resource
     // object. 1. The glyph sprites and the floating pictures' sprites, each guarded.
@@ -178,9 +185,14 @@ void ViewCoreShutDown() {
 
     // 2. The global effect, guarded.
     ViewCoreReleaseGlobalEffect();
-    // The sprites still playing by themselves (falling units and others without a listener).
+    // The sprites still playing by themselves (falling units and others without a listener),
+    // and the afterimages and copies of the views still fading.
     try {
         CMagic::ReleaseAllLive();
+    } catch (...) {
+    }
+    try {
+        ReleaseAllLiveAfterimages();
     } catch (...) {
     }
 

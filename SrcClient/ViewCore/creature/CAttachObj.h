@@ -154,6 +154,8 @@ public:
     int GetLoopPasses() const { return m_nLoopPasses; }
     int GetLoopStart() const { return m_nLoopStart; }
     int GetLoopEnd() const { return m_nLoopEnd; }
+    int GetHideFrom() const { return m_nHideFrom; }
+    int GetHideTo() const { return m_nHideTo; }
     int GetCopyFrame(int i) { return FrameOf(i); }
 
 protected:

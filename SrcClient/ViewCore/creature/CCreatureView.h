@@ -265,6 +265,10 @@ public:
     // plays none) and the number, styled by who the attacker (or null) is. Magic managers call
     // it when they play a hit they held back.
     virtual void PlayBeHit(int type, int value, CCreatureView* attacker, int beHitMagicId, int beHitSoundId);
+    // The live creature view that is this item, or null: a view handed in by a module (a
+    // request's target, a hit's attacker) may have been released meanwhile. The address is only
+    // compared with the library's live views, never followed.
+    static CCreatureView* LiveView(const CItemObj* item);
 
     // ---- ITimerSink ----
     void OnTimer(DWORD id) override { (void)id; }

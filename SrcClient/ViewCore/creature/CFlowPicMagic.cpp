@@ -72,8 +72,7 @@ void BuildGlyphSprites(GlyphSprites& sprites, bool withPrefix7) {
             sprites.altPrefix[i] = NewSprite(948);
         else
             sprites.altPrefix[i] = new (std::nothrow) CFlowPicMagic();  // made, but given no id
-        Raise(sprites.halfWidthPrefix, sprites.prefix[i]);
-        Raise(sprites.halfWidthPrefix, sprites.altPrefix[i]);
+        Raise(sprites.halfWidthPrefix, sprites.prefix[i]);  // the table is that of prefixes 0 to 7 only
     }
     sprites.prefix[6] = NewSprite(GLYPH_PREFIX6_MAGIC);
     Raise(sprites.halfWidthPrefix, sprites.prefix[6]);
@@ -96,31 +95,67 @@ CFlowPicCache::CFlowPicCache() {
 CFlowPicCache::~CFlowPicCache() {
     // Static destruction: the resource object the sprites would give their pictures back to
     // is already gone. The factory's Release emptied the cache before.
-    m_Sprites.clear();
+    m_Index.clear();
+    m_Lru.clear();
 }
 
 int CFlowPicCache::Lookup(int code) const { return unsigned(code) < FLOW_PIC_CODES ? m_nPictureIds[code] : 0; }
 
 CFlowPicMagic* CFlowPicCache::Get(int code, int variant) {
-    const uint64_t key = (uint64_t(uint32_t(code)) << 32) | uint32_t(variant);
-    auto it = m_Sprites.find(key);
-    if (it != m_Sprites.end()) return it->second;
+    const uint64_t key = Key(code, variant);
+    auto it = m_Index.find(key);
+    if (it != m_Index.end()) {
+        m_Lru.splice(m_Lru.begin(), m_Lru, it->second);
+        return it->second->sprite;
+    }
     CFlowPicMagic* sprite = NewSprite(Lookup(code));
     if (!sprite) return nullptr;
     try {
-        m_Sprites.emplace(key, sprite);
+        m_Lru.push_front(Entry{key, sprite, 0});
+        try {
+            m_Index.emplace(key, m_Lru.begin());
+        } catch (...) {
+            m_Lru.pop_front();
+            throw;
+        }
     } catch (...) {
         sprite->Release();
         return nullptr;
     }
+    Trim();  // the new entry is the most recent: it stays
     return sprite;
 }
 
+void CFlowPicCache::Hold(int code, int variant) {
+    if (!Get(code, variant)) return;
+    ++m_Lru.front().holds;  // Get made the key the most recent
+}
+
+void CFlowPicCache::Unhold(int code, int variant) {
+    auto it = m_Index.find(Key(code, variant));
+    if (it == m_Index.end() || it->second->holds <= 0) return;
+    --it->second->holds;
+    Trim();
+}
+
+void CFlowPicCache::Trim() {
+    auto it = m_Lru.end();
+    while (m_Index.size() > FLOW_PIC_CACHE_CAP && it != m_Lru.begin()) {
+        --it;
+        if (it->holds > 0) continue;
+        CItemObj* item = it->sprite;
+        m_Index.erase(it->key);
+        it = m_Lru.erase(it);
+        ViewCoreReleaseItem(item);
+    }
+}
+
 void CFlowPicCache::Clear() {
-    std::unordered_map<uint64_t, CFlowPicMagic*> sprites;
-    sprites.swap(m_Sprites);
-    for (auto& entry : sprites) {
-        CItemObj* item = entry.second;
+    std::list<Entry> sprites;
+    sprites.swap(m_Lru);
+    m_Index.clear();
+    for (Entry& entry : sprites) {
+        CItemObj* item = entry.sprite;
         ViewCoreReleaseItem(item);
     }
 }

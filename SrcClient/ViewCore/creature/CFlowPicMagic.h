@@ -9,6 +9,13 @@
 // destructor (static destruction) only forgets what is left: the resource object is gone by
 // then.
 //
+// The keys come from the modules (command 35), so the cache is bounded: beyond
+// FLOW_PIC_CACHE_CAP sprites the least recently used one goes, unless a floating picture
+// still holds its key (Hold, from its creation to its end): a held sprite stays, and a live
+// picture never has its sprite, nor the picture under it, freed. 128 keeps every one of the
+// 82 picture codes with room for variants, at some 300 bytes a sprite; the pictures themselves
+// are shared by picture id in the picture cache, whatever the number of keys.
+//
 // BuildGlyphSprites makes the glyph sprites (GlyphSprites.h) over the resource object.
 //
 // Main thread only.
@@ -20,9 +27,11 @@
 
 #include <stdint.h>
 
+#include <list>
 #include <unordered_map>
 
 #define FLOW_PIC_CODES 512
+#define FLOW_PIC_CACHE_CAP 128
 
 class CFlowPicMagic : public CMagic {
 public:
@@ -46,15 +55,31 @@ public:
 
     // The picture id of a code 0..511, 0 otherwise.
     int Lookup(int code) const;
-    // The sprite of the key, made on a miss (null only when it cannot be allocated).
+    // The sprite of the key, made on a miss (null only when it cannot be allocated); the key
+    // becomes the most recently used, and the cache is trimmed to its bound.
     CFlowPicMagic* Get(int code, int variant);
-    // Releases every sprite (each guarded) and forgets them.
+    // A floating picture holds its key while it lives (made now when missing); a held sprite
+    // is never evicted. Each Hold is undone by one Unhold.
+    void Hold(int code, int variant);
+    void Unhold(int code, int variant);
+    bool Contains(int code, int variant) const { return m_Index.count(Key(code, variant)) != 0; }
+    // Releases every sprite (each guarded) and forgets them, held or not.
     void Clear();
-    int Size() const { return int(m_Sprites.size()); }
+    int Size() const { return int(m_Index.size()); }
 
 private:
+    struct Entry {
+        uint64_t key;
+        CFlowPicMagic* sprite;
+        int holds;
+    };
+    static uint64_t Key(int code, int variant) { return (uint64_t(uint32_t(code)) << 32) | uint32_t(variant); }
+    // Releases least recently used sprites no picture holds while there are more than the cap.
+    void Trim();
+
     int m_nPictureIds[FLOW_PIC_CODES];
-    std::unordered_map<uint64_t, CFlowPicMagic*> m_Sprites;
+    std::list<Entry> m_Lru;  // the most recently used first
+    std::unordered_map<uint64_t, std::list<Entry>::iterator> m_Index;
 };
 
 // The library's picture cache of the floating pictures (ViewCoreObjects.cpp).

@@ -195,9 +195,18 @@ BOOL CFlowTextPic::Create(const void* record, int size) {
     if (!record || size != int(sizeof(FlowTextPicParams))) return FALSE;
     FlowTextPicParams p;
     memcpy(&p, record, sizeof p);
+    if (m_bHeld) g_FlowPicCache.Unhold(m_nCode, m_nVariant);
+    m_bHeld = false;
     m_nCode = p.code;
     m_nVariant = p.variant;
-    return CreateFrom(p.text);
+    if (!CreateFrom(p.text)) return FALSE;
+    g_FlowPicCache.Hold(m_nCode, m_nVariant);  // its sprite stays while the picture lives
+    m_bHeld = true;
+    return TRUE;
+}
+
+CFlowTextPic::~CFlowTextPic() {
+    if (m_bHeld) g_FlowPicCache.Unhold(m_nCode, m_nVariant);
 }
 
 bool CFlowTextPic::Tick() {

@@ -112,7 +112,7 @@ protected:
 
 class CFlowTextPic : public CFlowText {
 public:
-    explicit CFlowTextPic(CCreatureView* owner) : CFlowText(owner), m_nCode(0xFFFF), m_nVariant(0) {}
+    explicit CFlowTextPic(CCreatureView* owner) : CFlowText(owner), m_nCode(0xFFFF), m_nVariant(0), m_bHeld(false) {}
 
     // size must be 40 (FlowTextPicParams).
     BOOL Create(const void* record, int size);
@@ -122,11 +122,13 @@ public:
     int GetVariant() const { return m_nVariant; }
 
 protected:
-    ~CFlowTextPic() override {}
+    // Lets go of the key it holds in the picture sprites' cache.
+    ~CFlowTextPic() override;
     bool Tick() override;
 
     int m_nCode;
     int m_nVariant;
+    bool m_bHeld;  // holds its key in g_FlowPicCache (from a successful Create on)
 };
 
 #endif

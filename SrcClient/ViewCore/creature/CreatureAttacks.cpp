@@ -19,6 +19,7 @@
 #include "CViewResources.h"
 #include "CreatureStates.h"
 #include "IMapView.h"
+#include "LiveObjects.h"
 #include "LogPrintf.h"
 #include "MagicCreate.h"
 #include "SkillKinds.h"
@@ -113,7 +114,7 @@ IScriptNode* CCreatureView::PrepareAttack(SkillUseInfo* info, bool preAttack, in
     info->nTable = 0;
     info->nOwnerTileX = int(m_ptTile.x);
     info->nOwnerTileY = int(m_ptTile.y);
-    CCreatureView* target = info->pTargetView;
+    CCreatureView* target = LiveView(info->pTargetView);  // a released view is none
     if (target) {
         const POINT tile = target->GetTilePos();
         info->nTargetTileX = int(tile.x);
@@ -286,12 +287,17 @@ int CCreatureView::cmdBeHit(INT_PTR a, INT_PTR) {
 
 void CCreatureView::HandleBeHit(const BeHitInfo* info) {
     if (!info) return;
-    CCreatureView* attacker = info->pAttacker;
+    CCreatureView* attacker = LiveView(info->pAttacker);
     CMagicMgr* manager = attacker ? attacker->FindMagicMgr(info->nMagicId) : nullptr;
     if (manager)
         manager->AddHit(this, info->nType, info->nValue);
     else
         PlayBeHit(info->nType, info->nValue, attacker, 0, 0);
+}
+
+CCreatureView* CCreatureView::LiveView(const CItemObj* item) {
+    if (!item) return nullptr;
+    return LiveObjects<CCreatureView>::Find([item](CCreatureView* view) { return static_cast<const CItemObj*>(view) == item; });
 }
 
 void CCreatureView::PlayBeHit(int type, int value, CCreatureView* attacker, int beHitMagicId, int beHitSoundId) {

@@ -168,3 +168,11 @@ int CMagicMgr::IsTileMagicBlocked(POINT tile) {
     if (!cell) return 0;
     return (cell->flags & MAPCELL_BLOCKS_MAGIC) ? 0 : 1;
 }
+
+POINT CMagicMgr::ClampToTileRange(int tileX, int tileY) {
+    auto clamp = [](int v) { return v < -MAGIC_TILE_RANGE ? -MAGIC_TILE_RANGE : (v > MAGIC_TILE_RANGE ? MAGIC_TILE_RANGE : v); };
+    POINT tile;
+    tile.x = clamp(tileX);
+    tile.y = clamp(tileY);
+    return tile;
+}

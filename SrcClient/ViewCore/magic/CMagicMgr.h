@@ -46,6 +46,7 @@
 #include <list>
 
 class CCreatureView;
+class CItemObj;
 
 // Timer ids of the managers' timer sinks, and their intervals.
 #define MAGICMGR_TIMER_START 1     // the start, after GetDelay ms
@@ -53,6 +54,9 @@ class CCreatureView;
 #define MAGICMGR_TIMER_TOTAL 3     // a total or loop time
 #define MAGICMGR_TIMER_DESTROY 10  // the self-destruction after the last sprite
 #define MAGICMGR_DEFAULT_DELAY 2000
+// Tile coordinates a map can have: beyond this on either side a tile's map pixels (64 x 32
+// per tile) would leave the map view's 32-bit pixel coordinates.
+#define MAGIC_TILE_RANGE (0x7FFFFFFF / 64)
 #define MAGICMGR_DESTROY_DELAY 5000
 
 // One hit held back by a manager; owned by its queue and freed when it leaves it.
@@ -70,7 +74,7 @@ struct BeHitInfo {
     int32_t bPlayBeHit;      // nonzero: the target enters its be-hit state
     int32_t nType;           // be-hit type 0..5
     int32_t nValue;          // the number shown
-    CCreatureView* pAttacker;  // may be null
+    CItemObj* pAttacker;     // the attacker's creature view (an item of the library); may be null
 };
 static_assert(sizeof(void*) != 4 || (sizeof(BeHitInfo) == 20 && offsetof(BeHitInfo, nType) == 8 &&
                                      offsetof(BeHitInfo, nValue) == 12 && offsetof(BeHitInfo, pAttacker) == 16),
@@ -145,6 +149,9 @@ public:
     // with none of the MAPCELL_BLOCKS_MAGIC bits), 0 when it may not (blocking bits, or no
     // cell), -1 when the tile is off the map or there is no map view.
     static int IsTileMagicBlocked(POINT tile);
+    // A tile from outside (a request, a block) brought into MAGIC_TILE_RANGE per axis, so that
+    // the area arithmetic on it stays defined; a tile clamped is still on no map.
+    static POINT ClampToTileRange(int tileX, int tileY);
 
 protected:
     // Plays one hit on a live target with this manager's attacker, magic and sound.

@@ -4,6 +4,8 @@
 #include "CMagicMgr.h"
 #include "CStaticObjEx.h"
 #include "IMapView.h"
+#include "LiveObjects.h"
+#include "MagicAfterimages.h"
 #include "ViewCoreState.h"
 #include "ViewHelpers.h"
 
@@ -21,18 +23,19 @@ int Truncated(double v) {
 
 }  // namespace
 
+void ReleaseAllLiveAfterimages() {
+    LiveObjects<CStaticObjEx>::EndAll([](CStaticObjEx* image) { image->Release(); });
+}
+
 bool LeaveAfterimage(CCreatureView* view) {
     if (!view) return false;
-    CStaticObjEx* image = new CStaticObjEx();
+    CStaticObjEx* image = new CListedImage<CStaticObjEx>();
     if (!image->CreateFromView(view)) {
         image->Release();
         return false;
     }
     const POINT tile = image->GetTilePos();
-    if (!image->AddToMap(&tile) || !image->AddToTimerAxis()) {
-        image->Release();
-        return false;
-    }
+    if (!image->AddToMap(&tile) || !image->AddToTimerAxis()) image->Release();  // this one is skipped
     return true;  // it fades and goes by itself
 }
 
@@ -40,12 +43,18 @@ bool LeaveAfterimage(CCreatureView* view) {
 
 CMagicMgrChangeLoc::CMagicMgrChangeLoc() : m_pOwner(nullptr), m_nStep(0) {
     for (PathPoint& p : m_Path) p = PathPoint{0, 0, 0, 0};
+    LiveObjects<CMagicMgrChangeLoc>::Add(this);
 }
 
 CMagicMgrChangeLoc::~CMagicMgrChangeLoc() {
     ViewCoreKillTimer(MAGICMGR_TIMER_STEP, this);
     if (m_pOwner) m_pOwner->UnwatchView(&m_pOwner);
     m_pOwner = nullptr;
+    LiveObjects<CMagicMgrChangeLoc>::Remove(this);
+}
+
+void CMagicMgrChangeLoc::DeleteAllLive() {
+    LiveObjects<CMagicMgrChangeLoc>::EndAll([](CMagicMgrChangeLoc* dash) { delete dash; });
 }
 
 int CMagicMgrChangeLoc::Create(int tileX, int tileY, CCreatureView* view) {
@@ -65,17 +74,23 @@ int CMagicMgrChangeLoc::Create(int tileX, int tileY, CCreatureView* view) {
     a.y = Truncated(double(a.y) + offset.y);
     if (own.x != tileX || own.y != tileY) view->SetDir(GetDir8(a, b));
 
-    // Each point is taken from A directly, so that no rounding adds up over the steps: the
-    // last one is B itself, on the tile the dash goes to.
-    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    // The step is a fifteenth of the way in single precision, added up from A; each point is
+    // the position truncated. The sum of the fifteen steps misses B by the rounding of the
+    // floats, which the truncation would turn into a pixel short of the tile (on a tile's
+    // corner, the next tile): the last point is B itself, on the tile the dash goes to.
+    const float stepX = float(double(b.x) - double(a.x)) / float(MAGIC_DASH_STEPS);
+    const float stepY = float(double(b.y) - double(a.y)) / float(MAGIC_DASH_STEPS);
+    float x = float(a.x), y = float(a.y);
     for (int i = 0; i < MAGIC_DASH_STEPS; ++i) {
-        const double x = a.x + dx * (i + 1) / MAGIC_DASH_STEPS;
-        const double y = a.y + dy * (i + 1) / MAGIC_DASH_STEPS;
-        const POINT at = {Truncated(x), Truncated(y)};
+        x += stepX;
+        y += stepY;
+        const bool last = i == MAGIC_DASH_STEPS - 1;
+        const double px = last ? double(b.x) : double(x), py = last ? double(b.y) : double(y);
+        const POINT at = {Truncated(px), Truncated(py)};
         POINT tile = {0, 0}, centre = {0, 0};
         map->ScreenToTile(&at, &tile);
         map->TileToScreen(&tile, &centre);
-        m_Path[i] = PathPoint{int(tile.x), int(tile.y), Truncated(x - centre.x), Truncated(y - centre.y)};
+        m_Path[i] = PathPoint{int(tile.x), int(tile.y), Truncated(px - centre.x), Truncated(py - centre.y)};
     }
 
     // For the dash the owner stands on its tile without marking the cell.

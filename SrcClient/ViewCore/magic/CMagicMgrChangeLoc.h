@@ -7,11 +7,12 @@
 // position to the tile's centre, turns the owner towards the tile (unless it is its own) and
 // puts the owner back on its tile without cell marking for the dash. When the dash ends the
 // owner marks its cell again, and the dash destroys itself. It belongs to nobody: the owner
-// dying ends it at once, and so does an afterimage that cannot be made. Start makes one and
-// destroys it when Create refuses.
+// dying ends it at once, and so does an afterimage that cannot be made of the owner; one that
+// the map view or the timer axis refuses is skipped, and the owner goes on to the end of its
+// path. Start makes one and destroys it when Create refuses.
 //
 // CMagicMgrShadow: an afterimage of its owner every 15 ms for as long as it lives; a tick whose
-// afterimage cannot be made is skipped. A view holds at most one, in its shadow slot: StartOn
+// afterimage cannot be made, placed or started is skipped. A view holds at most one, in its shadow slot: StartOn
 // replaces the view's trail with a new one, and a trail's destruction clears the slot that
 // holds it, so the slot never keeps a trail that is gone. The view destroys its trail when it
 // goes.
@@ -32,7 +33,8 @@ class CCreatureView;
 #define MAGIC_DASH_STEPS 15
 #define MAGIC_DASH_TICKS 31  // afterimages of one dash
 
-// An afterimage of the view on its tile, placed and started; false when none could be made.
+// An afterimage of the view on its tile, placed and started; false when none could be made of
+// the view. One that cannot be placed or started is released (skipped): true all the same.
 bool LeaveAfterimage(CCreatureView* view);
 
 class CMagicMgrChangeLoc : public ITimerSink {
@@ -53,6 +55,8 @@ public:
 
     // Makes a dash; one that Create refuses is destroyed. Answers Create's answer.
     static int Start(int tileX, int tileY, CCreatureView* view);
+    // Every dash still running is destroyed (the library's shut-down: nobody else holds one).
+    static void DeleteAllLive();
 
     CCreatureView* GetOwner() const { return m_pOwner; }
     int GetStepCount() const { return m_nStep; }

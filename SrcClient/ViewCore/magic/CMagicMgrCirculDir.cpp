@@ -84,7 +84,7 @@ void CMagicMgrCirculDir::StartSprites() {
     m_nDone = 0;
     m_bSpritesStarted = true;
     for (int i = 0; i < m_nCount; ++i)
-        if (m_ppSprites[i]) StartMagicSprite(m_ppSprites[i], m_ptTile);
+        if (m_ppSprites[i] && !PlayMagicSprite(m_Hooks, m_ppSprites[i], m_ptTile)) SpriteDone();
 }
 
 void CMagicMgrCirculDir::OnTimer(DWORD id) {
@@ -108,7 +108,10 @@ void CMagicMgrCirculDir::OnPlayDone(CMagic* sprite, int tileX, int tileY) {
             m_ppSprites[i] = nullptr;  // it destroys itself after this call
             ours = true;
         }
-    if (!ours) return;
+    if (ours) SpriteDone();
+}
+
+void CMagicMgrCirculDir::SpriteDone() {
     if (++m_nDone == m_nCount)
         ViewCoreSetTimer(MAGICMGR_TIMER_DESTROY, this, MAGICMGR_DESTROY_DELAY, "ViewCore!!CMagicMgrCirculDir::OnPlayDone");
 }

@@ -7,7 +7,8 @@
 //     ends, and the manager with it). A sprite that cannot be loaded releases every one made
 //     and answers 0. With the real-time flag the sprites show at once; else at the start.
 //   - The start (timer 1 after GetDelay ms, or Play) releases the hits. When all n sprites
-//     ended the manager destroys itself 5000 ms later (timer 10).
+//     ended the manager destroys itself 5000 ms later (timer 10); a sprite that cannot be
+//     placed or started is let go and counts as ended (PlayMagicSprite).
 //   - Destruction kills its timers and frees the array; a sprite still playing plays on
 //     without a listener, one never started is released.
 //
@@ -52,6 +53,8 @@ protected:
 
 private:
     void StartSprites();
+    // One more sprite has ended (or could not play); after the n-th, timer 10.
+    void SpriteDone();
 
     CMagicHooks m_Hooks;
     CMagicDir8** m_ppSprites;  // the array owned; each sprite until it ends

@@ -61,9 +61,12 @@ void CMagicMgrGeneral::OnTimer(DWORD id) {
         ViewCoreKillTimer(MAGICMGR_TIMER_START, this);
         SetStarted();
         if (m_pRun) {
-            const POINT tile = LiveViewTile(m_pTarget, m_ptTarget);
-            StartMagicSprite(m_pRun, tile);
+            const bool playing = PlayMagicSprite(m_Hooks, m_pRun, LiveViewTile(m_pTarget, m_ptTarget));
             if (!m_bOnceAttack) ReleaseHits();
+            if (!playing) {
+                RunEnded();  // as if it had played
+                return;
+            }
             if (m_nLoopTime > 0)
                 ViewCoreSetTimer(MAGICMGR_TIMER_TOTAL, this, DWORD(m_nLoopTime), "ViewCore!!CMagicMgrGeneral::OnTimer");
         } else if (m_pExplode) {
@@ -87,7 +90,19 @@ void CMagicMgrGeneral::OnTimer(DWORD id) {
 void CMagicMgrGeneral::StartExplode() {
     ReleaseHits();
     if (!m_pExplode) return;
-    StartMagicSprite(m_pExplode, LiveViewTile(m_pTarget, m_ptTarget));
+    if (!PlayMagicSprite(m_Hooks, m_pExplode, LiveViewTile(m_pTarget, m_ptTarget))) ExplodeEnded();
+}
+
+void CMagicMgrGeneral::RunEnded() {
+    m_bLoopCtrl = 0;
+    if (m_pExplode)
+        StartExplode();
+    else
+        ExplodeEnded();
+}
+
+void CMagicMgrGeneral::ExplodeEnded() {
+    ViewCoreSetTimer(MAGICMGR_TIMER_DESTROY, this, MAGICMGR_DESTROY_DELAY, "ViewCore!!CMagicMgrGeneral::OnPlayDone");
 }
 
 void CMagicMgrGeneral::OnPlayDone(CMagic* sprite, int tileX, int tileY) {
@@ -95,17 +110,11 @@ void CMagicMgrGeneral::OnPlayDone(CMagic* sprite, int tileX, int tileY) {
     (void)tileY;
     if (m_pRun && sprite == m_pRun) {
         m_pRun = nullptr;  // it destroys itself after this call
-        m_bLoopCtrl = 0;
-        if (m_pExplode) {
-            StartExplode();
-            return;
-        }
+        RunEnded();
     } else if (m_pExplode && sprite == m_pExplode) {
         m_pExplode = nullptr;
-    } else {
-        return;
+        ExplodeEnded();
     }
-    ViewCoreSetTimer(MAGICMGR_TIMER_DESTROY, this, MAGICMGR_DESTROY_DELAY, "ViewCore!!CMagicMgrGeneral::OnPlayDone");
 }
 
 void CMagicMgrGeneral::Play() {

@@ -13,6 +13,8 @@
 //   - The loop ends at the loop time (timer 3), at Stop (can-control only; before the start
 //     Stop destroys the manager), or at a once-attack hit; the run sprite then plays to its
 //     end. 5000 ms after the last sprite ended the manager destroys itself (timer 10).
+//   - A sprite that cannot be placed or started (PlayMagicSprite) is let go and counts as
+//     ended at once, so the manager still ends.
 //   - Destruction releases every sprite still held (unhooked first) and kills its timers.
 //
 // Timers: 1 "ViewCore!!CMagicMgrGeneral::Create", 3 "ViewCore!!CMagicMgrGeneral::OnTimer",
@@ -52,6 +54,10 @@ private:
     void EndLoop();
     // Releases the hits and starts the explode sprite at the target's tile.
     void StartExplode();
+    // The run sprite has ended (or could not play): the explode sprite follows, if any.
+    void RunEnded();
+    // The last sprite has ended (or could not play): the manager goes 5000 ms later.
+    void ExplodeEnded();
 
     CMagicHooks m_Hooks;
     CMagicLoop* m_pRun;      // owned until it ends; null when none or finished

@@ -2,6 +2,7 @@
 
 #include "CMagicLoop.h"
 #include "CMagicSingleDir.h"
+#include "MagicMgrSprites.h"
 #include "MagicSpriteRecords.h"
 #include "ViewCoreState.h"
 #include "platform_ext.h"
@@ -123,13 +124,8 @@ void CMagicMgrMultiDirEx::Launch(int i) {
     CMagicSingleDir* p = m_pProjectiles[i];
     if (!p || m_bLaunched[i]) return;
     m_bLaunched[i] = true;
-    const POINT tile = p->GetTilePos();
-    if (p->AddToMap(&tile) && p->AddToTimerAxis()) return;
-    // It cannot fly: it goes, and lands at once without an explode.
-    m_Hooks.Unhook(p);
-    m_pProjectiles[i] = nullptr;
-    p->Release();
-    Landed(i, 0, 0, false);
+    if (PlayMagicSprite(m_Hooks, m_pProjectiles[i], p->GetTilePos())) return;
+    Landed(i, 0, 0, false);  // it could not fly and went: it lands at once without an explode
 }
 
 void CMagicMgrMultiDirEx::Play() {
@@ -164,13 +160,8 @@ void CMagicMgrMultiDirEx::Landed(int i, int tileX, int tileY, bool explode) {
     CMagicLoop* e = m_pExplodes[i];
     if (!e) return;
     m_bExploding[i] = true;
-    if (explode) {
-        const POINT at = {tileX, tileY};
-        if (e->AddToMap(&at) && e->AddToTimerAxis()) return;
-    }
-    m_Hooks.Unhook(e);
-    m_pExplodes[i] = nullptr;
-    e->Release();
+    if (explode && PlayMagicSprite(m_Hooks, m_pExplodes[i], POINT{tileX, tileY})) return;
+    DropMagicSprite(m_Hooks, m_pExplodes[i]);  // not shown (or already let go)
     ExplodeEnded(i);
 }
 

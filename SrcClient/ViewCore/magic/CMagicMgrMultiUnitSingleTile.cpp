@@ -2,6 +2,7 @@
 
 #include "CCreatureView.h"
 #include "CMagicRain.h"
+#include "MagicMgrSprites.h"
 #include "MagicSpriteRecords.h"
 #include "ViewCoreState.h"
 
@@ -102,13 +103,9 @@ void CMagicMgrMultiUnitSingleTile::Start() {
 
 void CMagicMgrMultiUnitSingleTile::Launch(int i) {
     if (i < 0 || i >= m_nCount || !m_pUnits[i]) return;
-    CMagicRain* unit = m_pUnits[i];
     m_pStarted[i] = true;
-    if (unit->AddToMap(&m_ptTile) && unit->AddToTimerAxis()) return;
-    // It cannot play: it goes, counted as landed and ended so that the hits and the end come.
-    m_Hooks.Unhook(unit);
-    m_pUnits[i] = nullptr;
-    unit->Release();
+    if (PlayMagicSprite(m_Hooks, m_pUnits[i], m_ptTile)) return;
+    // It could not play and went: counted as landed and ended so that the hits and the end come.
     Landed();
     Ended(i);
 }

@@ -6,6 +6,7 @@
 #include "CStaticObjEx.h"
 #include "CreatureStates.h"
 #include "IMapView.h"
+#include "MagicAfterimages.h"
 #include "ViewCoreState.h"
 #include "platform_ext.h"
 
@@ -108,8 +109,9 @@ int CMagicMgrMultiUnit::Create(const void* params, int size) {
     m_nTotalTime = block.nTotalTime;
     m_nInterval = block.nDelay;
     m_nWidth = block.nWidth;
-    m_ptOrigin.x = block.nTargetTileX - block.nWidth / 2;
-    m_ptOrigin.y = block.nTargetTileY - block.nWidth / 2;
+    const POINT centre = ClampToTileRange(block.nTargetTileX, block.nTargetTileY);
+    m_ptOrigin.x = centre.x - block.nWidth / 2;
+    m_ptOrigin.y = centre.y - block.nWidth / 2;
     SetStartTimer();
     return 1;
 }
@@ -149,8 +151,7 @@ int CMagicMgrWanJian::Create(const void* params, int size) {
     if (block.nDelay < 1) return 0;
     m_nTotalTime = block.nTotalTime;
     m_nInterval = block.nDelay;
-    m_ptTile.x = block.nOwnerTileX;
-    m_ptTile.y = block.nOwnerTileY;
+    m_ptTile = ClampToTileRange(block.nOwnerTileX, block.nOwnerTileY);
     m_nFacing = m_pOwner ? m_pOwner->GetDir() : 0;
     SetStartTimer();
     return 1;
@@ -162,7 +163,7 @@ bool CMagicMgrWanJian::Spawn() {
                                      {stateLoop8, stateAttack14, stateAttack15}};
     const int variant = m_pOwner->GetAttackVariant() == 1 ? 1 : 0;
     const int pose = kPoses[variant][CrtRand() % 3];
-    CStaticObjActEx* copy = new CStaticObjActEx();
+    CStaticObjActEx* copy = new CListedImage<CStaticObjActEx>();
     if (!copy->CreateFromView(m_pOwner, pose, m_nFacing)) {
         copy->Release();
         return false;

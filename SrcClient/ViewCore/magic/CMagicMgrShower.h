@@ -11,7 +11,8 @@
 //
 // CMagicMgrMultiUnit: falling units (CMagicRain, from the 60-byte step record the block
 // names) on random tiles of the N x N area around the target tile (origin = target - N / 2
-// per axis, N 1..20). A tick whose tile is off the map, or already holds a magic sprite
+// per axis, N 1..20; the target tile is first brought into MAGIC_TILE_RANGE, where the
+// arithmetic stays defined). A tick whose tile is off the map, or already holds a magic sprite
 // (item class 10), spawns nothing. The units are not the manager's: they get no listener, play
 // on and end by themselves, also after the manager is gone.
 //

@@ -69,11 +69,20 @@ void CMagicMgrSingleDir::OnTimer(DWORD id) {
     if (id == MAGICMGR_TIMER_START) {
         ViewCoreKillTimer(MAGICMGR_TIMER_START, this);
         SetStarted();
-        if (m_pRun) StartMagicSprite(m_pRun, m_pRun->GetTilePos());
+        // A projectile that cannot fly lands at once where it stands, without its explode.
+        if (m_pRun && !PlayMagicSprite(m_Hooks, m_pRun, m_pRun->GetTilePos())) {
+            DropMagicSprite(m_Hooks, m_pExplode);
+            Ended();
+        }
         return;
     }
     ViewCoreKillTimer(MAGICMGR_TIMER_DESTROY, this);
     delete this;
+}
+
+void CMagicMgrSingleDir::Ended() {
+    ReleaseHits();
+    ViewCoreSetTimer(MAGICMGR_TIMER_DESTROY, this, MAGICMGR_DESTROY_DELAY, "ViewCore!!CMagicMgrSingleDir::OnPlayDone");
 }
 
 void CMagicMgrSingleDir::OnPlayDone(CMagic* sprite, int tileX, int tileY) {
@@ -82,15 +91,14 @@ void CMagicMgrSingleDir::OnPlayDone(CMagic* sprite, int tileX, int tileY) {
         ReleaseHits();
         if (m_pExplode) {
             m_bExplodeStarted = true;
-            StartMagicSprite(m_pExplode, POINT{tileX, tileY});
-            return;
+            if (PlayMagicSprite(m_Hooks, m_pExplode, POINT{tileX, tileY})) return;
         }
     } else if (m_pExplode && sprite == m_pExplode) {
         m_pExplode = nullptr;
     } else {
         return;
     }
-    ViewCoreSetTimer(MAGICMGR_TIMER_DESTROY, this, MAGICMGR_DESTROY_DELAY, "ViewCore!!CMagicMgrSingleDir::OnPlayDone");
+    Ended();
 }
 
 void CMagicMgrSingleDir::Play() {

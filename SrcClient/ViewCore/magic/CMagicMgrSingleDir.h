@@ -8,7 +8,9 @@
 //     refused block or sprite answers 0 with every sprite it made released and cleared.
 //   - At the start the projectile is placed at its start tile and flies; when it arrives the
 //     hits are released, then the explode sprite starts at the arrival tile. 5000 ms after the
-//     last sprite ended the manager destroys itself (timer 10).
+//     last sprite ended the manager destroys itself (timer 10). A projectile that cannot be
+//     placed or started lands at once where it stands, without its explode; an explode that
+//     cannot is skipped (PlayMagicSprite).
 //   - Destruction kills its timers; a sprite still playing plays on without a listener, one
 //     never started is released.
 //
@@ -42,6 +44,10 @@ public:
     CMagicLoop* GetExplodeSprite() const { return m_pExplode; }
 
 private:
+    // The last sprite has ended (or could not play): the hits are released and the manager
+    // goes 5000 ms later.
+    void Ended();
+
     CMagicHooks m_Hooks;
     CMagicSingleDir* m_pRun;  // held until it arrives
     CMagicLoop* m_pExplode;   // held until it ends

@@ -9,11 +9,8 @@
 // ---- CMagicPhased ---------------------------------------------------------------------------
 
 BOOL CMagicPhased::LoadPhased(const void* record, int length) {
-    MagicPhasedRecord r;
-    memcpy(&r, record, sizeof r);
-    if (!CMagicLife::OnCreateItem(record, length)) return FALSE;
-    m_nLoopStart = r.loopStart - 1;
-    m_nLoopEnd = r.loopEnd - 1;
+    // CMagicLife's loop form: the magic record, Life and the loop frames stored 0-based.
+    if (!CreateLoop(record, length)) return FALSE;
     if (m_nLoopStart < 0 || m_nLoopStart >= m_nLoopEnd || m_nLoopEnd >= m_Frames.count) return FALSE;
     m_nPhase = MAGIC_PHASE_INTRO;
     return TRUE;

@@ -63,7 +63,8 @@ int FinishMagicMgr(const MagicMgrSetup* setup, IScriptNode* record, const SkillU
         manager->SetBeHitMagicID(beHit);
     }
     if (setup->setOwner && view) manager->SetOwner(view);
-    if (setup->setTarget && info && info->pTargetView) manager->SetTarget(info->pTargetView);
+    CCreatureView* target = info ? CCreatureView::LiveView(info->pTargetView) : nullptr;  // a released view is none
+    if (setup->setTarget && target) manager->SetTarget(target);
     if (setup->setOwner && info) manager->SetID(info->nMagicId);
     if (manager->Create(block, size)) {
         if (setup->list && view) view->AddMagicMgr(manager);
@@ -152,8 +153,8 @@ bool BuildProjectile(int runId, const SkillUseInfo* info, CCreatureView* view, i
     out->dirs.anCallerValues[PROJECTILE_OWNER_TILE] = info->nOwnerTileX;
     out->dirs.anCallerValues[PROJECTILE_OWNER_TILE + 1] = info->nOwnerTileY;
     int targetX = info->nTargetTileX, targetY = info->nTargetTileY;
-    if (info->pTargetView) {
-        const POINT tile = info->pTargetView->GetTilePos();
+    if (CCreatureView* target = CCreatureView::LiveView(info->pTargetView)) {
+        const POINT tile = target->GetTilePos();
         targetX = int(tile.x);
         targetY = int(tile.y);
     }

@@ -46,8 +46,7 @@ bool ReadMagicBlock(const void* params, int size, Block* out) {
 MagicSingleDirRecord ProjectileSpriteRecord(const ProjectileRecord& record);
 
 // Places a sprite on the current map view at a tile and starts its frame timer, both in any
-// case (a sprite the map view refused still plays its time and ends); false unless both
-// succeeded.
+// case; false unless both succeeded.
 bool StartMagicSprite(CMagic* sprite, POINT tile);
 // Lets go of a sprite: unhooks it (so its release tells nobody) and releases it. Null does
 // nothing.
@@ -58,6 +57,17 @@ void DropMagicSprite(CMagicHooks& hooks, Sprite*& sprite) {
     Sprite* held = sprite;
     sprite = nullptr;
     ReleaseMagicSprite(hooks, held);
+}
+// Plays a sprite a manager holds in a field: places it at a tile and starts its frame timer.
+// One that cannot be placed or started (no map view, a tile the map refuses, a frame interval
+// of 0 or below) would never end, or end unseen: it is let go at once (DropMagicSprite, so
+// its release tells nobody) and the field cleared. False then: the manager goes on as if
+// the sprite had ended.
+template <class Sprite>
+bool PlayMagicSprite(CMagicHooks& hooks, Sprite*& sprite, POINT tile) {
+    if (StartMagicSprite(sprite, tile)) return true;
+    DropMagicSprite(hooks, sprite);
+    return false;
 }
 // The tile of a live view, else the fallback.
 POINT LiveViewTile(CCreatureView* view, POINT fallback);

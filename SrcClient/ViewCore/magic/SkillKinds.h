@@ -19,6 +19,8 @@
 
 #include "win32.h"
 
+#include "SkillUseInfo.h"
+
 #include <stddef.h>
 
 #include <array>
@@ -29,28 +31,8 @@ struct IScriptNode;
 
 // ---- the request -------------------------------------------------------------------------
 
-// The request of one magic display. Sibling modules build it and hand its address to the
-// attack commands; the views build it for their own effects. On the 32-bit target it keeps
-// the 52-byte layout the modules write; pointer fields are real pointers everywhere.
-struct SkillUseInfo {
-    int nOwnerTileX;        // the caster's tile (the attack commands set the view's own)
-    int nOwnerTileY;
-    int nTable;             // record table: 0 skills, 1 view effects, 2 status appearances, 3 marks
-    int nSkillId;           // id within the table; 0 = plain attack
-    int nLevel;             // 1-based level: the record's child level - 1
-    int nMagicId;           // the manager's instance id (SetID)
-    int nTargetTileX;       // the target's tile
-    int nTargetTileY;
-    CCreatureView* pTargetView;     // may be null
-    BYTE abReserved[12];            // not read
-    IClientThing* pStatusCreature;  // whose statuses the status-checking kinds test; null = the local player
-};
-#if !defined(_WIN64) && (defined(_WIN32) || defined(__i386__))
-static_assert(offsetof(SkillUseInfo, nTable) == 8 && offsetof(SkillUseInfo, nMagicId) == 20 &&
-                  offsetof(SkillUseInfo, pTargetView) == 32 && offsetof(SkillUseInfo, abReserved) == 36 &&
-                  offsetof(SkillUseInfo, pStatusCreature) == 48 && sizeof(SkillUseInfo) == 52,
-              "SkillUseInfo keeps the modules' 52-byte layout");
-#endif
+// SkillUseInfo, the request of one magic display, is the modules' (SkillUseInfo.h): its target
+// view is read only through CCreatureView::LiveView.
 
 // ---- kinds and tables --------------------------------------------------------------------
 
