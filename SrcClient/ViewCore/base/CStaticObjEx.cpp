@@ -1,6 +1,7 @@
 #include "CStaticObjEx.h"
 
 #include "IMapView.h"
+#include "LiveObjects.h"
 #include "ViewCoreState.h"
 
 #include <math.h>
@@ -40,12 +41,18 @@ CStaticObjEx::CStaticObjEx()
     memset(&m_Key, 0, sizeof m_Key);
     SetRectEmptyOf(&m_rcFrame);
     SetRectEmptyOf(&m_rcScreen);
+    LiveObjects<CStaticObjEx>::Add(this);
 }
 
 CStaticObjEx::~CStaticObjEx() {
+    LiveObjects<CStaticObjEx>::Remove(this);
     CStaticObjEx::KillTimers();
     if (m_pView) m_pView->UnwatchView(&m_pView);
     CStaticObjEx::RemoveFromMap();
+}
+
+void CStaticObjEx::ReleaseAllLive() {
+    LiveObjects<CStaticObjEx>::EndAll([](CStaticObjEx* image) { image->Release(); });
 }
 
 BOOL CStaticObjEx::CreateFromView(CCreatureView* view) {

@@ -42,6 +42,9 @@ class CStaticObjEx : public CStaticObj, public ITimerSink {
 public:
     CStaticObjEx();
     ~CStaticObjEx() override;
+    // Releases every afterimage and copy still alive (the library's shut-down): each is listed
+    // from its construction to its destruction.
+    static void ReleaseAllLive();
 
     int GetClassID() override { return ITEM_CLASS_MAGIC; }
     int GetDrawLayer() override { return STATIC_EX_LAYER; }

@@ -17,8 +17,8 @@
 #include "CMagic.h"
 #include "CMagicMgr.h"
 #include "CMagicMgrChangeLoc.h"
-#include "MagicAfterimages.h"
 #include "CPaletteVariantCache.h"
+#include "CStaticObjEx.h"
 #include "CVehicleView.h"
 #include "CViewResources.h"
 #include "GlyphSprites.h"
@@ -192,7 +192,7 @@ void ViewCoreShutDown() {
     } catch (...) {
     }
     try {
-        ReleaseAllLiveAfterimages();
+        CStaticObjEx::ReleaseAllLive();
     } catch (...) {
     }
 

@@ -5,7 +5,6 @@
 #include "CStaticObjEx.h"
 #include "IMapView.h"
 #include "LiveObjects.h"
-#include "MagicAfterimages.h"
 #include "ViewCoreState.h"
 #include "ViewHelpers.h"
 
@@ -23,13 +22,9 @@ int Truncated(double v) {
 
 }  // namespace
 
-void ReleaseAllLiveAfterimages() {
-    LiveObjects<CStaticObjEx>::EndAll([](CStaticObjEx* image) { image->Release(); });
-}
-
 bool LeaveAfterimage(CCreatureView* view) {
     if (!view) return false;
-    CStaticObjEx* image = new CListedImage<CStaticObjEx>();
+    CStaticObjEx* image = new CStaticObjEx();
     if (!image->CreateFromView(view)) {
         image->Release();
         return false;

@@ -6,7 +6,6 @@
 #include "CStaticObjEx.h"
 #include "CreatureStates.h"
 #include "IMapView.h"
-#include "MagicAfterimages.h"
 #include "ViewCoreState.h"
 #include "platform_ext.h"
 
@@ -163,7 +162,7 @@ bool CMagicMgrWanJian::Spawn() {
                                      {stateLoop8, stateAttack14, stateAttack15}};
     const int variant = m_pOwner->GetAttackVariant() == 1 ? 1 : 0;
     const int pose = kPoses[variant][CrtRand() % 3];
-    CStaticObjActEx* copy = new CListedImage<CStaticObjActEx>();
+    CStaticObjActEx* copy = new CStaticObjActEx();
     if (!copy->CreateFromView(m_pOwner, pose, m_nFacing)) {
         copy->Release();
         return false;
