@@ -86,6 +86,7 @@ function(client_module name)
   if(M_INCLUDES)
     target_include_directories(${name} PRIVATE ${M_INCLUDES})
   endif()
+  set_property(GLOBAL APPEND PROPERTY CLIENT_MODULES ${name})
 endfunction()
 
 # client_test(<name> [THREADED] SOURCES ... LIBS ... DEPENDS ...): a GoogleTest executable,

@@ -131,6 +131,12 @@ PLAT_API int PlatInjectKey(unsigned int virtualKey, int down);
 PLAT_API int PlatInjectFocus(HWND window);
 // The user closes the window from its frame: WM_SYSCOMMAND SC_CLOSE is posted to it.
 PLAT_API int PlatInjectClose(HWND window);
+// From now on, a request to end the process (SIGTERM, as `kill` and the end of the session
+// send it, or SIGINT, Ctrl+C in its terminal, unless the starting shell ignores it) closes its
+// top-level windows as Windows' taskkill does: WM_CLOSE is posted to each. A second request
+// ends the process at once. Answers 1 once the requests are taken. Windows: nothing (answers
+// 0): taskkill and the session's end reach the windows there themselves.
+PLAT_API int PlatCloseWindowsOnEndRequest(void);
 
 // ---- display modes ----------------------------------------------------------------------
 // Sets the display modes: count records of four ints (width, height, bits per pixel,

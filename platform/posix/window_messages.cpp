@@ -2,12 +2,17 @@
 // thread's key state, DefWindowProcA and its move and size loop, and the input controls.
 #include "window_internal.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <thread>
 
 namespace plat {
 namespace win {
@@ -1085,6 +1090,58 @@ PLAT_API int PlatInjectFocus(HWND window) {
 
 PLAT_API int PlatInjectClose(HWND window) {
     return PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0) ? 1 : 0;
+}
+
+// ---- end requests ------------------------------------------------------------------------
+// A signal handler may only write: the request reaches a thread of its own through a pipe,
+// and that thread posts the messages.
+namespace {
+int g_endRequests[2] = {-1, -1};
+
+void OnEndRequest(int) {
+    // One request only: a second one ends the process at once.
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    const int saved = errno;
+    const char byte = 1;
+    ssize_t ignored = write(g_endRequests[1], &byte, 1);
+    (void)ignored;
+    errno = saved;
+}
+
+void CloseTopLevelWindows() {
+    for (const WindowRef& w : plat::win::ZOrder())
+        PostMessageA(w->handle, WM_CLOSE, 0, 0);  // the list holds no window being destroyed
+}
+}  // namespace
+
+PLAT_API int PlatCloseWindowsOnEndRequest(void) {
+    static std::once_flag once;
+    static int installed = 0;
+    std::call_once(once, [] {
+        if (pipe2(g_endRequests, O_CLOEXEC) != 0) return;
+        std::thread([] {
+            char byte;
+            for (;;) {
+                ssize_t n = read(g_endRequests[0], &byte, 1);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return;
+                CloseTopLevelWindows();
+            }
+        }).detach();
+        struct sigaction action;
+        memset(&action, 0, sizeof action);
+        action.sa_handler = OnEndRequest;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        // A Ctrl+C the starting shell chose to ignore (a program started in the background)
+        // stays ignored.
+        struct sigaction before;
+        if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) sigaction(SIGINT, &action, nullptr);
+        installed = 1;
+    });
+    return installed;
 }
 
 }  // extern "C"

@@ -96,6 +96,9 @@ PLAT_API int PlatInjectFocus(HWND window) {
 
 PLAT_API int PlatInjectClose(HWND window) { return PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0) ? 1 : 0; }
 
+// Windows brings the end requests (taskkill, the session's end) to the windows itself.
+PLAT_API int PlatCloseWindowsOnEndRequest(void) { return 0; }
+
 PLAT_API int PlatDisplaySetModes(const int* modes, int count, int current) {
     std::lock_guard<std::mutex> g(g_modeLock);
     if (count <= 0) {

@@ -8,8 +8,9 @@
 # once, each ended after GTEST_PROGRAM_TIMEOUT seconds (default 1200). A program passes only
 # when it exits 0 and its closing summary adds up (tests ran = passed + failed + skipped, at
 # least one test ran, none failed); any other program counts as one failed test more than
-# the failures it reported. Prints one line per program as it ends, the output of every
-# program that did not pass, and finally "LABEL: N passed, N failed, N skipped".
+# the failures it reported. Prints one line per program as it ends (followed by the names of
+# the tests it skipped), the output of every program that did not pass, and finally
+# "LABEL: N passed, N failed, N skipped".
 # Returns non-zero when the list is missing or empty, DIR does not exist, or anything failed.
 # The totals are left in GTEST_PASSED, GTEST_FAILED and GTEST_SKIPPED.
 
@@ -22,6 +23,13 @@ gtest_summary() {
     seen && /^\[  SKIPPED \] [0-9]+ tests?[,.]/ { skipped = $4 }
     seen && /^\[  FAILED  \] [0-9]+ tests?, listed below:/ { failed = $4 }
     END { if (seen) printf "%d %d %d %d\n", ran, passed, failed, skipped }'
+}
+
+# gtest_skipped FILE: the names of the tests a program's closing summary lists as skipped.
+gtest_skipped() {
+  tr -d '\r' <"$1" | awk '
+    /^\[==========\] [0-9]+ tests? from .* ran\./ { seen = 1 }
+    seen && /^\[  SKIPPED \] [^0-9 ]/ { print $4 }'
 }
 
 run_gtest_programs() {
@@ -62,6 +70,7 @@ run_gtest_programs() {
         set -- $sum
         printf '%s: %-28s %5d passed, %d failed, %d skipped (%ss, exit %s)\n' \
           "$label" "${programs[$j]}" "$2" "$3" "$4" "$secs" "$rc"
+        [ "$4" -eq 0 ] || gtest_skipped "$work/$j.out" | sed "s/^/$label:   skipped: /"
       else
         printf '%s: %-28s no test summary (%ss, exit %s)\n' "$label" "${programs[$j]}" "$secs" "$rc"
       fi

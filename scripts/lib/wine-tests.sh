@@ -12,16 +12,10 @@ if [ $# -ne 1 ] || [ ! -d "$1" ]; then
   echo "wine: 0 passed, 1 failed, 0 skipped"
   exit 1
 fi
+source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 build=$(cd "$1" && pwd)
-export WINEDEBUG=-all
-export WINEPREFIX="$build/wineprefix"
-export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
-
-"$wine" wineboot -i </dev/null >/dev/null 2>&1 || true
+wine_start "$build"
 status=0
-run_gtest_programs wine "$build/test-executables.txt" "$build/bin" "${WINE_JOBS:-2}" "$wine" || status=1
-wineserver_bin=$(dirname "$wine")/wineserver
-[ -x "$wineserver_bin" ] && "$wineserver_bin" -k 2>/dev/null || true
+run_gtest_programs wine "$build/test-executables.txt" "$build/bin" "${WINE_JOBS:-2}" "$WINE" || status=1
+wine_stop
 exit $status

@@ -1,8 +1,10 @@
 // The demo world played whole: the real application object started over the stand-ins and the
 // demo tree, the demo session played by the controller for one minute on the manual clock, each
-// pass as the main loop makes it (the controller's pass, the deferred release, the timer check).
-// What a person would see is counted from the modules' own registries: EntityLink's things and
-// views, the map view's items and the timer axis's timers.
+// pass as the main loop makes it (the controller's pass, the deferred release, the timer check,
+// the scroll to the local player, the frame drawn with the cursor on the canvas the window is
+// shown). What a person would see is read from the drawn frame (its pixels and the texts the
+// canvas module recorded on it) and counted from the modules' own registries: EntityLink's
+// things and views, the map view's items and the timer axis's timers.
 #include "gameapp_support.h"
 
 #include "CClientWorld.h"
@@ -22,11 +24,13 @@
 #include "RenderLock.h"
 #include "SessionFormat.h"
 #include "StandInHub.h"
+#include "RasterTest.h"
 #include "TickLineTest.h"
 #include "platform_ext.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -83,9 +87,54 @@ protected:
         if (IController* controller = g_Global.GetController()) controller->SetPumpState(1);
         g_MapViewHelper.ReleaseDeferred();
         if (IController* controller = g_Global.GetController()) controller->SetPumpState(0);
+        // The tick's frame (CGameApp::Tick): the timers, the scroll, the frame and the cursor.
         if (ITimerAxis* axis = g_Global.m_TimerAxisHelper.GetAxis()) axis->OnCheck();
+        g_GameApp.ScrolltoCenter();
+        g_GameApp.DrawFrame(1);
+        if (ICanvas* canvas = g_GameApp.m_pDrawCanvas) {
+            g_GameApp.m_cd.SetCanvas(canvas);
+            g_GameApp.m_cd.DrawOnCanvas(canvas);
+        }
         m_now = GetTickCount() - m_start;
         for (const std::string& name : TimerNames()) m_seen.insert(name);
+    }
+    // The share of the frame's pixels that are not black, in thousandths.
+    int LitPermille() {
+        ICanvas* canvas = g_GameApp.m_pDrawCanvas;
+        if (!canvas || canvas->GetWidth() <= 0 || canvas->GetHeight() <= 0) return 0;
+        long lit = 0, all = 0;
+        for (int y = 0; y < canvas->GetHeight(); y += 2)
+            for (int x = 0; x < canvas->GetWidth(); x += 2, ++all) lit += canvas->GetPixel(x, y) != 0;
+        return int(lit * 1000 / all);
+    }
+    // The frame's pixels in a box of 2r x 2r round the screen's centre, where the scroll puts
+    // the local player (every second pixel of every second row).
+    std::vector<WORD> Centre(int r) {
+        std::vector<WORD> out;
+        ICanvas* canvas = g_GameApp.m_pDrawCanvas;
+        if (!canvas) return out;
+        const int cx = canvas->GetWidth() / 2, cy = canvas->GetHeight() / 2;
+        for (int y = cy - r; y < cy + r; y += 2)
+            for (int x = cx - r; x < cx + r; x += 2) out.push_back(canvas->GetPixel(x, y));
+        return out;
+    }
+    // The pixels of a whole frame that differ from another's, in thousandths.
+    static int DifferPermille(const std::vector<WORD>& a, const std::vector<WORD>& b) {
+        if (a.empty() || a.size() != b.size()) return 1000;
+        size_t n = 0;
+        for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+        return int(n * 1000 / a.size());
+    }
+    POINT Origin() {
+        IMapView* map = g_Global.m_pMapView;
+        return map ? POINT{map->GetViewOriginX(), map->GetViewOriginY()} : POINT{-1, -1};
+    }
+    // The timers set now beyond those of the map's own animated scene objects (which run as
+    // long as the map is drawn).
+    int TimersBeyondTheMap() {
+        int n = 0;
+        for (const std::string& name : TimerNames()) n += name.rfind("ViewCore!!CAniObj", 0) != 0;
+        return n;
     }
     // Passes until the session's clock reaches t (ms).
     void PlayTo(uint32_t t) {
@@ -224,6 +273,11 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     Pass();
     PlayTo(500);
     ASSERT_NE(nullptr, g_Global.m_pMapView);
+    // Each pass draws the frame: the map's ground covers the screen.
+    const int firstMap = demogen::DemoSessionStart(0).mapId, secondMap = demogen::DemoSessionStart(1).mapId;
+    ASSERT_NE(firstMap, secondMap);
+    EXPECT_EQ(firstMap, g_MapViewHelper.GetMapId());
+    EXPECT_GT(LitPermille(), 900);
     EXPECT_EQ(8, things());
     EXPECT_EQ(8, views());
     EXPECT_EQ(0, corpses());
@@ -264,8 +318,16 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     PlayTo(19200);
     EXPECT_EQ(1, corpses());
     EXPECT_EQ(1, Count(TimerNames(), "ViewCore!!CMonsterView::OnTimer"));
+    // The local player stands at the screen's centre, drawn over the ground: once everything
+    // has left, the same place shows the ground alone.
+    const std::vector<WORD> withPlayer = Centre(24);
+    const POINT standing = Origin();
+    const std::vector<WORD> mapOne = Centre(200);
     // Everything has left before the second map.
     PlayTo(19800);
+    EXPECT_EQ(standing.x, Origin().x);
+    EXPECT_EQ(standing.y, Origin().y);
+    EXPECT_GT(DifferPermille(withPlayer, Centre(24)), 100);
     EXPECT_EQ(0, things());
     EXPECT_EQ(0, views());
     EXPECT_EQ(nullptr, g_Global.m_pLocalPlayer);
@@ -273,13 +335,22 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     // items only.
     EXPECT_EQ(0, corpses());
     EXPECT_EQ(own, MapItems());
-    // The second map: the local player alone.
+    // The second map: the local player alone, on its own ground, walking: the scroll follows
+    // him from where he landed.
+    PlayTo(21500);
+    EXPECT_EQ(secondMap, g_MapViewHelper.GetMapId());
+    ASSERT_NE(nullptr, g_Global.m_pMapView);
+    EXPECT_GT(LitPermille(), 900);
+    EXPECT_GT(DifferPermille(mapOne, Centre(200)), 100);
+    const POINT landed = Origin();
     PlayTo(25000);
     EXPECT_EQ(1, things());
     EXPECT_EQ(1, views());
     ASSERT_NE(nullptr, g_Global.m_pLocalPlayer);
+    EXPECT_TRUE(Origin().x != landed.x || Origin().y != landed.y);
     // The first map again, the second fight: the wolf and the guard die.
     PlayTo(45000);
+    EXPECT_EQ(firstMap, g_MapViewHelper.GetMapId());
     EXPECT_EQ(8, things());
     EXPECT_EQ(8, views());
     PlayTo(14000 + 40000);
@@ -291,11 +362,11 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     EXPECT_EQ(0, views());
     EXPECT_EQ(nullptr, g_Global.m_pLocalPlayer);
     EXPECT_FALSE(g_GameApp.m_szPlayTime[0] == 0);
-    // The last two corpses lie and fade, then end themselves: afterwards no timer is left
-    // (the map's own use none) and the map holds only its own items.
+    // The last two corpses lie and fade, then end themselves: afterwards no timer is left but
+    // those of the map's animated scene objects, and the map holds only its own items.
     EXPECT_EQ(2, Count(TimerNames(), "ViewCore!!CMonsterView::cmdDie"));
-    while (Timers() > 0 && m_now < 180000) Pass();
-    EXPECT_EQ(0, Timers()) << Join(TimerNames());
+    while (TimersBeyondTheMap() > 0 && m_now < 180000) Pass();
+    EXPECT_EQ(0, TimersBeyondTheMap()) << Join(TimerNames());
     EXPECT_EQ(0, corpses());
     // Without a file of the library's data the message's reload says so, and the client goes on.
     RemoveFile("Data\\Scp\\ColorList.res");
@@ -328,9 +399,11 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
 }
 
 // The client closed in the middle of the fight (a corpse lying, magic managers whose owner has
-// gone and falling units still playing, floating numbers rising) leaves nothing allocated
-// behind: the library's shut-down ends them. LeakSanitizer's check at the program's exit sees
-// any left, once the modules holding them are gone.
+// gone and falling units still playing, floating numbers rising) leaves nothing behind: the
+// library's shut-down ends them. The modules' own registries say so right after the close (the
+// test holds the modules loaded to read them): no thing, view or corpse in EntityLink, no
+// timer on TickLine's axis, no canvas, bitmap or palette in Raster, nothing the stand-ins
+// track; LeakSanitizer's check at the program's exit sees any allocation left besides.
 TEST_F(DemoWorldTest, ClosingInTheMiddleOfTheFightLeavesNothing) {
     PlatClockSetManual(1, 100000);
     ASSERT_EQ(1, g_GameApp.InitGame(GetModuleHandleA(nullptr), nullptr, nullptr, &Trace()));
@@ -356,7 +429,40 @@ TEST_F(DemoWorldTest, ClosingInTheMiddleOfTheFightLeavesNothing) {
     EXPECT_TRUE(dashing());
     EXPECT_GT(Count(TimerNames(), "ViewCore!!CStaticObjEx::AddToTimerAxis"), 0);
     EXPECT_GT(corpses(), 0);
+    // The modules stay loaded past the close while the test holds them.
+    HMODULE entity = LoadLibraryA("EntityLink.dll");
+    HMODULE tickLine = LoadLibraryA("TickLine.dll");
+    HMODULE raster = LoadLibraryA("Raster.dll");
+    ASSERT_NE(nullptr, entity);
+    ASSERT_NE(nullptr, tickLine);
+    ASSERT_NE(nullptr, raster);
+    things = ModuleExport<int (*)()>(entity, "EntityLinkThingCount");
+    views = ModuleExport<int (*)()>(entity, "EntityLinkViewCount");
+    auto liveRaster = ModuleExport<PFN_RasterTestLiveObjects>(raster, "RasterTestLiveObjects");
+    ASSERT_NE(nullptr, things);
+    ASSERT_NE(nullptr, views);
+    ASSERT_NE(nullptr, liveRaster);
+    EXPECT_GT(things(), 0);
+    EXPECT_GT(views(), 0);
+    RasterLive before = {};
+    liveRaster(&before);
+    EXPECT_GT(before.canvases + before.bitmaps + before.rleBitmaps, 0);
+    ITimerAxis* axis = g_Global.m_TimerAxisHelper.GetAxis();
     g_GameApp.Close();
+    EXPECT_EQ(0, things());
+    EXPECT_EQ(0, views());
+    EXPECT_EQ(0, corpses());
+    EXPECT_EQ(0, listTimers(axis, nullptr, 0));  // no timer is left on the axis
+    RasterLive after = {};
+    liveRaster(&after);
+    EXPECT_EQ(0, after.canvases);
+    EXPECT_EQ(0, after.bitmaps);
+    EXPECT_EQ(0, after.rleBitmaps);
+    EXPECT_EQ(0, after.palettes);
+    EXPECT_EQ(0, StandInLiveCount("PackStore"));
+    FreeLibrary(raster);
+    FreeLibrary(tickLine);
+    FreeLibrary(entity);
 }
 
 // Riders alive when the client closes in the middle of the fight: beside the fight's own (on the

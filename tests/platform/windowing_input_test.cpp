@@ -1,10 +1,14 @@
 // Input as if from the user: mouse messages with their hit tests, cursors and MK_ flags,
 // click activation, capture, keys with their lParam bits, characters and the key state,
 // Alt+F4, hot keys, the caption drag of DefWindowProcA, and (POSIX) the focus and close
-// controls.
+// controls and the end request.
 #include "windowing_support.h"
 
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <signal.h>
+#endif
 
 using namespace wintest;
 
@@ -268,6 +272,57 @@ TEST_F(Input, TheFramesCloseBoxAsksThroughSysCommand) {
     EXPECT_EQ(w.rec.Only({WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}),
               (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
     EXPECT_FALSE(IsWindow(h));
+}
+
+// Posts the thread's give-up message unless the wait is ended first.
+struct GiveUp {
+    DWORD thread;
+    HANDLE done;
+};
+const UINT kGiveUp = WM_APP + 7;
+DWORD WINAPI GiveUpAfterTenSeconds(LPVOID p) {
+    GiveUp* g = static_cast<GiveUp*>(p);
+    if (WaitForSingleObject(g->done, 10000) != WAIT_OBJECT_0) PostThreadMessageA(g->thread, kGiveUp, 0, 0);
+    return 0;
+}
+
+// A request to end the process (SIGTERM: `kill`, the session's end) closes its windows as
+// taskkill does, by WM_CLOSE, so the program shuts down as from the close box; the request is
+// taken once, a second one has the default action.
+TEST_F(Input, AnEndRequestClosesTheWindowsOnce) {
+    TestWindow w(WS_POPUP | WS_VISIBLE, 0, 100, 100, 100, 100);
+    Drain();
+    HWND h = w.hwnd;
+    w.rec.log.clear();
+    ASSERT_EQ(PlatCloseWindowsOnEndRequest(), 1);
+    ASSERT_EQ(PlatCloseWindowsOnEndRequest(), 1);  // taken once, asked again
+    GiveUp g{GetCurrentThreadId(), CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    ASSERT_NE(g.done, nullptr);
+    HANDLE guard = CreateThread(nullptr, 0, GiveUpAfterTenSeconds, &g, 0, nullptr);
+    ASSERT_NE(guard, nullptr);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    // The close comes from another thread of the platform.
+    MSG m;
+    bool gaveUp = false;
+    while (IsWindow(h) && GetMessageA(&m, nullptr, 0, 0) > 0) {
+        if (m.message == kGiveUp && !m.hwnd) {
+            gaveUp = true;
+            break;
+        }
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    SetEvent(g.done);
+    WaitForSingleObject(guard, 20000);
+    CloseHandle(guard);
+    CloseHandle(g.done);
+    EXPECT_FALSE(gaveUp);
+    EXPECT_EQ(w.rec.Only({WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}), (std::vector<UINT>{WM_CLOSE, WM_DESTROY}));
+    EXPECT_FALSE(IsWindow(h));
+    struct sigaction now;
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    Drain();
 }
 #endif
 

@@ -195,10 +195,13 @@ void ObjectsTest::Tick(unsigned ms) {
 }
 
 std::vector<ObjectsTest::Timer> ObjectsTest::TimersOf(ITimerSink* sink) {
-    TickLineTimerInfo infos[256];
-    int n = m_list(m_axis, infos, 256);
     std::vector<Timer> out;
-    for (int i = 0; i < n && i < 256; ++i)
+    // Asked for the count first, so that a crowded axis is listed whole.
+    int n = m_list(m_axis, nullptr, 0);
+    if (n <= 0) return out;
+    std::vector<TickLineTimerInfo> infos(size_t(n) + 16);
+    n = m_list(m_axis, infos.data(), int(infos.size()));
+    for (int i = 0; i < n && i < int(infos.size()); ++i)
         if (infos[i].sink == sink) out.push_back(Timer{infos[i].id, infos[i].intervalMs, infos[i].name});
     return out;
 }

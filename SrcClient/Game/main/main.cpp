@@ -1,7 +1,8 @@
 // The Game program's entry point. Windows starts it at WinMain with the command line after
 // the program name; on POSIX main() builds that command line from its arguments and first
 // registers the main window's skin with the platform's resources (a Windows build carries
-// them in its resource script).
+// them in its resource script), and has a request to end the process (`kill`, Ctrl+C) close
+// the window, as Windows' taskkill does, so that the client shuts down as from its close box.
 #include "GameMain.h"
 #include "SkinBitmaps.h"
 #include "win32.h"
@@ -13,6 +14,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
 }
 
 #else
+
+#include "platform_ext.h"
 
 #include <string>
 
@@ -48,6 +51,7 @@ int main(int argc, char** argv) {
     }
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterSkinResources(instance);
+    PlatCloseWindowsOnEndRequest();
     return GameWinMain(instance, nullptr, &commandLine[0], SW_SHOWDEFAULT);
 }
 
