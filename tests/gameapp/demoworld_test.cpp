@@ -202,6 +202,8 @@ protected:
         StopCursorThread();
         auto load = ModuleExport<int (*)(const void*, int)>(g_MapViewHelper.Controller().GetModule(), "PilotLoadSession");
         ASSERT_NE(nullptr, load);
+        corpses = ModuleExport<int (*)()>(g_ThingFactoryHelper.GetModule(), "EntityLinkCorpseCount");
+        ASSERT_NE(nullptr, corpses);
         listTimers = ModuleExport<int (*)(ITimerAxis*, TickLineTimerInfo*, int)>(GetModuleHandleA("TickLine.dll"),
                                                                              "TickLineTestListTimers");
         ASSERT_NE(nullptr, listTimers);
@@ -405,21 +407,8 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
 // timer on TickLine's axis, no canvas, bitmap or palette in Raster, nothing the stand-ins
 // track; LeakSanitizer's check at the program's exit sees any allocation left besides.
 TEST_F(DemoWorldTest, ClosingInTheMiddleOfTheFightLeavesNothing) {
-    PlatClockSetManual(1, 100000);
-    ASSERT_EQ(1, g_GameApp.InitGame(GetModuleHandleA(nullptr), nullptr, nullptr, &Trace()));
-    StopCursorThread();
-    HMODULE pilot = g_MapViewHelper.Controller().GetModule();
-    auto load = ModuleExport<int (*)(const void*, int)>(pilot, "PilotLoadSession");
-    ASSERT_NE(nullptr, load);
-    corpses = ModuleExport<int (*)()>(g_ThingFactoryHelper.GetModule(), "EntityLinkCorpseCount");
-    ASSERT_NE(nullptr, corpses);
-    listTimers = ModuleExport<int (*)(ITimerAxis*, TickLineTimerInfo*, int)>(GetModuleHandleA("TickLine.dll"),
-                                                                         "TickLineTestListTimers");
-    ASSERT_NE(nullptr, listTimers);
-    const std::vector<pilotsession::Message> session = demogen::DemoSession();
-    const std::string text = pilotsession::FormatScript(session);
-    ASSERT_EQ(int(session.size()), load(text.data(), int(text.size())));
-    PlayTo(demogen::kDemoCycleMs + 10500);
+    PlaySessionTo(demogen::kDemoCycleMs + 10500);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_GT(corpses(), 0);
     EXPECT_GT(Timers(), 0);  // the fight's timers still run
     // On into a dash, which belongs to nobody, with its afterimages fading.
