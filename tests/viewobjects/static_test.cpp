@@ -166,9 +166,9 @@ TEST_F(StaticObjTest, OnTheMapThePictureIsHeldOnlyInView) {
     CStaticObj* house = Make(ITEM_CLASS_STATIC_OBJ, kHouse);
     ASSERT_NE(nullptr, house);
     POINT tile = {200, 200};
-    POINT far = {0, 0};
-    m_map->TileToPixel(&far, &far);
-    m_map->ScrollToCenter(far.x, far.y);
+    POINT away = {0, 0};
+    m_map->TileToPixel(&away, &away);
+    m_map->ScrollToCenter(away.x, away.y);
     ASSERT_TRUE(m_map->AddItem(&tile, house, 0));
     for (int i = 0; i < 3; ++i) m_map->Draw(m_canvas, nullptr);
     EXPECT_GE(0, Refs(kHouse)) << "out of view";
@@ -178,7 +178,7 @@ TEST_F(StaticObjTest, OnTheMapThePictureIsHeldOnlyInView) {
     m_map->Draw(m_canvas, nullptr);
     m_map->Draw(m_canvas, nullptr);
     EXPECT_EQ(1, Refs(kHouse)) << "in view";
-    m_map->ScrollToCenter(far.x, far.y);
+    m_map->ScrollToCenter(away.x, away.y);
     for (int i = 0; i < 3; ++i) m_map->Draw(m_canvas, nullptr);
     EXPECT_GE(0, Refs(kHouse)) << "out of view again";
     m_map->RemoveItem(&tile, house, 0);
