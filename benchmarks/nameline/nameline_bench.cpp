@@ -11,6 +11,7 @@
 #include "GameObjects.h"
 #include "ICanvas.h"
 #include "PanelryTest.h"
+#include "RasterSurface.h"
 #include "TextCut.h"
 #include "ViewCoreState.h"
 #include "XFontCreate.h"
@@ -32,32 +33,6 @@ public:
     void Draw(ICanvas*, const POINT*, int) override {}
     IBitmap* GetFrameBitmap() override { return nullptr; }
     void SetPrefix(const char* prefix) { CopyCut(m_szNamePrefix, VIEW_TAG_CAP, prefix); }
-};
-
-template <typename T>
-T ExportOf(HMODULE module, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-// A canvas of the canvas module over a surface of its own.
-struct Surface {
-    ICanvas* canvas = nullptr;
-    IBitmap* bitmap = nullptr;
-    bool Make(int width, int height) {
-        static HMODULE raster = LoadLibraryA("Raster.dll");
-        if (!raster) return false;
-        PFN_CreateICanvas createCanvas = ExportOf<PFN_CreateICanvas>(raster, "CreateICanvas");
-        PFN_CreateIBitmap createBitmap = ExportOf<PFN_CreateIBitmap>(raster, "CreateIBitmap");
-        if (!createCanvas || !createBitmap || !createCanvas(1, &canvas, nullptr) || !createBitmap(1, &bitmap, 0))
-            return false;
-        if (!bitmap->SetSize(width, height)) return false;
-        canvas->SetSurface(bitmap);
-        return true;
-    }
-    ~Surface() {
-        if (canvas) canvas->Release();
-        if (bitmap) bitmap->Release();
-    }
 };
 
 // The host's two fonts, as CGlobal holds them.
@@ -112,7 +87,7 @@ void DrawLine(ICanvas* canvas, Line& line, int x, int y) {
 void BM_NameLines300(benchmark::State& state) {
     const bool builtIn = state.range(0) == 0;
     Fonts fonts(builtIn);
-    Surface surface;
+    RasterSurface surface;
     if (!fonts.bold || !fonts.normal || !surface.Make(1024, 768)) {
         state.SkipWithError("Raster.dll or the fonts are missing");
         return;
@@ -145,7 +120,7 @@ BENCHMARK(BM_NameLines300)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond
 // health bars from 0 to 100.
 bool WriteImage(const char* path) {
     Fonts fonts(false);
-    Surface surface;
+    RasterSurface surface;
     if (!fonts.bold || !surface.Make(640, 400)) return false;
     surface.canvas->Fill(Rgb565FromRgb(40, 60, 40));
     struct Row {

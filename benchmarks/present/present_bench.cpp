@@ -10,6 +10,7 @@
 #include "GameObjects.h"
 #include "ICanvas.h"
 #include "MainWindow.h"
+#include "RasterSurface.h"
 #include "SkinBitmaps.h"
 #include "platform_ext.h"
 #include "win32.h"
@@ -24,25 +25,9 @@ namespace {
 
 const int kWidth = 800, kHeight = 600;
 
-template <typename T>
-T ExportOf(HMODULE module, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-struct Frame {
-    ICanvas* canvas = nullptr;
-    IBitmap* bitmap = nullptr;
-    bool Make() {
-        static HMODULE raster = LoadLibraryA("Raster.dll");
-        if (!raster) return false;
-        PFN_CreateICanvas createCanvas = ExportOf<PFN_CreateICanvas>(raster, "CreateICanvas");
-        PFN_CreateIBitmap createBitmap = ExportOf<PFN_CreateIBitmap>(raster, "CreateIBitmap");
-        if (!createCanvas || !createBitmap || !createCanvas(1, &canvas, nullptr) || !createBitmap(1, &bitmap, 0))
-            return false;
-        if (!bitmap->SetSize(kWidth, kHeight)) return false;
-        canvas->SetSurface(bitmap);
-        return true;
-    }
+// One frame of the canvas module: a canvas over its own 800 x 600 bitmap.
+struct Frame : RasterSurface {
+    bool Make() { return RasterSurface::Make(kWidth, kHeight); }
     // A picture that differs in every pixel between the two phases.
     void Paint(int phase) {
         RasterImageInfo info;
@@ -52,10 +37,6 @@ struct Frame {
             for (int x = 0; x < info.width; ++x)
                 bits[size_t(y) * size_t(info.pitch) + size_t(x)] = WORD((x * 7 + y * 13) ^ (phase ? 0x5A5A : 0xA5A5));
         canvas->Unlock();
-    }
-    ~Frame() {
-        if (canvas) canvas->Release();
-        if (bitmap) bitmap->Release();
     }
 };
 

@@ -148,40 +148,14 @@ public:
         m.id1 = vehicle;
         Send(t, id, m);
     }
-    void Dismount(uint32_t t, uint32_t id) {
-        thingmsg::Message m;
-        m.id = thingmsg::kDismount;
-        Send(t, id, m);
-    }
+    void Dismount(uint32_t t, uint32_t id) { SendKind(t, id, thingmsg::kDismount); }
     // A dash to the tile, leaving afterimages; the thing stands there afterwards.
-    void Dash(uint32_t t, uint32_t id, thingmsg::Tile tile) {
-        thingmsg::Message m;
-        m.id = thingmsg::kDash;
-        m.tile = tile;
-        Send(t, id, m);
-    }
+    void Dash(uint32_t t, uint32_t id, thingmsg::Tile tile) { SendKind(t, id, thingmsg::kDash, &tile); }
     // A player's own effect on its view, or from its tile towards a tile.
-    void Effect(uint32_t t, uint32_t id) {
-        thingmsg::Message m;
-        m.id = thingmsg::kEffect;
-        Send(t, id, m);
-    }
-    void EffectAt(uint32_t t, uint32_t id, thingmsg::Tile tile) {
-        thingmsg::Message m;
-        m.id = thingmsg::kEffectAt;
-        m.tile = tile;
-        Send(t, id, m);
-    }
-    void Die(uint32_t t, uint32_t id) {
-        thingmsg::Message m;
-        m.id = thingmsg::kDie;
-        Send(t, id, m);
-    }
-    void Revive(uint32_t t, uint32_t id) {
-        thingmsg::Message m;
-        m.id = thingmsg::kRevive;
-        Send(t, id, m);
-    }
+    void Effect(uint32_t t, uint32_t id) { SendKind(t, id, thingmsg::kEffect); }
+    void EffectAt(uint32_t t, uint32_t id, thingmsg::Tile tile) { SendKind(t, id, thingmsg::kEffectAt, &tile); }
+    void Die(uint32_t t, uint32_t id) { SendKind(t, id, thingmsg::kDie); }
+    void Revive(uint32_t t, uint32_t id) { SendKind(t, id, thingmsg::kRevive); }
     // Every thing of the scene leaves.
     void LeaveAll(uint32_t t) {
         for (uint32_t id : m_live) {
@@ -193,6 +167,13 @@ public:
     }
 
 private:
+    // A message that carries nothing but its kind, and a tile for the kinds that take one.
+    void SendKind(uint32_t t, uint32_t id, uint16_t kind, const thingmsg::Tile* tile = nullptr) {
+        thingmsg::Message m;
+        m.id = kind;
+        if (tile) m.tile = *tile;
+        Send(t, id, m);
+    }
     void Send(uint32_t t, uint32_t id, const thingmsg::Message& m) {
         std::vector<uint8_t> body;
         std::string reason;
