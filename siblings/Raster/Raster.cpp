@@ -953,28 +953,33 @@ MODULE_EXPORT void RasterTestLiveObjects(RasterLive* out) {
     out->palettes = int(s.palettes.size());
 }
 
-MODULE_EXPORT int RasterTestTextCount(void) {
+namespace {
+
+// The records kept of one kind, counted and read under the module's lock.
+template <typename Ring>
+int RecordCount(Ring ModuleState::*ring) {
     ModuleState& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
-    return s.texts.Count();
+    return (s.*ring).Count();
 }
 
-MODULE_EXPORT int RasterTestTextGet(int i, RasterTextRecord* out) {
+template <typename Ring, typename Record>
+int RecordGet(Ring ModuleState::*ring, int i, Record* out) {
     ModuleState& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
-    return s.texts.Get(i, out) ? 1 : 0;
+    return (s.*ring).Get(i, out) ? 1 : 0;
 }
 
-MODULE_EXPORT int RasterTestPresentCount(void) {
-    ModuleState& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
-    return s.presents.Count();
-}
+}  // namespace
+
+MODULE_EXPORT int RasterTestTextCount(void) { return RecordCount(&ModuleState::texts); }
+
+MODULE_EXPORT int RasterTestTextGet(int i, RasterTextRecord* out) { return RecordGet(&ModuleState::texts, i, out); }
+
+MODULE_EXPORT int RasterTestPresentCount(void) { return RecordCount(&ModuleState::presents); }
 
 MODULE_EXPORT int RasterTestPresentGet(int i, RasterPresentRecord* out) {
-    ModuleState& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
-    return s.presents.Get(i, out) ? 1 : 0;
+    return RecordGet(&ModuleState::presents, i, out);
 }
 
 MODULE_EXPORT void RasterTestRecordDraws(int on) {
@@ -984,14 +989,6 @@ MODULE_EXPORT void RasterTestRecordDraws(int on) {
     s.recordDraws.store(on != 0, std::memory_order_relaxed);
 }
 
-MODULE_EXPORT int RasterTestDrawCount(void) {
-    ModuleState& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
-    return s.draws.Count();
-}
+MODULE_EXPORT int RasterTestDrawCount(void) { return RecordCount(&ModuleState::draws); }
 
-MODULE_EXPORT int RasterTestDrawGet(int i, RasterDrawRecord* out) {
-    ModuleState& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
-    return s.draws.Get(i, out) ? 1 : 0;
-}
+MODULE_EXPORT int RasterTestDrawGet(int i, RasterDrawRecord* out) { return RecordGet(&ModuleState::draws, i, out); }
