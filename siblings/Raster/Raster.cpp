@@ -77,6 +77,8 @@ struct ModuleState {
     int failAfter = 0;
     RecordRing<RasterTextRecord, RASTER_TEXT_RECORD_CAP> texts;
     RecordRing<RasterPresentRecord, RASTER_PRESENT_RECORD_CAP> presents;
+    RecordRing<RasterDrawRecord, RASTER_DRAW_RECORD_CAP> draws;
+    std::atomic<bool> recordDraws{false};  // read without the lock by every canvas draw
     PFN_RasterTextHook textHook = nullptr;
     void* textContext = nullptr;
     PFN_RasterPresentHook presentHook = nullptr;
@@ -320,6 +322,36 @@ bool BlitAny(const Surface& dst, int x, int y, int width, int height, IBitmap* s
     raster::Pixels src{info.bits, info.pitch, info.width, info.height};
     raster::Blit(dst, x, y, width, height, src, sx, sy, (flags & RASTER_DRAW_ALPHA) ? info.alpha : 255);
     return true;
+}
+
+// Adds a bitmap drawn onto a canvas to the draw record while it is on.
+void RecordDraw(const void* canvas, int op, int x, int y, int width, int height, IBitmap* source, int sx, int sy,
+                const WORD* palette, int flags, bool drawn) {
+    ModuleState& s = State();
+    if (!s.recordDraws.load(std::memory_order_relaxed)) return;
+    RasterImageInfo info;
+    memset(&info, 0, sizeof info);
+    const bool described = source && source->GetImageInfo(&info);
+    RasterDrawRecord r;
+    memset(&r, 0, sizeof r);
+    r.canvas = canvas;
+    r.source = source;
+    r.palette = op == RASTER_DRAWN_BITMAP ? palette : nullptr;
+    r.op = op;
+    r.kind = described ? info.kind : 0;
+    r.sourceWidth = described ? info.width : 0;
+    r.sourceHeight = described ? info.height : 0;
+    r.x = x;
+    r.y = y;
+    r.width = op == RASTER_DRAWN_BITMAP ? r.sourceWidth : width;
+    r.height = op == RASTER_DRAWN_BITMAP ? r.sourceHeight : height;
+    r.sx = op == RASTER_DRAWN_BITMAP ? 0 : sx;
+    r.sy = op == RASTER_DRAWN_BITMAP ? 0 : sy;
+    r.flags = flags;
+    r.alpha = (described && (flags & RASTER_DRAW_ALPHA)) ? info.alpha : 255;
+    r.drawn = drawn ? 1 : 0;
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.recordDraws.load(std::memory_order_relaxed)) s.draws.Add(r);
 }
 
 // ----- Plain bitmaps -----
@@ -645,16 +677,16 @@ public:
         if (text) DrawTextOn(this, Target(), nullptr, x, y, text, colour, 0);
     }
     void Blit(int x, int y, int width, int height, IBitmap* source, int sx, int sy, int flags) override {
-        BlitAny(Target(), x, y, width, height, source, sx, sy, flags);
+        DrawFrom(RASTER_DRAWN_BLIT, x, y, width, height, source, sx, sy, nullptr, flags);
     }
     void BlitCanvas(int x, int y, int width, int height, ICanvas* source, int sx, int sy, int flags) override {
-        if (source) BlitAny(Target(), x, y, width, height, source->GetSurface(), sx, sy, flags);
+        if (source) DrawFrom(RASTER_DRAWN_CANVAS, x, y, width, height, source->GetSurface(), sx, sy, nullptr, flags);
     }
     void Fill(WORD colour) override { raster::FillAll(Target(), colour); }
     int GetPitch() override { return Target().pitch; }
     STANDIN_R(14)
     void DrawBitmap(int x, int y, IBitmap* bitmap, const WORD* palette, int flags) override {
-        DrawAnyBitmap(Target(), x, y, bitmap, palette, flags);
+        DrawFrom(RASTER_DRAWN_BITMAP, x, y, 0, 0, bitmap, 0, 0, palette, flags);
     }
     BOOL Lock(RasterImageInfo* out) override {
         if (!out) return FALSE;
@@ -718,6 +750,14 @@ public:
     }
 
 private:
+    // Every bitmap drawn onto the canvas passes here: drawn (DrawBitmap's way for
+    // RASTER_DRAWN_BITMAP, a blit's otherwise), then recorded while the draw record is on.
+    void DrawFrom(int op, int x, int y, int width, int height, IBitmap* source, int sx, int sy, const WORD* palette,
+                  int flags) {
+        const bool drawn = op == RASTER_DRAWN_BITMAP ? DrawAnyBitmap(Target(), x, y, source, palette, flags)
+                                                     : BlitAny(Target(), x, y, width, height, source, sx, sy, flags);
+        RecordDraw(this, op, x, y, width, height, source, sx, sy, palette, flags, drawn);
+    }
     // The surface's pixels with the canvas's clip; no pixels without a plain surface.
     Surface Target() {
         Surface s{nullptr, 0, 0, 0, Rect{0, 0, 0, 0}};
@@ -892,6 +932,8 @@ MODULE_EXPORT void RasterTestReset(void) {
     s.failAfter = 0;
     s.texts.Clear();
     s.presents.Clear();
+    s.draws.Clear();
+    s.recordDraws.store(false, std::memory_order_relaxed);
 }
 
 MODULE_EXPORT void RasterTestSetFailCreate(int kinds, int after) {
@@ -911,26 +953,42 @@ MODULE_EXPORT void RasterTestLiveObjects(RasterLive* out) {
     out->palettes = int(s.palettes.size());
 }
 
-MODULE_EXPORT int RasterTestTextCount(void) {
+namespace {
+
+// The records kept of one kind, counted and read under the module's lock.
+template <typename Ring>
+int RecordCount(Ring ModuleState::*ring) {
     ModuleState& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
-    return s.texts.Count();
+    return (s.*ring).Count();
 }
 
-MODULE_EXPORT int RasterTestTextGet(int i, RasterTextRecord* out) {
+template <typename Ring, typename Record>
+int RecordGet(Ring ModuleState::*ring, int i, Record* out) {
     ModuleState& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
-    return s.texts.Get(i, out) ? 1 : 0;
+    return (s.*ring).Get(i, out) ? 1 : 0;
 }
 
-MODULE_EXPORT int RasterTestPresentCount(void) {
-    ModuleState& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
-    return s.presents.Count();
-}
+}  // namespace
+
+MODULE_EXPORT int RasterTestTextCount(void) { return RecordCount(&ModuleState::texts); }
+
+MODULE_EXPORT int RasterTestTextGet(int i, RasterTextRecord* out) { return RecordGet(&ModuleState::texts, i, out); }
+
+MODULE_EXPORT int RasterTestPresentCount(void) { return RecordCount(&ModuleState::presents); }
 
 MODULE_EXPORT int RasterTestPresentGet(int i, RasterPresentRecord* out) {
+    return RecordGet(&ModuleState::presents, i, out);
+}
+
+MODULE_EXPORT void RasterTestRecordDraws(int on) {
     ModuleState& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
-    return s.presents.Get(i, out) ? 1 : 0;
+    if (on) s.draws.Clear();
+    s.recordDraws.store(on != 0, std::memory_order_relaxed);
 }
+
+MODULE_EXPORT int RasterTestDrawCount(void) { return RecordCount(&ModuleState::draws); }
+
+MODULE_EXPORT int RasterTestDrawGet(int i, RasterDrawRecord* out) { return RecordGet(&ModuleState::draws, i, out); }

@@ -8,7 +8,10 @@
 //    Windows the pixels also go to the device context; elsewhere the hook and the present
 //    record are all there is.
 //  - Records: every text drawn (the last RASTER_TEXT_RECORD_CAP) and every present (the
-//    last RASTER_PRESENT_RECORD_CAP), oldest first.
+//    last RASTER_PRESENT_RECORD_CAP), oldest first. While the draw record is switched on
+//    (RasterTestRecordDraws; it is off at load and after a reset), every bitmap drawn onto a
+//    canvas (ICanvas::DrawBitmap, Blit and BlitCanvas) as well: the last
+//    RASTER_DRAW_RECORD_CAP, oldest first. Switched off it costs a draw one flag test.
 //  - Failure switch: the factories answer failure, at once or after some more successes.
 //    The stand-ins' common switch (StandInSetMode("Raster", ...)) is honoured as well.
 //  - Live objects: canvases, bitmaps and shared palettes alive now.
@@ -23,6 +26,12 @@
 #define RASTER_TEXT_RECORD_CAP 1024
 #define RASTER_PRESENT_RECORD_CAP 256
 #define RASTER_TEXT_CAP 256
+#define RASTER_DRAW_RECORD_CAP 4096
+
+// The canvas operation that drew a bitmap (RasterDrawRecord::op).
+#define RASTER_DRAWN_BITMAP 1  // ICanvas::DrawBitmap
+#define RASTER_DRAWN_BLIT 2    // ICanvas::Blit
+#define RASTER_DRAWN_CANVAS 3  // ICanvas::BlitCanvas: the source is the other canvas's surface
 
 // Factory kinds for the failure switch.
 #define RASTER_KIND_CANVAS 1
@@ -69,6 +78,26 @@ struct RasterPresentRecord {
     int height;
 };
 
+// A bitmap drawn onto a canvas, as the canvas was asked (before clipping).
+struct RasterDrawRecord {
+    const void* canvas;   // the canvas drawn onto
+    const void* source;   // the bitmap drawn from (BlitCanvas: the source canvas's surface), or null
+    const WORD* palette;  // DrawBitmap's palette (null: the bitmap's own); null for blits
+    int op;               // RASTER_DRAWN_...
+    int kind;             // the source's RASTER_BITMAP_... kind; 0 when it gave no image info
+    int sourceWidth;      // the source's size (0 x 0 when it gave no image info)
+    int sourceHeight;
+    int x;                // the destination point
+    int y;
+    int width;            // the size drawn: the source's for DrawBitmap, the rectangle's for blits
+    int height;
+    int sx;               // blits: the source point; 0 for DrawBitmap
+    int sy;
+    int flags;            // as passed
+    int alpha;            // the alpha drawn at: the source's alpha value with RASTER_DRAW_ALPHA, else 255
+    int drawn;            // 1 when the canvas drew it (a source it can draw, a surface with pixels)
+};
+
 struct RasterLive {
     int canvases;
     int bitmaps;     // plain bitmaps
@@ -80,7 +109,8 @@ struct RasterLive {
 typedef void (*PFN_RasterSetTextHook)(PFN_RasterTextHook hook, void* context);
 typedef void (*PFN_RasterSetPresentHook)(PFN_RasterPresentHook hook, void* context);
 
-// Lifts the failure switch, empties both records; the hooks stay.
+// Lifts the failure switch, empties the records and switches the draw record off; the hooks
+// stay.
 typedef void (*PFN_RasterTestReset)(void);
 // kinds: RASTER_KIND_... bits (0 lifts the switch); after: how many more creations of those
 // kinds succeed before every one fails.
@@ -91,5 +121,9 @@ typedef int (*PFN_RasterTestTextCount)(void);
 typedef int (*PFN_RasterTestTextGet)(int i, RasterTextRecord* out);
 typedef int (*PFN_RasterTestPresentCount)(void);
 typedef int (*PFN_RasterTestPresentGet)(int i, RasterPresentRecord* out);
+// Nonzero empties the draw record and starts it; 0 stops it, keeping what it holds.
+typedef void (*PFN_RasterTestRecordDraws)(int on);
+typedef int (*PFN_RasterTestDrawCount)(void);
+typedef int (*PFN_RasterTestDrawGet)(int i, RasterDrawRecord* out);
 
 #endif

@@ -2,14 +2,18 @@
 // demo tree, the demo session played by the controller for one minute on the manual clock, each
 // pass as the main loop makes it (the controller's pass, the deferred release, the timer check,
 // the scroll to the local player, the frame drawn with the cursor on the canvas the window is
-// shown). What a person would see is read from the drawn frame (its pixels and the texts the
-// canvas module recorded on it) and counted from the modules' own registries: EntityLink's
-// things and views, the map view's items and the timer axis's timers.
+// shown). What a person would see is read from the drawn frame (its pixels, the texts the
+// canvas module recorded on it and, for the passes that look at them, the bitmaps it recorded
+// drawn onto it: the creatures' bodies, magic sprites, floating numbers, a fading corpse) and
+// counted from the modules' own registries: EntityLink's things and views, the map view's items
+// and the timer axis's timers.
 #include "gameapp_support.h"
 
 #include "CClientWorld.h"
 #include "CConfigManager.h"
+#include "CViewObj.h"
 #include "CursorDrawer.h"
+#include "DemoBodies.h"
 #include "DemoGen.h"
 #include "DemoMaps.h"
 #include "DemoNewDemon.h"
@@ -29,6 +33,8 @@
 #include "platform_ext.h"
 
 #include <gtest/gtest.h>
+
+#include <limits.h>
 
 #include <algorithm>
 #include <map>
@@ -165,28 +171,199 @@ protected:
         g_GameApp.DrawFrame(1);
     }
     // The items the map view's cells list (each counted once), from its own cells; -1 without
-    // a map view. (TerrainPane is loaded with each map, so its export is looked up each time.)
+    // a map view.
     int MapItems() {
+        std::vector<CItemObj*> items;
+        return ItemsOnMap(&items) ? int(items.size()) : -1;
+    }
+    // The items the map view's cells list, each once, in the order of the cells; false without
+    // a map view. (TerrainPane is loaded with each map, so its export is looked up each time.)
+    bool ItemsOnMap(std::vector<CItemObj*>* out) {
+        out->clear();
         IMapView* map = g_Global.m_pMapView;
         auto size = ModuleExport<int (*)(IMapView*, int*, int*)>(GetModuleHandleA("TerrainPane.dll"), "TerrainPaneTestMapSize");
         int width = 0, height = 0;
-        if (!map || !size) return -1;
+        if (!map || !size) return false;
         size(map, &width, &height);  // nonzero for a bare map; the size is given either way
-        if (width <= 0 || height <= 0) return -1;
-        std::set<const void*> items;
+        if (width <= 0 || height <= 0) return false;
+        std::set<CItemObj*> items;
+        auto add = [&](CItemObj* item) {
+            if (items.insert(item).second) out->push_back(item);
+        };
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 POINT tile = {x, y};
                 MapCell* cell = map->GetCell(&tile);
                 if (!cell || !cell->items) continue;
                 if (cell->flags & MAPCELL_SINGLE_ITEM) {
-                    items.insert(cell->items);
+                    add(static_cast<CItemObj*>(cell->items));
                     continue;
                 }
                 const MapCellItems* list = static_cast<const MapCellItems*>(cell->items);
-                for (UINT_PTR i = 0; i < list->count; ++i) items.insert(list->items[i]);
+                for (UINT_PTR i = 0; i < list->count; ++i) add(list->items[i]);
             }
-        return int(items.size());
+        return true;
+    }
+    // One pass with the canvas module's draw record on: the bitmaps drawn onto the host's draw
+    // canvas in it, in the order drawn.
+    std::vector<RasterDrawRecord> RecordedPass() {
+        std::vector<RasterDrawRecord> out;
+        HMODULE raster = GetModuleHandleA("Raster.dll");
+        auto record = ModuleExport<PFN_RasterTestRecordDraws>(raster, "RasterTestRecordDraws");
+        auto count = ModuleExport<PFN_RasterTestDrawCount>(raster, "RasterTestDrawCount");
+        auto get = ModuleExport<PFN_RasterTestDrawGet>(raster, "RasterTestDrawGet");
+        if (!record || !count || !get) {
+            ADD_FAILURE() << "Raster.dll has no draw record";
+            Pass();
+            return out;
+        }
+        record(1);
+        Pass();
+        record(0);
+        const int n = count();
+        EXPECT_LT(n, RASTER_DRAW_RECORD_CAP) << "the pass drew more than the record holds";
+        for (int i = 0; i < n; ++i) {
+            RasterDrawRecord r;
+            if (get(i, &r) && r.canvas == g_GameApp.m_pDrawCanvas) out.push_back(r);
+        }
+        return out;
+    }
+    // Passes with the draw record on until the session's clock reaches t (ms), each pass's
+    // draws handed to seen.
+    template <typename Seen>
+    void PlayRecordingTo(uint32_t t, Seen seen) {
+        while (m_now < t) seen(RecordedPass());
+    }
+    // A creature view on the map as the map view draws it now.
+    struct Creature {
+        uint32_t id;  // its thing's (low word); 0 for a corpse, which has no thing
+        POINT tile;
+        RECT screen;  // its rectangle at the screen point of its tile
+    };
+    std::vector<Creature> Creatures() {
+        std::vector<Creature> out;
+        std::vector<CItemObj*> items;
+        IMapView* map = g_Global.m_pMapView;
+        if (!map || !ItemsOnMap(&items)) return out;
+        for (CItemObj* item : items) {
+            const int classId = item->GetClassID();
+            if (classId != ITEM_CLASS_MONSTER_VIEW && classId != ITEM_CLASS_ACTOR_VIEW) continue;
+            Creature c;
+            IClientThing* thing = item->GetThing();
+            c.id = thing ? thing->GetId().low : 0;
+            c.tile = item->GetTilePos();
+            POINT at = {0, 0};
+            map->TileToScreen(&c.tile, &at);
+            c.screen = static_cast<CViewObj*>(item)->GetRect();
+            c.screen.left += at.x;
+            c.screen.right += at.x;
+            c.screen.top += at.y;
+            c.screen.bottom += at.y;
+            out.push_back(c);
+        }
+        return out;
+    }
+    // The creature on the map that shows the thing (id 0: a corpse), or null.
+    static const Creature* Find(const std::vector<Creature>& creatures, uint32_t id) {
+        for (const Creature& c : creatures)
+            if (c.id == id) return &c;
+        return nullptr;
+    }
+    static RECT InMapPixels(const RECT& screen, POINT origin) {
+        return RECT{screen.left + origin.x, screen.top + origin.y, screen.right + origin.x, screen.bottom + origin.y};
+    }
+    // The body-part modules the demo draws a thing of the session with: the players' bodies,
+    // and each monster's as the creature type of its monster record.
+    static int BodyParts(uint32_t thingId) {
+        // The monsters the session's scenes bring, by thing id: their monster records' ids.
+        const std::pair<uint32_t, int> kMonsters[] = {{demogen::kDemoMonsterIds[0], 1001},
+                                                      {demogen::kDemoMonsterIds[1], 1002},
+                                                      {demogen::kDemoMonsterIds[2], 1003},
+                                                      {demogen::kDemoMonsterIds[3], 2001}};
+        for (const auto& m : kMonsters) {
+            if (m.first != thingId) continue;
+            for (const demogen::MonsterDef& def : demogen::DemoMonsters())
+                if (def.columns[0] == m.second) return int(demogen::DemoBodyModules(def.columns[4]).size());
+            return -1;
+        }
+        return int(demogen::DemoBodyModules(demogen::kDemoPlayerType).size());
+    }
+    // Where a creature's body was drawn in a pass: the first run of `parts` bitmap draws one
+    // after the other (the frames of its modules), each inside the rectangle the view gives for
+    // its frame at its screen point and together covering it whole; -1 when there is none.
+    static int BodyRun(const std::vector<RasterDrawRecord>& draws, const RECT& r, int parts) {
+        if (parts <= 0) return -1;
+        for (size_t i = 0; i + size_t(parts) <= draws.size(); ++i) {
+            RECT all = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+            bool inside = true;
+            for (size_t k = i; k < i + size_t(parts) && inside; ++k) {
+                const RasterDrawRecord& d = draws[k];
+                inside = d.op == RASTER_DRAWN_BITMAP && d.kind == RASTER_BITMAP_RLE && d.drawn && d.x >= r.left &&
+                         d.y >= r.top && d.x + d.width <= r.right && d.y + d.height <= r.bottom;
+                all.left = std::min<LONG>(all.left, d.x);
+                all.top = std::min<LONG>(all.top, d.y);
+                all.right = std::max<LONG>(all.right, d.x + d.width);
+                all.bottom = std::max<LONG>(all.bottom, d.y + d.height);
+            }
+            if (inside && all.left == r.left && all.top == r.top && all.right == r.right && all.bottom == r.bottom)
+                return int(i);
+        }
+        return -1;
+    }
+    // The floating-text glyph a bitmap drawn in the pass shows (0-9 a digit, 10 plus, 11 minus),
+    // read from its pixels against the demo's glyph pictures; -1 for any other bitmap. (The
+    // glyphs' pictures stay in the picture cache: the bitmap is alive right after the pass.)
+    static int GlyphOf(const RasterDrawRecord& r) {
+        static const std::vector<rlewriter::IndexedPicture> glyphs = [] {
+            std::vector<rlewriter::IndexedPicture> all;
+            for (int g = 0; g < 12; ++g) all.push_back(demogen::DemoGlyphPicture(g, 0, 0));
+            return all;
+        }();
+        if (r.op != RASTER_DRAWN_BITMAP || r.kind != RASTER_BITMAP_RLE || !r.source) return -1;
+        IBitmap* bitmap = static_cast<IBitmap*>(const_cast<void*>(r.source));
+        for (int g = 0; g < int(glyphs.size()); ++g) {
+            const rlewriter::IndexedPicture& pic = glyphs[size_t(g)];
+            if (pic.width != r.sourceWidth || pic.height != r.sourceHeight) continue;
+            bool same = true;
+            for (int y = 0; y < pic.height && same; ++y)
+                for (int x = 0; x < pic.width && same; ++x)
+                    same = (pic.indices[size_t(y) * size_t(pic.width) + size_t(x)] != 0) ==
+                           (bitmap->IsTransparentAt(x, y) == FALSE);
+            if (same) return g;
+        }
+        return -1;
+    }
+    // A floating number as a pass drew it: its sign and digits, where its sign glyph was drawn
+    // and the right edge of its last glyph (map pixels), and the alpha it was drawn at.
+    struct DrawnNumber {
+        std::string text;
+        POINT at;
+        int right;
+        int alpha;
+    };
+    // The floating numbers of a pass: a sign glyph, then the digit glyphs drawn right after it
+    // on the same row, each to the right of the one before.
+    std::vector<DrawnNumber> NumbersDrawn(const std::vector<RasterDrawRecord>& draws) {
+        std::vector<DrawnNumber> out;
+        const POINT origin = Origin();
+        int lastX = 0, lastY = 0;
+        bool open = false;
+        for (const RasterDrawRecord& r : draws) {
+            const int g = GlyphOf(r);
+            if (g >= 10) {
+                out.push_back(DrawnNumber{g == 10 ? "+" : "-", POINT{r.x + origin.x, r.y + origin.y},
+                                          r.x + r.width + origin.x, r.alpha});
+                open = true;
+            } else if (g >= 0 && open && r.y == lastY && r.x > lastX) {
+                out.back().text += char('0' + g);
+                out.back().right = r.x + r.width + origin.x;
+            } else {
+                open = false;
+            }
+            lastX = r.x;
+            lastY = r.y;
+        }
+        return out;
     }
     // The items of the map file itself.
     int OwnItems() {
@@ -283,6 +460,63 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     EXPECT_EQ(8, things());
     EXPECT_EQ(8, views());
     EXPECT_EQ(0, corpses());
+    // The eight are drawn on screen, where their views stand: the frames of each one's body-part
+    // modules, drawn one after the other, fill the rectangle its view gives for its frame at
+    // its tile's screen point.
+    IMapView* map = g_Global.m_pMapView;
+    ICanvas* canvas = g_GameApp.m_pDrawCanvas;
+    ASSERT_NE(nullptr, canvas);
+    const demogen::DemoStart start = demogen::DemoSessionStart(0);
+    const uint32_t guardId = demogen::kDemoMonsterIds[3];
+    RECT guardBefore = {0, 0, 0, 0};
+    {
+        const std::vector<RasterDrawRecord> draws = RecordedPass();
+        const std::vector<Creature> creatures = Creatures();
+        std::set<uint32_t> ids;
+        for (const Creature& c : creatures) {
+            ids.insert(c.id);
+            EXPECT_TRUE(c.screen.left >= 0 && c.screen.top >= 0 && c.screen.right <= canvas->GetWidth() &&
+                        c.screen.bottom <= canvas->GetHeight())
+                << "thing " << c.id << " is off the screen";
+            EXPECT_GE(BodyRun(draws, c.screen, BodyParts(c.id)), 0) << "thing " << c.id << "'s body is not drawn";
+        }
+        std::set<uint32_t> present = {demogen::kDemoLocalPlayerId};
+        present.insert(std::begin(demogen::kDemoPlayerIds), std::end(demogen::kDemoPlayerIds));
+        present.insert(std::begin(demogen::kDemoMonsterIds), std::end(demogen::kDemoMonsterIds));
+        EXPECT_EQ(present, ids);
+        // The guard stands where it appeared; it walks from 1.2 s.
+        const Creature* guard = Find(creatures, guardId);
+        ASSERT_NE(nullptr, guard);
+        EXPECT_EQ(start.tileX + 4, guard->tile.x);
+        EXPECT_EQ(start.tileY, guard->tile.y);
+        guardBefore = InMapPixels(guard->screen, Origin());
+    }
+    // The first hit (on the bandit at 3.4 s, of 120) rises as a floating number: its glyphs read
+    // the value, drawn over the bandit, at one place across and higher from pass to pass, fading.
+    PlayTo(3400);
+    std::vector<DrawnNumber> rising;
+    PlayRecordingTo(4000, [&](const std::vector<RasterDrawRecord>& draws) {
+        for (const DrawnNumber& n : NumbersDrawn(draws))
+            if (n.text.size() > 1 && n.text.substr(1) == "120") rising.push_back(n);
+    });
+    ASSERT_GE(rising.size(), 10u);
+    {
+        const std::vector<Creature> creatures = Creatures();
+        const Creature* bandit = Find(creatures, demogen::kDemoMonsterIds[1]);
+        ASSERT_NE(nullptr, bandit);
+        POINT tile = bandit->tile, pixel = {0, 0};
+        map->TileToPixel(&tile, &pixel);
+        EXPECT_LE(rising.front().at.x, pixel.x);
+        EXPECT_GE(rising.front().right, pixel.x);
+        EXPECT_LT(rising.front().at.y, pixel.y);
+    }
+    for (size_t i = 1; i < rising.size(); ++i) {
+        EXPECT_EQ(rising[0].at.x, rising[i].at.x) << "pass " << i;
+        EXPECT_LE(rising[i].at.y, rising[i - 1].at.y) << "pass " << i;
+        EXPECT_LE(rising[i].alpha, rising[i - 1].alpha) << "pass " << i;
+    }
+    EXPECT_GE(rising.front().at.y - rising.back().at.y, 10);
+    EXPECT_LT(rising.back().alpha, 255);
     // One player goes about in a vehicle, another rides the two-part mount.
     PlayTo(5000);
     EXPECT_EQ(1, Count(TimerNames(), "CVehicleViewControl::Create"));  // the mount's shake
@@ -297,6 +531,51 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     PlayTo(9500);
     EXPECT_GT(Count(TimerNames(), "ViewCore!!CMagicRain::AddToTimerAxis"), 0);
     EXPECT_GT(MapItems(), own + views());
+    {
+        // The skills' sprites (the shower's, cast at 8.6 s, among them): each magic sprite on
+        // screen drew the frame it holds where its view puts it, its rectangle at its tile's
+        // screen point.
+        const std::vector<RasterDrawRecord> draws = RecordedPass();
+        std::vector<CItemObj*> items;
+        ASSERT_TRUE(ItemsOnMap(&items));
+        int sprites = 0;
+        for (CItemObj* item : items) {
+            if (item->GetClassID() != ITEM_CLASS_MAGIC) continue;
+            CViewObj* sprite = static_cast<CViewObj*>(item);
+            IBitmap* frame = sprite->GetFrameBitmap();
+            const RECT r = sprite->GetRect();
+            POINT tile = item->GetTilePos(), at = {0, 0};
+            map->TileToScreen(&tile, &at);
+            if (!frame || r.right <= r.left || r.bottom <= r.top) continue;
+            if (at.x + r.right <= 0 || at.y + r.bottom <= 0 || at.x + r.left >= canvas->GetWidth() ||
+                at.y + r.top >= canvas->GetHeight())
+                continue;  // off the screen
+            ++sprites;
+            int drawn = 0;
+            for (const RasterDrawRecord& d : draws)
+                drawn += d.source == frame && d.op == RASTER_DRAWN_BITMAP && d.drawn && d.x == at.x + r.left &&
+                         d.y == at.y + r.top && d.width == r.right - r.left && d.height == r.bottom - r.top;
+            EXPECT_EQ(1, drawn) << "the sprite at tile " << tile.x << "," << tile.y;
+        }
+        EXPECT_GT(sprites, 0);
+        // The guard has walked to its tile (from 1.2 s): its body is drawn there, moved from
+        // where it stood as far as the two tiles lie apart.
+        const std::vector<Creature> creatures = Creatures();
+        const Creature* guard = Find(creatures, guardId);
+        ASSERT_NE(nullptr, guard);
+        EXPECT_EQ(start.tileX + 5, guard->tile.x);
+        EXPECT_EQ(start.tileY - 3, guard->tile.y);
+        EXPECT_GE(BodyRun(draws, guard->screen, BodyParts(guardId)), 0);
+        const RECT guardAfter = InMapPixels(guard->screen, Origin());
+        POINT from = {start.tileX + 4, start.tileY}, to = {start.tileX + 5, start.tileY - 3}, a = {0, 0}, b = {0, 0};
+        map->TileToPixel(&from, &a);
+        map->TileToPixel(&to, &b);
+        const int movedX = int(guardAfter.left + guardAfter.right - guardBefore.left - guardBefore.right) / 2;
+        const int movedY = int(guardAfter.top + guardAfter.bottom - guardBefore.top - guardBefore.bottom) / 2;
+        EXPECT_NE(0, int(b.x - a.x));
+        EXPECT_NEAR(int(b.x - a.x), movedX, 16);
+        EXPECT_NEAR(int(b.y - a.y), movedY, 16);
+    }
     // The host's reload message reads the view library's data again under the live world, and
     // again in the fight (magic managers, sprites and floating numbers live).
     Reload();
@@ -316,8 +595,29 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     EXPECT_EQ(7, views());
     EXPECT_EQ(1, corpses());
     EXPECT_EQ(1, Count(TimerNames(), "ViewCore!!CMonsterView::cmdDie"));
-    // The boar's corpse fades on the map (its fade timer runs); the bandit's lies no longer.
-    PlayTo(19200);
+    // The boar's corpse fades on the map (its fade timer runs); the bandit's lies no longer. Its
+    // body is drawn pass by pass at the alpha of its fade (the alpha most of its modules are
+    // drawn at), from the corpse's lying opaque (to 18.9 s) until it has gone.
+    PlayTo(18800);
+    std::vector<int> fading;
+    auto corpseDrawn = [&](const std::vector<RasterDrawRecord>& draws) {
+        const std::vector<Creature> creatures = Creatures();
+        const Creature* corpse = Find(creatures, 0);
+        if (!corpse) return;
+        const int parts = BodyParts(demogen::kDemoMonsterIds[0]);
+        const int run = BodyRun(draws, corpse->screen, parts);
+        if (run < 0) {
+            fading.push_back(-1);  // on the map, not drawn
+            return;
+        }
+        std::map<int, int> alphas;
+        for (int k = run; k < run + parts; ++k) ++alphas[draws[size_t(k)].alpha];
+        fading.push_back(std::max_element(alphas.begin(), alphas.end(), [](const std::pair<const int, int>& x,
+                                                                            const std::pair<const int, int>& y) {
+                             return x.second < y.second;
+                         })->first);
+    };
+    PlayRecordingTo(19200, corpseDrawn);
     EXPECT_EQ(1, corpses());
     EXPECT_EQ(1, Count(TimerNames(), "ViewCore!!CMonsterView::OnTimer"));
     // The local player stands at the screen's centre, drawn over the ground: once everything
@@ -325,6 +625,16 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
     const std::vector<WORD> withPlayer = Centre(24);
     const POINT standing = Origin();
     const std::vector<WORD> mapOne = Centre(200);
+    PlayRecordingTo(19800, corpseDrawn);
+    // The fade's 20 ticks of 40 ms: the view's alpha is 12 for each tick left.
+    {
+        std::vector<int> steps;
+        for (int alpha : fading)
+            if (steps.empty() || steps.back() != alpha) steps.push_back(alpha);
+        std::vector<int> expected = {255};
+        for (int left = 20; left > 0; --left) expected.push_back(12 * left);
+        EXPECT_EQ(expected, steps);
+    }
     // Everything has left before the second map.
     PlayTo(19800);
     EXPECT_EQ(standing.x, Origin().x);

@@ -4,7 +4,11 @@
 #include "raster_support.h"
 
 #include <limits.h>
+#include <stdio.h>
 #include <string.h>
+
+#include <string>
+#include <vector>
 
 using namespace rastertest;
 
@@ -454,6 +458,106 @@ TEST_F(CanvasTest, TextRecordKeepsTheLatestAndCutsLongTexts) {
     ASSERT_TRUE(Api().textGet(RASTER_TEXT_RECORD_CAP - 1, &rec));
     EXPECT_EQ(std::string(rec.text), std::to_string(RASTER_TEXT_RECORD_CAP + 4));
     EXPECT_FALSE(Api().textGet(RASTER_TEXT_RECORD_CAP, &rec));
+}
+
+// A draw record as text, field by field, so that a mismatch names the field.
+std::string Describe(const RasterDrawRecord& r) {
+    char text[320];
+    snprintf(text, sizeof text,
+             "canvas %p source %p palette %p op %d kind %d source %dx%d at (%d, %d) size %dx%d from (%d, %d) "
+             "flags %d alpha %d drawn %d",
+             r.canvas, r.source, static_cast<const void*>(r.palette), r.op, r.kind, r.sourceWidth, r.sourceHeight,
+             r.x, r.y, r.width, r.height, r.sx, r.sy, r.flags, r.alpha, r.drawn);
+    return text;
+}
+
+std::vector<std::string> DrawRecords() {
+    std::vector<std::string> out;
+    const int n = Api().drawCount();
+    for (int i = 0; i < n; ++i) {
+        RasterDrawRecord r;
+        memset(&r, 0xA5, sizeof r);
+        if (!Api().drawGet(i, &r)) break;
+        out.push_back(Describe(r));
+    }
+    return out;
+}
+
+TEST_F(CanvasTest, DrawRecordHoldsTheBitmapsDrawnOntoCanvasesWhileOn) {
+    ASSERT_NE(Api().recordDraws, nullptr);
+    ASSERT_NE(Api().drawCount, nullptr);
+    ASSERT_NE(Api().drawGet, nullptr);
+    rlewriter::IndexedPicture pic = MixedPicture();
+    std::vector<uint8_t> block = Encode(pic);
+    RlePtr rle = NewRle();
+    ASSERT_TRUE(rle->LoadFromMemory(block.data(), int(block.size())));
+    std::vector<WORD> palette = TestPalette();
+    rle->SetAlpha(90);
+    RlePtr empty = NewRle();  // nothing loaded: no image info
+    BitmapPtr plain = NewBitmap(4, 3);
+    plain->SetAlpha(40);
+    auto other = NewCanvas(8, 8);
+    ICanvas* bare = nullptr;  // a canvas without a surface
+    ASSERT_TRUE(Api().createCanvas(1, &bare, nullptr));
+    CanvasPtr bareOwner(bare);
+
+    // Off at load (and after the fixture's reset): nothing is recorded.
+    Canvas()->DrawBitmap(1, 1, rle.get(), palette.data(), 7);
+    EXPECT_EQ(Api().drawCount(), 0);
+
+    Api().recordDraws(1);
+    Canvas()->DrawBitmap(2, 3, rle.get(), palette.data(), 7);
+    Canvas()->DrawBitmap(-3, 20, plain.get(), nullptr, 4);       // wholly outside: drawn, clipped away
+    Canvas()->Blit(5, 6, 3, 2, plain.get(), 1, 1, 1);
+    Canvas()->BlitCanvas(1, 2, 6, 5, other->canvas.get(), 2, 3, 0);
+    Canvas()->Blit(0, 0, 4, 4, rle.get(), 0, 0, 0);              // a run-length source is not blitted
+    Canvas()->DrawBitmap(0, 0, empty.get(), palette.data(), 0);  // nor drawn without its runs
+    bare->DrawBitmap(7, 8, rle.get(), nullptr, 0);               // nor onto a canvas without pixels
+    Surface()->DrawBitmap(0, 0, rle.get(), palette.data(), 0);   // into a bitmap: not a canvas draw
+    Canvas()->BlitCanvas(0, 0, 2, 2, nullptr, 0, 0, 0);          // no source canvas: nothing asked
+    const RasterDrawRecord expected[] = {
+        {Canvas(), rle.get(), palette.data(), RASTER_DRAWN_BITMAP, RASTER_BITMAP_RLE, 9, 7, 2, 3, 9, 7, 0, 0, 7, 90, 1},
+        {Canvas(), plain.get(), nullptr, RASTER_DRAWN_BITMAP, RASTER_BITMAP_PLAIN, 4, 3, -3, 20, 4, 3, 0, 0, 4, 255, 1},
+        {Canvas(), plain.get(), nullptr, RASTER_DRAWN_BLIT, RASTER_BITMAP_PLAIN, 4, 3, 5, 6, 3, 2, 1, 1, 1, 40, 1},
+        {Canvas(), other->surface.get(), nullptr, RASTER_DRAWN_CANVAS, RASTER_BITMAP_PLAIN, 8, 8, 1, 2, 6, 5, 2, 3, 0,
+         255, 1},
+        {Canvas(), rle.get(), nullptr, RASTER_DRAWN_BLIT, RASTER_BITMAP_RLE, 9, 7, 0, 0, 4, 4, 0, 0, 0, 255, 0},
+        {Canvas(), empty.get(), palette.data(), RASTER_DRAWN_BITMAP, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0},
+        {bare, rle.get(), nullptr, RASTER_DRAWN_BITMAP, RASTER_BITMAP_RLE, 9, 7, 7, 8, 9, 7, 0, 0, 0, 255, 0},
+    };
+    std::vector<std::string> wanted;
+    for (const RasterDrawRecord& e : expected) wanted.push_back(Describe(e));
+    EXPECT_EQ(DrawRecords(), wanted);
+    RasterDrawRecord r;
+    EXPECT_FALSE(Api().drawGet(int(wanted.size()), &r));
+    EXPECT_FALSE(Api().drawGet(-1, &r));
+
+    // Stopped, it keeps what it holds and records nothing more; started again, it starts empty.
+    Api().recordDraws(0);
+    Canvas()->DrawBitmap(2, 3, rle.get(), palette.data(), 7);
+    EXPECT_EQ(Api().drawCount(), int(wanted.size()));
+    Api().recordDraws(1);
+    EXPECT_EQ(Api().drawCount(), 0);
+    Canvas()->DrawBitmap(2, 3, rle.get(), palette.data(), 7);
+    EXPECT_EQ(Api().drawCount(), 1);
+    // The reset empties it and switches it off.
+    Api().reset();
+    EXPECT_EQ(Api().drawCount(), 0);
+    Canvas()->DrawBitmap(2, 3, rle.get(), palette.data(), 7);
+    EXPECT_EQ(Api().drawCount(), 0);
+}
+
+TEST_F(CanvasTest, DrawRecordKeepsTheLatest) {
+    BitmapPtr plain = NewBitmap(2, 2);
+    Api().recordDraws(1);
+    for (int i = 0; i < RASTER_DRAW_RECORD_CAP + 5; ++i) Canvas()->DrawBitmap(i, 0, plain.get(), nullptr, 0);
+    ASSERT_EQ(Api().drawCount(), RASTER_DRAW_RECORD_CAP);
+    RasterDrawRecord r;
+    ASSERT_TRUE(Api().drawGet(0, &r));
+    EXPECT_EQ(r.x, 5);  // the oldest kept: draws 6 to CAP + 5
+    ASSERT_TRUE(Api().drawGet(RASTER_DRAW_RECORD_CAP - 1, &r));
+    EXPECT_EQ(r.x, RASTER_DRAW_RECORD_CAP + 4);
+    EXPECT_FALSE(Api().drawGet(RASTER_DRAW_RECORD_CAP, &r));
 }
 
 struct PresentLog {

@@ -34,6 +34,9 @@ struct RasterApi {
     PFN_RasterTestTextGet textGet = nullptr;
     PFN_RasterTestPresentCount presentCount = nullptr;
     PFN_RasterTestPresentGet presentGet = nullptr;
+    PFN_RasterTestRecordDraws recordDraws = nullptr;
+    PFN_RasterTestDrawCount drawCount = nullptr;
+    PFN_RasterTestDrawGet drawGet = nullptr;
 };
 
 inline const RasterApi& Api() {
@@ -53,6 +56,9 @@ inline const RasterApi& Api() {
         m.Get(a.textGet, "RasterTestTextGet");
         m.Get(a.presentCount, "RasterTestPresentCount");
         m.Get(a.presentGet, "RasterTestPresentGet");
+        m.Get(a.recordDraws, "RasterTestRecordDraws");
+        m.Get(a.drawCount, "RasterTestDrawCount");
+        m.Get(a.drawGet, "RasterTestDrawGet");
         return a;
     }();
     return api;

@@ -239,6 +239,19 @@ std::vector<uint8_t> DemoObjectAnimation(int id) {
     return out;
 }
 
+rlewriter::IndexedPicture DemoGlyphPicture(int glyph, int style, int frame) {
+    Canvas c(12, 16);
+    const int shade = 1 + 6 * style + frame * 2;
+    if (glyph >= 0 && glyph < 10) {
+        for (const char* p = kSegments[glyph]; *p; ++p) Segment(c, *p, shade);
+    } else {
+        c.Rect(2, 7, 10, 9, shade);
+        if (glyph == 10) c.Rect(5, 4, 7, 12, shade);
+    }
+    c.Outline();
+    return c.pic;
+}
+
 std::vector<uint8_t> DemoMagicAnimation(int id) {
     if (IsDemoSkillMagic(id)) return DemoSkillMagicAnimation(id);
     std::vector<uint8_t> flowPicture;
@@ -250,16 +263,9 @@ std::vector<uint8_t> DemoMagicAnimation(int id) {
     if (id >= 10000 && id <= 10131) {
         // Floating-text glyphs: glyph g (0-9 digits, 10 plus, 11 minus) of style s, sets A and B.
         int g = (id - 10000) / 11, s = ((id - 10000) % 11) / 2;
-        int shade = 1 + 6 * s;
         for (int f = 0; f < 3; ++f) {
             Canvas c(12, 16);
-            if (g < 10) {
-                for (const char* p = kSegments[g]; *p; ++p) Segment(c, *p, shade + f * 2);
-            } else {
-                c.Rect(2, 7, 10, 9, shade + f * 2);
-                if (g == 10) c.Rect(5, 4, 7, 12, shade + f * 2);
-            }
-            c.Outline();
+            c.pic = DemoGlyphPicture(g, s, f);
             content.frames.push_back(Frame(c, 0, 2 - f));
         }
     } else if ((id >= 10132 && id <= 10142) || id == 848 || id == 947 || id == 948) {

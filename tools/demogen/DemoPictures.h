@@ -18,6 +18,7 @@
 #ifndef TOOLS_DEMOGEN_DEMOPICTURES_H
 #define TOOLS_DEMOGEN_DEMOPICTURES_H
 
+#include "RleWriter.h"
 #include "ViewData.h"
 
 #include <stdint.h>
@@ -31,6 +32,10 @@ namespace demogen {
 std::vector<uint8_t> DemoStaticPicture(int id);
 std::vector<uint8_t> DemoObjectAnimation(int id);
 std::vector<uint8_t> DemoMagicAnimation(int id);
+// The picture of a floating-text glyph (0-9 the digits, 10 plus, 11 minus; any other a minus)
+// of a style (0..4) in a frame (0..2), 12 x 16 pixels, index 0 transparent: what the glyphs'
+// animations (magic ids 10000-10131) show.
+rlewriter::IndexedPicture DemoGlyphPicture(int glyph, int style, int frame);
 // Sequences packed by rank: the actions whose presence byte is 1, in order, 8 directions each.
 std::vector<uint8_t> DemoBodyPartAnimation(const BodyPartDef& part);
 
