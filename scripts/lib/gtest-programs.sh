@@ -5,7 +5,11 @@
 #
 # LIST names one program a line (file names in DIR); each runs in DIR as
 # `RUNNER... ./PROGRAM --gtest_brief=1`, standard input from /dev/null, at most PARALLEL at
-# once, each ended after GTEST_PROGRAM_TIMEOUT seconds (default 1200). A program passes only
+# once, each ended after GTEST_PROGRAM_TIMEOUT seconds (default 1200). GTEST_SHARDS splits
+# long programs into processes that run side by side: "NAME=N ..." runs program NAME as N
+# shards (GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX), each judged and reported as
+# a program of its own ("NAME [k/N]"), the shards together running every test once; the
+# longest programs of a list go first. A program passes only
 # when it exits 0 and its closing summary adds up (tests ran = passed + failed + skipped, at
 # least one test ran, none failed); any other program counts as one failed test more than
 # the failures it reported. Prints one line per program as it ends (followed by the names of
@@ -48,12 +52,39 @@ run_gtest_programs() {
   fi
   [ "$parallel" -ge 1 ] 2>/dev/null || parallel=1
 
+  # The jobs: a program of the list, or one shard of a program GTEST_SHARDS splits; those
+  # split go first, as the longest of the list.
+  local names=() shard_of=() shards_of=() entry p n k
+  local -A split=()
+  for entry in ${GTEST_SHARDS:-}; do
+    p=${entry%%=*}; n=${entry#*=}
+    [ "$p" != "$entry" ] && [ "$n" -ge 2 ] 2>/dev/null && split[$p]=$n
+  done
+  for p in "${programs[@]}"; do
+    [ -n "${split[$p]:-}" ] || continue
+    for ((k = 0; k < split[$p]; k++)); do names+=("$p"); shard_of+=("$k"); shards_of+=("${split[$p]}"); done
+  done
+  for p in "${programs[@]}"; do
+    [ -z "${split[$p]:-}" ] || continue
+    names+=("$p"); shard_of+=(0); shards_of+=(1)
+  done
+  programs=("${names[@]}")
+  # A job's name in the report.
+  job_name() {
+    if [ "${shards_of[$1]}" -gt 1 ]; then echo "${programs[$1]} [$((shard_of[$1] + 1))/${shards_of[$1]}]"
+    else echo "${programs[$1]}"; fi
+  }
+
   local work i running=0
   work=$(mktemp -d)
-  # One program: its output, exit status and seconds taken land in the work folder.
+  # One job: its output, exit status and seconds taken land in the work folder.
   run_one() {
     local start=$SECONDS rc
-    (cd "$dir" && exec timeout -k 30 "${GTEST_PROGRAM_TIMEOUT:-1200}" "$@" "./${programs[$i]}" --gtest_brief=1) \
+    local -a shard_env=()
+    if [ "${shards_of[$i]}" -gt 1 ]; then
+      shard_env=(env GTEST_TOTAL_SHARDS="${shards_of[$i]}" GTEST_SHARD_INDEX="${shard_of[$i]}")
+    fi
+    (cd "$dir" && exec "${shard_env[@]}" timeout -k 30 "${GTEST_PROGRAM_TIMEOUT:-1200}" "$@" "./${programs[$i]}" --gtest_brief=1) \
       </dev/null >"$work/$i.out" 2>&1
     rc=$?
     echo "$rc $((SECONDS - start))" >"$work/$i.rc"
@@ -69,10 +100,10 @@ run_gtest_programs() {
       if [ -n "$sum" ]; then
         set -- $sum
         printf '%s: %-28s %5d passed, %d failed, %d skipped (%ss, exit %s)\n' \
-          "$label" "${programs[$j]}" "$2" "$3" "$4" "$secs" "$rc"
+          "$label" "$(job_name "$j")" "$2" "$3" "$4" "$secs" "$rc"
         [ "$4" -eq 0 ] || gtest_skipped "$work/$j.out" | sed "s/^/$label:   skipped: /"
       else
-        printf '%s: %-28s no test summary (%ss, exit %s)\n' "$label" "${programs[$j]}" "$secs" "$rc"
+        printf '%s: %-28s no test summary (%ss, exit %s)\n' "$label" "$(job_name "$j")" "$secs" "$rc"
       fi
     done
   }
@@ -107,7 +138,7 @@ run_gtest_programs() {
     if [ -n "$bad" ]; then
       status=1
       [ "$failed" -gt 0 ] || GTEST_FAILED=$((GTEST_FAILED + 1))
-      echo "---- $label: ${programs[$i]} did not pass: $bad (exit $rc); the end of its output:"
+      echo "---- $label: $(job_name "$i") did not pass: $bad (exit $rc); the end of its output:"
       tr -d '\r' <"$work/$i.out" | grep -v '^\[       OK \]' | tail -n 80
     fi
   done
