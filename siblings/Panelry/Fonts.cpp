@@ -232,53 +232,63 @@ struct Glyph {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> cover;
-    // The covered runs of each row: row r's runs are runs[rowRuns[r] .. rowRuns[r + 1]), each
-    // a first and an end column; pixels of no coverage lie outside them.
+
+    // How the glyph is drawn. A bold font draws each glyph twice, the second copy one pixel to
+    // the right of the first; the forms below hold the copies together over `span` columns
+    // (the width, one more for two copies), so that each pixel is read and written once and
+    // takes the first copy's coverage, then the second's, as two drawings in turn would give.
+    int copies = 1;
+    int span = 0;
+    // The coverage rows `stride` bytes apart: a zero, the row's coverage, zeros (at least
+    // eight, so that eight lanes from any column stay inside the row). Column c's first copy
+    // has layer[1 + c], its second layer[c]; an opacity of 0 leaves a pixel as it is.
+    int stride = 0;
+    std::vector<uint8_t> layer;
+    // The covered runs of each row over the span (covered by either copy): row r's runs are
+    // runs[rowRuns[r] .. rowRuns[r + 1]), each a first and an end column.
     std::vector<uint16_t> rowRuns;
     std::vector<uint16_t> runs;
-    // Dense glyphs are blended eight pixels at a time over whole rows: their coverage again,
-    // rows `stride` bytes apart with zeros after each row's end (an opacity of 0 leaves a
-    // pixel as it is).
+    // Dense glyphs are blended eight pixels at a time over whole rows.
     bool lanes = false;
     // Every covered pixel fully covered (the built-in font, the boxes): runs of the colour.
     bool opaque = false;
-    int stride = 0;
-    std::vector<uint8_t> padded;
 
-    void FindRuns() {
-        rowRuns.assign(size_t(height) + 1, 0);
-        runs.clear();
+    void Prepare(int copyCount) {
+        copies = copyCount;
+        span = width + copies - 1;
+        stride = span + 1 + 8;
+        layer.assign(size_t(stride) * size_t(height), 0);
         size_t covered = 0;
         opaque = true;
-        for (uint8_t v : cover) {
-            covered += v != 0;
-            if (v && v != 255) opaque = false;
-        }
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c) {
+                const uint8_t v = cover[size_t(r) * size_t(width) + size_t(c)];
+                layer[size_t(r) * size_t(stride) + 1 + size_t(c)] = v;
+                if (v && v != 255) opaque = false;
+            }
+        rowRuns.assign(size_t(height) + 1, 0);
+        runs.clear();
         for (int r = 0; r < height; ++r) {
-            const uint8_t* row = cover.data() + size_t(r) * size_t(width);
-            for (int c = 0; c < width;) {
-                if (!row[c]) {
+            const uint8_t* row = layer.data() + size_t(r) * size_t(stride);
+            auto isCovered = [&](int c) { return row[1 + c] != 0 || (copies > 1 && row[c] != 0); };
+            for (int c = 0; c < span;) {
+                if (!isCovered(c)) {
                     ++c;
                     continue;
                 }
                 int end = c + 1;
-                while (end < width && row[end]) ++end;
+                while (end < span && isCovered(end)) ++end;
                 runs.push_back(uint16_t(c));
                 runs.push_back(uint16_t(end));
+                covered += size_t(end - c);
                 c = end;
             }
             rowRuns[size_t(r) + 1] = uint16_t(runs.size() / 2);
         }
 #if defined(__SSE2__)
         // About four covered pixels cost what one group of eight lanes costs.
-        const size_t groups = size_t(height) * size_t((width + 7) / 8);
-        lanes = !opaque && width > 0 && covered + runs.size() > groups * 4;
-        if (lanes) {
-            stride = (width + 7) / 8 * 8 + 8;
-            padded.assign(size_t(stride) * size_t(height), 0);
-            for (int r = 0; r < height; ++r)
-                memcpy(padded.data() + size_t(r) * size_t(stride), cover.data() + size_t(r) * size_t(width), size_t(width));
-        }
+        const size_t groups = size_t(height) * size_t((span + 7) / 8);
+        lanes = !opaque && span > 0 && covered + runs.size() > groups * 4;
 #else
         (void)covered;
 #endif
@@ -304,28 +314,65 @@ const BlendSteps& Steps() {
 bool g_plainGlyphBlits = false;  // PanelryTestPlainGlyphBlits
 
 #if defined(__SSE2__)
-// One channel of Blend565 in eight 16-bit lanes: d + (s - d) * a / 255 as the blend rounds
-// it (toward zero after adding 127), s itself where a is 255.
-inline __m128i StepLanes(__m128i d, __m128i s, __m128i a, __m128i full) {
-    const __m128i x = _mm_sub_epi16(s, d);
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(127));
-    const __m128i sign = _mm_srai_epi16(t, 15);
-    const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(t, sign), sign);
-    // floor(m / 255) for 0 <= m < 65535 is ((m + 1) * 257) >> 16.
-    const __m128i q = _mm_mulhi_epu16(_mm_add_epi16(magnitude, _mm_set1_epi16(1)), _mm_set1_epi16(257));
-    const __m128i step = _mm_sub_epi16(_mm_xor_si128(q, sign), sign);
-    return _mm_add_epi16(d, _mm_or_si128(_mm_andnot_si128(full, step), _mm_and_si128(full, x)));
+// The colour's channels and the coverage of one copy over eight lanes.
+struct Lanes {
+    __m128i a;        // opacity 0..255
+    __m128i partial;  // 254 where the opacity is below 255, else 0
+};
+
+inline Lanes LoadLanes(const uint8_t* layer) {
+    Lanes l;
+    l.a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(layer)), _mm_setzero_si128());
+    l.partial = _mm_andnot_si128(_mm_cmpeq_epi16(l.a, _mm_set1_epi16(255)), _mm_set1_epi16(254));
+    return l;
 }
 
-// Eight RGB565 pixels blended toward the colour's channels by eight coverage bytes.
-inline __m128i Blend8(__m128i d, const uint8_t* cover, __m128i sr, __m128i sg, __m128i sb) {
-    const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cover)), _mm_setzero_si128());
-    const __m128i full = _mm_cmpeq_epi16(a, _mm_set1_epi16(255));
-    const __m128i dr = _mm_srli_epi16(d, 11);
-    const __m128i dg = _mm_and_si128(_mm_srli_epi16(d, 5), _mm_set1_epi16(0x3F));
-    const __m128i db = _mm_and_si128(d, _mm_set1_epi16(0x1F));
-    const __m128i r = StepLanes(dr, sr, a, full), g = StepLanes(dg, sg, a, full), b = StepLanes(db, sb, a, full);
-    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+// One channel of Blend565 in eight 16-bit lanes: d + (s - d) * a / 255 as the blend rounds it
+// (toward zero after adding 127; s itself where a is 255), answered 64 higher (d and s may
+// stand at any common offset). With t = (s - d) * a + 127 and b = 254 where t < 0 and a < 255
+// (rounding toward zero is rounding down after adding 254), the step is floor((t + b) / 255),
+// which is floor((t + b + 64 * 255) / 255) - 64 over a dividend that is never negative; and
+// floor(m / 255) for 0 <= m < 65535 is ((m + 1) * 257) >> 16.
+inline __m128i ChannelLanes(__m128i d, __m128i s, const Lanes& l) {
+    const __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(s, d), l.a), _mm_set1_epi16(127 + 64 * 255 + 1));
+    const __m128i below = _mm_cmpgt_epi16(_mm_set1_epi16(64 * 255 + 1), v);  // t < 0
+    return _mm_add_epi16(d, _mm_mulhi_epu16(_mm_add_epi16(v, _mm_and_si128(below, l.partial)), _mm_set1_epi16(257)));
+}
+
+// The colour's channels for the copies: as they are for the first copy, 64 higher for the
+// second (whose destination comes from the first 64 higher).
+struct ColourLanes {
+    __m128i s[2][3];
+    explicit ColourLanes(WORD colour) {
+        const int c[3] = {colour >> 11, (colour >> 5) & 0x3F, colour & 0x1F};
+        for (int k = 0; k < 2; ++k)
+            for (int i = 0; i < 3; ++i) s[k][i] = _mm_set1_epi16(short(c[i] + 64 * k));
+    }
+};
+
+// Eight RGB565 pixels at row + c blended toward the colour by each copy in turn.
+template <int kCopies>
+inline void BlendLanes(WORD* row, const uint8_t* layer, long long c, const ColourLanes& colour) {
+    __m128i* at = reinterpret_cast<__m128i*>(row + c);
+    const __m128i d = _mm_loadu_si128(at);
+    __m128i r = _mm_srli_epi16(d, 11);
+    __m128i g = _mm_and_si128(_mm_srli_epi16(d, 5), _mm_set1_epi16(0x3F));
+    __m128i b = _mm_and_si128(d, _mm_set1_epi16(0x1F));
+    const Lanes first = LoadLanes(layer + c + 1);
+    r = ChannelLanes(r, colour.s[0][0], first);
+    g = ChannelLanes(g, colour.s[0][1], first);
+    b = ChannelLanes(b, colour.s[0][2], first);
+    if (kCopies > 1) {
+        const Lanes second = LoadLanes(layer + c);
+        r = ChannelLanes(r, colour.s[1][0], second);
+        g = ChannelLanes(g, colour.s[1][1], second);
+        b = ChannelLanes(b, colour.s[1][2], second);
+    }
+    // The channels stand kCopies * 64 high: red's excess leaves the 16 bits when shifted,
+    // green's and blue's come off together.
+    const short excess = short(kCopies * 64 * 32 + kCopies * 64);
+    const __m128i packed = _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+    _mm_storeu_si128(at, _mm_sub_epi16(packed, _mm_set1_epi16(excess)));
 }
 #endif
 
@@ -338,24 +385,32 @@ std::set<ITTFont*>& LiveFonts() {
     return *s;
 }
 
-void BlitGlyph(const Target& t, const Glyph& g, long long penX, long long lineY, WORD colour) {
-    if (g.cover.empty()) return;
-    const long long gx = penX + g.left, gy = lineY + g.top;
-    long long r0 = t.clipTop - gy, r1 = t.clipBottom - gy, c0 = t.clipLeft - gx, c1 = t.clipRight - gx;
+// Each copy of the glyph pixel by pixel through Blend565: the form the drawing below is
+// checked on.
+void BlitGlyphPlain(const Target& t, const Glyph& g, long long penX, long long lineY, WORD colour) {
+    const long long gy = lineY + g.top;
+    long long r0 = t.clipTop - gy, r1 = t.clipBottom - gy;
     if (r0 < 0) r0 = 0;
-    if (c0 < 0) c0 = 0;
     if (r1 > g.height) r1 = g.height;
-    if (c1 > g.width) c1 = g.width;
-    if (g_plainGlyphBlits) {
-        // Pixel by pixel through Blend565: the form the runs and tables below are checked on.
+    for (int copy = 0; copy < g.copies; ++copy) {
+        const long long gx = penX + g.left + copy;
+        long long c0 = t.clipLeft - gx, c1 = t.clipRight - gx;
+        if (c0 < 0) c0 = 0;
+        if (c1 > g.width) c1 = g.width;
         for (long long r = r0; r < r1; ++r) {
             WORD* row = t.Row(int(gy + r));
             const uint8_t* cover = g.cover.data() + r * g.width;
             for (long long c = c0; c < c1; ++c)
                 if (cover[c]) row[gx + c] = Blend565(row[gx + c], colour, cover[c]);
         }
-        return;
     }
+}
+
+// Rows r0..r1 and columns c0..c1 of the glyph's span at (gx, gy), all inside the clip, which
+// ends at column clipEnd of the span.
+template <int kCopies>
+void BlitSpan(const Target& t, const Glyph& g, long long gx, long long gy, long long r0, long long r1, long long c0,
+              long long c1, long long clipEnd, WORD colour) {
     const BlendSteps& steps = Steps();
     const int sr = colour >> 11, sg = (colour >> 5) & 0x3F, sb = colour & 0x1F;
     auto one = [&](WORD* px, int a) {
@@ -364,29 +419,32 @@ void BlitGlyph(const Target& t, const Glyph& g, long long penX, long long lineY,
         const int dr = d >> 11, dg = (d >> 5) & 0x3F, db = d & 0x1F;
         *px = WORD(((dr + step[sr - dr]) << 11) | ((dg + step[sg - dg]) << 5) | (db + step[sb - db]));
     };
+    // Column c: the first copy's coverage at layer[c + 1], the second's at layer[c].
+    auto blend = [&](WORD* row, const uint8_t* layer, long long c) {
+        one(row + c, layer[c + 1]);
+        if (kCopies > 1) one(row + c, layer[c]);
+    };
 #if defined(__SSE2__)
     if (g.lanes) {
-        // Eight pixels at a time while all eight lie inside the clip; the rest one by one.
-        const __m128i vr = _mm_set1_epi16(short(sr)), vg = _mm_set1_epi16(short(sg)), vb = _mm_set1_epi16(short(sb));
-        const long long laneEnd = t.clipRight - gx;  // lanes must end by this column
+        // Eight pixels at a time while all eight lie inside the clip (those past the span have
+        // no coverage); the rest one by one.
+        const ColourLanes lanes(colour);
         for (long long r = r0; r < r1; ++r) {
             WORD* row = t.Row(int(gy + r)) + gx;
-            const uint8_t* cover = g.padded.data() + r * g.stride;
+            const uint8_t* layer = g.layer.data() + r * g.stride;
             long long c = c0;
-            for (; c < c1 && c + 8 <= laneEnd; c += 8) {
-                __m128i* at = reinterpret_cast<__m128i*>(row + c);
-                _mm_storeu_si128(at, Blend8(_mm_loadu_si128(at), cover + c, vr, vg, vb));
-            }
-            for (; c < c1; ++c)
-                if (cover[c]) one(row + c, cover[c]);
+            for (; c < c1 && c + 8 <= clipEnd; c += 8) BlendLanes<kCopies>(row, layer, c, lanes);
+            for (; c < c1; ++c) blend(row, layer, c);
         }
         return;
     }
+#else
+    (void)clipEnd;
 #endif
     // The covered runs only, each pixel blended by the step tables, without a branch.
     for (long long r = r0; r < r1; ++r) {
         WORD* row = t.Row(int(gy + r)) + gx;
-        const uint8_t* cover = g.cover.data() + r * g.width;
+        const uint8_t* layer = g.layer.data() + r * g.stride;
         const uint16_t* run = g.runs.data() + 2 * size_t(g.rowRuns[size_t(r)]);
         const uint16_t* last = g.runs.data() + 2 * size_t(g.rowRuns[size_t(r) + 1]);
         for (; run < last; run += 2) {
@@ -394,9 +452,28 @@ void BlitGlyph(const Target& t, const Glyph& g, long long penX, long long lineY,
             if (g.opaque)
                 for (long long c = a; c < b; ++c) row[c] = colour;
             else
-                for (long long c = a; c < b; ++c) one(row + c, cover[c]);
+                for (long long c = a; c < b; ++c) blend(row, layer, c);
         }
     }
+}
+
+void BlitGlyph(const Target& t, const Glyph& g, long long penX, long long lineY, WORD colour) {
+    if (g.cover.empty()) return;
+    if (g_plainGlyphBlits) {
+        BlitGlyphPlain(t, g, penX, lineY, colour);
+        return;
+    }
+    const long long gx = penX + g.left, gy = lineY + g.top;
+    long long r0 = t.clipTop - gy, r1 = t.clipBottom - gy, c0 = t.clipLeft - gx, c1 = t.clipRight - gx;
+    if (r0 < 0) r0 = 0;
+    if (c0 < 0) c0 = 0;
+    if (r1 > g.height) r1 = g.height;
+    if (c1 > g.span) c1 = g.span;
+    if (r0 >= r1 || c0 >= c1) return;
+    if (g.copies > 1)
+        BlitSpan<2>(t, g, gx, gy, r0, r1, c0, c1, t.clipRight - gx, colour);
+    else
+        BlitSpan<1>(t, g, gx, gy, r0, r1, c0, c1, t.clipRight - gx, colour);
 }
 
 class CFont final : public ITTFont {
@@ -497,8 +574,7 @@ private:
         while (NextChar(p, end, &key)) {
             const Glyph& glyph = GlyphOf(key);
             if (!t.Empty()) {
-                BlitGlyph(t, glyph, pen, y, colour);
-                if (m_bold) BlitGlyph(t, glyph, pen + 1, y, colour);
+                BlitGlyph(t, glyph, pen, y, colour);  // both copies of a bold glyph
             }
             pen += glyph.advance;
         }
@@ -520,7 +596,7 @@ private:
         if (m_cache.size() >= size_t(m_cacheCap)) m_cache.clear();
         Glyph& g = m_cache[key];
         Render(key, &g);
-        g.FindRuns();
+        g.Prepare(m_bold ? 2 : 1);
         return g;
     }
 
