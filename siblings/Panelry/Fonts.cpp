@@ -252,6 +252,19 @@ struct Glyph {
     bool lanes = false;
     // Every covered pixel fully covered (the built-in font, the boxes): runs of the colour.
     bool opaque = false;
+    // A dense glyph drawn whole (all `extent` columns of its rows inside the clip) goes by
+    // groups of eight lanes: eight pixels of a row, or the last four or fewer pixels of a row
+    // together with those of the row below, so that the short ends of rows share a group.
+    // Each group's lanes hold, copy by copy, the opacity and the partial rounding's addend
+    // (254 below full cover) of its pixels, eight 16-bit values each.
+    struct Group {
+        uint16_t row;
+        uint16_t col;
+        uint8_t rows;  // 0: four pixels of the row; 1: eight of the row; 2: four and the four below
+    };
+    std::vector<Group> groups;
+    std::vector<uint16_t> groupLanes;
+    int extent = 0;
 
     void Prepare(int copyCount) {
         copies = copyCount;
@@ -289,9 +302,37 @@ struct Glyph {
         // About four covered pixels cost what one group of eight lanes costs.
         const size_t groups = size_t(height) * size_t((span + 7) / 8);
         lanes = !opaque && span > 0 && covered + runs.size() > groups * 4;
+        if (lanes) MakeGroups();
 #else
         (void)covered;
 #endif
+    }
+
+    void MakeGroups() {
+        groups.clear();
+        groupLanes.clear();
+        const int whole = span / 8 * 8, rest = span - whole;
+        extent = rest == 0 ? whole : rest > 4 ? whole + 8 : whole + 4;
+        auto add = [&](int row, int col, int rows) {
+            groups.push_back(Group{uint16_t(row), uint16_t(col), uint8_t(rows)});
+            for (int copy = 0; copy < copies; ++copy) {
+                uint16_t a[8], partial[8];
+                for (int lane = 0; lane < 8; ++lane) {
+                    const int r = row + (rows == 1 ? 0 : lane / 4), c = col + (rows == 1 ? lane : lane % 4);
+                    const bool inside = r < height && (rows != 0 || lane < 4);
+                    // The first copy's coverage of column c is layer[1 + c], the second's layer[c].
+                    a[lane] = inside ? layer[size_t(r) * size_t(stride) + size_t(1 + c - copy)] : 0;
+                    partial[lane] = a[lane] < 255 ? 254 : 0;
+                }
+                groupLanes.insert(groupLanes.end(), a, a + 8);
+                groupLanes.insert(groupLanes.end(), partial, partial + 8);
+            }
+        };
+        for (int r = 0; r < height; ++r) {
+            for (int c = 0; c < whole; c += 8) add(r, c, 1);
+            if (rest > 4) add(r, whole, 1);
+            if (rest > 0 && rest <= 4 && r % 2 == 0) add(r, whole, r + 1 < height ? 2 : 0);
+        }
     }
 };
 
@@ -350,20 +391,23 @@ struct ColourLanes {
     }
 };
 
-// Eight RGB565 pixels at row + c blended toward the colour by each copy in turn.
+inline Lanes GroupLanes(const uint16_t* lanes) {
+    Lanes l;
+    l.a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+    l.partial = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 8));
+    return l;
+}
+
+// Eight RGB565 pixels blended toward the colour by each copy in turn.
 template <int kCopies>
-inline void BlendLanes(WORD* row, const uint8_t* layer, long long c, const ColourLanes& colour) {
-    __m128i* at = reinterpret_cast<__m128i*>(row + c);
-    const __m128i d = _mm_loadu_si128(at);
+inline __m128i BlendLanes(__m128i d, const Lanes& first, const Lanes& second, const ColourLanes& colour) {
     __m128i r = _mm_srli_epi16(d, 11);
     __m128i g = _mm_and_si128(_mm_srli_epi16(d, 5), _mm_set1_epi16(0x3F));
     __m128i b = _mm_and_si128(d, _mm_set1_epi16(0x1F));
-    const Lanes first = LoadLanes(layer + c + 1);
     r = ChannelLanes(r, colour.s[0][0], first);
     g = ChannelLanes(g, colour.s[0][1], first);
     b = ChannelLanes(b, colour.s[0][2], first);
     if (kCopies > 1) {
-        const Lanes second = LoadLanes(layer + c);
         r = ChannelLanes(r, colour.s[1][0], second);
         g = ChannelLanes(g, colour.s[1][1], second);
         b = ChannelLanes(b, colour.s[1][2], second);
@@ -372,7 +416,16 @@ inline void BlendLanes(WORD* row, const uint8_t* layer, long long c, const Colou
     // green's and blue's come off together.
     const short excess = short(kCopies * 64 * 32 + kCopies * 64);
     const __m128i packed = _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
-    _mm_storeu_si128(at, _mm_sub_epi16(packed, _mm_set1_epi16(excess)));
+    return _mm_sub_epi16(packed, _mm_set1_epi16(excess));
+}
+
+// The eight pixels at row + c by the glyph's coverage rows.
+template <int kCopies>
+inline void BlendRowLanes(WORD* row, const uint8_t* layer, long long c, const ColourLanes& colour) {
+    __m128i* at = reinterpret_cast<__m128i*>(row + c);
+    const Lanes first = LoadLanes(layer + c + 1);
+    const Lanes second = kCopies > 1 ? LoadLanes(layer + c) : first;
+    _mm_storeu_si128(at, BlendLanes<kCopies>(_mm_loadu_si128(at), first, second, colour));
 }
 #endif
 
@@ -406,6 +459,32 @@ void BlitGlyphPlain(const Target& t, const Glyph& g, long long penX, long long l
     }
 }
 
+#if defined(__SSE2__)
+// A dense glyph whose groups lie wholly inside the clip, with its upper left pixel at origin.
+template <int kCopies>
+void BlitGroups(const Target& t, const Glyph& g, WORD* origin, WORD colour) {
+    const ColourLanes lanes(colour);
+    const uint16_t* groupLanes = g.groupLanes.data();
+    for (const Glyph::Group& group : g.groups) {
+        WORD* at = origin + ptrdiff_t(group.row) * t.pitch + group.col;
+        const Lanes first = GroupLanes(groupLanes);
+        const Lanes second = kCopies > 1 ? GroupLanes(groupLanes + 16) : first;
+        groupLanes += 16 * kCopies;
+        if (group.rows == 1) {
+            __m128i* p = reinterpret_cast<__m128i*>(at);
+            _mm_storeu_si128(p, BlendLanes<kCopies>(_mm_loadu_si128(p), first, second, lanes));
+            continue;
+        }
+        __m128i* upper = reinterpret_cast<__m128i*>(at);
+        __m128i* lower = reinterpret_cast<__m128i*>(at + t.pitch);
+        const __m128i below = group.rows == 2 ? _mm_loadl_epi64(lower) : _mm_setzero_si128();
+        const __m128i d = BlendLanes<kCopies>(_mm_unpacklo_epi64(_mm_loadl_epi64(upper), below), first, second, lanes);
+        _mm_storel_epi64(upper, d);
+        if (group.rows == 2) _mm_storel_epi64(lower, _mm_unpackhi_epi64(d, d));
+    }
+}
+#endif
+
 // Rows r0..r1 and columns c0..c1 of the glyph's span at (gx, gy), all inside the clip, which
 // ends at column clipEnd of the span.
 template <int kCopies>
@@ -433,7 +512,7 @@ void BlitSpan(const Target& t, const Glyph& g, long long gx, long long gy, long 
             WORD* row = t.Row(int(gy + r)) + gx;
             const uint8_t* layer = g.layer.data() + r * g.stride;
             long long c = c0;
-            for (; c < c1 && c + 8 <= clipEnd; c += 8) BlendLanes<kCopies>(row, layer, c, lanes);
+            for (; c < c1 && c + 8 <= clipEnd; c += 8) BlendRowLanes<kCopies>(row, layer, c, lanes);
             for (; c < c1; ++c) blend(row, layer, c);
         }
         return;
@@ -470,6 +549,16 @@ void BlitGlyph(const Target& t, const Glyph& g, long long penX, long long lineY,
     if (r1 > g.height) r1 = g.height;
     if (c1 > g.span) c1 = g.span;
     if (r0 >= r1 || c0 >= c1) return;
+#if defined(__SSE2__)
+    if (g.lanes && gx >= t.clipLeft && gx + g.extent <= t.clipRight && gy >= t.clipTop && gy + g.height <= t.clipBottom) {
+        WORD* origin = t.Row(int(gy)) + gx;
+        if (g.copies > 1)
+            BlitGroups<2>(t, g, origin, colour);
+        else
+            BlitGroups<1>(t, g, origin, colour);
+        return;
+    }
+#endif
     if (g.copies > 1)
         BlitSpan<2>(t, g, gx, gy, r0, r1, c0, c1, t.clipRight - gx, colour);
     else
