@@ -15,6 +15,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#include <immintrin.h>
+#endif
 #endif
 
 #include <math.h>
@@ -308,30 +311,37 @@ struct Glyph {
 #endif
     }
 
+    // Group i's lanes of copy k: the opacities at GroupLanes(i, k), the addends 16 values on.
+    // Groups come in pairs, each pair's opacities and addends of one copy side by side (so that
+    // sixteen lanes take a pair at once); a last group without a partner has one of no cover.
+    const uint16_t* GroupLanes(size_t i, int copy) const {
+        return groupLanes.data() + (i / 2) * 32 * size_t(copies) + size_t(copy) * 32 + (i % 2) * 8;
+    }
+
     void MakeGroups() {
         groups.clear();
-        groupLanes.clear();
         const int whole = span / 8 * 8, rest = span - whole;
         extent = rest == 0 ? whole : rest > 4 ? whole + 8 : whole + 4;
-        auto add = [&](int row, int col, int rows) {
-            groups.push_back(Group{uint16_t(row), uint16_t(col), uint8_t(rows)});
+        for (int r = 0; r < height; ++r) {
+            for (int c = 0; c < whole; c += 8) groups.push_back(Group{uint16_t(r), uint16_t(c), 1});
+            if (rest > 4) groups.push_back(Group{uint16_t(r), uint16_t(whole), 1});
+            if (rest > 0 && rest <= 4 && r % 2 == 0)
+                groups.push_back(Group{uint16_t(r), uint16_t(whole), uint8_t(r + 1 < height ? 2 : 0)});
+        }
+        groupLanes.assign((groups.size() + 1) / 2 * 32 * size_t(copies), 0);
+        for (size_t i = 0; i < groups.size(); ++i) {
+            const Group& group = groups[i];
             for (int copy = 0; copy < copies; ++copy) {
-                uint16_t a[8], partial[8];
+                uint16_t* a = const_cast<uint16_t*>(GroupLanes(i, copy));
                 for (int lane = 0; lane < 8; ++lane) {
-                    const int r = row + (rows == 1 ? 0 : lane / 4), c = col + (rows == 1 ? lane : lane % 4);
-                    const bool inside = r < height && (rows != 0 || lane < 4);
+                    const int r = group.row + (group.rows == 1 ? 0 : lane / 4);
+                    const int c = group.col + (group.rows == 1 ? lane : lane % 4);
+                    const bool inside = r < height && (group.rows != 0 || lane < 4);
                     // The first copy's coverage of column c is layer[1 + c], the second's layer[c].
                     a[lane] = inside ? layer[size_t(r) * size_t(stride) + size_t(1 + c - copy)] : 0;
-                    partial[lane] = a[lane] < 255 ? 254 : 0;
+                    a[lane + 16] = a[lane] < 255 ? 254 : 0;
                 }
-                groupLanes.insert(groupLanes.end(), a, a + 8);
-                groupLanes.insert(groupLanes.end(), partial, partial + 8);
             }
-        };
-        for (int r = 0; r < height; ++r) {
-            for (int c = 0; c < whole; c += 8) add(r, c, 1);
-            if (rest > 4) add(r, whole, 1);
-            if (rest > 0 && rest <= 4 && r % 2 == 0) add(r, whole, r + 1 < height ? 2 : 0);
         }
     }
 };
@@ -391,10 +401,10 @@ struct ColourLanes {
     }
 };
 
-inline Lanes GroupLanes(const uint16_t* lanes) {
+inline Lanes LoadGroupLanes(const uint16_t* lanes) {
     Lanes l;
     l.a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
-    l.partial = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 8));
+    l.partial = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 16));
     return l;
 }
 
@@ -460,29 +470,95 @@ void BlitGlyphPlain(const Target& t, const Glyph& g, long long penX, long long l
 }
 
 #if defined(__SSE2__)
+// The pixels of a group at `at`: eight of a row, or four of a row and (rows 2) the four below.
+inline __m128i LoadGroup(const Glyph::Group& group, const WORD* at, ptrdiff_t pitch) {
+    const __m128i* upper = reinterpret_cast<const __m128i*>(at);
+    if (group.rows == 1) return _mm_loadu_si128(upper);
+    const __m128i below =
+        group.rows == 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + pitch)) : _mm_setzero_si128();
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(upper), below);
+}
+
+inline void StoreGroup(const Glyph::Group& group, WORD* at, ptrdiff_t pitch, __m128i d) {
+    __m128i* upper = reinterpret_cast<__m128i*>(at);
+    if (group.rows == 1) {
+        _mm_storeu_si128(upper, d);
+        return;
+    }
+    _mm_storel_epi64(upper, d);
+    if (group.rows == 2) _mm_storel_epi64(reinterpret_cast<__m128i*>(at + pitch), _mm_unpackhi_epi64(d, d));
+}
+
 // A dense glyph whose groups lie wholly inside the clip, with its upper left pixel at origin.
 template <int kCopies>
 void BlitGroups(const Target& t, const Glyph& g, WORD* origin, WORD colour) {
     const ColourLanes lanes(colour);
-    const uint16_t* groupLanes = g.groupLanes.data();
-    for (const Glyph::Group& group : g.groups) {
+    for (size_t i = 0; i < g.groups.size(); ++i) {
+        const Glyph::Group& group = g.groups[i];
         WORD* at = origin + ptrdiff_t(group.row) * t.pitch + group.col;
-        const Lanes first = GroupLanes(groupLanes);
-        const Lanes second = kCopies > 1 ? GroupLanes(groupLanes + 16) : first;
-        groupLanes += 16 * kCopies;
-        if (group.rows == 1) {
-            __m128i* p = reinterpret_cast<__m128i*>(at);
-            _mm_storeu_si128(p, BlendLanes<kCopies>(_mm_loadu_si128(p), first, second, lanes));
-            continue;
-        }
-        __m128i* upper = reinterpret_cast<__m128i*>(at);
-        __m128i* lower = reinterpret_cast<__m128i*>(at + t.pitch);
-        const __m128i below = group.rows == 2 ? _mm_loadl_epi64(lower) : _mm_setzero_si128();
-        const __m128i d = BlendLanes<kCopies>(_mm_unpacklo_epi64(_mm_loadl_epi64(upper), below), first, second, lanes);
-        _mm_storel_epi64(upper, d);
-        if (group.rows == 2) _mm_storel_epi64(lower, _mm_unpackhi_epi64(d, d));
+        const Lanes first = LoadGroupLanes(g.GroupLanes(i, 0));
+        const Lanes second = kCopies > 1 ? LoadGroupLanes(g.GroupLanes(i, 1)) : first;
+        StoreGroup(group, at, t.pitch, BlendLanes<kCopies>(LoadGroup(group, at, t.pitch), first, second, lanes));
     }
 }
+
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+// Sixteen lanes (AVX2) where the processor has them: two groups at once. (Not on Windows,
+// where the compiler does not align the stack for 32-byte values.)
+#define PANELRY_LANES16 1
+
+__attribute__((target("avx2"))) inline __m256i ChannelLanes16(__m256i d, __m256i s, __m256i a, __m256i partial) {
+    const __m256i v =
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(s, d), a), _mm256_set1_epi16(127 + 64 * 255 + 1));
+    const __m256i below = _mm256_cmpgt_epi16(_mm256_set1_epi16(64 * 255 + 1), v);
+    return _mm256_add_epi16(
+        d, _mm256_mulhi_epu16(_mm256_add_epi16(v, _mm256_and_si256(below, partial)), _mm256_set1_epi16(257)));
+}
+
+// BlitGroups by pairs of groups (ChannelLanes and BlendLanes over sixteen lanes).
+template <int kCopies>
+__attribute__((target("avx2"))) void BlitGroups16(const Target& t, const Glyph& g, WORD* origin, WORD colour) {
+    __m256i s[2][3];
+    const int channel[3] = {colour >> 11, (colour >> 5) & 0x3F, colour & 0x1F};
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 3; ++i) s[k][i] = _mm256_set1_epi16(short(channel[i] + 64 * k));
+    const size_t n = g.groups.size();
+    for (size_t i = 0; i < n; i += 2) {
+        // A last group alone takes the lanes of its partner of no cover, and only its own
+        // pixels are stored.
+        const bool pair = i + 1 < n;
+        const Glyph::Group& g0 = g.groups[i];
+        const Glyph::Group& g1 = g.groups[pair ? i + 1 : i];
+        WORD* at0 = origin + ptrdiff_t(g0.row) * t.pitch + g0.col;
+        WORD* at1 = origin + ptrdiff_t(g1.row) * t.pitch + g1.col;
+        const __m256i d = _mm256_inserti128_si256(_mm256_castsi128_si256(LoadGroup(g0, at0, t.pitch)),
+                                                  pair ? LoadGroup(g1, at1, t.pitch) : _mm_setzero_si128(), 1);
+        __m256i r = _mm256_srli_epi16(d, 11);
+        __m256i gr = _mm256_and_si256(_mm256_srli_epi16(d, 5), _mm256_set1_epi16(0x3F));
+        __m256i b = _mm256_and_si256(d, _mm256_set1_epi16(0x1F));
+        for (int copy = 0; copy < kCopies; ++copy) {
+            const __m256i* lanes = reinterpret_cast<const __m256i*>(g.GroupLanes(i, copy));
+            const __m256i a = _mm256_loadu_si256(lanes), partial = _mm256_loadu_si256(lanes + 1);
+            r = ChannelLanes16(r, s[copy][0], a, partial);
+            gr = ChannelLanes16(gr, s[copy][1], a, partial);
+            b = ChannelLanes16(b, s[copy][2], a, partial);
+        }
+        const short excess = short(kCopies * 64 * 32 + kCopies * 64);
+        const __m256i packed =
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_slli_epi16(r, 11), _mm256_slli_epi16(gr, 5)), b);
+        const __m256i out = _mm256_sub_epi16(packed, _mm256_set1_epi16(excess));
+        StoreGroup(g0, at0, t.pitch, _mm256_castsi256_si128(out));
+        if (pair) StoreGroup(g1, at1, t.pitch, _mm256_extracti128_si256(out, 1));
+    }
+}
+
+int g_widestLanes = 0;  // PanelryTestGlyphLanes
+
+bool UseLanes16() {
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    return avx2 && g_widestLanes != 8;
+}
+#endif
 #endif
 
 // Rows r0..r1 and columns c0..c1 of the glyph's span at (gx, gy), all inside the clip, which
@@ -552,6 +628,15 @@ void BlitGlyph(const Target& t, const Glyph& g, long long penX, long long lineY,
 #if defined(__SSE2__)
     if (g.lanes && gx >= t.clipLeft && gx + g.extent <= t.clipRight && gy >= t.clipTop && gy + g.height <= t.clipBottom) {
         WORD* origin = t.Row(int(gy)) + gx;
+#if defined(PANELRY_LANES16)
+        if (UseLanes16()) {
+            if (g.copies > 1)
+                BlitGroups16<2>(t, g, origin, colour);
+            else
+                BlitGroups16<1>(t, g, origin, colour);
+            return;
+        }
+#endif
         if (g.copies > 1)
             BlitGroups<2>(t, g, origin, colour);
         else
@@ -822,6 +907,14 @@ void EnsureRasterHook() {
 }
 
 void SetPlainGlyphBlits(bool on) { g_plainGlyphBlits = on; }
+
+void SetWidestGlyphLanes(int widest) {
+#if defined(PANELRY_LANES16)
+    g_widestLanes = widest;
+#else
+    (void)widest;
+#endif
+}
 
 void SetFontFileChoice(const char* path) {
     FontChoice& c = Choice();

@@ -73,6 +73,9 @@ void EnsureRasterHook();
 
 // PanelryTestPlainGlyphBlits: glyphs blended pixel by pixel through Blend565.
 void SetPlainGlyphBlits(bool on);
+// PanelryTestGlyphLanes: 8 keeps the glyph drawing to eight lanes; 0 lets it use the widest
+// the processor has.
+void SetWidestGlyphLanes(int widest);
 
 // TRUE for a font this library made and has not released.
 bool IsLiveFont(ITTFont* font);
