@@ -568,16 +568,18 @@ void BlitSpan(const Target& t, const Glyph& g, long long gx, long long gy, long 
               long long c1, long long clipEnd, WORD colour) {
     const BlendSteps& steps = Steps();
     const int sr = colour >> 11, sg = (colour >> 5) & 0x3F, sb = colour & 0x1F;
-    auto one = [&](WORD* px, int a) {
-        const int8_t* step = steps.step[a] + 63;
-        const int d = *px;
-        const int dr = d >> 11, dg = (d >> 5) & 0x3F, db = d & 0x1F;
-        *px = WORD(((dr + step[sr - dr]) << 11) | ((dg + step[sg - dg]) << 5) | (db + step[sb - db]));
-    };
-    // Column c: the first copy's coverage at layer[c + 1], the second's at layer[c].
+    // Column c: the first copy's coverage at layer[c + 1], then the second's at layer[c], the
+    // channels kept apart between the two.
     auto blend = [&](WORD* row, const uint8_t* layer, long long c) {
-        one(row + c, layer[c + 1]);
-        if (kCopies > 1) one(row + c, layer[c]);
+        const int d = row[c];
+        int dr = d >> 11, dg = (d >> 5) & 0x3F, db = d & 0x1F;
+        for (int copy = 0; copy < kCopies; ++copy) {
+            const int8_t* step = steps.step[layer[c + 1 - copy]] + 63;
+            dr += step[sr - dr];
+            dg += step[sg - dg];
+            db += step[sb - db];
+        }
+        row[c] = WORD((dr << 11) | (dg << 5) | db);
     };
 #if defined(__SSE2__)
     if (g.lanes) {
