@@ -251,11 +251,12 @@ struct Glyph {
     // runs[rowRuns[r] .. rowRuns[r + 1]), each a first and an end column.
     std::vector<uint16_t> rowRuns;
     std::vector<uint16_t> runs;
-    // Dense glyphs are blended eight pixels at a time over whole rows.
+    // Glyphs of partial cover are blended eight pixels at a time (where the processor has
+    // SSE2): by groups when drawn whole, else over whole rows of the layer, clipped.
     bool lanes = false;
     // Every covered pixel fully covered (the built-in font, the boxes): runs of the colour.
     bool opaque = false;
-    // A dense glyph drawn whole (all `extent` columns of its rows inside the clip) goes by
+    // A glyph of lanes drawn whole (all `extent` columns of its rows inside the clip) goes by
     // groups of eight lanes: eight pixels of a row, or the last four or fewer pixels of a row
     // together with those of the row below, so that the short ends of rows share a group.
     // Each group's lanes hold, copy by copy, the opacity and the partial rounding's addend
@@ -274,7 +275,6 @@ struct Glyph {
         span = width + copies - 1;
         stride = span + 1 + 8;
         layer.assign(size_t(stride) * size_t(height), 0);
-        size_t covered = 0;
         opaque = true;
         for (int r = 0; r < height; ++r)
             for (int c = 0; c < width; ++c) {
@@ -296,18 +296,15 @@ struct Glyph {
                 while (end < span && isCovered(end)) ++end;
                 runs.push_back(uint16_t(c));
                 runs.push_back(uint16_t(end));
-                covered += size_t(end - c);
                 c = end;
             }
             rowRuns[size_t(r) + 1] = uint16_t(runs.size() / 2);
         }
 #if defined(__SSE2__)
-        // About four covered pixels cost what one group of eight lanes costs.
-        const size_t groups = size_t(height) * size_t((span + 7) / 8);
-        lanes = !opaque && span > 0 && covered + runs.size() > groups * 4;
+        // A group of lanes, the short ends of rows shared, costs less than the pixels it
+        // covers blended one by one, even in sparse glyphs.
+        lanes = !opaque && span > 0;
         if (lanes) MakeGroups();
-#else
-        (void)covered;
 #endif
     }
 
@@ -489,7 +486,7 @@ inline void StoreGroup(const Glyph::Group& group, WORD* at, ptrdiff_t pitch, __m
     if (group.rows == 2) _mm_storel_epi64(reinterpret_cast<__m128i*>(at + pitch), _mm_unpackhi_epi64(d, d));
 }
 
-// A dense glyph whose groups lie wholly inside the clip, with its upper left pixel at origin.
+// A glyph of lanes whose groups lie wholly inside the clip, with its upper left pixel at origin.
 template <int kCopies>
 void BlitGroups(const Target& t, const Glyph& g, WORD* origin, WORD colour) {
     const ColourLanes lanes(colour);
