@@ -764,13 +764,21 @@ private:
     // The glyph of a key, rendered on first use (under m_lock). The reference stays valid
     // until the next call.
     const Glyph& GlyphOf(uint32_t key) {
+        Recent& recent = m_recent[key % kRecent];
+        if (recent.glyph && recent.key == key) return *recent.glyph;
         auto it = m_cache.find(key);
-        if (it != m_cache.end()) return it->second;
-        if (m_cache.size() >= size_t(m_cacheCap)) m_cache.clear();
-        Glyph& g = m_cache[key];
-        Render(key, &g);
-        g.Prepare(m_bold ? 2 : 1);
-        return g;
+        if (it == m_cache.end()) {
+            if (m_cache.size() >= size_t(m_cacheCap)) {
+                m_cache.clear();
+                for (Recent& r : m_recent) r.glyph = nullptr;
+            }
+            it = m_cache.emplace(key, Glyph()).first;
+            Render(key, &it->second);
+            it->second.Prepare(m_bold ? 2 : 1);
+        }
+        recent.key = key;
+        recent.glyph = &it->second;
+        return it->second;
     }
 
     int NarrowCell() const { return m_size / 2 > 3 ? m_size / 2 : 3; }
@@ -859,6 +867,14 @@ private:
     int m_baseline = 0;
     std::mutex m_lock;
     std::unordered_map<uint32_t, Glyph> m_cache;
+    // The glyphs last looked up, one per slot of their key (the cache's elements stay where
+    // they are until it is cleared).
+    static const size_t kRecent = 256;
+    struct Recent {
+        uint32_t key = 0;
+        const Glyph* glyph = nullptr;
+    };
+    Recent m_recent[kRecent];
 };
 
 // Draws the texts of Raster.dll's bitmaps and canvases with the fonts of this library; a
