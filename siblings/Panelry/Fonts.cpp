@@ -311,9 +311,10 @@ struct Glyph {
     // Group i's lanes of copy k: the opacities at GroupLanes(i, k), the addends 16 values on.
     // Groups come in pairs, each pair's opacities and addends of one copy side by side (so that
     // sixteen lanes take a pair at once); a last group without a partner has one of no cover.
-    const uint16_t* GroupLanes(size_t i, int copy) const {
-        return groupLanes.data() + (i / 2) * 32 * size_t(copies) + size_t(copy) * 32 + (i % 2) * 8;
+    size_t LaneIndex(size_t i, int copy) const {
+        return (i / 2) * 32 * size_t(copies) + size_t(copy) * 32 + (i % 2) * 8;
     }
+    const uint16_t* GroupLanes(size_t i, int copy) const { return groupLanes.data() + LaneIndex(i, copy); }
 
     void MakeGroups() {
         groups.clear();
@@ -329,7 +330,7 @@ struct Glyph {
         for (size_t i = 0; i < groups.size(); ++i) {
             const Group& group = groups[i];
             for (int copy = 0; copy < copies; ++copy) {
-                uint16_t* a = const_cast<uint16_t*>(GroupLanes(i, copy));
+                uint16_t* a = groupLanes.data() + LaneIndex(i, copy);
                 for (int lane = 0; lane < 8; ++lane) {
                     const int r = group.row + (group.rows == 1 ? 0 : lane / 4);
                     const int c = group.col + (group.rows == 1 ? lane : lane % 4);
@@ -362,7 +363,7 @@ const BlendSteps& Steps() {
 bool g_plainGlyphBlits = false;  // PanelryTestPlainGlyphBlits
 
 #if defined(__SSE2__)
-// The colour's channels and the coverage of one copy over eight lanes.
+// The coverage of one copy over eight lanes.
 struct Lanes {
     __m128i a;        // opacity 0..255
     __m128i partial;  // 254 where the opacity is below 255, else 0
@@ -558,11 +559,24 @@ bool UseLanes16() {
 #endif
 #endif
 
-// Rows r0..r1 and columns c0..c1 of the glyph's span at (gx, gy), all inside the clip, which
-// ends at column clipEnd of the span.
+// Rows r0..r1 and columns c0..c1 of the glyph's span at (gx, gy), all inside the clip.
 template <int kCopies>
 void BlitSpan(const Target& t, const Glyph& g, long long gx, long long gy, long long r0, long long r1, long long c0,
-              long long c1, long long clipEnd, WORD colour) {
+              long long c1, WORD colour) {
+#if defined(__SSE2__)
+    if (g.lanes && gx >= t.clipLeft && gx + g.extent <= t.clipRight && gy >= t.clipTop &&
+        gy + g.height <= t.clipBottom) {
+        WORD* origin = t.Row(int(gy)) + gx;
+#if defined(PANELRY_LANES16)
+        if (UseLanes16()) {
+            BlitGroups16<kCopies>(t, g, origin, colour);
+            return;
+        }
+#endif
+        BlitGroups<kCopies>(t, g, origin, colour);
+        return;
+    }
+#endif
     const BlendSteps& steps = Steps();
     const int sr = colour >> 11, sg = (colour >> 5) & 0x3F, sb = colour & 0x1F;
     // Column c: the first copy's coverage at layer[c + 1], then the second's at layer[c], the
@@ -583,6 +597,7 @@ void BlitSpan(const Target& t, const Glyph& g, long long gx, long long gy, long 
         // Eight pixels at a time while all eight lie inside the clip (those past the span have
         // no coverage); the rest one by one.
         const ColourLanes lanes(colour);
+        const long long clipEnd = t.clipRight - gx;  // where the clip ends, in the span's columns
         for (long long r = r0; r < r1; ++r) {
             WORD* row = t.Row(int(gy + r)) + gx;
             const uint8_t* layer = g.layer.data() + r * g.stride;
@@ -592,8 +607,6 @@ void BlitSpan(const Target& t, const Glyph& g, long long gx, long long gy, long 
         }
         return;
     }
-#else
-    (void)clipEnd;
 #endif
     // The covered runs only, each pixel blended by the step tables, without a branch.
     for (long long r = r0; r < r1; ++r) {
@@ -624,29 +637,10 @@ void BlitGlyph(const Target& t, const Glyph& g, long long penX, long long lineY,
     if (r1 > g.height) r1 = g.height;
     if (c1 > g.span) c1 = g.span;
     if (r0 >= r1 || c0 >= c1) return;
-#if defined(__SSE2__)
-    if (g.lanes && gx >= t.clipLeft && gx + g.extent <= t.clipRight && gy >= t.clipTop && gy + g.height <= t.clipBottom) {
-        WORD* origin = t.Row(int(gy)) + gx;
-#if defined(PANELRY_LANES16)
-        if (UseLanes16()) {
-            if (g.copies > 1)
-                BlitGroups16<2>(t, g, origin, colour);
-            else
-                BlitGroups16<1>(t, g, origin, colour);
-            return;
-        }
-#endif
-        if (g.copies > 1)
-            BlitGroups<2>(t, g, origin, colour);
-        else
-            BlitGroups<1>(t, g, origin, colour);
-        return;
-    }
-#endif
     if (g.copies > 1)
-        BlitSpan<2>(t, g, gx, gy, r0, r1, c0, c1, t.clipRight - gx, colour);
+        BlitSpan<2>(t, g, gx, gy, r0, r1, c0, c1, colour);
     else
-        BlitSpan<1>(t, g, gx, gy, r0, r1, c0, c1, t.clipRight - gx, colour);
+        BlitSpan<1>(t, g, gx, gy, r0, r1, c0, c1, colour);
 }
 
 class CFont final : public ITTFont {
