@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -100,6 +101,25 @@ TEST_P(FontTest, SizesOutsideTheRangeAreRefused) {
         ASSERT_TRUE(font) << cache;
         EXPECT_GT(font->GetTextWidth(kMixed), 0);
     }
+}
+
+// A glyph cache smaller than the text's characters is emptied again and again while the text
+// is measured and drawn, and still gives the widths and pixels of a cache that holds them all.
+TEST_P(FontTest, ASmallGlyphCacheDrawsAsALargeOne) {
+    const char text[] = "天地玄黄宇宙洪荒日月盈昃辰宿列张寒来暑往秋收冬藏ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    FontPtr small(XFontCreate::CreateFontA("宋体", 12, 0, 0, 0, 1, 16));
+    FontPtr large(XFontCreate::CreateFontA("宋体", 12, 0, 0, 0, 1, 4096));
+    ASSERT_TRUE(small && large);
+    const int w = 1100, h = 14;
+    std::vector<WORD> a(size_t(w) * h, kBackground), b(size_t(w) * h, kBackground);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(large->GetTextWidth(text), small->GetTextWidth(text)) << round;
+        EXPECT_EQ(large->DrawStringOn(a.data(), w, w, h, nullptr, 1, 1, text, 0xFFE0, 0),
+                  small->DrawStringOn(b.data(), w, w, h, nullptr, 1, 1, text, 0xFFE0, 0))
+            << round;
+    }
+    EXPECT_EQ(a, b);
+    EXPECT_NE(std::count(a.begin(), a.end(), kBackground), std::ptrdiff_t(a.size()));
 }
 
 TEST_P(FontTest, KeepsWhatItWasMadeWith) {
