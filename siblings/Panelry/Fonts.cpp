@@ -361,6 +361,7 @@ const BlendSteps& Steps() {
 }
 
 bool g_plainGlyphBlits = false;  // PanelryTestPlainGlyphBlits
+int g_widestLanes = 0;           // PanelryTestGlyphLanes
 
 #if defined(__SSE2__)
 // The coverage of one copy over eight lanes.
@@ -550,8 +551,6 @@ __attribute__((target("avx2"))) void BlitGroups16(const Target& t, const Glyph& 
     }
 }
 
-int g_widestLanes = 0;  // PanelryTestGlyphLanes
-
 bool UseLanes16() {
     static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
     return avx2 && g_widestLanes != 8;
@@ -564,8 +563,8 @@ template <int kCopies>
 void BlitSpan(const Target& t, const Glyph& g, long long gx, long long gy, long long r0, long long r1, long long c0,
               long long c1, WORD colour) {
 #if defined(__SSE2__)
-    if (g.lanes && gx >= t.clipLeft && gx + g.extent <= t.clipRight && gy >= t.clipTop &&
-        gy + g.height <= t.clipBottom) {
+    const bool byLanes = g.lanes && g_widestLanes != 1;
+    if (byLanes && gx >= t.clipLeft && gx + g.extent <= t.clipRight && gy >= t.clipTop && gy + g.height <= t.clipBottom) {
         WORD* origin = t.Row(int(gy)) + gx;
 #if defined(PANELRY_LANES16)
         if (UseLanes16()) {
@@ -593,7 +592,7 @@ void BlitSpan(const Target& t, const Glyph& g, long long gx, long long gy, long 
         row[c] = WORD((dr << 11) | (dg << 5) | db);
     };
 #if defined(__SSE2__)
-    if (g.lanes) {
+    if (byLanes) {
         // Eight pixels at a time while all eight lie inside the clip (those past the span have
         // no coverage); the rest one by one.
         const ColourLanes lanes(colour);
@@ -917,13 +916,7 @@ void EnsureRasterHook() {
 
 void SetPlainGlyphBlits(bool on) { g_plainGlyphBlits = on; }
 
-void SetWidestGlyphLanes(int widest) {
-#if defined(PANELRY_LANES16)
-    g_widestLanes = widest;
-#else
-    (void)widest;
-#endif
-}
+void SetWidestGlyphLanes(int widest) { g_widestLanes = widest; }
 
 void SetFontFileChoice(const char* path) {
     FontChoice& c = Choice();

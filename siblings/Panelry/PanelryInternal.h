@@ -73,8 +73,8 @@ void EnsureRasterHook();
 
 // PanelryTestPlainGlyphBlits: glyphs blended pixel by pixel through Blend565.
 void SetPlainGlyphBlits(bool on);
-// PanelryTestGlyphLanes: 8 keeps the glyph drawing to eight lanes; 0 lets it use the widest
-// the processor has.
+// PanelryTestGlyphLanes: 1 blends glyphs one pixel at a time, 8 eight at the most, 0 as wide
+// as the processor takes.
 void SetWidestGlyphLanes(int widest);
 
 // TRUE for a font this library made and has not released.

@@ -46,8 +46,9 @@ PANELRY_API void PanelryTestSetFontFile(const char* path);
 // on = 1: glyphs are blended pixel by pixel, each covered pixel through the one blend of the
 // library (the plain form the faster glyph drawing is compared with); 0: the normal drawing.
 PANELRY_API void PanelryTestPlainGlyphBlits(int on);
-// widest = 8: dense glyphs are blended eight pixels at a time also where the processor could
-// take sixteen (AVX2), the drawing of processors without it; 0: the widest the processor has.
+// widest = 8: glyphs are blended eight pixels at a time also where the processor could take
+// sixteen (AVX2), the drawing of processors without it; 1: one pixel at a time, the drawing of
+// processors without SSE2; 0: as wide as the processor takes.
 PANELRY_API void PanelryTestGlyphLanes(int widest);
 // The file fonts made now use (host form), "" for the built-in font; cut to cap.
 PANELRY_API int PanelryTestGetFontFile(char* out, int cap);

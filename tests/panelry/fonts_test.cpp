@@ -287,7 +287,7 @@ TEST_P(FontTest, RawTargetsAreCheckedAndClipped) {
 // The glyphs' blend over rows and lanes gives the pixels of the plain blend pixel by pixel:
 // every size, weight and colour of the name lines, over a background of every shade, cut by
 // the clip rectangle and the pixels' edges on each side, by the widest lanes the processor
-// has and by eight.
+// has, by eight and one by one.
 TEST_P(FontTest, GlyphsBlendAsThePlainBlendDoes) {
     const char* texts[] = {"勇士123 新手[Guild]", "天下 星 江湖英雄", "第一名 Ab\x81\xff", "WWWW mmmm ||"};
     const WORD colours[] = {0xFFFF, 0x0000, 0xF800, 0x07E0, 0x001F, 0x8A51, 0xFFE0};
@@ -295,7 +295,7 @@ TEST_P(FontTest, GlyphsBlendAsThePlainBlendDoes) {
     const RECT clips[] = {{0, 0, w, h}, {5, 4, 47, 30}, {-9, -9, 100, 100}};
     const POINT places[] = {{-7, -5}, {3, 3}, {30, 20}, {50, 28}, {-3, 30}, {44, -6}};
     int drawn = 0;
-    for (int lanes : {0, 8}) {
+    for (int lanes : {0, 8, 1}) {
         PanelryTestGlyphLanes(lanes);
         for (int size : {9, 11, 12, 14, 16})
             for (int bold = 0; bold < 2; ++bold) {
