@@ -1,8 +1,9 @@
 // Name lines over creature views: one frame of 300 views, each with its name line (two tags, a
 // prefix, a star), two titles (one boxed, one running) and a health bar, drawn with the window
 // library's built-in font and with the machine's TrueType font (and with that font's glyphs
-// blended pixel by pixel, the plain form of the glyph drawing). Raster.dll is loaded by file
-// name, as the client binds it.
+// blended pixel by pixel, the plain form of the glyph drawing, and with its glyphs blended eight
+// pixels at a time at most, as on a processor without AVX2). Raster.dll is loaded by file name,
+// as the client binds it.
 //
 // nameline_bench --image=<file.bmp> draws a sheet of name lines with every tag, a star, boxed,
 // typing and running titles and health bars in the TrueType font into a 24-bit .bmp and ends.
@@ -102,19 +103,25 @@ void BM_NameLines300(benchmark::State& state) {
         lines.emplace_back(new Line());
         Dress(*lines.back(), i, effects);
     }
-    const bool plain = state.range(0) == 2;
+    const bool plain = state.range(0) == 2, eight = state.range(0) == 3;
     PanelryTestPlainGlyphBlits(plain ? 1 : 0);
+    PanelryTestGlyphLanes(eight ? 8 : 0);
     for (auto _ : state) {
         surface.canvas->Fill(0);
         for (int i = 0; i < 300; ++i) DrawLine(surface.canvas, *lines[size_t(i)], 60 + (i % 10) * 100, 60 + (i / 10) * 24);
         benchmark::ClobberMemory();
     }
     PanelryTestPlainGlyphBlits(0);
-    state.SetLabel(builtIn ? "built-in font" : plain ? "TrueType font, glyphs blended pixel by pixel" : "TrueType font");
+    PanelryTestGlyphLanes(0);
+    state.SetLabel(builtIn ? "built-in font"
+                   : plain ? "TrueType font, glyphs blended pixel by pixel"
+                   : eight ? "TrueType font, eight lanes at most"
+                           : "TrueType font");
     for (auto& line : lines) line->view->Release();
 }
-// 2: the TrueType font with its glyphs blended pixel by pixel (PanelryTestPlainGlyphBlits).
-BENCHMARK(BM_NameLines300)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// 2: the TrueType font with its glyphs blended pixel by pixel (PanelryTestPlainGlyphBlits); 3:
+// with eight lanes at most (PanelryTestGlyphLanes).
+BENCHMARK(BM_NameLines300)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The sheet: rows of name lines with each tag, the star in both colours, each title effect and
 // health bars from 0 to 100.

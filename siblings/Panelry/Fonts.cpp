@@ -15,6 +15,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#include <immintrin.h>
+#endif
 #endif
 
 #include <math.h>
@@ -232,37 +235,65 @@ struct Glyph {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> cover;
-    // The covered runs of each row: row r's runs are runs[rowRuns[r] .. rowRuns[r + 1]), each
-    // a first and an end column; pixels of no coverage lie outside them.
+
+    // How the glyph is drawn. A bold font draws each glyph twice, the second copy one pixel to
+    // the right of the first; the forms below hold the copies together over `span` columns
+    // (the width, one more for two copies), so that each pixel is read and written once and
+    // takes the first copy's coverage, then the second's, as two drawings in turn would give.
+    int copies = 1;
+    int span = 0;
+    // The coverage rows `stride` bytes apart: a zero, the row's coverage, zeros (at least
+    // eight, so that eight lanes from any column stay inside the row). Column c's first copy
+    // has layer[1 + c], its second layer[c]; an opacity of 0 leaves a pixel as it is.
+    int stride = 0;
+    std::vector<uint8_t> layer;
+    // The covered runs of each row over the span (covered by either copy): row r's runs are
+    // runs[rowRuns[r] .. rowRuns[r + 1]), each a first and an end column.
     std::vector<uint16_t> rowRuns;
     std::vector<uint16_t> runs;
-    // Dense glyphs are blended eight pixels at a time over whole rows: their coverage again,
-    // rows `stride` bytes apart with zeros after each row's end (an opacity of 0 leaves a
-    // pixel as it is).
+    // Glyphs of partial cover are blended eight pixels at a time (where the processor has
+    // SSE2): by groups when drawn whole, else over whole rows of the layer, clipped.
     bool lanes = false;
     // Every covered pixel fully covered (the built-in font, the boxes): runs of the colour.
     bool opaque = false;
-    int stride = 0;
-    std::vector<uint8_t> padded;
+    // A glyph of lanes drawn whole (all `extent` columns of its rows inside the clip) goes by
+    // groups of eight lanes: eight pixels of a row, or the last four or fewer pixels of a row
+    // together with those of the row below, so that the short ends of rows share a group.
+    // Each group's lanes hold, copy by copy, the opacity and the partial rounding's addend
+    // (254 below full cover) of its pixels, eight 16-bit values each.
+    struct Group {
+        uint16_t row;
+        uint16_t col;
+        uint8_t rows;  // 0: four pixels of the row; 1: eight of the row; 2: four and the four below
+    };
+    std::vector<Group> groups;
+    std::vector<uint16_t> groupLanes;
+    int extent = 0;
 
-    void FindRuns() {
+    void Prepare(int copyCount) {
+        copies = copyCount;
+        span = width + copies - 1;
+        stride = span + 1 + 8;
+        layer.assign(size_t(stride) * size_t(height), 0);
+        opaque = true;
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c) {
+                const uint8_t v = cover[size_t(r) * size_t(width) + size_t(c)];
+                layer[size_t(r) * size_t(stride) + 1 + size_t(c)] = v;
+                if (v && v != 255) opaque = false;
+            }
         rowRuns.assign(size_t(height) + 1, 0);
         runs.clear();
-        size_t covered = 0;
-        opaque = true;
-        for (uint8_t v : cover) {
-            covered += v != 0;
-            if (v && v != 255) opaque = false;
-        }
         for (int r = 0; r < height; ++r) {
-            const uint8_t* row = cover.data() + size_t(r) * size_t(width);
-            for (int c = 0; c < width;) {
-                if (!row[c]) {
+            const uint8_t* row = layer.data() + size_t(r) * size_t(stride);
+            auto isCovered = [&](int c) { return row[1 + c] != 0 || (copies > 1 && row[c] != 0); };
+            for (int c = 0; c < span;) {
+                if (!isCovered(c)) {
                     ++c;
                     continue;
                 }
                 int end = c + 1;
-                while (end < width && row[end]) ++end;
+                while (end < span && isCovered(end)) ++end;
                 runs.push_back(uint16_t(c));
                 runs.push_back(uint16_t(end));
                 c = end;
@@ -270,18 +301,46 @@ struct Glyph {
             rowRuns[size_t(r) + 1] = uint16_t(runs.size() / 2);
         }
 #if defined(__SSE2__)
-        // About four covered pixels cost what one group of eight lanes costs.
-        const size_t groups = size_t(height) * size_t((width + 7) / 8);
-        lanes = !opaque && width > 0 && covered + runs.size() > groups * 4;
-        if (lanes) {
-            stride = (width + 7) / 8 * 8 + 8;
-            padded.assign(size_t(stride) * size_t(height), 0);
-            for (int r = 0; r < height; ++r)
-                memcpy(padded.data() + size_t(r) * size_t(stride), cover.data() + size_t(r) * size_t(width), size_t(width));
-        }
-#else
-        (void)covered;
+        // A group of lanes, the short ends of rows shared, costs less than the pixels it
+        // covers blended one by one, even in sparse glyphs.
+        lanes = !opaque && span > 0;
+        if (lanes) MakeGroups();
 #endif
+    }
+
+    // Group i's lanes of copy k: the opacities at GroupLanes(i, k), the addends 16 values on.
+    // Groups come in pairs, each pair's opacities and addends of one copy side by side (so that
+    // sixteen lanes take a pair at once); a last group without a partner has one of no cover.
+    size_t LaneIndex(size_t i, int copy) const {
+        return (i / 2) * 32 * size_t(copies) + size_t(copy) * 32 + (i % 2) * 8;
+    }
+    const uint16_t* GroupLanes(size_t i, int copy) const { return groupLanes.data() + LaneIndex(i, copy); }
+
+    void MakeGroups() {
+        groups.clear();
+        const int whole = span / 8 * 8, rest = span - whole;
+        extent = rest == 0 ? whole : rest > 4 ? whole + 8 : whole + 4;
+        for (int r = 0; r < height; ++r) {
+            for (int c = 0; c < whole; c += 8) groups.push_back(Group{uint16_t(r), uint16_t(c), 1});
+            if (rest > 4) groups.push_back(Group{uint16_t(r), uint16_t(whole), 1});
+            if (rest > 0 && rest <= 4 && r % 2 == 0)
+                groups.push_back(Group{uint16_t(r), uint16_t(whole), uint8_t(r + 1 < height ? 2 : 0)});
+        }
+        groupLanes.assign((groups.size() + 1) / 2 * 32 * size_t(copies), 0);
+        for (size_t i = 0; i < groups.size(); ++i) {
+            const Group& group = groups[i];
+            for (int copy = 0; copy < copies; ++copy) {
+                uint16_t* a = groupLanes.data() + LaneIndex(i, copy);
+                for (int lane = 0; lane < 8; ++lane) {
+                    const int r = group.row + (group.rows == 1 ? 0 : lane / 4);
+                    const int c = group.col + (group.rows == 1 ? lane : lane % 4);
+                    const bool inside = r < height && (group.rows != 0 || lane < 4);
+                    // The first copy's coverage of column c is layer[1 + c], the second's layer[c].
+                    a[lane] = inside ? layer[size_t(r) * size_t(stride) + size_t(1 + c - copy)] : 0;
+                    a[lane + 16] = a[lane] < 255 ? 254 : 0;
+                }
+            }
+        }
     }
 };
 
@@ -302,30 +361,80 @@ const BlendSteps& Steps() {
 }
 
 bool g_plainGlyphBlits = false;  // PanelryTestPlainGlyphBlits
+int g_widestLanes = 0;           // PanelryTestGlyphLanes
 
 #if defined(__SSE2__)
-// One channel of Blend565 in eight 16-bit lanes: d + (s - d) * a / 255 as the blend rounds
-// it (toward zero after adding 127), s itself where a is 255.
-inline __m128i StepLanes(__m128i d, __m128i s, __m128i a, __m128i full) {
-    const __m128i x = _mm_sub_epi16(s, d);
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(127));
-    const __m128i sign = _mm_srai_epi16(t, 15);
-    const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(t, sign), sign);
-    // floor(m / 255) for 0 <= m < 65535 is ((m + 1) * 257) >> 16.
-    const __m128i q = _mm_mulhi_epu16(_mm_add_epi16(magnitude, _mm_set1_epi16(1)), _mm_set1_epi16(257));
-    const __m128i step = _mm_sub_epi16(_mm_xor_si128(q, sign), sign);
-    return _mm_add_epi16(d, _mm_or_si128(_mm_andnot_si128(full, step), _mm_and_si128(full, x)));
+// The coverage of one copy over eight lanes.
+struct Lanes {
+    __m128i a;        // opacity 0..255
+    __m128i partial;  // 254 where the opacity is below 255, else 0
+};
+
+inline Lanes LoadLanes(const uint8_t* layer) {
+    Lanes l;
+    l.a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(layer)), _mm_setzero_si128());
+    l.partial = _mm_andnot_si128(_mm_cmpeq_epi16(l.a, _mm_set1_epi16(255)), _mm_set1_epi16(254));
+    return l;
 }
 
-// Eight RGB565 pixels blended toward the colour's channels by eight coverage bytes.
-inline __m128i Blend8(__m128i d, const uint8_t* cover, __m128i sr, __m128i sg, __m128i sb) {
-    const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cover)), _mm_setzero_si128());
-    const __m128i full = _mm_cmpeq_epi16(a, _mm_set1_epi16(255));
-    const __m128i dr = _mm_srli_epi16(d, 11);
-    const __m128i dg = _mm_and_si128(_mm_srli_epi16(d, 5), _mm_set1_epi16(0x3F));
-    const __m128i db = _mm_and_si128(d, _mm_set1_epi16(0x1F));
-    const __m128i r = StepLanes(dr, sr, a, full), g = StepLanes(dg, sg, a, full), b = StepLanes(db, sb, a, full);
-    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+// One channel of Blend565 in eight 16-bit lanes: d + (s - d) * a / 255 as the blend rounds it
+// (toward zero after adding 127; s itself where a is 255), answered 64 higher (d and s may
+// stand at any common offset). With t = (s - d) * a + 127 and b = 254 where t < 0 and a < 255
+// (rounding toward zero is rounding down after adding 254), the step is floor((t + b) / 255),
+// which is floor((t + b + 64 * 255) / 255) - 64 over a dividend that is never negative; and
+// floor(m / 255) for 0 <= m < 65535 is ((m + 1) * 257) >> 16.
+inline __m128i ChannelLanes(__m128i d, __m128i s, const Lanes& l) {
+    const __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(s, d), l.a), _mm_set1_epi16(127 + 64 * 255 + 1));
+    const __m128i below = _mm_cmpgt_epi16(_mm_set1_epi16(64 * 255 + 1), v);  // t < 0
+    return _mm_add_epi16(d, _mm_mulhi_epu16(_mm_add_epi16(v, _mm_and_si128(below, l.partial)), _mm_set1_epi16(257)));
+}
+
+// The colour's channels for the copies: as they are for the first copy, 64 higher for the
+// second (whose destination comes from the first 64 higher).
+struct ColourLanes {
+    __m128i s[2][3];
+    explicit ColourLanes(WORD colour) {
+        const int c[3] = {colour >> 11, (colour >> 5) & 0x3F, colour & 0x1F};
+        for (int k = 0; k < 2; ++k)
+            for (int i = 0; i < 3; ++i) s[k][i] = _mm_set1_epi16(short(c[i] + 64 * k));
+    }
+};
+
+inline Lanes LoadGroupLanes(const uint16_t* lanes) {
+    Lanes l;
+    l.a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+    l.partial = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 16));
+    return l;
+}
+
+// Eight RGB565 pixels blended toward the colour by each copy in turn.
+template <int kCopies>
+inline __m128i BlendLanes(__m128i d, const Lanes& first, const Lanes& second, const ColourLanes& colour) {
+    __m128i r = _mm_srli_epi16(d, 11);
+    __m128i g = _mm_and_si128(_mm_srli_epi16(d, 5), _mm_set1_epi16(0x3F));
+    __m128i b = _mm_and_si128(d, _mm_set1_epi16(0x1F));
+    r = ChannelLanes(r, colour.s[0][0], first);
+    g = ChannelLanes(g, colour.s[0][1], first);
+    b = ChannelLanes(b, colour.s[0][2], first);
+    if (kCopies > 1) {
+        r = ChannelLanes(r, colour.s[1][0], second);
+        g = ChannelLanes(g, colour.s[1][1], second);
+        b = ChannelLanes(b, colour.s[1][2], second);
+    }
+    // The channels stand kCopies * 64 high: red's excess leaves the 16 bits when shifted,
+    // green's and blue's come off together.
+    const short excess = short(kCopies * 64 * 32 + kCopies * 64);
+    const __m128i packed = _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+    return _mm_sub_epi16(packed, _mm_set1_epi16(excess));
+}
+
+// The eight pixels at row + c by the glyph's coverage rows.
+template <int kCopies>
+inline void BlendRowLanes(WORD* row, const uint8_t* layer, long long c, const ColourLanes& colour) {
+    __m128i* at = reinterpret_cast<__m128i*>(row + c);
+    const Lanes first = LoadLanes(layer + c + 1);
+    const Lanes second = kCopies > 1 ? LoadLanes(layer + c) : first;
+    _mm_storeu_si128(at, BlendLanes<kCopies>(_mm_loadu_si128(at), first, second, colour));
 }
 #endif
 
@@ -338,47 +447,162 @@ std::set<ITTFont*>& LiveFonts() {
     return *s;
 }
 
-void BlitGlyph(const Target& t, const Glyph& g, long long penX, long long lineY, WORD colour) {
-    if (g.cover.empty()) return;
-    const long long gx = penX + g.left, gy = lineY + g.top;
-    long long r0 = t.clipTop - gy, r1 = t.clipBottom - gy, c0 = t.clipLeft - gx, c1 = t.clipRight - gx;
+// Each copy of the glyph pixel by pixel through Blend565: the form the drawing below is
+// checked on.
+void BlitGlyphPlain(const Target& t, const Glyph& g, long long penX, long long lineY, WORD colour) {
+    const long long gy = lineY + g.top;
+    long long r0 = t.clipTop - gy, r1 = t.clipBottom - gy;
     if (r0 < 0) r0 = 0;
-    if (c0 < 0) c0 = 0;
     if (r1 > g.height) r1 = g.height;
-    if (c1 > g.width) c1 = g.width;
-    if (g_plainGlyphBlits) {
-        // Pixel by pixel through Blend565: the form the runs and tables below are checked on.
+    for (int copy = 0; copy < g.copies; ++copy) {
+        const long long gx = penX + g.left + copy;
+        long long c0 = t.clipLeft - gx, c1 = t.clipRight - gx;
+        if (c0 < 0) c0 = 0;
+        if (c1 > g.width) c1 = g.width;
         for (long long r = r0; r < r1; ++r) {
             WORD* row = t.Row(int(gy + r));
             const uint8_t* cover = g.cover.data() + r * g.width;
             for (long long c = c0; c < c1; ++c)
                 if (cover[c]) row[gx + c] = Blend565(row[gx + c], colour, cover[c]);
         }
+    }
+}
+
+#if defined(__SSE2__)
+// The pixels of a group at `at`: eight of a row, or four of a row and (rows 2) the four below.
+inline __m128i LoadGroup(const Glyph::Group& group, const WORD* at, ptrdiff_t pitch) {
+    const __m128i* upper = reinterpret_cast<const __m128i*>(at);
+    if (group.rows == 1) return _mm_loadu_si128(upper);
+    const __m128i below =
+        group.rows == 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + pitch)) : _mm_setzero_si128();
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(upper), below);
+}
+
+inline void StoreGroup(const Glyph::Group& group, WORD* at, ptrdiff_t pitch, __m128i d) {
+    __m128i* upper = reinterpret_cast<__m128i*>(at);
+    if (group.rows == 1) {
+        _mm_storeu_si128(upper, d);
         return;
     }
+    _mm_storel_epi64(upper, d);
+    if (group.rows == 2) _mm_storel_epi64(reinterpret_cast<__m128i*>(at + pitch), _mm_unpackhi_epi64(d, d));
+}
+
+// A glyph of lanes whose groups lie wholly inside the clip, with its upper left pixel at origin.
+template <int kCopies>
+void BlitGroups(const Target& t, const Glyph& g, WORD* origin, WORD colour) {
+    const ColourLanes lanes(colour);
+    for (size_t i = 0; i < g.groups.size(); ++i) {
+        const Glyph::Group& group = g.groups[i];
+        WORD* at = origin + ptrdiff_t(group.row) * t.pitch + group.col;
+        const Lanes first = LoadGroupLanes(g.GroupLanes(i, 0));
+        const Lanes second = kCopies > 1 ? LoadGroupLanes(g.GroupLanes(i, 1)) : first;
+        StoreGroup(group, at, t.pitch, BlendLanes<kCopies>(LoadGroup(group, at, t.pitch), first, second, lanes));
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+// Sixteen lanes (AVX2) where the processor has them: two groups at once. (Not on Windows,
+// where the compiler does not align the stack for 32-byte values.)
+#define PANELRY_LANES16 1
+
+__attribute__((target("avx2"))) inline __m256i ChannelLanes16(__m256i d, __m256i s, __m256i a, __m256i partial) {
+    const __m256i v =
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(s, d), a), _mm256_set1_epi16(127 + 64 * 255 + 1));
+    const __m256i below = _mm256_cmpgt_epi16(_mm256_set1_epi16(64 * 255 + 1), v);
+    return _mm256_add_epi16(
+        d, _mm256_mulhi_epu16(_mm256_add_epi16(v, _mm256_and_si256(below, partial)), _mm256_set1_epi16(257)));
+}
+
+// BlitGroups by pairs of groups (ChannelLanes and BlendLanes over sixteen lanes).
+template <int kCopies>
+__attribute__((target("avx2"))) void BlitGroups16(const Target& t, const Glyph& g, WORD* origin, WORD colour) {
+    __m256i s[2][3];
+    const int channel[3] = {colour >> 11, (colour >> 5) & 0x3F, colour & 0x1F};
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 3; ++i) s[k][i] = _mm256_set1_epi16(short(channel[i] + 64 * k));
+    const size_t n = g.groups.size();
+    for (size_t i = 0; i < n; i += 2) {
+        // A last group alone takes the lanes of its partner of no cover, and only its own
+        // pixels are stored.
+        const bool pair = i + 1 < n;
+        const Glyph::Group& g0 = g.groups[i];
+        const Glyph::Group& g1 = g.groups[pair ? i + 1 : i];
+        WORD* at0 = origin + ptrdiff_t(g0.row) * t.pitch + g0.col;
+        WORD* at1 = origin + ptrdiff_t(g1.row) * t.pitch + g1.col;
+        const __m256i d = _mm256_inserti128_si256(_mm256_castsi128_si256(LoadGroup(g0, at0, t.pitch)),
+                                                  pair ? LoadGroup(g1, at1, t.pitch) : _mm_setzero_si128(), 1);
+        __m256i r = _mm256_srli_epi16(d, 11);
+        __m256i gr = _mm256_and_si256(_mm256_srli_epi16(d, 5), _mm256_set1_epi16(0x3F));
+        __m256i b = _mm256_and_si256(d, _mm256_set1_epi16(0x1F));
+        for (int copy = 0; copy < kCopies; ++copy) {
+            const __m256i* lanes = reinterpret_cast<const __m256i*>(g.GroupLanes(i, copy));
+            const __m256i a = _mm256_loadu_si256(lanes), partial = _mm256_loadu_si256(lanes + 1);
+            r = ChannelLanes16(r, s[copy][0], a, partial);
+            gr = ChannelLanes16(gr, s[copy][1], a, partial);
+            b = ChannelLanes16(b, s[copy][2], a, partial);
+        }
+        const short excess = short(kCopies * 64 * 32 + kCopies * 64);
+        const __m256i packed =
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_slli_epi16(r, 11), _mm256_slli_epi16(gr, 5)), b);
+        const __m256i out = _mm256_sub_epi16(packed, _mm256_set1_epi16(excess));
+        StoreGroup(g0, at0, t.pitch, _mm256_castsi256_si128(out));
+        if (pair) StoreGroup(g1, at1, t.pitch, _mm256_extracti128_si256(out, 1));
+    }
+}
+
+bool UseLanes16() {
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    return avx2 && g_widestLanes != 8;
+}
+#endif
+#endif
+
+// Rows r0..r1 and columns c0..c1 of the glyph's span at (gx, gy), all inside the clip.
+template <int kCopies>
+void BlitSpan(const Target& t, const Glyph& g, long long gx, long long gy, long long r0, long long r1, long long c0,
+              long long c1, WORD colour) {
+#if defined(__SSE2__)
+    const bool byLanes = g.lanes && g_widestLanes != 1;
+    if (byLanes && gx >= t.clipLeft && gx + g.extent <= t.clipRight && gy >= t.clipTop && gy + g.height <= t.clipBottom) {
+        WORD* origin = t.Row(int(gy)) + gx;
+#if defined(PANELRY_LANES16)
+        if (UseLanes16()) {
+            BlitGroups16<kCopies>(t, g, origin, colour);
+            return;
+        }
+#endif
+        BlitGroups<kCopies>(t, g, origin, colour);
+        return;
+    }
+#endif
     const BlendSteps& steps = Steps();
     const int sr = colour >> 11, sg = (colour >> 5) & 0x3F, sb = colour & 0x1F;
-    auto one = [&](WORD* px, int a) {
-        const int8_t* step = steps.step[a] + 63;
-        const int d = *px;
-        const int dr = d >> 11, dg = (d >> 5) & 0x3F, db = d & 0x1F;
-        *px = WORD(((dr + step[sr - dr]) << 11) | ((dg + step[sg - dg]) << 5) | (db + step[sb - db]));
+    // Column c: the first copy's coverage at layer[c + 1], then the second's at layer[c], the
+    // channels kept apart between the two.
+    auto blend = [&](WORD* row, const uint8_t* layer, long long c) {
+        const int d = row[c];
+        int dr = d >> 11, dg = (d >> 5) & 0x3F, db = d & 0x1F;
+        for (int copy = 0; copy < kCopies; ++copy) {
+            const int8_t* step = steps.step[layer[c + 1 - copy]] + 63;
+            dr += step[sr - dr];
+            dg += step[sg - dg];
+            db += step[sb - db];
+        }
+        row[c] = WORD((dr << 11) | (dg << 5) | db);
     };
 #if defined(__SSE2__)
-    if (g.lanes) {
-        // Eight pixels at a time while all eight lie inside the clip; the rest one by one.
-        const __m128i vr = _mm_set1_epi16(short(sr)), vg = _mm_set1_epi16(short(sg)), vb = _mm_set1_epi16(short(sb));
-        const long long laneEnd = t.clipRight - gx;  // lanes must end by this column
+    if (byLanes) {
+        // Eight pixels at a time while all eight lie inside the clip (those past the span have
+        // no coverage); the rest one by one.
+        const ColourLanes lanes(colour);
+        const long long clipEnd = t.clipRight - gx;  // where the clip ends, in the span's columns
         for (long long r = r0; r < r1; ++r) {
             WORD* row = t.Row(int(gy + r)) + gx;
-            const uint8_t* cover = g.padded.data() + r * g.stride;
+            const uint8_t* layer = g.layer.data() + r * g.stride;
             long long c = c0;
-            for (; c < c1 && c + 8 <= laneEnd; c += 8) {
-                __m128i* at = reinterpret_cast<__m128i*>(row + c);
-                _mm_storeu_si128(at, Blend8(_mm_loadu_si128(at), cover + c, vr, vg, vb));
-            }
-            for (; c < c1; ++c)
-                if (cover[c]) one(row + c, cover[c]);
+            for (; c < c1 && c + 8 <= clipEnd; c += 8) BlendRowLanes<kCopies>(row, layer, c, lanes);
+            for (; c < c1; ++c) blend(row, layer, c);
         }
         return;
     }
@@ -386,7 +610,7 @@ void BlitGlyph(const Target& t, const Glyph& g, long long penX, long long lineY,
     // The covered runs only, each pixel blended by the step tables, without a branch.
     for (long long r = r0; r < r1; ++r) {
         WORD* row = t.Row(int(gy + r)) + gx;
-        const uint8_t* cover = g.cover.data() + r * g.width;
+        const uint8_t* layer = g.layer.data() + r * g.stride;
         const uint16_t* run = g.runs.data() + 2 * size_t(g.rowRuns[size_t(r)]);
         const uint16_t* last = g.runs.data() + 2 * size_t(g.rowRuns[size_t(r) + 1]);
         for (; run < last; run += 2) {
@@ -394,9 +618,28 @@ void BlitGlyph(const Target& t, const Glyph& g, long long penX, long long lineY,
             if (g.opaque)
                 for (long long c = a; c < b; ++c) row[c] = colour;
             else
-                for (long long c = a; c < b; ++c) one(row + c, cover[c]);
+                for (long long c = a; c < b; ++c) blend(row, layer, c);
         }
     }
+}
+
+void BlitGlyph(const Target& t, const Glyph& g, long long penX, long long lineY, WORD colour) {
+    if (g.cover.empty()) return;
+    if (g_plainGlyphBlits) {
+        BlitGlyphPlain(t, g, penX, lineY, colour);
+        return;
+    }
+    const long long gx = penX + g.left, gy = lineY + g.top;
+    long long r0 = t.clipTop - gy, r1 = t.clipBottom - gy, c0 = t.clipLeft - gx, c1 = t.clipRight - gx;
+    if (r0 < 0) r0 = 0;
+    if (c0 < 0) c0 = 0;
+    if (r1 > g.height) r1 = g.height;
+    if (c1 > g.span) c1 = g.span;
+    if (r0 >= r1 || c0 >= c1) return;
+    if (g.copies > 1)
+        BlitSpan<2>(t, g, gx, gy, r0, r1, c0, c1, colour);
+    else
+        BlitSpan<1>(t, g, gx, gy, r0, r1, c0, c1, colour);
 }
 
 class CFont final : public ITTFont {
@@ -497,8 +740,7 @@ private:
         while (NextChar(p, end, &key)) {
             const Glyph& glyph = GlyphOf(key);
             if (!t.Empty()) {
-                BlitGlyph(t, glyph, pen, y, colour);
-                if (m_bold) BlitGlyph(t, glyph, pen + 1, y, colour);
+                BlitGlyph(t, glyph, pen, y, colour);  // both copies of a bold glyph
             }
             pen += glyph.advance;
         }
@@ -515,13 +757,21 @@ private:
     // The glyph of a key, rendered on first use (under m_lock). The reference stays valid
     // until the next call.
     const Glyph& GlyphOf(uint32_t key) {
+        Recent& recent = m_recent[key % kRecent];
+        if (recent.glyph && recent.key == key) return *recent.glyph;
         auto it = m_cache.find(key);
-        if (it != m_cache.end()) return it->second;
-        if (m_cache.size() >= size_t(m_cacheCap)) m_cache.clear();
-        Glyph& g = m_cache[key];
-        Render(key, &g);
-        g.FindRuns();
-        return g;
+        if (it == m_cache.end()) {
+            if (m_cache.size() >= size_t(m_cacheCap)) {
+                m_cache.clear();
+                for (Recent& r : m_recent) r.glyph = nullptr;
+            }
+            it = m_cache.emplace(key, Glyph()).first;
+            Render(key, &it->second);
+            it->second.Prepare(m_bold ? 2 : 1);
+        }
+        recent.key = key;
+        recent.glyph = &it->second;
+        return it->second;
     }
 
     int NarrowCell() const { return m_size / 2 > 3 ? m_size / 2 : 3; }
@@ -610,6 +860,14 @@ private:
     int m_baseline = 0;
     std::mutex m_lock;
     std::unordered_map<uint32_t, Glyph> m_cache;
+    // The glyphs last looked up, one per slot of their key (the cache's elements stay where
+    // they are until it is cleared).
+    static const size_t kRecent = 256;
+    struct Recent {
+        uint32_t key = 0;
+        const Glyph* glyph = nullptr;
+    };
+    Recent m_recent[kRecent];
 };
 
 // Draws the texts of Raster.dll's bitmaps and canvases with the fonts of this library; a
@@ -657,6 +915,8 @@ void EnsureRasterHook() {
 }
 
 void SetPlainGlyphBlits(bool on) { g_plainGlyphBlits = on; }
+
+void SetWidestGlyphLanes(int widest) { g_widestLanes = widest; }
 
 void SetFontFileChoice(const char* path) {
     FontChoice& c = Choice();

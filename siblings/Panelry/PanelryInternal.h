@@ -73,6 +73,9 @@ void EnsureRasterHook();
 
 // PanelryTestPlainGlyphBlits: glyphs blended pixel by pixel through Blend565.
 void SetPlainGlyphBlits(bool on);
+// PanelryTestGlyphLanes: 1 blends glyphs one pixel at a time, 8 eight at the most, 0 as wide
+// as the processor takes.
+void SetWidestGlyphLanes(int widest);
 
 // TRUE for a font this library made and has not released.
 bool IsLiveFont(ITTFont* font);

@@ -1,7 +1,8 @@
 // Test controls of the window library Panelry.dll (linked, so these are plain calls):
 //
 //  - Reset: the desktop emptied (XDesktop::Reset), the image loader's pictures dropped, the
-//    records emptied, the failure switch lifted and the font file choice back to normal.
+//    records emptied, the failure switch lifted, the font file choice back to normal and the
+//    glyph drawing back to the processor's widest lanes.
 //  - Font file: a test picks the font file of the fonts made from then on, or none (the
 //    built-in bitmap font).
 //  - Failure switch: font or picture creations fail, at once or after some more successes.
@@ -45,6 +46,10 @@ PANELRY_API void PanelryTestSetFontFile(const char* path);
 // on = 1: glyphs are blended pixel by pixel, each covered pixel through the one blend of the
 // library (the plain form the faster glyph drawing is compared with); 0: the normal drawing.
 PANELRY_API void PanelryTestPlainGlyphBlits(int on);
+// widest = 8: glyphs are blended eight pixels at a time also where the processor could take
+// sixteen (AVX2), the drawing of processors without it; 1: one pixel at a time, the drawing of
+// processors without SSE2; 0: as wide as the processor takes.
+PANELRY_API void PanelryTestGlyphLanes(int widest);
 // The file fonts made now use (host form), "" for the built-in font; cut to cap.
 PANELRY_API int PanelryTestGetFontFile(char* out, int cap);
 // kinds: PANELRY_KIND_... bits (0 lifts the switch); after: how many more creations of those

@@ -179,6 +179,7 @@ PANELRY_API void PanelryTestReset(void) {
     for (auto& w : ChatWindows().w) w.reset();
     CImageLoader::Clear();
     SetFontFileChoice(nullptr);
+    SetWidestGlyphLanes(0);
     Records& r = R();
     std::lock_guard<std::mutex> g(r.lock);
     int fonts = r.counts.fontsLive, images = r.counts.imagesLive;
@@ -192,6 +193,8 @@ PANELRY_API void PanelryTestReset(void) {
 PANELRY_API void PanelryTestSetFontFile(const char* path) { SetFontFileChoice(path); }
 
 PANELRY_API void PanelryTestPlainGlyphBlits(int on) { SetPlainGlyphBlits(on != 0); }
+
+PANELRY_API void PanelryTestGlyphLanes(int widest) { SetWidestGlyphLanes(widest); }
 
 PANELRY_API int PanelryTestGetFontFile(char* out, int cap) {
     std::string name = CurrentFontFileName();

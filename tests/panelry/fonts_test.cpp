@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -100,6 +101,25 @@ TEST_P(FontTest, SizesOutsideTheRangeAreRefused) {
         ASSERT_TRUE(font) << cache;
         EXPECT_GT(font->GetTextWidth(kMixed), 0);
     }
+}
+
+// A glyph cache smaller than the text's characters is emptied again and again while the text
+// is measured and drawn, and still gives the widths and pixels of a cache that holds them all.
+TEST_P(FontTest, ASmallGlyphCacheDrawsAsALargeOne) {
+    const char text[] = "天地玄黄宇宙洪荒日月盈昃辰宿列张寒来暑往秋收冬藏ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    FontPtr small(XFontCreate::CreateFontA("宋体", 12, 0, 0, 0, 1, 16));
+    FontPtr large(XFontCreate::CreateFontA("宋体", 12, 0, 0, 0, 1, 4096));
+    ASSERT_TRUE(small && large);
+    const int w = 1100, h = 14;
+    std::vector<WORD> a(size_t(w) * h, kBackground), b(size_t(w) * h, kBackground);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(large->GetTextWidth(text), small->GetTextWidth(text)) << round;
+        EXPECT_EQ(large->DrawStringOn(a.data(), w, w, h, nullptr, 1, 1, text, 0xFFE0, 0),
+                  small->DrawStringOn(b.data(), w, w, h, nullptr, 1, 1, text, 0xFFE0, 0))
+            << round;
+    }
+    EXPECT_EQ(a, b);
+    EXPECT_NE(std::count(a.begin(), a.end(), kBackground), std::ptrdiff_t(a.size()));
 }
 
 TEST_P(FontTest, KeepsWhatItWasMadeWith) {
@@ -266,7 +286,8 @@ TEST_P(FontTest, RawTargetsAreCheckedAndClipped) {
 
 // The glyphs' blend over rows and lanes gives the pixels of the plain blend pixel by pixel:
 // every size, weight and colour of the name lines, over a background of every shade, cut by
-// the clip rectangle and the pixels' edges on each side.
+// the clip rectangle and the pixels' edges on each side, by the widest lanes the processor
+// has, by eight and one by one.
 TEST_P(FontTest, GlyphsBlendAsThePlainBlendDoes) {
     const char* texts[] = {"勇士123 新手[Guild]", "天下 星 江湖英雄", "第一名 Ab\x81\xff", "WWWW mmmm ||"};
     const WORD colours[] = {0xFFFF, 0x0000, 0xF800, 0x07E0, 0x001F, 0x8A51, 0xFFE0};
@@ -274,33 +295,38 @@ TEST_P(FontTest, GlyphsBlendAsThePlainBlendDoes) {
     const RECT clips[] = {{0, 0, w, h}, {5, 4, 47, 30}, {-9, -9, 100, 100}};
     const POINT places[] = {{-7, -5}, {3, 3}, {30, 20}, {50, 28}, {-3, 30}, {44, -6}};
     int drawn = 0;
-    for (int size : {9, 12, 16})
-        for (int bold = 0; bold < 2; ++bold) {
-            FontPtr font = MakeFont(size, bold, bold);
-            ASSERT_TRUE(font);
-            for (const RECT& clip : clips) {
-                std::vector<WORD> plain(size_t(pitch) * h), fast(size_t(pitch) * h);
-                for (size_t i = 0; i < plain.size(); ++i) plain[i] = WORD(i * 40503u >> 3);
-                fast = plain;
-                size_t k = 0;
-                for (const POINT& at : places)
-                    for (const char* text : texts) {
-                        const WORD colour = colours[k++ % (sizeof colours / sizeof colours[0])];
-                        const int flags = k % 3 == 0 ? TTFONT_DRAW_SHADOW : 0;
-                        PanelryTestPlainGlyphBlits(1);
-                        font->DrawStringOn(plain.data(), pitch, w, h, &clip, at.x, at.y, text, colour, flags);
-                        PanelryTestPlainGlyphBlits(0);
-                        font->DrawStringOn(fast.data(), pitch, w, h, &clip, at.x, at.y, text, colour, flags);
-                    }
-                for (size_t i = 0; i < plain.size(); ++i)
-                    ASSERT_EQ(plain[i], fast[i]) << "size " << size << " bold " << bold << " clip " << clip.left
-                                                 << " pixel " << i % pitch << "," << i / pitch;
-                std::vector<WORD> before(size_t(pitch) * h);
-                for (size_t i = 0; i < before.size(); ++i) before[i] = WORD(i * 40503u >> 3);
-                for (size_t i = 0; i < plain.size(); ++i) drawn += plain[i] != before[i];
+    for (int lanes : {0, 8, 1}) {
+        PanelryTestGlyphLanes(lanes);
+        for (int size : {9, 11, 12, 14, 16})
+            for (int bold = 0; bold < 2; ++bold) {
+                FontPtr font = MakeFont(size, bold, bold);
+                ASSERT_TRUE(font);
+                for (const RECT& clip : clips) {
+                    std::vector<WORD> plain(size_t(pitch) * h), fast(size_t(pitch) * h);
+                    for (size_t i = 0; i < plain.size(); ++i) plain[i] = WORD(i * 40503u >> 3);
+                    fast = plain;
+                    size_t k = 0;
+                    for (const POINT& at : places)
+                        for (const char* text : texts) {
+                            const WORD colour = colours[k++ % (sizeof colours / sizeof colours[0])];
+                            const int flags = k % 3 == 0 ? TTFONT_DRAW_SHADOW : 0;
+                            PanelryTestPlainGlyphBlits(1);
+                            font->DrawStringOn(plain.data(), pitch, w, h, &clip, at.x, at.y, text, colour, flags);
+                            PanelryTestPlainGlyphBlits(0);
+                            font->DrawStringOn(fast.data(), pitch, w, h, &clip, at.x, at.y, text, colour, flags);
+                        }
+                    for (size_t i = 0; i < plain.size(); ++i)
+                        ASSERT_EQ(plain[i], fast[i]) << "lanes " << lanes << " size " << size << " bold " << bold
+                                                     << " clip " << clip.left << " pixel " << i % pitch << ","
+                                                     << i / pitch;
+                    std::vector<WORD> before(size_t(pitch) * h);
+                    for (size_t i = 0; i < before.size(); ++i) before[i] = WORD(i * 40503u >> 3);
+                    for (size_t i = 0; i < plain.size(); ++i) drawn += plain[i] != before[i];
+                }
             }
-        }
-    EXPECT_GT(drawn, 5000);
+    }
+    PanelryTestGlyphLanes(0);
+    EXPECT_GT(drawn, 10000);
 }
 
 TEST_P(FontTest, UnderlineAndShadow) {

@@ -29,10 +29,10 @@ ITTFont* NormalFont() {
     return global ? global->m_pFont : nullptr;
 }
 
-// Draws a piece of the line at x and answers the x after it.
+// Draws a piece of the line at x and answers the x after it (the font answers the width it
+// advanced, which is the width it measures).
 int DrawPiece(ITTFont* font, ICanvas* canvas, int x, int y, const char* text, WORD colour) {
-    font->DrawString(canvas, x, y, text, colour);
-    return x + font->GetTextWidth(text);
+    return x + font->DrawString(canvas, x, y, text, colour);
 }
 
 }  // namespace
