@@ -60,6 +60,19 @@ void ReadEquipment(CScriptValue& row, EquipmentGradeEntry* e) {
     e->value95 = Cell(row, 95);
 }
 
+// A new block (kept in blocks) of a record for each kept row; fill (row, record, k) writes
+// record k from the row keptRows[k].
+template <class Record, class Fn>
+void FillBlock(std::vector<std::unique_ptr<Record[]>>& blocks, const CScriptValue& script,
+               const std::vector<int>& keptRows, Fn&& fill) {
+    Record* block = new Record[keptRows.size()];
+    blocks.emplace_back(block);
+    for (size_t k = 0; k < keptRows.size(); ++k) {
+        CScriptValue row = script.Element(keptRows[k]);
+        fill(row, &block[k], k);
+    }
+}
+
 }  // namespace
 
 CConfigGoods::CConfigGoods() : CConfigLoader(GoodsSpec()) {
@@ -144,27 +157,18 @@ int CConfigGoods::ParseScript(IScriptTable* table, IScriptDocument*, const char*
         return true;
     });
     // Then the records, in one block for the rows kept.
-    const size_t kept = keptRows.size();
-    if (kept == 0) return result;
+    if (keptRows.empty()) return result;
     switch (shape) {
-    case GoodsShape::Equipment: {
-        EquipmentRow* block = new EquipmentRow[kept];
-        m_equipmentBlocks.emplace_back(block);
-        for (size_t k = 0; k < kept; ++k) {
-            CScriptValue row = script.Element(keptRows[k]);
-            block[k].grade0 = EquipmentGradeEntry{};
-            ReadEquipment(row, &block[k].grade0);
-            keptPlaces[k]->equipment = &block[k];
-        }
+    case GoodsShape::Equipment:
+        FillBlock(m_equipmentBlocks, script, keptRows, [&](CScriptValue& row, EquipmentRow* r, size_t k) {
+            r->grade0 = EquipmentGradeEntry{};
+            ReadEquipment(row, &r->grade0);
+            keptPlaces[k]->equipment = r;
+        });
         break;
-    }
     case GoodsShape::Medicament:
-    case GoodsShape::Xiuyan: {
-        MedicamentRecord* block = new MedicamentRecord[kept];
-        m_medicamentBlocks.emplace_back(block);
-        for (size_t k = 0; k < kept; ++k) {
-            CScriptValue row = script.Element(keptRows[k]);
-            MedicamentRecord* m = &block[k];
+    case GoodsShape::Xiuyan:
+        FillBlock(m_medicamentBlocks, script, keptRows, [&](CScriptValue& row, MedicamentRecord* m, size_t k) {
             *m = MedicamentRecord{};
             ReadCommon(row, shape, &m->goods);
             if (shape == GoodsShape::Medicament) {
@@ -174,21 +178,16 @@ int CConfigGoods::ParseScript(IScriptTable* table, IScriptDocument*, const char*
                 ReadInts(row, 27, m->values, 3);
             }
             keptPlaces[k]->medicament = m;
-        }
+        });
         break;
-    }
     case GoodsShape::Warrant:
-    case GoodsShape::Valuables: {
-        GoodsRecord* block = new GoodsRecord[kept];
-        m_goodsBlocks.emplace_back(block);
-        for (size_t k = 0; k < kept; ++k) {
-            CScriptValue row = script.Element(keptRows[k]);
-            block[k] = GoodsRecord{};
-            ReadCommon(row, shape, &block[k]);
-            keptPlaces[k]->goods = &block[k];
-        }
+    case GoodsShape::Valuables:
+        FillBlock(m_goodsBlocks, script, keptRows, [&](CScriptValue& row, GoodsRecord* g, size_t k) {
+            *g = GoodsRecord{};
+            ReadCommon(row, shape, g);
+            keptPlaces[k]->goods = g;
+        });
         break;
-    }
     }
     return result;
 }

@@ -6,11 +6,11 @@
 // table is loaded once and never replaced.
 //
 // Storage: each file's records of one shape lie in one block, sized by the rows the file
-// keeps, and the map holds pointers into the blocks (a block never moves or grows, so a record
-// handed out stays where it is as long as the table). An equipment row stores its grade 0; its
-// grades 1 to 21 are derived from it when one of them is first asked for, all at once into a
-// block of the row's own that then stays (most equipment is never asked for above grade 0,
-// and the 21 derived grades are 95% of the equipment's bytes).
+// keeps, and the map (a hash by id) holds pointers into the blocks; a block never moves or
+// grows, so a record handed out stays where it is as long as the table. An equipment row
+// stores its grade 0; its grades are derived from it when one above 0 is first asked for, all
+// at once into a block of the row's own that then stays, so a row whose higher grades nobody
+// asks for holds 1 KB instead of 22 KB.
 #ifndef CLIENT_GAME_CONFIG_CCONFIGGOODS_H
 #define CLIENT_GAME_CONFIG_CCONFIGGOODS_H
 
