@@ -4,7 +4,9 @@
 //  - reading the same files' bytes alone;
 //  - reading and parsing them with the script parser alone (no loader).
 // Each reports bytes and rows (table lines) per second; Create also reports the heap its tables
-// hold once loaded. The loaders' share of Create is Create's time less the parse run's.
+// hold once loaded (blocks of the heap and blocks mapped on their own alike) and, in its label,
+// the three load steps that hold most of it, measured step by step in one more untimed load.
+// The loaders' share of Create is Create's time less the parse run's.
 #include "win32.h"
 
 #include "CConfigManager.h"
@@ -20,6 +22,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -131,6 +134,12 @@ void BM_ReadAndParse(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndParse)->Unit(benchmark::kMillisecond);
 
+// The bytes the program's allocations hold: in the heap's arena and in blocks mapped alone.
+double HeapBytes() {
+    struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks) + static_cast<double>(m.hblkhd);
+}
+
 IScriptManager* CreateScriptManager() {
     static PFN_CreateScriptUpdateManager create = [] {
         HMODULE m = LoadLibraryA("TablePatch.dll");
@@ -143,6 +152,36 @@ IScriptManager* CreateScriptManager() {
     return manager;
 }
 
+// The heap each load step's tables hold once loaded, in one untimed load step by step: the
+// three largest as "name MB" (largest first); false when the tree did not load.
+bool HeapByStep(std::string* largest) {
+    IScriptManager* scripts = CreateScriptManager();
+    if (!scripts) return false;
+    g_Global.m_pScriptManager = scripts;
+    std::unique_ptr<CConfigManager> manager(new CConfigManager);
+    std::vector<std::pair<double, const char*>> steps;
+    bool loaded = true;
+    double before = HeapBytes();
+    for (int step = 1; step <= CConfigManager::StepCount() && loaded; ++step) {
+        loaded = manager->CreateStep(step) != 0;
+        double after = HeapBytes();
+        steps.emplace_back(after - before, CConfigManager::StepLoaderName(step));
+        before = after;
+    }
+    g_Global.m_pScriptManager = nullptr;
+    scripts->Release();
+    manager.reset();
+    std::sort(steps.begin(), steps.end(), [](const std::pair<double, const char*>& a,
+                                             const std::pair<double, const char*>& b) { return a.first > b.first; });
+    largest->clear();
+    for (size_t i = 0; i < steps.size() && i < 3; ++i) {
+        char part[96];
+        snprintf(part, sizeof part, "%s%s %.1f MB", i ? ", " : "", steps[i].second, steps[i].first / 1e6);
+        *largest += part;
+    }
+    return loaded;
+}
+
 void BM_ConfigManagerCreate(benchmark::State& state) {
     const Tree& tree = GameSizeTree();
     if (!tree.ok) return state.SkipWithError("no game-size tree");
@@ -152,20 +191,23 @@ void BM_ConfigManagerCreate(benchmark::State& state) {
         IScriptManager* scripts = CreateScriptManager();
         if (!scripts) return state.SkipWithError("no script manager");
         g_Global.m_pScriptManager = scripts;
-        size_t before = mallinfo2().uordblks;
+        double before = HeapBytes();
         std::unique_ptr<CConfigManager> manager(new CConfigManager);
         state.ResumeTiming();
         int loaded = manager->Create();
         state.PauseTiming();
         g_Global.m_pScriptManager = nullptr;
         scripts->Release();  // what remains is what the tables hold
-        held = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
+        held = HeapBytes() - before;
         manager.reset();
         state.ResumeTiming();
         if (!loaded) return state.SkipWithError("the game-size tree did not load");
     }
+    std::string largest;
+    if (!HeapByStep(&largest)) return state.SkipWithError("the game-size tree did not load step by step");
     Report(state, tree);
     state.counters["tables MB"] = held / 1e6;
+    state.SetLabel("tables' heap once loaded, most in " + largest);
 }
 BENCHMARK(BM_ConfigManagerCreate)->Unit(benchmark::kMillisecond);
 

@@ -6,8 +6,10 @@
 #include <limits.h>
 #include <string.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CConfigEquipmentZL.h"
@@ -291,6 +293,125 @@ TEST_F(GoodsTable, AnotherFileNameIsRefusedAndReloadKeepsTheTable) {
     // A script delivered under a name that is not one of the five.
     Save("Data\\Scp\\Other.cse", demogen::GoodsScript(GoodsFile::Warrant, demogen::DemoGoods(GoodsFile::Warrant)));
     EXPECT_FALSE(m_scope.Manager()->LoadScript("Data\\Scp\\Other.cse", &m_goods));
+}
+
+// ---- where the records live -------------------------------------------------------------------
+
+// The equipment rows of the tests below: ids 501 to 500 + kEquipmentRows, the graded values of
+// row i from i x 10 on.
+const int kEquipmentRows = 64;
+
+std::vector<demogen::GoodsDef> EquipmentRows() {
+    std::vector<demogen::GoodsDef> rows;
+    for (int i = 1; i <= kEquipmentRows; ++i) {
+        demogen::GoodsDef g = demogen::MakeGoods(GoodsFile::Equipment, 500 + i, "装备", 1);
+        for (int c = 34; c <= 41; ++c) g.columns[c] = i * 10 + c - 34;
+        rows.push_back(g);
+    }
+    return rows;
+}
+
+TEST_F(GoodsTable, EachGradeIsGradeZeroDerivedAndStaysWhereItIsAcrossLoads) {
+    SaveGoods(GoodsFile::Equipment, EquipmentRows());
+    ASSERT_EQ(m_goods.Create(), 1);
+    struct Held {
+        int id;
+        const EquipmentGradeEntry* grades[CConfigGoods::kGrades];
+        EquipmentGradeEntry bytes[CConfigGoods::kGrades];
+    };
+    std::vector<std::unique_ptr<Held>> held;
+    for (int id : {501, 502, 500 + kEquipmentRows / 2, 500 + kEquipmentRows}) {
+        std::unique_ptr<Held> h(new Held());
+        h->id = id;
+        // The grades as a full array derived from grade 0 gives them.
+        EquipmentGradeEntry expected[CConfigGoods::kGrades];
+        expected[0] = *m_goods.GetEquipment(id, 0);
+        ASSERT_EQ(expected[0].goods.goodsId, id);
+        CConfigGoods::DeriveGrades(expected);
+        // Asked out of order, each grade twice: the same entry each time, byte for byte the derived one.
+        for (int grade : {21, 0, 7, 1, 14, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20}) {
+            const EquipmentGradeEntry* e = m_goods.GetEquipment(id, grade);
+            EXPECT_EQ(m_goods.GetEquipment(id, grade), e) << id << " grade " << grade;
+            EXPECT_EQ(memcmp(e, &expected[grade], sizeof *e), 0) << id << " grade " << grade;
+            h->grades[grade] = e;
+            h->bytes[grade] = *e;
+        }
+        EXPECT_EQ(reinterpret_cast<const void*>(m_goods.GetGoods(id)), h->grades[0]) << id;
+        held.push_back(std::move(h));
+    }
+    EXPECT_EQ(m_goods.GetEquipment(502, 1)->Column(34), 22);  // 20 + 20 x 0.05 + 1 + 0.5
+    const MedicamentRecord* potion = m_goods.GetMedicament(demogen::kDemoHealPotionId);
+    const MedicamentRecord potionBytes = *potion;
+
+    // A second load of the five files: every id is stored already and is skipped, and what was
+    // handed out stays where it was with the same bytes.
+    m_trace.Clear();
+    ASSERT_EQ(m_goods.Create(), 1);
+    EXPECT_TRUE(m_trace.Contains("警告：物品ID出现重复！[501]\r\n"));
+    EXPECT_TRUE(m_trace.Contains("警告：物品ID出现重复！[20001]\r\n"));
+    EXPECT_EQ(m_goods.GetMedicament(demogen::kDemoHealPotionId), potion);
+    EXPECT_EQ(memcmp(potion, &potionBytes, sizeof potionBytes), 0);
+    for (const std::unique_ptr<Held>& h : held) {
+        for (int grade = 0; grade < CConfigGoods::kGrades; ++grade) {
+            EXPECT_EQ(m_goods.GetEquipment(h->id, grade), h->grades[grade]) << h->id << " grade " << grade;
+            EXPECT_EQ(memcmp(h->grades[grade], &h->bytes[grade], sizeof(EquipmentGradeEntry)), 0) << h->id;
+        }
+    }
+}
+
+TEST_F(GoodsTable, RowsKeptAroundAnIdRepeatedInItsOwnFileHoldTheirOwnRecords) {
+    std::vector<demogen::GoodsDef> rows = EquipmentRows();
+    rows.insert(rows.begin() + 3, demogen::MakeGoods(GoodsFile::Equipment, 502, "重复", 1));
+    rows.push_back(demogen::MakeGoods(GoodsFile::Equipment, 501, "又重复", 1));
+    SaveGoods(GoodsFile::Equipment, rows);
+    std::vector<demogen::GoodsDef> valuables = demogen::DemoGoods(GoodsFile::Valuables);
+    valuables.insert(valuables.begin(), demogen::MakeGoods(GoodsFile::Valuables, demogen::kDemoIronId + 100, "铜", 9));
+    valuables.push_back(demogen::MakeGoods(GoodsFile::Valuables, demogen::kDemoIronId + 100, "假铜", 8));
+    valuables.push_back(demogen::MakeGoods(GoodsFile::Valuables, demogen::kDemoIronId + 101, "银", 7));
+    Save(demogen::GoodsPath(GoodsFile::Valuables), demogen::GoodsScript(GoodsFile::Valuables, valuables));
+    ASSERT_EQ(m_goods.Create(), 1);
+    EXPECT_EQ(m_trace.Text(), "警告：物品ID出现重复！[502]\r\n警告：物品ID出现重复！[501]\r\n"
+                              "警告：物品ID出现重复！[40101]\r\n");
+    for (int i = 1; i <= kEquipmentRows; ++i) {
+        const EquipmentGradeEntry* e = m_goods.GetEquipment(500 + i, 0);
+        EXPECT_EQ(e->goods.goodsId, 500 + i);
+        EXPECT_STREQ(e->goods.name, "装备") << 500 + i;
+        EXPECT_EQ(e->Column(34), i * 10) << 500 + i;
+        EXPECT_EQ(e->value95, (500 + i) * 100 + 95) << 500 + i;
+    }
+    EXPECT_STREQ(m_goods.GetValuables(demogen::kDemoIronId + 100)->name, "铜");
+    EXPECT_EQ(m_goods.GetValuables(demogen::kDemoIronId + 100)->MaxStack(), 9);
+    EXPECT_STREQ(m_goods.GetValuables(demogen::kDemoIronId + 101)->name, "银");
+    EXPECT_EQ(m_goods.GetValuables(demogen::kDemoIronId)->MaxStack(), 999);
+    size_t others = 2;  // the two valuables added
+    for (GoodsFile f : kFiles) others += f == GoodsFile::Equipment ? 0 : demogen::DemoGoods(f).size();
+    EXPECT_EQ(m_goods.Count(), kEquipmentRows + static_cast<int>(others));
+}
+
+TEST_F(GoodsTable, LookupsOnSeveralThreadsAtOnceAnswerTheSameGradeEntries) {
+    SaveGoods(GoodsFile::Equipment, EquipmentRows());
+    ASSERT_EQ(m_goods.Create(), 1);
+    const int kThreads = 4;
+    std::vector<std::vector<const EquipmentGradeEntry*>> seen(kThreads);
+    std::atomic<int> ready(0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) {
+            }
+            for (int i = 1; i <= kEquipmentRows; ++i) {
+                for (int grade = 1; grade < CConfigGoods::kGrades; ++grade) {
+                    seen[t].push_back(m_goods.GetEquipment(500 + i, grade));
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(seen[t], seen[0]) << "thread " << t;
+    for (size_t k = 0; k < seen[0].size(); ++k) {
+        EXPECT_EQ(seen[0][k]->goods.goodsId, 500 + 1 + static_cast<int>(k) / (CConfigGoods::kGrades - 1)) << k;
+    }
 }
 
 // Malformed goods rows: each is read without a read past the row, a wrong type reading 0.

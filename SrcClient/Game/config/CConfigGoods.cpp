@@ -60,6 +60,19 @@ void ReadEquipment(CScriptValue& row, EquipmentGradeEntry* e) {
     e->value95 = Cell(row, 95);
 }
 
+// A new block (kept in blocks) of a record for each kept row; fill (row, record, k) writes
+// record k from the row keptRows[k].
+template <class Record, class Fn>
+void FillBlock(std::vector<std::unique_ptr<Record[]>>& blocks, const CScriptValue& script,
+               const std::vector<int>& keptRows, Fn&& fill) {
+    Record* block = new Record[keptRows.size()];
+    blocks.emplace_back(block);
+    for (size_t k = 0; k < keptRows.size(); ++k) {
+        CScriptValue row = script.Element(keptRows[k]);
+        fill(row, &block[k], k);
+    }
+}
+
 }  // namespace
 
 CConfigGoods::CConfigGoods() : CConfigLoader(GoodsSpec()) {
@@ -71,13 +84,31 @@ CConfigGoods::CConfigGoods() : CConfigLoader(GoodsSpec()) {
 const GoodsRecord* CConfigGoods::Stored::Common() const {
     switch (shape) {
     case GoodsShape::Equipment:
-        return &equipment[0].goods;
+        return &equipment->grade0.goods;
     case GoodsShape::Medicament:
     case GoodsShape::Xiuyan:
         return &medicament->goods;
     default:
-        return goods.get();
+        return goods;
     }
+}
+
+const EquipmentGradeEntry* CConfigGoods::EquipmentRow::Grade(int grade) const {
+    if (grade == 0) return &grade0;
+    EquipmentGradeEntry* all = grades.load(std::memory_order_acquire);
+    if (!all) {
+        // Every grade after the first is written whole by DeriveGrades.
+        std::unique_ptr<EquipmentGradeEntry[]> derived(new EquipmentGradeEntry[kGrades]);
+        derived[0] = grade0;
+        DeriveGrades(derived.get());
+        EquipmentGradeEntry* first = nullptr;
+        if (grades.compare_exchange_strong(first, derived.get(), std::memory_order_acq_rel, std::memory_order_acquire)) {
+            all = derived.release();
+        } else {
+            all = first;  // another lookup derived the same grades first
+        }
+    }
+    return &all[grade];
 }
 
 double CConfigGoods::GetGoodsRate(int grade) { return (grade >= 1 && grade <= 21) ? kRateA[grade] : 0.0; }
@@ -102,46 +133,67 @@ int CConfigGoods::ParseScript(IScriptTable* table, IScriptDocument*, const char*
     int file = FindPath(fileName);
     if (file < 0) return 0;
     GoodsShape shape = static_cast<GoodsShape>(file);
-    return ForEachRow(table, m_spec.firstRow, [&](CScriptValue& row, int) {
+    // First the ids: a row whose id is already stored (from any file, or earlier in this one)
+    // is warned about and skipped; the rows kept take their place in the map.
+    std::vector<int> keptRows;
+    std::vector<Stored*> keptPlaces;
+    CScriptValue script(table);
+    int rows = script.Count() - m_spec.firstRow;
+    if (rows > 0) {
+        keptRows.reserve(static_cast<size_t>(rows));
+        keptPlaces.reserve(static_cast<size_t>(rows));
+        m_goods.reserve(m_goods.size() + static_cast<size_t>(rows));
+    }
+    int result = ForEachRow(table, m_spec.firstRow, [&](CScriptValue& row, int index) {
         int id = Cell(row, 0);
-        if (m_goods.count(id)) {
+        std::pair<std::unordered_map<int, Stored>::iterator, bool> placed = m_goods.emplace(id, Stored{});
+        if (!placed.second) {
             ConfigTrace("警告：物品ID出现重复！[%d]", id);
             return true;
         }
-        Stored stored;
-        stored.shape = shape;
-        switch (shape) {
-        case GoodsShape::Equipment:
-            // Grade 0 starts zeroed; DeriveGrades writes every grade after it whole.
-            stored.equipment.reset(new EquipmentGradeEntry[kGrades]);
-            stored.equipment[0] = EquipmentGradeEntry{};
-            ReadEquipment(row, &stored.equipment[0]);
-            DeriveGrades(stored.equipment.get());
-            break;
-        case GoodsShape::Medicament:
-            stored.medicament.reset(new MedicamentRecord());
-            ReadCommon(row, shape, &stored.medicament->goods);
-            ReadInts(row, 27, stored.medicament->values, 5);
-            CopyConfigText(stored.medicament->text, row.Element(34).ToString());
-            break;
-        case GoodsShape::Xiuyan:
-            stored.medicament.reset(new MedicamentRecord());
-            ReadCommon(row, shape, &stored.medicament->goods);
-            ReadInts(row, 27, stored.medicament->values, 3);
-            break;
-        case GoodsShape::Warrant:
-        case GoodsShape::Valuables:
-            stored.goods.reset(new GoodsRecord());
-            ReadCommon(row, shape, stored.goods.get());
-            break;
-        }
-        m_goods.emplace(id, std::move(stored));
+        placed.first->second.shape = shape;
+        keptRows.push_back(index);
+        keptPlaces.push_back(&placed.first->second);
         return true;
     });
+    // Then the records, in one block for the rows kept.
+    if (keptRows.empty()) return result;
+    switch (shape) {
+    case GoodsShape::Equipment:
+        FillBlock(m_equipmentBlocks, script, keptRows, [&](CScriptValue& row, EquipmentRow* r, size_t k) {
+            r->grade0 = EquipmentGradeEntry{};
+            ReadEquipment(row, &r->grade0);
+            keptPlaces[k]->equipment = r;
+        });
+        break;
+    case GoodsShape::Medicament:
+    case GoodsShape::Xiuyan:
+        FillBlock(m_medicamentBlocks, script, keptRows, [&](CScriptValue& row, MedicamentRecord* m, size_t k) {
+            *m = MedicamentRecord{};
+            ReadCommon(row, shape, &m->goods);
+            if (shape == GoodsShape::Medicament) {
+                ReadInts(row, 27, m->values, 5);
+                CopyConfigText(m->text, row.Element(34).ToString());
+            } else {
+                ReadInts(row, 27, m->values, 3);
+            }
+            keptPlaces[k]->medicament = m;
+        });
+        break;
+    case GoodsShape::Warrant:
+    case GoodsShape::Valuables:
+        FillBlock(m_goodsBlocks, script, keptRows, [&](CScriptValue& row, GoodsRecord* g, size_t k) {
+            *g = GoodsRecord{};
+            ReadCommon(row, shape, g);
+            keptPlaces[k]->goods = g;
+        });
+        break;
+    }
+    return result;
 }
 
 const CConfigGoods::Stored* CConfigGoods::Find(int goodsId) const {
-    std::map<int, Stored>::const_iterator it = m_goods.find(goodsId);
+    std::unordered_map<int, Stored>::const_iterator it = m_goods.find(goodsId);
     return it == m_goods.end() ? nullptr : &it->second;
 }
 
@@ -159,14 +211,14 @@ const GoodsRecord* CConfigGoods::GetGoods(int goodsId) const {
 const MedicamentRecord* CConfigGoods::GetMedicament(int goodsId) const {
     const Stored* s = Find(goodsId);
     if (!s || !s->medicament || s->medicament->goods.ClassCode() != GOODS_MEDICAMENT) return &m_defaultMedicament;
-    return s->medicament.get();
+    return s->medicament;
 }
 
 const EquipmentGradeEntry* CConfigGoods::GetEquipment(int goodsId, int grade) const {
     if (grade < 0 || grade >= kGrades) return &m_defaultEntry;
     const Stored* s = Find(goodsId);
-    if (!s || !s->equipment || s->equipment[0].goods.ClassCode() != GOODS_EQUIPMENT) return &m_defaultEntry;
-    return &s->equipment[grade];
+    if (!s || !s->equipment || s->equipment->grade0.goods.ClassCode() != GOODS_EQUIPMENT) return &m_defaultEntry;
+    return s->equipment->Grade(grade);
 }
 
 const GoodsRecord* CConfigGoods::GetWarrant(int goodsId) const {

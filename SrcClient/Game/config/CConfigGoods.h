@@ -4,14 +4,23 @@
 // medicament or fifth-class goods is a 1184-byte record, a warrant or valuables the 652-byte
 // common part. An id already in the map (from any file) is warned about and skipped; the
 // table is loaded once and never replaced.
+//
+// Storage: each file's records of one shape lie in one block, sized by the rows the file
+// keeps, and the map (a hash by id) holds pointers into the blocks; a block never moves or
+// grows, so a record handed out stays where it is as long as the table. An equipment row
+// stores its grade 0; its grades are derived from it when one above 0 is first asked for, all
+// at once into a block of the row's own that then stays, so a row whose higher grades nobody
+// asks for holds 1 KB instead of 22 KB.
 #ifndef CLIENT_GAME_CONFIG_CCONFIGGOODS_H
 #define CLIENT_GAME_CONFIG_CCONFIGGOODS_H
 
 #include "CConfigLoader.h"
 #include "IConfigManager.h"
 
-#include <map>
+#include <atomic>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 // The file a goods record was read from, in load order.
 enum class GoodsShape { Equipment, Medicament, Warrant, Valuables, Xiuyan };
@@ -47,16 +56,30 @@ protected:
     int ParseScript(IScriptTable* table, IScriptDocument* document, const char* fileName) override;
 
 private:
+    // An equipment row: grade 0 as read, and the 22 grades derived from it once a grade above
+    // 0 was asked for (null before; set once, by whichever lookup came first).
+    struct EquipmentRow {
+        EquipmentRow() : grades(nullptr) {}
+        ~EquipmentRow() { delete[] grades.load(); }
+        const EquipmentGradeEntry* Grade(int grade) const;
+
+        EquipmentGradeEntry grade0;
+        mutable std::atomic<EquipmentGradeEntry*> grades;
+    };
+    // A stored goods id: its shape and its record in one of the blocks.
     struct Stored {
         GoodsShape shape;
-        std::unique_ptr<EquipmentGradeEntry[]> equipment;  // kGrades entries
-        std::unique_ptr<MedicamentRecord> medicament;
-        std::unique_ptr<GoodsRecord> goods;
+        const EquipmentRow* equipment;         // Equipment
+        const MedicamentRecord* medicament;    // Medicament, Xiuyan
+        const GoodsRecord* goods;              // Warrant, Valuables
         const GoodsRecord* Common() const;
     };
     const Stored* Find(int goodsId) const;
 
-    std::map<int, Stored> m_goods;
+    std::unordered_map<int, Stored> m_goods;
+    std::vector<std::unique_ptr<EquipmentRow[]>> m_equipmentBlocks;
+    std::vector<std::unique_ptr<MedicamentRecord[]>> m_medicamentBlocks;
+    std::vector<std::unique_ptr<GoodsRecord[]>> m_goodsBlocks;
     GoodsRecord m_defaultGoods;
     EquipmentGradeEntry m_defaultEntry;
     MedicamentRecord m_defaultMedicament;
