@@ -20,45 +20,15 @@ ScriptCell* CScriptTableImpl::GetAt(int index) {
     return &m_cells[index];
 }
 
-namespace {
-const size_t kBlockSize = 64 * 1024;   // bytes of one storage block
-const size_t kOwnBlockAbove = 16 * 1024;  // a request larger than this gets a block of its own
-}  // namespace
-
 CTableScript::CTableScript() {}
 
-void* CTableScript::Allocate(size_t bytes) {
-    bytes = (bytes + 7) & ~static_cast<size_t>(7);  // every piece stays 8-byte aligned
-    if (bytes > kOwnBlockAbove) {
-        m_blocks.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[bytes]));
-        return m_blocks.back().get();
-    }
-    if (bytes > m_left) {
-        m_blocks.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[kBlockSize]));
-        m_free = m_blocks.back().get();
-        m_left = kBlockSize;
-    }
-    void* piece = m_free;
-    m_free += bytes;
-    m_left -= bytes;
-    return piece;
-}
-
 CScriptTableImpl* CTableScript::NewTable(const ScriptCell* cells, size_t count) {
-    CScriptTableImpl* table = new (Allocate(sizeof(CScriptTableImpl))) CScriptTableImpl();
+    CScriptTableImpl* table = new (m_store.Allocate(sizeof(CScriptTableImpl))) CScriptTableImpl();
     if (count > 0) {
-        table->m_cells = static_cast<ScriptCell*>(Allocate(count * sizeof(ScriptCell)));
-        memcpy(table->m_cells, cells, count * sizeof(ScriptCell));
+        table->m_cells = m_store.KeepArray(cells, count);
         table->m_count = static_cast<int>(count);
     }
     return table;
-}
-
-const char* CTableScript::KeepText(const char* text, size_t length) {
-    char* copy = static_cast<char*>(Allocate(length + 1));
-    if (length > 0) memcpy(copy, text, length);
-    copy[length] = '\0';
-    return copy;
 }
 
 void CTableScript::SetRows(std::vector<ScriptCell> rows) {
@@ -87,7 +57,17 @@ public:
             if (m_stack.size() >= static_cast<size_t>(kMaxRowsPerLine))
                 return Fail("more than " + std::to_string(kMaxRowsPerLine) + " cells in one row");
             ScriptCell cell{};
-            if (!ParseCell(false, 0, &cell)) return false;
+            // Most cells are integers ended by a TAB or the line end: read at once. Anything
+            // else, errors included, goes through ParseCell.
+            const char* stop = nullptr;
+            int value = 0;
+            if (ReadPlainInt(m_p, m_end, &stop, &value) && (stop == m_end || *stop == '\t')) {
+                cell.nType = SCRIPT_CELL_INT;
+                cell.nValue = value;
+                m_p = stop;
+            } else if (!ParseCell(false, 0, &cell)) {
+                return false;
+            }
             m_stack.push_back(cell);
             if (m_p == m_end) break;
             ++m_p;  // the TAB that ended the cell
@@ -150,11 +130,13 @@ private:
         if (nested) SkipSpaces();
         *cell = ScriptCell{};
         if (m_p < m_end && *m_p == '"') {
-            if (!ParseQuoted()) return false;
+            const char* text = nullptr;
+            size_t length = 0;
+            if (!ParseQuoted(&text, &length)) return false;
             if (nested) SkipSpaces();
             if (!IsEnd(nested)) return Fail("unexpected text after the closing quote");
             cell->nType = SCRIPT_CELL_STRING;
-            cell->pszValue = m_script->KeepText(m_text.data(), m_text.size());
+            cell->pszValue = m_script->KeepText(text, length);
             return true;
         }
         if (m_p < m_end && *m_p == '{') {
@@ -201,18 +183,19 @@ private:
         return true;
     }
 
-    // A quoted text into m_text: the cursor stands at the opening quote and ends after the
-    // closing one.
-    bool ParseQuoted() {
+    // A quoted text: the cursor stands at the opening quote and ends after the closing one.
+    // *text is the text between the quotes as it stands there until an escape comes; from the
+    // first escape on it is gathered in m_text, with the escapes resolved.
+    bool ParseQuoted(const char** text, size_t* length) {
         const char* open = m_p;
-        m_text.clear();
         const char* p = m_p + 1;
         const char* end = m_end;
+        bool escaped = false;  // m_text holds the text so far
         for (;;) {
             // A run of bytes taken as they are.
             const char* run = p;
             while (p < end && static_cast<unsigned char>(*p) < 0x81 && *p != '"' && *p != '\\') ++p;
-            if (p > run) m_text.append(run, static_cast<size_t>(p - run));
+            if (escaped && p > run) m_text.append(run, static_cast<size_t>(p - run));
             if (p >= end) {
                 m_p = p;
                 return FailAt(open, "unterminated string");
@@ -220,6 +203,13 @@ private:
             unsigned char c = static_cast<unsigned char>(*p);
             if (c == '"') {
                 m_p = p + 1;
+                if (escaped) {
+                    *text = m_text.data();
+                    *length = m_text.size();
+                } else {
+                    *text = open + 1;
+                    *length = static_cast<size_t>(p - (open + 1));
+                }
                 return true;
             }
             if (IsGbkLead(c)) {
@@ -227,7 +217,7 @@ private:
                     m_p = p;
                     return Fail("incomplete GBK character");
                 }
-                m_text.append(p, 2);
+                if (escaped) m_text.append(p, 2);
                 p += 2;
                 continue;
             }
@@ -235,6 +225,10 @@ private:
                 if (p + 1 >= end) {
                     m_p = p;
                     return FailAt(open, "unterminated string");
+                }
+                if (!escaped) {
+                    m_text.assign(open + 1, static_cast<size_t>(p - (open + 1)));
+                    escaped = true;
                 }
                 char e = p[1];
                 switch (e) {
@@ -250,7 +244,7 @@ private:
                 p += 2;
                 continue;
             }
-            m_text.push_back(static_cast<char>(c));  // 0xFF: not a lead byte
+            if (escaped) m_text.push_back(static_cast<char>(c));  // 0xFF: not a lead byte
             ++p;
         }
     }
