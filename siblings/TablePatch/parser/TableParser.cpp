@@ -56,19 +56,20 @@ public:
         for (;;) {
             if (m_stack.size() >= static_cast<size_t>(kMaxRowsPerLine))
                 return Fail("more than " + std::to_string(kMaxRowsPerLine) + " cells in one row");
-            ScriptCell cell{};
-            // Most cells are integers ended by a TAB or the line end: read at once. Anything
-            // else, errors included, goes through ParseCell.
+            // Most cells are integers ended by a TAB or the line end: read at once, and written
+            // where the cell stays. Anything else, errors included, goes through ParseCell.
             const char* stop = nullptr;
             int value = 0;
             if (ReadPlainInt(m_p, m_end, &stop, &value) && (stop == m_end || *stop == '\t')) {
+                ScriptCell& cell = m_stack.emplace_back();
                 cell.nType = SCRIPT_CELL_INT;
                 cell.nValue = value;
                 m_p = stop;
-            } else if (!ParseCell(false, 0, &cell)) {
-                return false;
+            } else {
+                ScriptCell cell{};
+                if (!ParseCell(false, 0, &cell)) return false;
+                m_stack.push_back(cell);
             }
-            m_stack.push_back(cell);
             if (m_p == m_end) break;
             ++m_p;  // the TAB that ended the cell
         }
