@@ -161,6 +161,47 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainIntCase{" 1", false, 0, 0}, PlainIntCase{".5", false, 0, 0},
                       PlainIntCase{"-.5", false, 0, 0}, PlainIntCase{"a1", false, 0, 0}));
 
+// Inside longer texts it reads what a plain digit-by-digit reading gives: every count of digits,
+// each sign, leading zeros, and after the digits any byte that is not a digit, including the ones
+// next to '0' and '9', and whatever follows.
+TEST(PlainIntegersInLongerTexts, ReadAsDigitByDigit) {
+    const unsigned char enders[] = {'\t', ' ', '/', ':', '.', 'e', ',', '}', '\r', '\n', 0x00, 0x7F, 0x80, 0xB5, 0xFA, 0xFF};
+    const char* fillers[] = {"", "99999999", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "00000000"};
+    unsigned seed = 12345;
+    for (int digits = 0; digits <= 12; ++digits) {
+        for (const char* sign : {"", "-", "+"}) {
+            for (unsigned char ender : enders) {
+                for (const char* filler : fillers) {
+                    std::string text = sign;
+                    for (int i = 0; i < digits; ++i) {
+                        seed = seed * 1103515245u + 12345u;
+                        text += static_cast<char>('0' + (i == 0 && seed % 3 == 0 ? 0 : (seed >> 16) % 10));
+                    }
+                    text += static_cast<char>(ender);
+                    text += filler;
+                    // Digit by digit.
+                    size_t at = strlen(sign);
+                    long long expected = 0;
+                    bool inRange = true;
+                    for (int i = 0; i < digits; ++i) {
+                        expected = expected * 10 + (text[at + static_cast<size_t>(i)] - '0');
+                        if (expected > 2147483648LL) inRange = false;
+                    }
+                    if (sign[0] == '-') expected = -expected;
+                    bool readable = digits > 0 && inRange && expected <= 2147483647LL;
+                    const char* stop = nullptr;
+                    int value = -99;
+                    ASSERT_EQ(scriptparse::ReadPlainInt(text.data(), text.data() + text.size(), &stop, &value), readable)
+                        << "[" << text << "]";
+                    if (!readable) continue;
+                    EXPECT_EQ(value, expected) << "[" << text << "]";
+                    EXPECT_EQ(stop, text.data() + at + static_cast<size_t>(digits)) << "[" << text << "]";
+                }
+            }
+        }
+    }
+}
+
 // The quick reader also stops at the end it is given, not at the text's terminator.
 TEST(PlainIntegersAtAnEnd, StopAtTheGivenEnd) {
     const char* text = "12345";

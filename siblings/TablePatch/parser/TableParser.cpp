@@ -41,41 +41,48 @@ void CTableScript::SetRows(std::vector<ScriptCell> rows) {
 
 namespace {
 
-// The cells of a row and of the nested tables being read are gathered on one stack: a table's
-// cells start where the stack stood when it opened and are copied out when it closes.
+// The cells of a row are read into a buffer of the largest row; those of the nested tables being
+// read are gathered on one stack: a table's cells start where the stack stood when it opened and
+// are copied out when it closes.
 class CTableParser {
 public:
-    CTableParser(CTableScript* script, ScriptError* error) : m_script(script), m_error(error) {}
+    CTableParser(CTableScript* script, ScriptError* error)
+        : m_script(script), m_error(error), m_row(new ScriptCell[kMaxRowsPerLine]) {}
 
     bool ParseLine(const char* begin, const char* end, int line) {
         m_lineStart = begin;
         m_end = end;
         m_line = line;
-        m_p = begin;
         m_stack.clear();
+        ScriptCell* const cells = m_row.get();
+        size_t count = 0;
+        const char* p = begin;
         for (;;) {
-            if (m_stack.size() >= static_cast<size_t>(kMaxRowsPerLine))
+            if (count >= static_cast<size_t>(kMaxRowsPerLine)) {
+                m_p = p;
                 return Fail("more than " + std::to_string(kMaxRowsPerLine) + " cells in one row");
-            // Most cells are integers ended by a TAB or the line end: read at once, and written
-            // where the cell stays. Anything else, errors included, goes through ParseCell.
+            }
+            ScriptCell& cell = cells[count++];
+            // Most cells are integers ended by a TAB or the line end: read at once. Anything
+            // else, errors included, goes through ParseCell.
             const char* stop = nullptr;
             int value = 0;
-            if (ReadPlainInt(m_p, m_end, &stop, &value) && (stop == m_end || *stop == '\t')) {
-                ScriptCell& cell = m_stack.emplace_back();
+            if (ReadPlainInt(p, end, &stop, &value) && (stop == end || *stop == '\t')) {
+                cell = ScriptCell{};
                 cell.nType = SCRIPT_CELL_INT;
                 cell.nValue = value;
-                m_p = stop;
+                p = stop;
             } else {
-                ScriptCell cell{};
+                m_p = p;
                 if (!ParseCell(false, 0, &cell)) return false;
-                m_stack.push_back(cell);
+                p = m_p;
             }
-            if (m_p == m_end) break;
-            ++m_p;  // the TAB that ended the cell
+            if (p == end) break;
+            ++p;  // the TAB that ended the cell
         }
         ScriptCell rowCell{};
         rowCell.nType = SCRIPT_CELL_TABLE;
-        rowCell.pTable = m_script->NewTable(m_stack.data(), m_stack.size());
+        rowCell.pTable = m_script->NewTable(cells, count);
         m_rows.push_back(rowCell);
         return true;
     }
@@ -284,7 +291,8 @@ private:
     const char* m_end = nullptr;
     const char* m_p = nullptr;
     int m_line = 0;
-    std::vector<ScriptCell> m_stack;  // cells of the row and of the open nested tables
+    std::unique_ptr<ScriptCell[]> m_row;  // the cells of the row being read (kMaxRowsPerLine)
+    std::vector<ScriptCell> m_stack;      // cells of the open nested tables
     std::vector<ScriptCell> m_rows;   // the script's rows so far
     std::string m_text;               // the quoted text being read
 };
