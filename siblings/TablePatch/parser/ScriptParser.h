@@ -153,8 +153,9 @@ struct ScriptKey {
     size_t IntCount() const { return kind == KeyKind::Int ? 1 : kind == KeyKind::IntList ? listCount : 0; }
 };
 
-// One node of a document. A node and everything it points to live in the document's store;
-// the parser fills its fields in, once, when the node's "}" is read.
+// One node of a document. A node and everything it points to live in the document's store. The
+// parser sets its name, label, row and parent when the node opens, and its keys, children and
+// indexes once, when its "}" is read; nothing changes after the parse.
 class CScriptNodeImpl final : public IScriptNode {
 public:
     IScriptNode* GetParent() override { return m_parent; }
