@@ -135,6 +135,20 @@ void PrintTo(const PlacedError& e, std::ostream* os) { *os << e.name; }
 
 std::string LongLine(size_t n, char fill = 'a') { return std::string(n, fill); }
 
+// "n {" and n keys key0 .. key(n-1), one a line, the node left open.
+std::string ManyKeys(int n) {
+    std::string text = "n {\n";
+    for (int i = 0; i < n; ++i) text += "  key" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    return text;
+}
+
+// "n {" and n children with rows 2n, 2n - 2, ... 2, one a line, the node left open.
+std::string DescendingRows(int n) {
+    std::string text = "n {\n";
+    for (int i = n; i > 0; --i) text += "  m @" + std::to_string(i * 2) + " { }\n";
+    return text;
+}
+
 class ErrorPlaces : public ::testing::TestWithParam<PlacedError> {};
 
 TEST_P(ErrorPlaces, GiveTheirLineColumnAndMessage) {
@@ -197,6 +211,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 1, column 4097: more than 4096 cells in one row"},
         PlacedError{"TableTooManyItems", true, "{" + std::string(4096, ',') + "}\n",
                     "line 1, column 4098: more than 4096 cells in one table"},
+        PlacedError{"TableIntThenSpace", true, "1\t12 \n",
+                    "line 1, column 3: bad number '12 ' (write text that starts like a number in quotes)"},
+        PlacedError{"TableIntPast64Bits", true, "18446744073709551617\n",
+                    "line 1, column 1: number out of range '18446744073709551617'"},
+        PlacedError{"TableIntThenBrokenGbk", true, "1\t12\x81",
+                    "line 1, column 5: incomplete GBK character"},
+        PlacedError{"TableEscapeAfterGbk", true, "1\t\"\xB5\x41\\q\"",
+                    "line 1, column 6: unknown escape '\\q'"},
         PlacedError{"DocNul", false, std::string("a = 1\nb = \0", 11),
                     "line 2, column 5: NUL byte in the text"},
         PlacedError{"DocLongLine", false, "a = 1\n// " + LongLine(65540) + "\n",
@@ -219,6 +241,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 1, column 5: unterminated string"},
         PlacedError{"DocUnexpected", false, "a = 1 ; b = 2",
                     "line 1, column 7: unexpected character ';'"},
+        PlacedError{"DocIntThenBrokenGbk", false, "a = 12\x81",
+                    "line 1, column 7: incomplete GBK character"},
+        PlacedError{"DocIntOutOfRange", false, "a = -2147483649",
+                    "line 1, column 5: number out of range '-2147483649'"},
+        PlacedError{"DocEscapeAfterGbk", false, "a = \"\xB5\x41\\q\"",
+                    "line 1, column 8: unknown escape '\\q'"},
+        PlacedError{"DocKeyTwiceInLargeNode", false, ManyKeys(20) + "  KEY3 = 1\n}\n",
+                    "line 22, column 3: key 'KEY3' given twice in one node"},
+        PlacedError{"DocRowTwiceAmongAscending", false, "n { m @2 { } m @4 { } m @6 { } m @4 { } }",
+                    "line 1, column 35: row number 4 used twice among the nodes of one parent"},
+        PlacedError{"DocRowTwiceAmongDescending", false, DescendingRows(20) + "  m @14 { }\n}\n",
+                    "line 22, column 6: row number 14 used twice among the nodes of one parent"},
+        PlacedError{"DocCountedRowTwiceAfterDescending", false, "n { m @5 { } m @3 { } m { } m { } }",
+                    "line 1, column 29: row number 5 used twice among the nodes of one parent"},
         PlacedError{"DocRowRange", false, "n @1000001 { }",
                     "line 1, column 4: expected a row number 1..1000000 after '@'"}));
 

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "ParserInternal.h"
 #include "ScriptParser.h"
 #include "test_paths.h"
 #include "win32.h"
@@ -68,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{"+3", SCRIPT_CELL_INT, 3, 0, nullptr}, CellCase{"007", SCRIPT_CELL_INT, 7, 0, nullptr},
                       CellCase{"2147483647", SCRIPT_CELL_INT, 2147483647, 0, nullptr},
                       CellCase{"-2147483648", SCRIPT_CELL_INT, -2147483647 - 1, 0, nullptr},
+                      CellCase{"-0", SCRIPT_CELL_INT, 0, 0, nullptr}, CellCase{"+0", SCRIPT_CELL_INT, 0, 0, nullptr},
+                      CellCase{"0000000000002147483647", SCRIPT_CELL_INT, 2147483647, 0, nullptr},
                       CellCase{"2.5", SCRIPT_CELL_DOUBLE, 0, 2.5, nullptr},
                       CellCase{"-2.9", SCRIPT_CELL_DOUBLE, 0, -2.9, nullptr},
                       CellCase{".5", SCRIPT_CELL_DOUBLE, 0, 0.5, nullptr},
@@ -84,11 +88,130 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{"\"12abc\"", SCRIPT_CELL_STRING, 0, 0, "12abc"},
                       CellCase{"\"a\\tb\\\\c\\\"d\\n\"", SCRIPT_CELL_STRING, 0, 0, "a\tb\\c\"d\n"},
                       CellCase{"\"with\traw tab\"", SCRIPT_CELL_STRING, 0, 0, "with\traw tab"},
+                      // Escapes after plain bytes, a GBK character and a 0xFF byte (not a lead byte).
+                      CellCase{"\"ab\\\"c\"", SCRIPT_CELL_STRING, 0, 0, "ab\"c"},
+                      CellCase{"\"宋\\t体\"", SCRIPT_CELL_STRING, 0, 0, "宋\t体"},
+                      CellCase{"\"\xFF" "a\\n\"", SCRIPT_CELL_STRING, 0, 0, "\xFF" "a\n"},
+                      CellCase{"\"\xFF宋\"", SCRIPT_CELL_STRING, 0, 0, "\xFF宋"},
                       CellCase{"宋体", SCRIPT_CELL_STRING, 0, 0, "宋体"},
                       CellCase{"Data\\Map\\a.map", SCRIPT_CELL_STRING, 0, 0, "Data\\Map\\a.map"},
                       // GBK characters whose trail byte is "\" (0x5C) or "}" (0x7D).
                       CellCase{"\"\x81\x5C\"", SCRIPT_CELL_STRING, 0, 0, "\x81\x5C"},
                       CellCase{"\x81\x5C\x81\x7D", SCRIPT_CELL_STRING, 0, 0, "\x81\x5C\x81\x7D"}));
+
+// ---- integers read at once ----------------------------------------------------------------
+
+struct PlainIntCase {
+    const char* written;
+    bool read;    // whether ReadPlainInt takes it
+    int value;    // when read
+    size_t stop;  // where the digits end, when read
+};
+
+void PrintTo(const PlainIntCase& c, std::ostream* os) { *os << "[" << c.written << "]"; }
+
+class PlainIntegers : public ::testing::TestWithParam<PlainIntCase> {};
+
+// The quick integer reader takes exactly what ClassifyNumber classifies as an Int, with the same
+// value; what it leaves (no digits, out of range) is never an Int for ClassifyNumber.
+TEST_P(PlainIntegers, ReadAsClassifyNumberReadsThem) {
+    const PlainIntCase& c = GetParam();
+    const char* text = c.written;
+    const size_t length = strlen(text);
+    const char* stop = nullptr;
+    int value = -99;
+    ASSERT_EQ(scriptparse::ReadPlainInt(text, text + length, &stop, &value), c.read);
+    // The token ClassifyNumber would see: the sign and the digits.
+    size_t token = (length > 0 && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
+    while (token < length && text[token] >= '0' && text[token] <= '9') ++token;
+    int classified = -98;
+    double decimal = 0;
+    scriptparse::NumberClass kind = scriptparse::ClassifyNumber(text, token, &classified, &decimal);
+    if (c.read) {
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(static_cast<size_t>(stop - text), c.stop);
+        EXPECT_EQ(kind, scriptparse::NumberClass::Int);
+        EXPECT_EQ(classified, c.value);
+    } else {
+        EXPECT_EQ(value, -99);  // nothing written
+        EXPECT_NE(kind, scriptparse::NumberClass::Int);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlainIntegers,
+    ::testing::Values(PlainIntCase{"0", true, 0, 1}, PlainIntCase{"-0", true, 0, 2}, PlainIntCase{"+0", true, 0, 2},
+                      PlainIntCase{"007", true, 7, 3}, PlainIntCase{"+3", true, 3, 2}, PlainIntCase{"-7", true, -7, 2},
+                      PlainIntCase{"2147483647", true, 2147483647, 10},
+                      PlainIntCase{"-2147483648", true, -2147483647 - 1, 11},
+                      PlainIntCase{"+2147483647", true, 2147483647, 11},
+                      PlainIntCase{"0000000000000000000002147483647", true, 2147483647, 31},
+                      PlainIntCase{"-0000000000000000000002147483648", true, -2147483647 - 1, 32},
+                      PlainIntCase{"12abc", true, 12, 2}, PlainIntCase{"1.5", true, 1, 1},
+                      PlainIntCase{"1e3", true, 1, 1}, PlainIntCase{"-2147483648x", true, -2147483647 - 1, 11},
+                      PlainIntCase{"42\t7", true, 42, 2},
+                      // Out of range, however far: no wrapping at 32 or 64 bits.
+                      PlainIntCase{"2147483648", false, 0, 0}, PlainIntCase{"+2147483648", false, 0, 0},
+                      PlainIntCase{"-2147483649", false, 0, 0}, PlainIntCase{"4294967295", false, 0, 0},
+                      PlainIntCase{"4294967296", false, 0, 0}, PlainIntCase{"18446744073709551617", false, 0, 0},
+                      PlainIntCase{"99999999999999999999999", false, 0, 0},
+                      // No digits where they must be.
+                      PlainIntCase{"", false, 0, 0}, PlainIntCase{"-", false, 0, 0}, PlainIntCase{"+", false, 0, 0},
+                      PlainIntCase{"+-1", false, 0, 0}, PlainIntCase{"--1", false, 0, 0},
+                      PlainIntCase{" 1", false, 0, 0}, PlainIntCase{".5", false, 0, 0},
+                      PlainIntCase{"-.5", false, 0, 0}, PlainIntCase{"a1", false, 0, 0}));
+
+// Inside longer texts it reads what a plain digit-by-digit reading gives: every count of digits,
+// each sign, leading zeros, and after the digits any byte that is not a digit, including the ones
+// next to '0' and '9', and whatever follows.
+TEST(PlainIntegersInLongerTexts, ReadAsDigitByDigit) {
+    const unsigned char enders[] = {'\t', ' ', '/', ':', '.', 'e', ',', '}', '\r', '\n', 0x00, 0x7F, 0x80, 0xB5, 0xFA, 0xFF};
+    const char* fillers[] = {"", "99999999", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "00000000"};
+    unsigned seed = 12345;
+    for (int digits = 0; digits <= 12; ++digits) {
+        for (const char* sign : {"", "-", "+"}) {
+            for (unsigned char ender : enders) {
+                for (const char* filler : fillers) {
+                    std::string text = sign;
+                    for (int i = 0; i < digits; ++i) {
+                        seed = seed * 1103515245u + 12345u;
+                        text += static_cast<char>('0' + (i == 0 && seed % 3 == 0 ? 0 : (seed >> 16) % 10));
+                    }
+                    text += static_cast<char>(ender);
+                    text += filler;
+                    // Digit by digit.
+                    size_t at = strlen(sign);
+                    long long expected = 0;
+                    bool inRange = true;
+                    for (int i = 0; i < digits; ++i) {
+                        expected = expected * 10 + (text[at + static_cast<size_t>(i)] - '0');
+                        if (expected > 2147483648LL) inRange = false;
+                    }
+                    if (sign[0] == '-') expected = -expected;
+                    bool readable = digits > 0 && inRange && expected <= 2147483647LL;
+                    const char* stop = nullptr;
+                    int value = -99;
+                    ASSERT_EQ(scriptparse::ReadPlainInt(text.data(), text.data() + text.size(), &stop, &value), readable)
+                        << "[" << text << "]";
+                    if (!readable) continue;
+                    EXPECT_EQ(value, expected) << "[" << text << "]";
+                    EXPECT_EQ(stop, text.data() + at + static_cast<size_t>(digits)) << "[" << text << "]";
+                }
+            }
+        }
+    }
+}
+
+// The quick reader also stops at the end it is given, not at the text's terminator.
+TEST(PlainIntegersAtAnEnd, StopAtTheGivenEnd) {
+    const char* text = "12345";
+    const char* stop = nullptr;
+    int value = 0;
+    ASSERT_TRUE(scriptparse::ReadPlainInt(text, text + 3, &stop, &value));
+    EXPECT_EQ(value, 123);
+    EXPECT_EQ(stop, text + 3);
+    EXPECT_FALSE(scriptparse::ReadPlainInt(text, text, &stop, &value));
+}
 
 TEST(TableScript, RowsAreLinesAndTheHeaderIsRowZero) {
     // CRLF line ends, an empty line (skipped), rows of different lengths, a trailing TAB
@@ -409,6 +532,90 @@ TEST(DocumentScript, ReleaseDeletesOnlyDocumentsGivenToTheirCaller) {
     EXPECT_STREQ(doc->GetRoot(1)->GetName(), "a");
     doc->SetOwnedByCaller(true);
     doc.release()->Release();  // deletes itself (the sanitizer sees a leak otherwise)
+}
+
+// ---- nodes with many keys and children -------------------------------------------------------
+
+// A node of n children whose rows are given by rowOf (0-based child index).
+std::string NodeWithChildren(int n, int (*rowOf)(int)) {
+    std::string text = "n {\n";
+    for (int i = 0; i < n; ++i) text += "  c @" + std::to_string(rowOf(i)) + " { v = " + std::to_string(i) + " }\n";
+    return text + "}\n";
+}
+
+struct RowPattern {
+    const char* name;
+    int (*rowOf)(int);
+};
+
+void PrintTo(const RowPattern& p, std::ostream* os) { *os << p.name; }
+
+class ChildRows : public ::testing::TestWithParam<RowPattern> {};
+
+// Whatever the order and the number of children (searched in order, by halves while rows
+// ascend, or through an index), FindChildByRow answers the child that has the row, else null.
+TEST_P(ChildRows, FindChildByRowAnswersTheChildWithThatRow) {
+    for (int n : {5, 12, 13, 40}) {
+        ScriptError error;
+        auto doc = Doc(NodeWithChildren(n, GetParam().rowOf), &error);
+        ASSERT_TRUE(doc) << error.Format();
+        IScriptNode* node = doc->GetRoot(1);
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->GetChildCount(), n);
+        int highest = 0;
+        for (int i = 0; i < n; ++i) highest = std::max(highest, GetParam().rowOf(i));
+        for (int row = -1; row <= highest + 2; ++row) {
+            IScriptNode* expected = nullptr;
+            for (int i = 0; i < n; ++i) {
+                if (GetParam().rowOf(i) == row) expected = node->GetChild(i);
+            }
+            ASSERT_EQ(node->FindChildByRow(row), expected) << n << " children, row " << row;
+        }
+        for (int i = 0; i < n; ++i) {
+            int v = -1;
+            ASSERT_TRUE(node->FindChildByRow(GetParam().rowOf(i))->GetInt("v", &v, -1));
+            EXPECT_EQ(v, i);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, ChildRows,
+    ::testing::Values(RowPattern{"CountedFromOne", [](int i) { return i + 1; }},
+                      RowPattern{"AscendingWithGaps", [](int i) { return 3 * i + 2 + (i > 6 ? 5 : 0); }},
+                      RowPattern{"Descending", [](int i) { return 1000 - 7 * i; }},
+                      RowPattern{"Shuffled", [](int i) { return 1 + (i * 17) % 41; }},
+                      RowPattern{"LastBeforeTheOthers", [](int i) { return i == 0 ? 900 : i; }}));
+
+// Keys are found without regard to ASCII case in small and large nodes alike; the second byte of
+// a GBK character is never folded, a name that only starts like a key is not that key.
+TEST(DocumentScript, KeysOfLargeNodesAreFoundAsInSmallOnes) {
+    for (int n : {3, 12, 13, 50}) {
+        std::string text = "n {\n  \xB5\x41 = -1\n  \xB5\x61 = -2\n";
+        for (int i = 0; i < n; ++i) text += "  Key" + std::to_string(i) + " = " + std::to_string(i * 10) + "\n";
+        text += "}\n";
+        ScriptError error;
+        auto doc = Doc(text, &error);
+        ASSERT_TRUE(doc) << error.Format();
+        IScriptNode* node = doc->GetRoot(1);
+        ASSERT_EQ(node->GetKeyCount(), n + 2);
+        int v = 0;
+        EXPECT_TRUE(node->GetInt("\xB5\x41", &v, 0));
+        EXPECT_EQ(v, -1);
+        EXPECT_TRUE(node->GetInt("\xB5\x61", &v, 0));
+        EXPECT_EQ(v, -2);
+        for (int i = 0; i < n; ++i) {
+            std::string upper = "KEY" + std::to_string(i);
+            ASSERT_TRUE(node->GetInt(upper.c_str(), &v, -5)) << upper;
+            EXPECT_EQ(v, i * 10) << upper;
+            EXPECT_STREQ(node->GetKeyName(i + 2), ("Key" + std::to_string(i)).c_str());
+        }
+        EXPECT_FALSE(node->HasKey(("key" + std::to_string(n)).c_str()));
+        EXPECT_FALSE(node->HasKey("key"));
+        EXPECT_FALSE(node->HasKey("key1x"));
+        EXPECT_FALSE(node->HasKey("\xB5"));
+        EXPECT_EQ(node->GetString("Key00"), nullptr);
+    }
 }
 
 class MalformedDocument : public ::testing::TestWithParam<BadInput> {};

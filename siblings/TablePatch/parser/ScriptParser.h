@@ -8,12 +8,11 @@
 #define TABLEPATCH_SCRIPTPARSER_H
 
 #include <stddef.h>
+#include <stdint.h>
+#include <string.h>
 
-#include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "IScriptManager.h"
@@ -55,6 +54,44 @@ std::string PathKey(const char* path);
 // False with *error set when it cannot be opened or read, or is larger than kMaxFileSize.
 bool ReadScriptFile(const char* path, std::string* data, std::string* error);
 
+// ---- storage ----
+
+// The pieces of one parsed script (tables, cells, texts, nodes, keys), cut from large blocks
+// that are all freed with the script: nothing in them is destroyed one by one.
+class CScriptStore {
+public:
+    CScriptStore() = default;
+    CScriptStore(const CScriptStore&) = delete;
+    CScriptStore& operator=(const CScriptStore&) = delete;
+
+    // bytes of uninitialised storage, 8-byte aligned.
+    void* Allocate(size_t bytes) {
+        bytes = (bytes + 7) & ~static_cast<size_t>(7);
+        if (bytes > m_left) return AllocateBlock(bytes);
+        void* piece = m_free;
+        m_free += bytes;
+        m_left -= bytes;
+        return piece;
+    }
+    // A copy of text[0 .. length) with a terminating zero.
+    char* KeepText(const char* text, size_t length);
+    // A copy of items[0 .. count) (trivially copyable items); null when count is 0.
+    template <class T>
+    T* KeepArray(const T* items, size_t count) {
+        if (count == 0) return nullptr;
+        T* copy = static_cast<T*>(Allocate(count * sizeof(T)));
+        memcpy(static_cast<void*>(copy), items, count * sizeof(T));
+        return copy;
+    }
+
+private:
+    void* AllocateBlock(size_t bytes);
+
+    std::vector<std::unique_ptr<unsigned char[]>> m_blocks;
+    unsigned char* m_free = nullptr;
+    size_t m_left = 0;
+};
+
 // ---- tables ----
 
 class CScriptTableImpl final : public IScriptTable {
@@ -70,7 +107,7 @@ private:
 };
 
 // One parsed .cse file: its rows and everything they point to. The row tables, their cells and
-// the texts live in a few large blocks owned by the script.
+// the texts live in the script's store.
 class CTableScript {
 public:
     CTableScript();
@@ -83,16 +120,12 @@ public:
     // A table holding a copy of cells[0 .. count).
     CScriptTableImpl* NewTable(const ScriptCell* cells, size_t count);
     // A copy of text[0 .. length) with a terminating zero.
-    const char* KeepText(const char* text, size_t length);
+    const char* KeepText(const char* text, size_t length) { return m_store.KeepText(text, length); }
     // The root's rows (the script keeps them).
     void SetRows(std::vector<ScriptCell> rows);
 
 private:
-    void* Allocate(size_t bytes);
-
-    std::vector<std::unique_ptr<unsigned char[]>> m_blocks;
-    unsigned char* m_free = nullptr;
-    size_t m_left = 0;
+    CScriptStore m_store;
     std::vector<ScriptCell> m_rows;
     CScriptTableImpl m_root;
 };
@@ -104,19 +137,30 @@ std::unique_ptr<CTableScript> ParseTableScript(const char* data, size_t size, Sc
 
 enum class KeyKind { Text, Int, Double, IntList };
 
+// One key of a node. Its name, text and integers are held by the document.
 struct ScriptKey {
-    std::string name;
+    const char* name = "";
+    size_t nameLength = 0;
     KeyKind kind = KeyKind::Text;
-    std::string text;       // the text, or the number or list as written
-    std::vector<int> ints;  // Int: one value; IntList: the values
-    double number = 0;      // Int and Double
+    int value = 0;              // Int: the value
+    const char* text = "";      // the text, or the number or list as written
+    const int* list = nullptr;  // IntList: listCount values
+    size_t listCount = 0;
+    double number = 0;  // Int and Double
+
+    // The integers a reader gets: one for Int, the list for IntList, none otherwise.
+    const int* Ints() const { return kind == KeyKind::Int ? &value : list; }
+    size_t IntCount() const { return kind == KeyKind::Int ? 1 : kind == KeyKind::IntList ? listCount : 0; }
 };
 
+// One node of a document. A node and everything it points to live in the document's store. The
+// parser sets its name, label, row and parent when the node opens, and its keys, children and
+// indexes once, when its "}" is read; nothing changes after the parse.
 class CScriptNodeImpl final : public IScriptNode {
 public:
     IScriptNode* GetParent() override { return m_parent; }
-    const char* GetName() override { return m_name.c_str(); }
-    const char* GetLabel() override { return m_label.c_str(); }
+    const char* GetName() override { return m_name; }
+    const char* GetLabel() override { return m_label; }
     int GetRow() override { return m_row; }
     int GetKeyCount() override;
     const char* GetKeyName(int index) override;
@@ -131,31 +175,28 @@ public:
     int GetIntArray(const char* key, int* out, int count) override;
 
     const ScriptKey* FindKey(const char* key) const;
-    // Adds a key; false when the node already has one of that name (case ignored).
-    bool AddKey(ScriptKey key);
-    // Adds a child with its row already set; false when a sibling has that row number.
-    bool AddChild(std::unique_ptr<CScriptNodeImpl> child);
-    int LastChildRow() const { return m_children.empty() ? 0 : m_children.back()->m_row; }
     int MaxChildRow() const { return m_maxRow; }
 
-    CScriptNodeImpl* m_parent = nullptr;
-    std::string m_name;
-    std::string m_label;
-    int m_row = 0;
-
-private:
-    // A node with few keys or children is searched in order; the indexes below are built once
-    // a node holds more than kIndexAbove of them.
+    // A node with few keys or children is searched in order; above kIndexAbove keys a node
+    // gets a hash index of its keys, and above kIndexAbove children whose rows do not ascend
+    // a hash index of their rows (ascending rows are searched by halves).
     static const size_t kIndexAbove = 12;
-    size_t KeyAt(const char* key, size_t length) const;  // index in m_keys, or m_keys.size()
-    void IndexKeys();
-    void IndexRows();
 
-    std::vector<ScriptKey> m_keys;
-    std::unordered_map<std::string, size_t> m_keyIndex;  // folded name -> index in m_keys
-    std::vector<std::unique_ptr<CScriptNodeImpl>> m_children;
-    std::unordered_map<int, size_t> m_rowIndex;  // row -> index in m_children
-    int m_maxRow = 0;
+    CScriptNodeImpl* m_parent = nullptr;
+    const char* m_name = "";
+    size_t m_nameLength = 0;
+    const char* m_label = "";
+    int m_row = 0;
+    int m_maxRow = 0;                           // highest row of the children, 0 without any
+    const ScriptKey* m_keys = nullptr;          // m_keyCount keys in the order written
+    size_t m_keyCount = 0;
+    CScriptNodeImpl* const* m_children = nullptr;  // m_childCount children in the order written
+    size_t m_childCount = 0;
+    bool m_rowsAscend = true;             // each child's row above the previous one's
+    const uint32_t* m_keyIndex = nullptr;  // m_keyMask + 1 slots: key index + 1, 0 when free
+    uint32_t m_keyMask = 0;
+    const uint32_t* m_rowIndex = nullptr;  // m_rowMask + 1 slots: child index + 1, 0 when free
+    uint32_t m_rowMask = 0;
 };
 
 class CScriptDocumentImpl final : public IScriptDocument {
@@ -177,9 +218,11 @@ public:
     // call this, then give up the unique_ptr without deleting.
     void SetOwnedByCaller(bool owned) { m_ownedByCaller = owned; }
     CScriptNodeImpl& Root() { return m_root; }
+    CScriptStore& Store() { return m_store; }
 
 private:
     std::string m_fileName;
+    CScriptStore m_store;
     CScriptNodeImpl m_root;
     bool m_ownedByCaller = false;
 };

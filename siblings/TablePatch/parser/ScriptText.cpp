@@ -1,4 +1,4 @@
-// Text helpers, numbers, file reading and errors of the script parser.
+// Storage, text helpers, numbers, file reading and errors of the script parser.
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,6 +8,34 @@
 #include "win32.h"
 
 namespace scriptparse {
+
+// ---- storage ----
+
+namespace {
+const size_t kBlockSize = 64 * 1024;      // bytes of one storage block
+const size_t kOwnBlockAbove = 16 * 1024;  // a request larger than this gets a block of its own
+}  // namespace
+
+void* CScriptStore::AllocateBlock(size_t bytes) {
+    if (bytes > kOwnBlockAbove) {
+        // A block of its own; the block being cut keeps its free end.
+        m_blocks.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[bytes]));
+        return m_blocks.back().get();
+    }
+    m_blocks.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[kBlockSize]));
+    m_free = m_blocks.back().get() + bytes;
+    m_left = kBlockSize - bytes;
+    return m_blocks.back().get();
+}
+
+char* CScriptStore::KeepText(const char* text, size_t length) {
+    char* copy = static_cast<char*>(Allocate(length + 1));
+    if (length > 0) memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+// ---- errors and texts ----
 
 std::string ScriptError::Format() const {
     if (line <= 0) return message;

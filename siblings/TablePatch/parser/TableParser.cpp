@@ -20,45 +20,15 @@ ScriptCell* CScriptTableImpl::GetAt(int index) {
     return &m_cells[index];
 }
 
-namespace {
-const size_t kBlockSize = 64 * 1024;   // bytes of one storage block
-const size_t kOwnBlockAbove = 16 * 1024;  // a request larger than this gets a block of its own
-}  // namespace
-
 CTableScript::CTableScript() {}
 
-void* CTableScript::Allocate(size_t bytes) {
-    bytes = (bytes + 7) & ~static_cast<size_t>(7);  // every piece stays 8-byte aligned
-    if (bytes > kOwnBlockAbove) {
-        m_blocks.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[bytes]));
-        return m_blocks.back().get();
-    }
-    if (bytes > m_left) {
-        m_blocks.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[kBlockSize]));
-        m_free = m_blocks.back().get();
-        m_left = kBlockSize;
-    }
-    void* piece = m_free;
-    m_free += bytes;
-    m_left -= bytes;
-    return piece;
-}
-
 CScriptTableImpl* CTableScript::NewTable(const ScriptCell* cells, size_t count) {
-    CScriptTableImpl* table = new (Allocate(sizeof(CScriptTableImpl))) CScriptTableImpl();
+    CScriptTableImpl* table = new (m_store.Allocate(sizeof(CScriptTableImpl))) CScriptTableImpl();
     if (count > 0) {
-        table->m_cells = static_cast<ScriptCell*>(Allocate(count * sizeof(ScriptCell)));
-        memcpy(table->m_cells, cells, count * sizeof(ScriptCell));
+        table->m_cells = m_store.KeepArray(cells, count);
         table->m_count = static_cast<int>(count);
     }
     return table;
-}
-
-const char* CTableScript::KeepText(const char* text, size_t length) {
-    char* copy = static_cast<char*>(Allocate(length + 1));
-    if (length > 0) memcpy(copy, text, length);
-    copy[length] = '\0';
-    return copy;
 }
 
 void CTableScript::SetRows(std::vector<ScriptCell> rows) {
@@ -71,30 +41,48 @@ void CTableScript::SetRows(std::vector<ScriptCell> rows) {
 
 namespace {
 
-// The cells of a row and of the nested tables being read are gathered on one stack: a table's
-// cells start where the stack stood when it opened and are copied out when it closes.
+// The cells of a row are read into a buffer of the largest row; those of the nested tables being
+// read are gathered on one stack: a table's cells start where the stack stood when it opened and
+// are copied out when it closes.
 class CTableParser {
 public:
-    CTableParser(CTableScript* script, ScriptError* error) : m_script(script), m_error(error) {}
+    CTableParser(CTableScript* script, ScriptError* error)
+        : m_script(script), m_error(error), m_row(new ScriptCell[kMaxRowsPerLine]) {}
 
     bool ParseLine(const char* begin, const char* end, int line) {
         m_lineStart = begin;
         m_end = end;
         m_line = line;
-        m_p = begin;
         m_stack.clear();
+        ScriptCell* const cells = m_row.get();
+        size_t count = 0;
+        const char* p = begin;
         for (;;) {
-            if (m_stack.size() >= static_cast<size_t>(kMaxRowsPerLine))
+            if (count >= static_cast<size_t>(kMaxRowsPerLine)) {
+                m_p = p;
                 return Fail("more than " + std::to_string(kMaxRowsPerLine) + " cells in one row");
-            ScriptCell cell{};
-            if (!ParseCell(false, 0, &cell)) return false;
-            m_stack.push_back(cell);
-            if (m_p == m_end) break;
-            ++m_p;  // the TAB that ended the cell
+            }
+            ScriptCell& cell = cells[count++];
+            // Most cells are integers ended by a TAB or the line end: read at once. Anything
+            // else, errors included, goes through ParseCell.
+            const char* stop = nullptr;
+            int value = 0;
+            if (ReadPlainInt(p, end, &stop, &value) && (stop == end || *stop == '\t')) {
+                cell = ScriptCell{};
+                cell.nType = SCRIPT_CELL_INT;
+                cell.nValue = value;
+                p = stop;
+            } else {
+                m_p = p;
+                if (!ParseCell(false, 0, &cell)) return false;
+                p = m_p;
+            }
+            if (p == end) break;
+            ++p;  // the TAB that ended the cell
         }
         ScriptCell rowCell{};
         rowCell.nType = SCRIPT_CELL_TABLE;
-        rowCell.pTable = m_script->NewTable(m_stack.data(), m_stack.size());
+        rowCell.pTable = m_script->NewTable(cells, count);
         m_rows.push_back(rowCell);
         return true;
     }
@@ -150,11 +138,13 @@ private:
         if (nested) SkipSpaces();
         *cell = ScriptCell{};
         if (m_p < m_end && *m_p == '"') {
-            if (!ParseQuoted()) return false;
+            const char* text = nullptr;
+            size_t length = 0;
+            if (!ParseQuoted(&text, &length)) return false;
             if (nested) SkipSpaces();
             if (!IsEnd(nested)) return Fail("unexpected text after the closing quote");
             cell->nType = SCRIPT_CELL_STRING;
-            cell->pszValue = m_script->KeepText(m_text.data(), m_text.size());
+            cell->pszValue = m_script->KeepText(text, length);
             return true;
         }
         if (m_p < m_end && *m_p == '{') {
@@ -201,18 +191,19 @@ private:
         return true;
     }
 
-    // A quoted text into m_text: the cursor stands at the opening quote and ends after the
-    // closing one.
-    bool ParseQuoted() {
+    // A quoted text: the cursor stands at the opening quote and ends after the closing one.
+    // *text is the text between the quotes as it stands there until an escape comes; from the
+    // first escape on it is gathered in m_text, with the escapes resolved.
+    bool ParseQuoted(const char** text, size_t* length) {
         const char* open = m_p;
-        m_text.clear();
         const char* p = m_p + 1;
         const char* end = m_end;
+        bool escaped = false;  // m_text holds the text so far
         for (;;) {
             // A run of bytes taken as they are.
             const char* run = p;
             while (p < end && static_cast<unsigned char>(*p) < 0x81 && *p != '"' && *p != '\\') ++p;
-            if (p > run) m_text.append(run, static_cast<size_t>(p - run));
+            if (escaped && p > run) m_text.append(run, static_cast<size_t>(p - run));
             if (p >= end) {
                 m_p = p;
                 return FailAt(open, "unterminated string");
@@ -220,6 +211,13 @@ private:
             unsigned char c = static_cast<unsigned char>(*p);
             if (c == '"') {
                 m_p = p + 1;
+                if (escaped) {
+                    *text = m_text.data();
+                    *length = m_text.size();
+                } else {
+                    *text = open + 1;
+                    *length = static_cast<size_t>(p - (open + 1));
+                }
                 return true;
             }
             if (IsGbkLead(c)) {
@@ -227,7 +225,7 @@ private:
                     m_p = p;
                     return Fail("incomplete GBK character");
                 }
-                m_text.append(p, 2);
+                if (escaped) m_text.append(p, 2);
                 p += 2;
                 continue;
             }
@@ -235,6 +233,10 @@ private:
                 if (p + 1 >= end) {
                     m_p = p;
                     return FailAt(open, "unterminated string");
+                }
+                if (!escaped) {
+                    m_text.assign(open + 1, static_cast<size_t>(p - (open + 1)));
+                    escaped = true;
                 }
                 char e = p[1];
                 switch (e) {
@@ -250,7 +252,7 @@ private:
                 p += 2;
                 continue;
             }
-            m_text.push_back(static_cast<char>(c));  // 0xFF: not a lead byte
+            if (escaped) m_text.push_back(static_cast<char>(c));  // 0xFF: not a lead byte
             ++p;
         }
     }
@@ -289,7 +291,8 @@ private:
     const char* m_end = nullptr;
     const char* m_p = nullptr;
     int m_line = 0;
-    std::vector<ScriptCell> m_stack;  // cells of the row and of the open nested tables
+    std::unique_ptr<ScriptCell[]> m_row;  // the cells of the row being read (kMaxRowsPerLine)
+    std::vector<ScriptCell> m_stack;      // cells of the open nested tables
     std::vector<ScriptCell> m_rows;   // the script's rows so far
     std::string m_text;               // the quoted text being read
 };
