@@ -50,6 +50,7 @@ int CreateStatusMagic(CCreatureView* view, POINT ownerTile, POINT targetTile, in
 CCreatureView::CCreatureView()
     : m_nOwnCreatureType(0),
       m_nCreatureId(0),
+      m_Palettes(new CPartPalette[VIEW_MODULES]),
       m_nCurrentTint(-1),
       m_nViewAlpha(0),
       m_pThing(nullptr),

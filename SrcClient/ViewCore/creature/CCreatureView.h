@@ -38,6 +38,7 @@
 #include "CViewObj.h"
 #include "ITimerAxis.h"
 
+#include <memory>
 #include <vector>
 
 class CAniGroup;
@@ -535,7 +536,9 @@ protected:
     BYTE m_nModuleAlphas[VIEW_MODULES];
     const BYTE* m_pActionTables[VIEW_MODULES];
     int m_nActionTableSizes[VIEW_MODULES];
-    CPartPalette m_Palettes[VIEW_MODULES];
+    // The modules' palettes (32 of 1 KB), held apart so that the view's own fields lie close
+    // together.
+    std::unique_ptr<CPartPalette[]> m_Palettes;
     int m_nTintCounters[6];
     int m_nCurrentTint;
     BYTE m_nViewAlpha;
