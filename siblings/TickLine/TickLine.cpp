@@ -4,8 +4,8 @@
 // (sink, id) through a hash index. Due order is kept by schedule entries (sequence number,
 // record slot, record generation) queued in buckets of one due time each: every entry gets
 // the next sequence number when it is queued, so a bucket, appended to at its end, is always
-// in sequence order, and a min-heap of the buckets by (due time, sequence number of the first
-// entry) gives the timers in due order, those due together in the order they were set. Timers
+// in sequence order, and a min-heap of the buckets by due time and order of opening gives the
+// timers in due order, those due together in the order they were set. Timers
 // that share a due time share a bucket (a bucket is found again by its due time through a
 // small table of the buckets last appended to; a miss opens another bucket, which only
 // costs a heap place), so calling and rescheduling a crowd of timers costs a step along a
@@ -232,21 +232,26 @@ private:
     // The entries due at one time, first to last (next: the following free bucket).
     struct Bucket {
         uint64_t due;
+        // The sequence number of the entry the bucket was opened with. Buckets of one due time
+        // never interleave: a bucket takes entries only while it is the one last opened for
+        // its due time's place in m_recent, and once another is opened there it takes no more,
+        // so each holds sequence numbers all below those of the next; this number orders them.
+        uint64_t openSeq;
         uint32_t first;
         uint32_t last;
         uint32_t next;
         bool queued;  // in the heap
     };
 
-    // Heap order of buckets: the earliest due on top; equal due times by their first entry,
-    // that is in the order the entries were queued.
+    // Heap order of buckets: the earliest due on top; equal due times in the order the buckets
+    // were opened, which is the order their entries were queued.
     struct Later {
         const CTimerAxis* axis;
         bool operator()(uint32_t a, uint32_t b) const {
             const Bucket& x = axis->m_buckets[a];
             const Bucket& y = axis->m_buckets[b];
             if (x.due != y.due) return x.due > y.due;
-            return axis->m_entries[x.first].seq > axis->m_entries[y.first].seq;
+            return x.openSeq > y.openSeq;
         }
     };
 
@@ -308,14 +313,14 @@ private:
             b = static_cast<uint32_t>(m_buckets.size());
             m_buckets.emplace_back();
         }
-        m_buckets[b] = Bucket{due, e, e, kNone, true};
+        m_buckets[b] = Bucket{due, m_seq, e, e, kNone, true};
         recent = b;
         m_heap.push_back(b);
         std::push_heap(m_heap.begin(), m_heap.end(), Later{this});
     }
 
-    // Takes the first entry of the bucket on top of the heap; the bucket sinks to its place
-    // after it, or leaves the heap when it is empty.
+    // Takes the first entry of the bucket on top of the heap; the bucket stays on top (its
+    // place depends on its due time and opening only) or leaves the heap when it is empty.
     Entry TakeFirst() {
         const uint32_t b = m_heap.front();
         Bucket& bucket = m_buckets[b];
@@ -330,26 +335,8 @@ private:
             FreeBucket(b);
         } else {
             bucket.first = taken.next;
-            SiftTopDown();
         }
         return taken;
-    }
-
-    // The top bucket, whose first entry came later, goes down to its place.
-    void SiftTopDown() {
-        const Later later{this};
-        const size_t n = m_heap.size();
-        const uint32_t x = m_heap[0];
-        size_t i = 0;
-        for (;;) {
-            size_t c = 2 * i + 1;
-            if (c >= n) break;
-            if (c + 1 < n && later(m_heap[c], m_heap[c + 1])) ++c;  // the earlier child
-            if (!later(x, m_heap[c])) break;
-            m_heap[i] = m_heap[c];
-            i = c;
-        }
-        m_heap[i] = x;
     }
 
     void FreeBucket(uint32_t b) {
