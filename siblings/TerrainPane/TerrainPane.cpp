@@ -126,7 +126,7 @@ public:
         p.flags = UINT_PTR(item->GetTileFlags()) & ~UINT_PTR(MAPCELL_SINGLE_ITEM);
         m_placed[item] = p;
         ++m_placedEpoch;
-        m_cellItems[CellIndex(*tile)].push_back(item);
+        m_cellItems[CellIndex(*tile)].push_back(CellEntry{item, p.marks ? p.flags : 0});
         UpdateCell(CellIndex(*tile));
         MarkMask(item);
         AsView(item)->SetTilePos(tile, this);
@@ -141,7 +141,7 @@ public:
         Unlist(item, CellIndex(*from));
         it->second.tile = *to;
         it->second.marks = mode != 2;
-        m_cellItems[CellIndex(*to)].push_back(item);
+        m_cellItems[CellIndex(*to)].push_back(CellEntry{item, it->second.marks ? it->second.flags : 0});
         UpdateCell(CellIndex(*from));
         UpdateCell(CellIndex(*to));
         MarkMask(item);
@@ -298,6 +298,14 @@ private:
         std::vector<MaskMark> mask;
     };
 
+    // An item listed on its cell, with the flags it gives the cell (none when it was placed
+    // without marking): the cell's flags are made again from its list without a lookup of
+    // each item's placement.
+    struct CellEntry {
+        CItemObj* item;
+        UINT_PTR bits;
+    };
+
     static void ReleaseItem(CItemObj* item) {
         try {
             item->Release();
@@ -426,8 +434,9 @@ private:
     void Unlist(CItemObj* item, size_t cell) {
         auto it = m_cellItems.find(cell);
         if (it == m_cellItems.end()) return;
-        std::vector<CItemObj*>& items = it->second;
-        items.erase(std::remove(items.begin(), items.end(), item), items.end());
+        std::vector<CellEntry>& items = it->second;
+        items.erase(std::remove_if(items.begin(), items.end(), [item](const CellEntry& e) { return e.item == item; }),
+                    items.end());
     }
 
     // The cell's flags (terrain, and the items that mark it) and its item word.
@@ -437,10 +446,7 @@ private:
         auto it = m_cellItems.find(index);
         size_t count = it == m_cellItems.end() ? 0 : it->second.size();
         if (count) {
-            for (CItemObj* item : it->second) {
-                const Placement& p = m_placed[item];
-                if (p.marks) flags |= p.flags;
-            }
+            for (const CellEntry& e : it->second) flags |= e.bits;
         }
         auto maskers = m_cellMaskers.find(index);
         if (maskers != m_cellMaskers.end()) {
@@ -457,13 +463,13 @@ private:
             if (it != m_cellItems.end()) m_cellItems.erase(it);
         } else if (count == 1) {
             flags |= MAPCELL_SINGLE_ITEM;
-            cell.items = it->second[0];
+            cell.items = it->second[0].item;
             m_cellLists.erase(index);
         } else {
             std::vector<UINT_PTR>& list = m_cellLists[index];
             list.assign(2 + count, 0);
             list[0] = count;
-            for (size_t i = 0; i < count; ++i) list[2 + i] = reinterpret_cast<UINT_PTR>(it->second[i]);
+            for (size_t i = 0; i < count; ++i) list[2 + i] = reinterpret_cast<UINT_PTR>(it->second[i].item);
             cell.items = list.data();
         }
         cell.flags = flags;
@@ -672,7 +678,7 @@ private:
 
     MapContents m_map;
     std::vector<MapCell> m_cells;
-    std::unordered_map<size_t, std::vector<CItemObj*>> m_cellItems;  // the items of a cell, in order
+    std::unordered_map<size_t, std::vector<CellEntry>> m_cellItems;  // the items of a cell, in order
     std::unordered_map<size_t, std::vector<UINT_PTR>> m_cellLists;   // the item lists of cells with more
     std::unordered_map<CItemObj*, Placement> m_placed;
     std::unordered_map<size_t, std::vector<CItemObj*>> m_cellMaskers;  // the items whose masks mark a cell

@@ -1,15 +1,21 @@
 // TickLine: the timer axis and its frequency object.
 //
 // Timers live in a table of records (reused through a free list) and are found by
-// (sink, id) through a hash index. Due order is a binary min-heap of schedule entries
-// (due time, sequence number, record slot, record generation). Every set, replacement and
-// kill bumps the record's generation, so an entry whose generation no longer matches is
-// stale and is skipped when it comes to the top; the heap is compacted when stale entries
-// outnumber live timers. The entry of the timer being called stays on top of the heap during
-// its call and takes the timer's next due time in place afterwards (one pass down the heap
-// instead of a pop and a push). A record is never touched through a reference held across a
-// callback: after each OnTimer call the record is looked up again by slot and generation,
-// which is what lets callbacks set and kill timers and destroy their own sinks.
+// (sink, id) through a hash index. Due order is kept by schedule entries (sequence number,
+// record slot, record generation) queued in buckets of one due time each: every entry gets
+// the next sequence number when it is queued, so a bucket, appended to at its end, is always
+// in sequence order, and a min-heap of the buckets by due time and order of opening gives the
+// timers in due order, those due together in the order they were set. Timers
+// that share a due time share a bucket (a bucket is found again by its due time through a
+// small table of the buckets last appended to; a miss opens another bucket, which only
+// costs a heap place), so calling and rescheduling a crowd of timers costs a step along a
+// bucket and an append, not a pass down a heap of every timer.
+// Every set, replacement and kill bumps the record's generation, so an entry whose
+// generation no longer matches is stale and is skipped when it comes first; the buckets are
+// compacted when stale entries outnumber live timers. A record is never touched through a
+// reference held across a callback: after each OnTimer call the record is looked up again by
+// slot and generation, which is what lets callbacks set and kill timers and destroy their own
+// sinks.
 //
 // Time inside the axis is a 64-bit millisecond count built from the forward steps of the
 // 32-bit system clock (timeGetTime), so due times never wrap; a clock that steps back is
@@ -76,6 +82,7 @@ std::atomic<int> g_failCreateAux(0);
 class CTimerAxis final : public ITimerAxis {
 public:
     CTimerAxis() {
+        std::fill(m_recent, m_recent + kRecent, kNone);
         m_lastRaw = timeGetTime();
         std::lock_guard<std::mutex> g(g_axesLock);
         g_axes.insert(this);
@@ -105,7 +112,7 @@ public:
         try {
             uint64_t now = ReadClock();
             // Room first, so that nothing below fails half-way.
-            Room(m_heap, m_heap.size() + 1);
+            RoomToQueue();
             TimerKey key = {pSink, dwTimerID};
             uint32_t slot;
             auto it = m_index.find(key);
@@ -212,17 +219,39 @@ private:
         char name[TICKLINE_NAME_CAP] = {};
     };
 
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+    // A schedule entry, queued in a bucket (next: the following entry of the bucket, or of
+    // the free list).
     struct Entry {
-        uint64_t due;
         uint64_t seq;
         uint64_t gen;
         uint32_t slot;
+        uint32_t next;
+    };
+    // The entries due at one time, first to last (next: the following free bucket).
+    struct Bucket {
+        uint64_t due;
+        // The sequence number of the entry the bucket was opened with. Buckets of one due time
+        // never interleave: a bucket takes entries only while it is the one last opened for
+        // its due time's place in m_recent, and once another is opened there it takes no more,
+        // so each holds sequence numbers all below those of the next; this number orders them.
+        uint64_t openSeq;
+        uint32_t first;
+        uint32_t last;
+        uint32_t next;
+        bool queued;  // in the heap
     };
 
-    // Heap order: the earliest due on top; equal due times in the order they were set.
+    // Heap order of buckets: the earliest due on top; equal due times in the order the buckets
+    // were opened, which is the order their entries were queued.
     struct Later {
-        bool operator()(const Entry& a, const Entry& b) const {
-            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+        const CTimerAxis* axis;
+        bool operator()(uint32_t a, uint32_t b) const {
+            const Bucket& x = axis->m_buckets[a];
+            const Bucket& y = axis->m_buckets[b];
+            if (x.due != y.due) return x.due > y.due;
+            return x.openSeq > y.openSeq;
         }
     };
 
@@ -243,50 +272,78 @@ private:
         ++m_growths;
     }
 
+    // Room for one more queued entry in a bucket of its own, so that Queue cannot fail.
+    void RoomToQueue() {
+        if (m_freeEntry == kNone) Room(m_entries, m_entries.size() + 1);
+        if (m_freeBucket == kNone) Room(m_buckets, m_buckets.size() + 1);
+        Room(m_heap, m_heap.size() + 1);
+    }
+
     bool Valid(const Entry& e) const {
         return e.slot < m_timers.size() && m_timers[e.slot].live && m_timers[e.slot].gen == e.gen;
     }
 
-    // Capacity for one more entry must be there or be allocatable.
+    // Queues the timer of slot for due with the next sequence number; RoomToQueue first.
     void Schedule(uint32_t slot, uint64_t due) {
         Timer& t = m_timers[slot];
-        Entry e = {due, ++m_seq, t.gen, slot};
-        m_heap.push_back(e);
-        std::push_heap(m_heap.begin(), m_heap.end(), Later());
+        uint32_t e = m_freeEntry;
+        if (e != kNone) {
+            m_freeEntry = m_entries[e].next;
+        } else {
+            e = static_cast<uint32_t>(m_entries.size());
+            m_entries.emplace_back();
+        }
+        m_entries[e] = Entry{++m_seq, t.gen, slot, kNone};
+        ++m_queued;
         t.due = due;
-        t.seq = e.seq;
+        t.seq = m_seq;
+        uint32_t& recent = m_recent[due % kRecent];
+        if (recent != kNone && m_buckets[recent].queued && m_buckets[recent].due == due) {
+            // The newest entry goes last: the bucket stays in sequence order and keeps its
+            // place in the heap.
+            Bucket& b = m_buckets[recent];
+            m_entries[b.last].next = e;
+            b.last = e;
+            return;
+        }
+        uint32_t b = m_freeBucket;
+        if (b != kNone) {
+            m_freeBucket = m_buckets[b].next;
+        } else {
+            b = static_cast<uint32_t>(m_buckets.size());
+            m_buckets.emplace_back();
+        }
+        m_buckets[b] = Bucket{due, m_seq, e, e, kNone, true};
+        recent = b;
+        m_heap.push_back(b);
+        std::push_heap(m_heap.begin(), m_heap.end(), Later{this});
     }
 
-    // The timer of entry e, still on top of the heap, due next at due: the top takes the new
-    // entry and sinks to its place. False (nothing changed) when e is not on top.
-    bool RescheduleTop(const Entry& e, uint64_t due) {
-        if (m_heap.empty() || m_heap.front().seq != e.seq) {
-            RemoveEntry(e);
-            return false;
+    // Takes the first entry of the bucket on top of the heap; the bucket stays on top (its
+    // place depends on its due time and opening only) or leaves the heap when it is empty.
+    Entry TakeFirst() {
+        const uint32_t b = m_heap.front();
+        Bucket& bucket = m_buckets[b];
+        const uint32_t e = bucket.first;
+        const Entry taken = m_entries[e];
+        m_entries[e].next = m_freeEntry;
+        m_freeEntry = e;
+        --m_queued;
+        if (e == bucket.last) {
+            std::pop_heap(m_heap.begin(), m_heap.end(), Later{this});
+            m_heap.pop_back();
+            FreeBucket(b);
+        } else {
+            bucket.first = taken.next;
         }
-        Timer& t = m_timers[e.slot];
-        const Entry x = {due, ++m_seq, t.gen, e.slot};
-        const size_t n = m_heap.size();
-        size_t i = 0;
-        for (;;) {
-            size_t c = 2 * i + 1;
-            if (c >= n) break;
-            if (c + 1 < n && Later()(m_heap[c], m_heap[c + 1])) ++c;  // the earlier child
-            if (!Later()(x, m_heap[c])) break;
-            m_heap[i] = m_heap[c];
-            i = c;
-        }
-        m_heap[i] = x;
-        t.due = due;
-        t.seq = x.seq;
-        return true;
+        return taken;
     }
-    // Takes entry e out of the heap wherever it is (none other has its sequence number).
-    void RemoveEntry(const Entry& e) {
-        auto it = std::find_if(m_heap.begin(), m_heap.end(), [&](const Entry& h) { return h.seq == e.seq; });
-        if (it == m_heap.end()) return;
-        m_heap.erase(it);
-        std::make_heap(m_heap.begin(), m_heap.end(), Later());
+
+    void FreeBucket(uint32_t b) {
+        Bucket& bucket = m_buckets[b];
+        bucket.queued = false;
+        bucket.next = m_freeBucket;
+        m_freeBucket = b;
     }
 
     void Free(uint32_t slot) {
@@ -298,27 +355,49 @@ private:
         --m_live;
     }
 
+    // Stale entries leave their buckets (the others keep their order), empty buckets leave
+    // the heap.
     void CompactIfStale() {
-        if (m_heap.size() < 64 || m_heap.size() <= 2 * m_live + 16) return;
-        m_heap.erase(std::remove_if(m_heap.begin(), m_heap.end(), [this](const Entry& e) { return !Valid(e); }),
-                     m_heap.end());
-        std::make_heap(m_heap.begin(), m_heap.end(), Later());
+        if (m_queued < 64 || m_queued <= 2 * m_live + 16) return;
+        size_t kept = 0;
+        for (uint32_t b : m_heap) {
+            Bucket& bucket = m_buckets[b];
+            uint32_t first = kNone, last = kNone;
+            for (uint32_t e = bucket.first; e != kNone;) {
+                const uint32_t next = m_entries[e].next;
+                if (Valid(m_entries[e])) {
+                    if (last == kNone) first = e; else m_entries[last].next = e;
+                    last = e;
+                } else {
+                    m_entries[e].next = m_freeEntry;
+                    m_freeEntry = e;
+                    --m_queued;
+                }
+                e = next;
+            }
+            if (first == kNone) {
+                FreeBucket(b);
+                continue;
+            }
+            m_entries[last].next = kNone;
+            bucket.first = first;
+            bucket.last = last;
+            m_heap[kept++] = b;
+        }
+        m_heap.resize(kept);
+        std::make_heap(m_heap.begin(), m_heap.end(), Later{this});
     }
 
     void RunRound() {
         const uint64_t now = ReadClock();
         ++m_round;
         ++m_checks;
-        while (!m_releasing && !m_heap.empty() && m_heap.front().due <= now) {
-            // The entry stays on top while its timer is called: whatever the callback sets
-            // is due after now, so it stays the earliest; a timer that goes on takes its next
-            // due time in the same place.
-            const Entry e = m_heap.front();
-            if (!Valid(e)) {  // killed or replaced since it was scheduled
-                std::pop_heap(m_heap.begin(), m_heap.end(), Later());
-                m_heap.pop_back();
-                continue;
-            }
+        while (!m_releasing && !m_heap.empty() && m_buckets[m_heap.front()].due <= now) {
+            // Whatever a callback sets is due after now, so it cannot come before the timers
+            // still due in this round.
+            const uint64_t due = m_buckets[m_heap.front()].due;
+            const Entry e = TakeFirst();
+            if (!Valid(e)) continue;  // killed or replaced since it was queued
 
             Timer& t = m_timers[e.slot];
             if (t.round != m_round) {
@@ -335,8 +414,7 @@ private:
             } catch (...) {
                 OutputDebugStringA("TickLine: a timer callback raised an exception\r\n");
             }
-            // The sink may be gone, and the table may have moved: look again. An entry left
-            // on top by a timer killed or set again is stale and goes at the next turn.
+            // The sink may be gone, and the table may have moved: look again.
             if (m_releasing) break;
             if (e.slot >= m_timers.size()) continue;
             Timer& after = m_timers[e.slot];
@@ -346,16 +424,16 @@ private:
             if (after.interval == 0) {
                 next = now + 1;
             } else {
-                next = e.due + after.interval;
+                next = due + after.interval;
                 if (next <= now && after.roundCalls >= TIMER_AXIS_MAX_CATCHUP) {
                     // Too far behind: drop the missed intervals, keep the timer's phase.
-                    uint64_t missed = (now - e.due) / after.interval;
-                    next = e.due + (missed + 1) * after.interval;
+                    uint64_t missed = (now - due) / after.interval;
+                    next = due + (missed + 1) * after.interval;
                     ++m_drops;
                 }
             }
-            if (RescheduleTop(e, next)) continue;
             try {
+                RoomToQueue();
                 Schedule(e.slot, next);
             } catch (...) {
                 // No room to reschedule: the timer ends rather than staying set but dead.
@@ -369,7 +447,16 @@ private:
     std::vector<Timer> m_timers;
     std::vector<uint32_t> m_free;
     std::unordered_map<TimerKey, uint32_t, TimerKeyHash> m_index;
-    std::vector<Entry> m_heap;
+    std::vector<Entry> m_entries;
+    uint32_t m_freeEntry = kNone;
+    size_t m_queued = 0;  // entries in the buckets, stale ones included
+    std::vector<Bucket> m_buckets;
+    uint32_t m_freeBucket = kNone;
+    std::vector<uint32_t> m_heap;  // the buckets that hold entries
+    // The bucket last opened for each due time modulo kRecent (kNone: none), which later
+    // entries of that due time join while it is queued.
+    static constexpr size_t kRecent = 64;
+    uint32_t m_recent[kRecent];
     size_t m_live = 0;
     uint64_t m_seq = 0;
     uint64_t m_round = 0;

@@ -9,6 +9,7 @@
 #include "CViewResources.h"
 #include "GameObjects.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace creaturetest {
@@ -303,6 +304,67 @@ TEST_F(Modules, BoundsByClientTypeAndOutOfRange) {
     view->SetAnimKey(key);
     ASSERT_EQ(1, view->OnCommand(7, 0, 102));
     EXPECT_EQ(0, view->BoundsOf(0, 0, 0)->computed);
+}
+
+// Every key of 23 x 8 x 30 keeps its own cached rectangle: measured one after another on one
+// view, each answers what it answers measured alone on a view of the same dress, and a
+// cleared cache measures each again.
+TEST_F(Modules, BoundsCacheKeepsEveryKeyApart) {
+    // Module 0 draws in states 0, 1, 2 and 9, module 2 (wider) in states 0 and 1 only.
+    auto dressed = [this] {
+        TestView* view = NewView(1);
+        EXPECT_EQ(1, view->OnCommand(7, 0, 100));
+        EXPECT_EQ(1, view->OnCommand(7, 2, 105));
+        DecodeModules(view);
+        return view;
+    };
+    TestView* all = dressed();
+    TestView* alone = dressed();
+    const int frames[] = {0, 1, VIEW_BOUNDS_FRAMES - 1};
+    std::vector<RECT> measured;
+    for (int s = 0; s < VIEW_STATES; ++s)
+        for (int d = 0; d < VIEW_DIRECTIONS; ++d)
+            for (int f : frames) {
+                all->SetKey(s, d, f);
+                measured.push_back(all->GetRect());
+            }
+    size_t k = 0;
+    std::vector<RECT> distinct;
+    for (int s = 0; s < VIEW_STATES; ++s)
+        for (int d = 0; d < VIEW_DIRECTIONS; ++d)
+            for (int f : frames) {
+                const RECT want = measured[k++];
+                alone->ClearBoundsCache();
+                alone->SetKey(s, d, f);
+                EXPECT_EQ(want, alone->GetRect()) << s << " " << d << " " << f;
+                all->SetKey(s, d, f);
+                EXPECT_EQ(want, all->GetRect()) << "cached: " << s << " " << d << " " << f;
+                ASSERT_NE(nullptr, all->BoundsOf(s, d, f));
+                EXPECT_EQ(1, all->BoundsOf(s, d, f)->computed);
+                if (std::find(distinct.begin(), distinct.end(), want) == distinct.end()) distinct.push_back(want);
+            }
+    EXPECT_LE(3u, distinct.size()) << "the keys differ in what they draw";
+    all->ClearBoundsCache();
+    for (int s = 0; s < VIEW_STATES; ++s)
+        for (int d = 0; d < VIEW_DIRECTIONS; ++d)
+            for (int f : frames) EXPECT_EQ(0, all->BoundsOf(s, d, f)->computed) << s << " " << d << " " << f;
+}
+
+// The placeholder that comes in while a key is measured clears the cache on the way: the
+// measure still answers the rectangle it found, the same as the next measure of the key.
+TEST_F(Modules, PlaceholderComingInDuringAMeasure) {
+    SetMicro(true);
+    TestView* view = NewView(1);
+    EXPECT_EQ(0, view->OnCommand(7, 0, 9999)) << "a picture not there yet";
+    ASSERT_EQ(nullptr, view->LoadedModule(28));
+    DecodeModules(view);
+    const RECT first = view->GetRect();
+    ASSERT_NE(nullptr, view->LoadedModule(28)) << "the measure fetched the placeholder";
+    EXPECT_EQ(VIEW_PLACEHOLDER_TYPE, view->GetAnimKey().nCreatureType);
+    EXPECT_EQ(0, view->BoundsOf(0, 0, 0)->computed) << "the placeholder cleared the cache";
+    EXPECT_EQ((RECT{-234, -282, -230, -278}), first);
+    EXPECT_EQ(first, view->GetRect());
+    EXPECT_EQ(1, view->BoundsOf(0, 0, 0)->computed);
 }
 
 TEST_F(Modules, EachModuleGivesBackTheKeyItTook) {

@@ -225,6 +225,49 @@ TEST_F(MapViewTest, ItemsAreAddedMovedAndRemovedThroughTheirCells) {
     EXPECT_EQ(std::vector<std::string>({"SetTilePos b 2,3", "SetTilePos a 1,1"}), Log());
 }
 
+// The mode of the move, not that of the placing, decides whether an item marks the cell it
+// comes to; the cell it leaves keeps the flags of those that stay, in their order.
+TEST_F(MapViewTest, AMovesModeDecidesTheMarkingOfTheNewCell) {
+    struct Case {
+        int placeMode, moveMode;
+        uintptr_t to;    // the flags of the cell moved to (two items there)
+        uintptr_t back;  // the first cell's after the move back in mode 0
+    };
+    const Case cases[] = {
+        {0, 0, 0x0100 | 0x0800 | 0x2000, 0x0100 | 0x4000 | 0x2000},
+        {0, 2, 0x0100 | 0x0800, 0x0100 | 0x4000 | 0x2000},
+        {2, 0, 0x0100 | 0x0800 | 0x2000, 0x0100 | 0x4000 | 0x2000},
+        {2, 2, 0x0100 | 0x0800, 0x0100 | 0x4000 | 0x2000},
+    };
+    for (const Case& c : cases) {
+        ViewPtr view = Map(6, 6, std::vector<uint16_t>(36, 0x0100));
+        ASSERT_NE(nullptr, view);
+        CTestItem mover("m", 100, 0x2000), stay1("s1", 100, 0x4000), stay2("s2", 100, 0), there("t", 100, 0x0800);
+        POINT t1 = {1, 1}, t2 = {4, 2};
+        ASSERT_EQ(1, view->AddItem(&t1, &stay1, 0));
+        ASSERT_EQ(1, view->AddItem(&t1, &mover, c.placeMode));
+        ASSERT_EQ(1, view->AddItem(&t1, &stay2, 0));
+        ASSERT_EQ(1, view->AddItem(&t2, &there, 0));
+        EXPECT_EQ(c.placeMode == 0 ? uintptr_t(0x6100) : uintptr_t(0x4100), view->GetCell(&t1)->flags) << c.placeMode;
+        ASSERT_EQ(1, view->MoveItem(&t1, &t2, &mover, c.moveMode));
+        EXPECT_EQ(c.to, view->GetCell(&t2)->flags) << c.placeMode << " " << c.moveMode;
+        EXPECT_EQ(uintptr_t(0x4100), view->GetCell(&t1)->flags);
+        const MapCellItems* left = static_cast<const MapCellItems*>(view->GetCell(&t1)->items);
+        ASSERT_NE(nullptr, left);
+        ASSERT_EQ(2u, left->count);
+        EXPECT_EQ(&stay1, left->items[0]);
+        EXPECT_EQ(&stay2, left->items[1]);
+        ASSERT_EQ(1, view->MoveItem(&t2, &t1, &mover, 0));
+        EXPECT_EQ(c.back, view->GetCell(&t1)->flags);
+        EXPECT_EQ(uintptr_t(0x0900) | MAPCELL_SINGLE_ITEM, view->GetCell(&t2)->flags);
+        const MapCellItems* again = static_cast<const MapCellItems*>(view->GetCell(&t1)->items);
+        ASSERT_EQ(3u, again->count);
+        EXPECT_EQ(&mover, again->items[2]) << "the one that came back is listed last";
+        ASSERT_EQ(1, view->RemoveItem(&t1, &stay1, 0));
+        EXPECT_EQ(uintptr_t(0x2100), view->GetCell(&t1)->flags);
+    }
+}
+
 TEST_F(MapViewTest, RefusedItemOperationsChangeNothing) {
     ViewPtr view = Map(6, 6);
     ASSERT_NE(nullptr, view);

@@ -285,6 +285,51 @@ TEST_F(TimerAxisTest, TimersWithEqualDueTimesRunInTheOrderTheyWereSet) {
     }
 }
 
+// Timers of intervals 64 ms apart, set in turns (timers due together are then queued apart,
+// interleaved with others), run by due time and, due together, in the order they were set or
+// rescheduled, round after round; a plain list of (due time, order of setting) says which.
+TEST_F(TimerAxisTest, TimersDueTogetherKeepTheirOrderWhereverTheyWereQueued) {
+    struct Expected {
+        int tag;
+        DWORD interval;
+        uint64_t due, seq;
+    };
+    const DWORD kIntervals[] = {10, 74, 138, 202};
+    const int kCount = 40;
+    std::vector<RecordingSink*> sinks;
+    std::vector<Expected> model;
+    uint64_t seq = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const int tag = (i * 13) % kCount;
+        const DWORD interval = kIntervals[(i * 3 + i / 4) % 4];
+        sinks.push_back(new RecordingSink(tag, &m_log));
+        ASSERT_TRUE(m_axis->SetTimer(0, sinks.back(), interval, "turns"));
+        model.push_back(Expected{tag, interval, interval, ++seq});
+    }
+    uint64_t now = 0;
+    std::vector<Call> expected;
+    for (int step = 0; step < 120; ++step) {
+        const DWORD ms = step % 3 == 0 ? 9 : 5;
+        now += ms;
+        Advance(ms);
+        for (;;) {
+            Expected* next = nullptr;
+            for (Expected& t : model)
+                if (t.due <= now && (!next || t.due < next->due || (t.due == next->due && t.seq < next->seq))) next = &t;
+            if (!next) break;
+            expected.push_back({next->tag, 0});
+            next->due += next->interval;
+            next->seq = ++seq;
+        }
+        ASSERT_EQ(expected, m_log) << "after " << now << " ms";
+    }
+    EXPECT_LT(200u, m_log.size());
+    for (RecordingSink* s : sinks) {
+        m_axis->KillTimer(0, s);
+        delete s;
+    }
+}
+
 TEST_F(TimerAxisTest, TimersAreKeyedByIdAndSink) {
     RecordingSink a(1, &m_log), b(2, &m_log);
     ASSERT_TRUE(m_axis->SetTimer(0, &a, 10, "a0"));

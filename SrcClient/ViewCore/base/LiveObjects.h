@@ -1,7 +1,10 @@
 #ifndef VIEWCORE_LIVEOBJECTS_H
 #define VIEWCORE_LIVEOBJECTS_H
 
+#include <stdint.h>
+
 #include <unordered_set>
+#include <utility>
 
 // The objects of one kind that are alive, so that what still plays by itself when the library
 // shuts down (magic whose owner has gone, sprites without a listener) can be ended then. Each
@@ -18,6 +21,20 @@ public:
         for (T* object : Set())
             if (pred(object)) return object;
         return nullptr;
+    }
+    // The live object whose Base part lies at `address`, or null: a lookup, not a walk. The
+    // offset of the Base part is read on a live object (Base is a base that is not virtual,
+    // checked at compile time, so the offset is the same in every T); the address is
+    // compared, never followed.
+    template <class Base>
+    static T* FindByBase(const Base* address) {
+        static_assert(sizeof(static_cast<const T*>(std::declval<const Base*>())) > 0, "a base that is not virtual");
+        if (!address || Set().empty()) return nullptr;
+        const T* any = *Set().begin();
+        const uintptr_t offset =
+            reinterpret_cast<uintptr_t>(static_cast<const Base*>(any)) - reinterpret_cast<uintptr_t>(any);
+        auto it = Set().find(reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(address) - offset));
+        return it != Set().end() && static_cast<const Base*>(*it) == address ? *it : nullptr;
     }
     // Ends every object still alive with `end`, which destroys it (and may destroy others on
     // the way); one that outlives its end is unlisted all the same.

@@ -50,6 +50,7 @@ int CreateStatusMagic(CCreatureView* view, POINT ownerTile, POINT targetTile, in
 CCreatureView::CCreatureView()
     : m_nOwnCreatureType(0),
       m_nCreatureId(0),
+      m_Palettes(new CPartPalette[VIEW_MODULES]),
       m_nCurrentTint(-1),
       m_nViewAlpha(0),
       m_pThing(nullptr),
@@ -117,7 +118,7 @@ CCreatureView::CCreatureView()
     memset(m_szName, 0, sizeof m_szName);
     m_ptTile.x = m_ptTile.y = 0;
     m_ptPixelOffset.x = m_ptPixelOffset.y = 0;
-    memset(m_Bounds, 0, sizeof m_Bounds);
+    memset(m_BoundsBlock, 0, sizeof m_BoundsBlock);
     SetRectEmptyOf(&m_rcLastDrawn);
     CGlobal* global = ViewCoreGlobal();
     ILaunchInfo* launch = global ? global->GetLaunchInfo() : nullptr;

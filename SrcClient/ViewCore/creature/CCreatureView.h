@@ -38,6 +38,7 @@
 #include "CViewObj.h"
 #include "ITimerAxis.h"
 
+#include <memory>
 #include <vector>
 
 class CAniGroup;
@@ -535,7 +536,9 @@ protected:
     BYTE m_nModuleAlphas[VIEW_MODULES];
     const BYTE* m_pActionTables[VIEW_MODULES];
     int m_nActionTableSizes[VIEW_MODULES];
-    CPartPalette m_Palettes[VIEW_MODULES];
+    // The modules' palettes (32 of 1 KB), held apart so that the view's own fields lie close
+    // together.
+    std::unique_ptr<CPartPalette[]> m_Palettes;
     int m_nTintCounters[6];
     int m_nCurrentTint;
     BYTE m_nViewAlpha;
@@ -568,7 +571,15 @@ protected:
     int m_bOccupyCell;
     int m_nAttackSound, m_nBeHitSound, m_nIdleSound, m_nHitSound, m_nDieSound;
     int m_nAttackSoundChannel;
-    BoundsEntry m_Bounds[VIEW_STATES][VIEW_DIRECTIONS][VIEW_BOUNDS_FRAMES];
+    // The bounds cache: the frames of one (state, direction) pair make a block of
+    // VIEW_BOUNDS_FRAMES entries in m_BoundsEntries, added when the pair is first measured;
+    // m_BoundsBlock holds each pair's block number from 1 (0: none yet). A view measures few
+    // pairs, so the cache stays small and the view's own fields lie close together.
+    BYTE m_BoundsBlock[VIEW_STATES * VIEW_DIRECTIONS];
+    std::vector<BoundsEntry> m_BoundsEntries;
+    // The entry of a key in range, its block added when missing; null when no block can be
+    // added. A reference to it is not kept across calls that may clear the cache.
+    BoundsEntry* BoundsSlot(int state, int dir, int frame);
     std::vector<CAttachBase*> m_AttachObjs;
     std::vector<CAttachBase*> m_FlowTexts;
     std::vector<CAttachBase*> m_StateMagics;

@@ -297,7 +297,7 @@ void CCreatureView::HandleBeHit(const BeHitInfo* info) {
 
 CCreatureView* CCreatureView::LiveView(const CItemObj* item) {
     if (!item) return nullptr;
-    return LiveObjects<CCreatureView>::Find([item](CCreatureView* view) { return static_cast<const CItemObj*>(view) == item; });
+    return LiveObjects<CCreatureView>::FindByBase(item);
 }
 
 void CCreatureView::PlayBeHit(int type, int value, CCreatureView* attacker, int beHitMagicId, int beHitSoundId) {

@@ -332,12 +332,36 @@ BOOL CCreatureView::HitTest(const RECT* rect) {
     return FALSE;
 }
 
-void CCreatureView::ClearBoundsCache() { memset(m_Bounds, 0, sizeof m_Bounds); }
+void CCreatureView::ClearBoundsCache() {
+    memset(m_BoundsBlock, 0, sizeof m_BoundsBlock);
+    m_BoundsEntries.clear();
+}
+
+namespace {
+// What BoundsOf answers for a key of a pair not measured yet.
+const CCreatureView::BoundsEntry kUnmeasured = {0, {0, 0, 0, 0}};
+static_assert(VIEW_STATES * VIEW_DIRECTIONS <= 255, "a block number fits a byte");
+}  // namespace
 
 const CCreatureView::BoundsEntry* CCreatureView::BoundsOf(int state, int dir, int frame) const {
     if (unsigned(state) >= VIEW_STATES || unsigned(dir) >= VIEW_DIRECTIONS || unsigned(frame) >= VIEW_BOUNDS_FRAMES)
         return nullptr;
-    return &m_Bounds[state][dir][frame];
+    const int block = m_BoundsBlock[state * VIEW_DIRECTIONS + dir];
+    if (!block) return &kUnmeasured;
+    return &m_BoundsEntries[size_t(block - 1) * VIEW_BOUNDS_FRAMES + size_t(frame)];
+}
+
+CCreatureView::BoundsEntry* CCreatureView::BoundsSlot(int state, int dir, int frame) {
+    BYTE& block = m_BoundsBlock[state * VIEW_DIRECTIONS + dir];
+    if (!block) {
+        try {
+            m_BoundsEntries.resize(m_BoundsEntries.size() + VIEW_BOUNDS_FRAMES, kUnmeasured);
+        } catch (...) {
+            return nullptr;
+        }
+        block = BYTE(m_BoundsEntries.size() / VIEW_BOUNDS_FRAMES);
+    }
+    return &m_BoundsEntries[size_t(block - 1) * VIEW_BOUNDS_FRAMES + size_t(frame)];
 }
 
 void CCreatureView::CalcFrameBounds() {
@@ -346,11 +370,11 @@ void CCreatureView::CalcFrameBounds() {
         OnBoundsIndexRefused(state, dir, frame);
         return;
     }
-    BoundsEntry& entry = m_Bounds[state][dir][frame];
-    if (entry.computed) return;
-    entry.computed = 1;
+    BoundsEntry* entry = BoundsSlot(state, dir, frame);
+    if (!entry || entry->computed) return;
+    entry->computed = 1;
     if (!HasStateObject(state)) {
-        SetRectEmptyOf(&entry.rect);
+        SetRectEmptyOf(&entry->rect);
         return;
     }
     const AnimKey saved = m_Key;
@@ -386,7 +410,8 @@ void CCreatureView::CalcFrameBounds() {
         if (m + 1 < VIEW_MODULES) widen(m + 1);
     }
     RestorePassKey(saved, pass);
-    entry.rect = r;
+    // The modules loaded on the way may have cleared the cache: the entry is found again.
+    if (BoundsEntry* measured = BoundsSlot(state, dir, frame)) measured->rect = r;
 }
 
 RECT CCreatureView::GetRect() {
