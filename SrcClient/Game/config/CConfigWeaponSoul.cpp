@@ -46,7 +46,8 @@ int CConfigWeaponSoul::ParseDev(IScriptTable* table) {
     std::map<int, WeaponSoulRecord> souls;
     int ok = ForEachRow(table, 1, [&](CScriptValue& row, int) {
         int id = row.Element(1).ToInt();
-        if (souls.count(id)) {
+        std::map<int, WeaponSoulRecord>::iterator at = FindOrPlace(souls, id);
+        if (at != souls.end() && !(id < at->first)) {
             ConfigTrace("配置文件 %s 装备ID= %d重复", path, id);
             return false;
         }
@@ -65,7 +66,7 @@ int CConfigWeaponSoul::ParseDev(IScriptTable* table) {
             e.valueB = b;
             e.experience = -1;
         }
-        souls.emplace(id, record);
+        souls.emplace_hint(at, id, record);
         return true;
     });
     if (!ok) return 0;
