@@ -194,6 +194,28 @@ inline int NodeIntArray(IScriptNode* node, const char* key, int (&values)[N]) {
     return node->GetIntArray(key, values, static_cast<int>(N));
 }
 
+// A numbered key's name: prefix followed by n as "%d" writes it, cut to N - 1 bytes and
+// terminated as snprintf (name, N, "<prefix>%d", n) leaves it. Answers name.
+template <size_t N>
+inline const char* NumberedKey(char (&name)[N], const char* prefix, int n) {
+    static_assert(N > 0, "a name needs room for its terminator");
+    size_t at = 0;
+    for (; prefix[at] && at + 1 < N; ++at) name[at] = prefix[at];
+    if (prefix[at] == '\0') {
+        char digits[12];
+        int count = 0;
+        unsigned int u = n < 0 ? 0u - static_cast<unsigned int>(n) : static_cast<unsigned int>(n);
+        do {
+            digits[count++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (n < 0) digits[count++] = '-';
+        while (count > 0 && at + 1 < N) name[at++] = digits[--count];
+    }
+    name[at] = '\0';
+    return name;
+}
+
 // ---- keyed tables -------------------------------------------------------------------------
 // Where key stands in an ordered map: the first entry not below it (end when every key is
 // below). Keys usually come in rising order, so a key above the last one is placed at the end
