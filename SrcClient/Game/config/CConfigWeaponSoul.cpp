@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 namespace {
 const char* const kWeaponSoulFiles[] = {"Data\\Scp\\WeaponSoulDev.cse", "Data\\Scp\\WeaponSoulExp.cse",
                                         "Data\\Scp\\SaintWeaponSoulETable.cse"};
@@ -76,14 +78,25 @@ int CConfigWeaponSoul::ParseDev(IScriptTable* table) {
 
 int CConfigWeaponSoul::ParseExp(IScriptTable* table) {
     const char* path = kWeaponSoulFiles[kExp];
-    std::map<int, WeaponSoulRecord> souls = m_souls;
+    // The experiences are written into the records in place; each row first keeps the values it
+    // overwrites, and a failed parse puts them back (last row first), so that the records stay
+    // as they were, as if the parse had never started.
+    struct Overwritten {
+        WeaponSoulRecord* record;
+        int experience[kLevelCount];
+    };
+    std::vector<Overwritten> overwritten;
     int ok = ForEachRow(table, 1, [&](CScriptValue& row, int) {
         int id = row.Element(1).ToInt();
-        std::map<int, WeaponSoulRecord>::iterator it = souls.find(id);
-        if (it == souls.end()) {
+        std::map<int, WeaponSoulRecord>::iterator it = m_souls.find(id);
+        if (it == m_souls.end()) {
             ConfigTrace("配置文件 %s 装备ID= %d  无法找到，与%s文件不匹配", path, id, kWeaponSoulFiles[kDev]);
             return true;
         }
+        overwritten.emplace_back();
+        Overwritten& kept = overwritten.back();
+        kept.record = &it->second;
+        for (int level = 0; level < kLevelCount; ++level) kept.experience[level] = it->second.levels[level].experience;
         for (int level = 0; level < kLevelCount; ++level) {
             int experience = row.Element(level + 2).ToInt();
             if (experience > kMaxExperience) {
@@ -94,8 +107,12 @@ int CConfigWeaponSoul::ParseExp(IScriptTable* table) {
         }
         return true;
     });
-    if (!ok) return 0;
-    m_souls.swap(souls);
+    if (!ok) {
+        for (std::vector<Overwritten>::reverse_iterator kept = overwritten.rbegin(); kept != overwritten.rend(); ++kept) {
+            for (int level = 0; level < kLevelCount; ++level) kept->record->levels[level].experience = kept->experience[level];
+        }
+        return 0;
+    }
     return 1;
 }
 
