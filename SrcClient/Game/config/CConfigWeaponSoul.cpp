@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,7 +55,9 @@ int CConfigWeaponSoul::ParseDev(IScriptTable* table) {
             ConfigTrace("配置文件 %s 装备ID= %d重复", path, id);
             return false;
         }
-        WeaponSoulRecord record;
+        // Read straight into its place: a row that fails discards the whole new table.
+        WeaponSoulRecord& record =
+            souls.emplace_hint(at, std::piecewise_construct, std::forward_as_tuple(id), std::tuple<>())->second;
         memset(&record, 0, sizeof record);
         record.equipmentId = id;
         int a = row.Element(2).ToInt();
@@ -68,7 +72,6 @@ int CConfigWeaponSoul::ParseDev(IScriptTable* table) {
             e.valueB = b;
             e.experience = -1;
         }
-        souls.emplace_hint(at, id, record);
         return true;
     });
     if (!ok) return 0;
