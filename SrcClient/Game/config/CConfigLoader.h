@@ -226,7 +226,6 @@ typename Map::iterator FindOrPlace(Map& map, const typename Map::key_type& key) 
     return map.lower_bound(key);
 }
 
-
 // Records by key in an ordered map. The fill function (FillRow for tables, FillNode for
 // documents) receives a value-initialised record and sets its key.
 // The store of one record per key, in an ordered map (shared by the keyed forms below).
