@@ -173,6 +173,45 @@ TEST_F(WeaponSoulTable, ExperienceUpTo30000IsAcceptedAndOneMoreFails) {
     EXPECT_EQ(m_souls.GetWeaponSoulDev(30101, 3)->experience, demogen::DemoSoulExperience(3));
 }
 
+// Experience rows write into the live records: a later row of the same soul overwrites an
+// earlier one, and a table that fails on any row, however many rows (of the same soul or of
+// others) it has written before, leaves every level of every soul as it was.
+TEST_F(WeaponSoulTable, AFailedExperienceTableLeavesEveryLevelAsItWas) {
+    SaveDemo();
+    ASSERT_EQ(m_souls.Create(), 1);
+    std::vector<demogen::WeaponSoulDevDef> dev = demogen::DemoWeaponSouls();
+    auto levels = [&]() {
+        std::vector<int> all;
+        for (const demogen::WeaponSoulDevDef& d : dev) {
+            for (int level = 0; level < 60; ++level) all.push_back(m_souls.GetWeaponSoulDev(d.equipmentId, level)->experience);
+        }
+        return all;
+    };
+    std::vector<demogen::WeaponSoulExpDef> exp = demogen::DemoWeaponSoulExp();
+    ASSERT_GE(exp.size(), 2u);
+    demogen::WeaponSoulExpDef again = exp[0];
+    for (int level = 0; level < 60; ++level) again.experience[level] = 7 + level;
+    exp.push_back(again);  // the first soul a second time: these values win
+    Save(demogen::kWeaponSoulExpPath, demogen::WeaponSoulExpScript(exp));
+    ASSERT_EQ(m_scope.Reload(demogen::kWeaponSoulExpPath), 1);
+    EXPECT_EQ(m_souls.GetWeaponSoulDev(exp[0].equipmentId, 0)->experience, 7);
+    EXPECT_EQ(m_souls.GetWeaponSoulDev(exp[0].equipmentId, 59)->experience, 66);
+    const std::vector<int> before = levels();
+
+    for (size_t failing = 0; failing < exp.size() + 1; ++failing) {
+        std::vector<demogen::WeaponSoulExpDef> rows = exp;
+        for (demogen::WeaponSoulExpDef& r : rows) {
+            for (int& e : r.experience) e += 1000;
+        }
+        demogen::WeaponSoulExpDef bad = rows[failing % rows.size()];
+        bad.experience[30] = 30001;  // levels 0 to 29 of this row are written before it fails
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(failing < rows.size() ? failing + 1 : rows.size()), bad);
+        Save(demogen::kWeaponSoulExpPath, demogen::WeaponSoulExpScript(rows));
+        EXPECT_EQ(m_scope.Reload(demogen::kWeaponSoulExpPath), 0) << failing;
+        EXPECT_EQ(levels(), before) << failing;
+    }
+}
+
 TEST_F(WeaponSoulTable, AnExperienceRowOfAnUnknownSoulIsReportedAndSkipped) {
     std::vector<demogen::WeaponSoulExpDef> exp = demogen::DemoWeaponSoulExp();
     exp.insert(exp.begin(), demogen::WeaponSoulExpDef{"无", 39999, std::vector<int>(60, 5)});

@@ -2,6 +2,9 @@
 // Reload rules and the report variants of Create, on small loaders declared here.
 #include <gtest/gtest.h>
 
+#include <limits.h>
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
@@ -108,6 +111,24 @@ INSTANTIATE_TEST_SUITE_P(Rules, LoaderDuplicates,
                                            DuplicateCase{"keep first", Duplicate::KeepFirst, 1, 10, 3},
                                            // The rows before the duplicate stay; the later ones are not read.
                                            DuplicateCase{"fail", Duplicate::Fail, 0, 10, 2}));
+
+// NumberedKey writes what snprintf writes, cut at every buffer size the same way.
+template <size_t N>
+void ExpectSnprintfBytes(int n) {
+    std::vector<char> expected(N);
+    snprintf(expected.data(), expected.size(), "stuffgoodsid%d", n);
+    char got[N];
+    EXPECT_STREQ(NumberedKey(got, "stuffgoodsid", n), expected.data()) << N << " " << n;
+}
+
+TEST(NumberedKeys, AreWhatSnprintfWrites) {
+    for (int n : {0, 1, 7, 9, 10, 15, 20, 99, 100, 12345, -1, -40, INT_MAX, INT_MIN}) {
+        ExpectSnprintfBytes<40>(n);
+        ExpectSnprintfBytes<14>(n);  // "stuffgoodsid" and one digit
+        ExpectSnprintfBytes<5>(n);   // inside the prefix
+        ExpectSnprintfBytes<1>(n);
+    }
+}
 
 TEST_F(LoaderMechanism, FirstRowSkipAndFail) {
     Write(kTestFiles[0], {{5, 50}, {6, -1}, {7, 70}, {8, -2}, {9, 90}});

@@ -618,6 +618,40 @@ TEST(DocumentScript, KeysOfLargeNodesAreFoundAsInSmallOnes) {
     }
 }
 
+// A name asked for in the bytes it is written in, in another ASCII case, or differing only in
+// the second byte of a GBK character: the same key as a folded comparison finds, in small and
+// large nodes alike.
+TEST(DocumentScript, NamesAskedAsWrittenOrInAnotherCaseFindTheSameKeys) {
+    for (int n : {4, 40}) {
+        std::string text = "n {\n  MapName = \"x\"\n  mapID = 7\n  \xB5\x41" "Ab = 1\n";
+        for (int i = 0; i < n; ++i) text += "  Key" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+        text += "}\n";
+        ScriptError error;
+        auto doc = Doc(text, &error);
+        ASSERT_TRUE(doc) << error.Format();
+        IScriptNode* node = doc->GetRoot(1);
+        for (const char* name : {"MapName", "mapname", "MAPNAME", "mApNaMe"}) EXPECT_STREQ(node->GetString(name), "x") << name;
+        int v = 0;
+        for (const char* name : {"mapID", "MapId", "mapid"}) {
+            EXPECT_TRUE(node->GetInt(name, &v, -1)) << name;
+            EXPECT_EQ(v, 7) << name;
+        }
+        EXPECT_TRUE(node->HasKey("\xB5\x41" "Ab"));
+        EXPECT_TRUE(node->HasKey("\xB5\x41" "aB"));
+        EXPECT_FALSE(node->HasKey("\xB5\x61" "Ab"));  // a trail byte keeps its case
+        EXPECT_FALSE(node->HasKey("MapNam"));
+        EXPECT_FALSE(node->HasKey("MapNamee"));
+        for (int i = 0; i < n; ++i) {
+            std::string written = "Key" + std::to_string(i);
+            std::string lower = "key" + std::to_string(i);
+            ASSERT_TRUE(node->GetInt(written.c_str(), &v, -1)) << written;
+            EXPECT_EQ(v, i);
+            ASSERT_TRUE(node->GetInt(lower.c_str(), &v, -1)) << lower;
+            EXPECT_EQ(v, i);
+        }
+    }
+}
+
 class MalformedDocument : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(MalformedDocument, FailsWithPlaceAndReason) {
@@ -724,6 +758,27 @@ TEST(ScriptFiles, ReadsThroughThePlatformWithoutRegardToCase) {
     EXPECT_FALSE(scriptparse::ReadScriptFile("Data\\Scp\\absent.cse", &data, &error));
     EXPECT_NE(error.find("cannot open"), std::string::npos);
     EXPECT_FALSE(scriptparse::ReadScriptFile(nullptr, &data, &error));
+}
+
+// Files are read whole at every size around the reads' 64 KiB pieces, up to the limit and not
+// beyond it; reading again into a string that held a larger file gives the new file alone.
+TEST(ScriptFiles, EverySizeUpToTheLimitReadsWhole) {
+    testsupport::ScratchDir scratch("parser_file_sizes");
+    std::string data;
+    std::string error;
+    for (size_t size : {size_t(0), size_t(1), size_t(65535), size_t(65536), size_t(65537), size_t(3 * 65536 + 17),
+                        scriptparse::kMaxFileSize, size_t(700)}) {
+        std::string bytes(size, 'a');
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7 + i / 65536) % 26);
+        ASSERT_TRUE(testsupport::WriteFileBytes("sized.cse", bytes));
+        ASSERT_TRUE(scriptparse::ReadScriptFile("SIZED.cse", &data, &error)) << size << ": " << error;
+        EXPECT_EQ(data.size(), size);
+        EXPECT_TRUE(data == bytes) << size;
+    }
+    ASSERT_TRUE(testsupport::WriteFileBytes("sized.cse", std::string(scriptparse::kMaxFileSize + 1, '1')));
+    EXPECT_FALSE(scriptparse::ReadScriptFile("sized.cse", &data, &error));
+    EXPECT_NE(error.find("larger than"), std::string::npos);
+    EXPECT_TRUE(data.empty());
 }
 
 }  // namespace

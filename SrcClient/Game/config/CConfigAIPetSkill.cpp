@@ -34,7 +34,7 @@ Fill CConfigAIPetSkill::FillNode(IScriptNode* node, const char*, int* key, AIPet
     if (r->probabilityFlag == 1) {
         for (int set = 1; set <= 7; ++set) {
             char name[16];
-            snprintf(name, sizeof name, "Probabilitys%d", set);
+            NumberedKey(name, "Probabilitys", set);
             NodeIntArray(node, name, r->probabilitySets[set - 1]);
         }
     }

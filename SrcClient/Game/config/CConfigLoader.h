@@ -25,6 +25,8 @@
 #include "IScriptManager.h"
 
 #include <map>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 // How Create reports a script that failed to load.
@@ -192,7 +194,38 @@ inline int NodeIntArray(IScriptNode* node, const char* key, int (&values)[N]) {
     return node->GetIntArray(key, values, static_cast<int>(N));
 }
 
+// A numbered key's name: prefix followed by n as "%d" writes it, cut to N - 1 bytes and
+// terminated as snprintf (name, N, "<prefix>%d", n) leaves it. Answers name.
+template <size_t N>
+inline const char* NumberedKey(char (&name)[N], const char* prefix, int n) {
+    static_assert(N > 0, "a name needs room for its terminator");
+    size_t at = 0;
+    for (; prefix[at] && at + 1 < N; ++at) name[at] = prefix[at];
+    if (prefix[at] == '\0') {
+        char digits[12];
+        int count = 0;
+        unsigned int u = n < 0 ? 0u - static_cast<unsigned int>(n) : static_cast<unsigned int>(n);
+        do {
+            digits[count++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (n < 0) digits[count++] = '-';
+        while (count > 0 && at + 1 < N) name[at++] = digits[--count];
+    }
+    name[at] = '\0';
+    return name;
+}
+
 // ---- keyed tables -------------------------------------------------------------------------
+// Where key stands in an ordered map: the first entry not below it (end when every key is
+// below). Keys usually come in rising order, so a key above the last one is placed at the end
+// without a search.
+template <class Map>
+typename Map::iterator FindOrPlace(Map& map, const typename Map::key_type& key) {
+    if (map.empty() || map.key_comp()(map.rbegin()->first, key)) return map.end();
+    return map.lower_bound(key);
+}
+
 // Records by key in an ordered map. The fill function (FillRow for tables, FillNode for
 // documents) receives a value-initialised record and sets its key.
 // The store of one record per key, in an ordered map (shared by the keyed forms below).
@@ -266,9 +299,9 @@ private:
     bool Put(Fill f, const Key& key, Record& record, int index, const char* fileName) {
         if (f == Fill::Fail) return false;
         if (f == Fill::Skip) return true;
-        typename Map::iterator it = m_records.find(key);
-        if (it == m_records.end()) {
-            m_records.emplace(key, record);
+        typename Map::iterator it = FindOrPlace(m_records, key);
+        if (it == m_records.end() || m_records.key_comp()(key, it->first)) {
+            m_records.emplace_hint(it, key, record);
             return true;
         }
         switch (OnDuplicate(key, index, fileName)) {
@@ -385,7 +418,14 @@ protected:
             Record record{};
             Fill f = FillRow(row, index, fileName, &key, &record);
             if (f == Fill::Fail) return false;
-            if (f == Fill::Store) m_records.emplace(key, record);
+            if (f == Fill::Store) {
+                // After the records of the same key, as emplace puts it: a key not below the
+                // last one goes at the end.
+                if (m_records.empty() || !m_records.key_comp()(key, m_records.rbegin()->first))
+                    m_records.emplace_hint(m_records.end(), key, record);
+                else
+                    m_records.emplace(key, record);
+            }
             return true;
         });
     }
@@ -405,7 +445,12 @@ protected:
     using CConfigLoader::m_spec;
 
     // The stored record of key, started value-initialised when the key is new.
-    Record& Stored(const Key& key) { return m_records[key]; }
+    Record& Stored(const Key& key) {
+        typename CMapLoader<Key, Record>::Map::iterator it = FindOrPlace(m_records, key);
+        if (it == m_records.end() || m_records.key_comp()(key, it->first))
+            it = m_records.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(key), std::tuple<>());
+        return it->second;
+    }
 
     // Reads one row: validates it, then writes into Stored (its key). Skip drops the row, Fail
     // ends the parse (the rows before it stay).
@@ -436,7 +481,13 @@ protected:
     int ParseScript(IScriptTable* table, IScriptDocument* /*document*/, const char* /*fileName*/) override {
         if (m_spec.clearOnParse) m_records.clear();
         return ForEachRow(table, m_spec.firstRow, [&](CScriptValue& row, int) {
-            m_records[RowInt(row, m_keyColumn)] = RowInt(row, m_valueColumn);
+            int key = RowInt(row, m_keyColumn);
+            int value = RowInt(row, m_valueColumn);
+            Map::iterator it = FindOrPlace(m_records, key);
+            if (it == m_records.end() || key < it->first)
+                m_records.emplace_hint(it, key, value);
+            else
+                it->second = value;
             return true;
         });
     }

@@ -23,11 +23,11 @@ Fill CConfigSecret::FillNode(IScriptNode* node, const char*, int* key, SecretRec
     for (int k = 1; k <= r->stufftotal && k <= 20; ++k) {
         SecretMaterial& m = r->materials[k - 1];
         char name[32];
-        snprintf(name, sizeof name, "stuffgoodsid%d", k);
+        NumberedKey(name, "stuffgoodsid", k);
         m.goodsId = NodeInt(node, name, 0);
-        snprintf(name, sizeof name, "stuffnum%d", k);
+        NumberedKey(name, "stuffnum", k);
         m.number = NodeInt(node, name, 1);
-        snprintf(name, sizeof name, "stuffsource%d", k);
+        NumberedKey(name, "stuffsource", k);
         NodeText(node, name, m.source);
     }
     r->epuratetime = NodeInt(node, "epuratetime", 1);

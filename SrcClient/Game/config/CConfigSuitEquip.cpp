@@ -21,7 +21,7 @@ Fill CConfigSuitEquip::FillNode(IScriptNode* node, const char*, int* key, SuitEq
     if (r->suitemaxpiece > 15) r->suitemaxpiece = 15;
     for (int n = 2; n <= r->suitemaxpiece; ++n) {
         char name[32];
-        snprintf(name, sizeof name, "suiteeffectpiece%d", n);
+        NumberedKey(name, "suiteeffectpiece", n);
         NodeIntArray(node, name, r->effects[n]);
     }
     *key = r->suitequipid;

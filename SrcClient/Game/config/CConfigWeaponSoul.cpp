@@ -5,6 +5,10 @@
 
 #include <string.h>
 
+#include <tuple>
+#include <utility>
+#include <vector>
+
 namespace {
 const char* const kWeaponSoulFiles[] = {"Data\\Scp\\WeaponSoulDev.cse", "Data\\Scp\\WeaponSoulExp.cse",
                                         "Data\\Scp\\SaintWeaponSoulETable.cse"};
@@ -46,11 +50,14 @@ int CConfigWeaponSoul::ParseDev(IScriptTable* table) {
     std::map<int, WeaponSoulRecord> souls;
     int ok = ForEachRow(table, 1, [&](CScriptValue& row, int) {
         int id = row.Element(1).ToInt();
-        if (souls.count(id)) {
+        std::map<int, WeaponSoulRecord>::iterator at = FindOrPlace(souls, id);
+        if (at != souls.end() && !(id < at->first)) {
             ConfigTrace("配置文件 %s 装备ID= %d重复", path, id);
             return false;
         }
-        WeaponSoulRecord record;
+        // Read straight into its place: a row that fails discards the whole new table.
+        WeaponSoulRecord& record =
+            souls.emplace_hint(at, std::piecewise_construct, std::forward_as_tuple(id), std::tuple<>())->second;
         memset(&record, 0, sizeof record);
         record.equipmentId = id;
         int a = row.Element(2).ToInt();
@@ -65,7 +72,6 @@ int CConfigWeaponSoul::ParseDev(IScriptTable* table) {
             e.valueB = b;
             e.experience = -1;
         }
-        souls.emplace(id, record);
         return true;
     });
     if (!ok) return 0;
@@ -75,14 +81,25 @@ int CConfigWeaponSoul::ParseDev(IScriptTable* table) {
 
 int CConfigWeaponSoul::ParseExp(IScriptTable* table) {
     const char* path = kWeaponSoulFiles[kExp];
-    std::map<int, WeaponSoulRecord> souls = m_souls;
+    // The experiences are written into the records in place; each row first keeps the values it
+    // overwrites, and a failed parse puts them back (last row first), so that the records stay
+    // as they were, as if the parse had never started.
+    struct Overwritten {
+        WeaponSoulRecord* record;
+        int experience[kLevelCount];
+    };
+    std::vector<Overwritten> overwritten;
     int ok = ForEachRow(table, 1, [&](CScriptValue& row, int) {
         int id = row.Element(1).ToInt();
-        std::map<int, WeaponSoulRecord>::iterator it = souls.find(id);
-        if (it == souls.end()) {
+        std::map<int, WeaponSoulRecord>::iterator it = m_souls.find(id);
+        if (it == m_souls.end()) {
             ConfigTrace("配置文件 %s 装备ID= %d  无法找到，与%s文件不匹配", path, id, kWeaponSoulFiles[kDev]);
             return true;
         }
+        overwritten.emplace_back();
+        Overwritten& kept = overwritten.back();
+        kept.record = &it->second;
+        for (int level = 0; level < kLevelCount; ++level) kept.experience[level] = it->second.levels[level].experience;
         for (int level = 0; level < kLevelCount; ++level) {
             int experience = row.Element(level + 2).ToInt();
             if (experience > kMaxExperience) {
@@ -93,8 +110,12 @@ int CConfigWeaponSoul::ParseExp(IScriptTable* table) {
         }
         return true;
     });
-    if (!ok) return 0;
-    m_souls.swap(souls);
+    if (!ok) {
+        for (std::vector<Overwritten>::reverse_iterator kept = overwritten.rbegin(); kept != overwritten.rend(); ++kept) {
+            for (int level = 0; level < kLevelCount; ++level) kept->record->levels[level].experience = kept->experience[level];
+        }
+        return 0;
+    }
     return 1;
 }
 

@@ -63,18 +63,12 @@ int ConfigTruncateToInt(double d) {
     return static_cast<int>(d);
 }
 
-CScriptValue::CScriptValue() : m_pActive(&m_cell) { SetNone(); }
-
 CScriptValue::CScriptValue(IScriptTable* table) : m_pActive(&m_cell) {
     SetNone();
     if (table) {
         m_cell.nType = SCRIPT_CELL_TABLE;
         m_cell.pTable = table;
     }
-}
-
-CScriptValue::CScriptValue(const CScriptValue& other) : m_cell(other.m_cell), m_pActive(&m_cell) {
-    if (other.m_pActive != &other.m_cell) m_pActive = other.m_pActive;
 }
 
 CScriptValue& CScriptValue::operator=(const CScriptValue& other) {
@@ -90,10 +84,6 @@ void CScriptValue::SetNone() {
     m_cell.nType = SCRIPT_CELL_NONE;
 }
 
-IScriptTable* CScriptValue::Table() const {
-    return m_pActive->nType == SCRIPT_CELL_TABLE ? m_pActive->pTable : nullptr;
-}
-
 int CScriptValue::Count() const {
     IScriptTable* table = Table();
     if (!table) return 0;
@@ -101,23 +91,7 @@ int CScriptValue::Count() const {
     return n > 0 ? n : 0;
 }
 
-CScriptValue CScriptValue::Element(int index) const {
-    CScriptValue element;
-    IScriptTable* table = Table();
-    if (table && index >= 0 && index < table->GetCount()) element.Attach(table->GetAt(index));
-    return element;
-}
-
-void CScriptValue::Attach(ScriptCell* cell) {
-    if (cell) {
-        m_pActive = cell;
-    } else {
-        SetNone();
-        m_pActive = &m_cell;
-    }
-}
-
-int CScriptValue::ToInt() {
+int CScriptValue::ConvertToInt() {
     ScriptCell* c = m_pActive;
     switch (c->nType) {
     case SCRIPT_CELL_INT:

@@ -15,10 +15,11 @@
 class CScriptValue {
 public:
     // A handle on a cell of type none.
-    CScriptValue();
+    CScriptValue() : m_cell(), m_pActive(&m_cell) {}
     // A handle that wraps table (a null table gives a cell of type none).
     explicit CScriptValue(IScriptTable* table);
-    CScriptValue(const CScriptValue& other);
+    CScriptValue(const CScriptValue& other)
+        : m_cell(other.m_cell), m_pActive(other.m_pActive == &other.m_cell ? &m_cell : other.m_pActive) {}
     CScriptValue& operator=(const CScriptValue& other);
 
     // The handle on cell index of the wrapped table; a cell of type none when this handle is
@@ -29,7 +30,7 @@ public:
     // Points the handle at cell (a null cell gives a cell of type none).
     void Attach(ScriptCell* cell);
 
-    int ToInt();
+    int ToInt() { return m_pActive->nType == SCRIPT_CELL_INT ? m_pActive->nValue : ConvertToInt(); }
     double ToDouble();
     // The text of a string cell; "" for any other cell.
     const char* ToString();
@@ -39,6 +40,8 @@ public:
     IScriptTable* Table() const;
 
 private:
+    // ToInt of a cell that is not an int.
+    int ConvertToInt();
     void SetNone();
 
     ScriptCell m_cell;
@@ -50,5 +53,27 @@ private:
 int ConfigTruncateToInt(double d);
 // a text read as "%d" reads it (white space, sign, digits), saturating; 0 when nothing reads.
 int ConfigReadInt(const char* text);
+
+// The table's GetAt answers its shared none cell (never null) for an index past its end, so
+// one call both checks the index and finds the cell.
+inline CScriptValue CScriptValue::Element(int index) const {
+    CScriptValue element;
+    IScriptTable* table = Table();
+    if (table && index >= 0) element.Attach(table->GetAt(index));
+    return element;
+}
+
+inline IScriptTable* CScriptValue::Table() const {
+    return m_pActive->nType == SCRIPT_CELL_TABLE ? m_pActive->pTable : nullptr;
+}
+
+inline void CScriptValue::Attach(ScriptCell* cell) {
+    if (cell) {
+        m_pActive = cell;
+    } else {
+        SetNone();
+        m_pActive = &m_cell;
+    }
+}
 
 #endif

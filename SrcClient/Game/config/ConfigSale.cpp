@@ -1,8 +1,12 @@
 #include "ConfigSale.h"
 
+#include "CConfigLoader.h"
 #include "ConfigText.h"
 
 #include <string.h>
+
+#include <tuple>
+#include <utility>
 
 namespace {
 int Cell(CScriptValue& row, int column) { return row.Element(column).ToInt(); }
@@ -51,5 +55,14 @@ const SaleCategory* FindSaleCategory(const SaleCategories& categories, int categ
 }
 
 bool AddSale(SaleCategories& categories, int saleId, const SaleItem& item) {
-    return categories[item.category].emplace(saleId, item).second;
+    // Sale ids and categories usually rise row by row: one above the last is placed at the end
+    // without a search (FindOrPlace).
+    SaleCategories::iterator c = FindOrPlace(categories, item.category);
+    if (c == categories.end() || item.category < c->first)
+        c = categories.emplace_hint(c, std::piecewise_construct, std::forward_as_tuple(item.category), std::tuple<>());
+    SaleCategory& sales = c->second;
+    SaleCategory::iterator at = FindOrPlace(sales, saleId);
+    if (at != sales.end() && !(saleId < at->first)) return false;
+    sales.emplace_hint(at, saleId, item);
+    return true;
 }

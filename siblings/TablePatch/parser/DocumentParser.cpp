@@ -35,8 +35,10 @@ bool SameFolded(const char* a, const char* b, size_t length) {
     return true;
 }
 
+// Names are mostly asked for as they are written: the same bytes are the same name at once,
+// and only names that differ in bytes are compared folded.
 bool SameName(const char* a, size_t aLength, const char* b, size_t bLength) {
-    return aLength == bLength && SameFolded(a, b, aLength);
+    return aLength == bLength && (memcmp(a, b, aLength) == 0 || SameFolded(a, b, aLength));
 }
 
 // A hash of FoldCase (text): texts that fold the same hash the same (FNV-1a).

@@ -131,6 +131,13 @@ bool ReadScriptFile(const char* path, std::string* data, std::string* error) {
         *error = "cannot open the file";
         return false;
     }
+    // Room for the whole file at once when its size is known (the reads below still check
+    // every byte they get against the limit).
+    if (fseek(file, 0, SEEK_END) == 0) {
+        long size = ftell(file);
+        if (size > 0) data->reserve(static_cast<size_t>(size) < kMaxFileSize ? static_cast<size_t>(size) : kMaxFileSize);
+    }
+    rewind(file);
     char buffer[65536];
     bool ok = true;
     for (;;) {
