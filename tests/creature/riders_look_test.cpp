@@ -13,6 +13,7 @@
 #include "CActorView.h"
 #include "CGlobal.h"
 #include "CItemClassFactory.h"
+#include "CMagicMgr.h"
 #include "CMonsterView.h"
 #include "CVehicleView.h"
 #include "CViewResources.h"
@@ -230,6 +231,143 @@ TEST_F(RidersLook, RidersMonstersBadgesAndADungeonNameOnTheDemoMap) {
     if (const char* dir = getenv("CLIENT_TEST_IMAGES")) {
         const std::string file = std::string(dir) + "/riders_demo_map.jpg";
         EXPECT_EQ(1, SaveScreenshotJpeg(m_canvas, file.c_str(), 92)) << file;
+    }
+}
+
+// What a view answers for its rectangle is its bounds cache entry for its key, at its pixel
+// offset, whatever came before: through frames of the map view in which the demo's players,
+// riders and monsters walk, are hit, die, change dress and face about, GetRect of every view
+// (and of every mount part) after each frame is the entry of its key (nothing for a key
+// outside the cache), and the same as a measure of the key on a cleared cache; keys set
+// directly, in and out of range, answer the same way on a player and a monster.
+TEST_F(RidersLook, RectangleIsTheCachedBoundsOfTheKeyThroughWalksHitsDressAndDeath) {
+    POINT middle = {0, 0};
+    ASSERT_TRUE(UseDemoMap(&middle));
+    auto at = [&](int dx, int dy) { return POINT{middle.x + dx, middle.y + dy}; };
+    CActorView* boarRider = Rider(at(-3, -2), "野猪骑手", 0xF81F, 1, 0);
+    CActorView* wolfRider = Rider(at(0, -2), "狼形骑手", 0x07FF, 2, 0);
+    CActorView* walker = Player(at(-3, 2), "勇士", 0xFC00, m_otherThing, true);
+    CActorView* player = Player(at(0, 2), "勇士二", 0xFB56, m_otherThing, false);
+    CMonsterView* bandit = Monster(at(3, 2), kBandit, "山贼", 0x841F);
+    CMonsterView* boar = Monster(at(0, 5), kBoar, "野猪", 0x07E0);
+    ASSERT_TRUE(boarRider && wolfRider && walker && player && bandit && boar);
+    std::vector<CCreatureView*> views = {boarRider, wolfRider, walker, player, bandit, boar};
+    if (CVehicleViewControl* mount = boarRider->GetVehicle())
+        for (int i = 0; i < VEHICLE_MAX_PARTS; ++i)
+            if (mount->GetPart(i)) views.push_back(mount->GetPart(i));
+    ASSERT_EQ(8u, views.size()) << "the boar and the saddle";
+    m_map->Draw(m_canvas, nullptr);
+    for (CCreatureView* view : views) DecodeViewModules(view);
+
+    // The entry of the view's key now, at its pixel offset; empty outside the cache.
+    auto cached = [](CCreatureView* view) {
+        const AnimKey key = view->GetAnimKey();
+        const CCreatureView::BoundsEntry* entry = view->BoundsOf(key.nState, key.nDir, key.nFrame);
+        RECT r = {0, 0, 0, 0};
+        if (!entry) return r;
+        EXPECT_EQ(1, entry->computed);
+        r = entry->rect;
+        const POINT offset = view->GetPixelOffset();
+        return RECT{r.left + offset.x, r.top + offset.y, r.right + offset.x, r.bottom + offset.y};
+    };
+    auto walk = [](CCreatureView* view, int step) {
+        const POINT from = view->GetTilePos();
+        short path[8];
+        for (int k = 0; k < 4; ++k) {
+            path[2 * k] = short(from.x + step * k);
+            path[2 * k + 1] = short(from.y);
+        }
+        return view->OnCommand(3, INT_PTR(path), 4);
+    };
+    enum What { kWalk, kWalkBack, kHit, kDress, kTurn, kDie };
+    struct Event {
+        int frame;
+        What what;
+        CCreatureView* view;
+    };
+    const Event events[] = {{1, kWalk, walker},  {2, kHit, bandit},        {3, kHit, player},    {4, kWalk, wolfRider},
+                            {6, kTurn, boarRider}, {8, kDress, walker},    {9, kHit, boar},      {12, kDress, player},
+                            {14, kWalkBack, walker}, {15, kTurn, bandit}, {18, kDie, boar},     {20, kHit, boarRider},
+                            {24, kDress, walker},  {26, kWalkBack, wolfRider}, {30, kDie, bandit}, {34, kTurn, player}};
+    size_t next = 0;
+    int checked = 0, moved = 0, dressed = 0;
+    std::vector<RECT> first(views.size());
+    for (int frame = 0; frame < 48; ++frame) {
+        for (; next < sizeof events / sizeof events[0] && events[next].frame == frame; ++next) {
+            const Event& e = events[next];
+            switch (e.what) {
+            case kWalk:
+            case kWalkBack:
+                EXPECT_NE(0, walk(e.view, e.what == kWalk ? 1 : -1)) << frame;
+                break;
+            case kHit: {
+                BeHitInfo hit;
+                memset(&hit, 0, sizeof hit);
+                hit.bPlayBeHit = 1;
+                hit.nValue = -(10 + frame);
+                hit.pAttacker = player;
+                e.view->OnCommand(4, INT_PTR(&hit), 0);
+                break;
+            }
+            case kDress: {
+                // The other look of a body module: the cache is cleared.
+                const int module = demogen::DemoBodyModules(demogen::kDemoPlayerType)[0];
+                const int plain = demogen::DemoCreaturePicture(demogen::kDemoPlayerType, module);
+                const int other = demogen::DemoCreaturePicture(demogen::kDemoPlayerType, module + demogen::kDemoEquipLook);
+                const int now = e.view->GetModulePicture(module);
+                e.view->OnCommand(7, module, now == plain ? other : plain);
+                ASSERT_NE(now, e.view->GetModulePicture(module)) << frame;
+                DecodeViewModules(e.view);
+                ++dressed;
+                break;
+            }
+            case kTurn:
+                e.view->SetDir((e.view->GetDir() + 3) % 8);
+                break;
+            case kDie:
+                e.view->OnCommand(5, 1, 0);
+                break;
+            }
+            // The view answers for its key at once, before any frame.
+            const RECT r = e.view->GetRect();
+            EXPECT_EQ(cached(e.view), r) << "event " << next << " frame " << frame;
+        }
+        Tick(33);
+        m_map->Draw(m_canvas, nullptr);
+        for (size_t i = 0; i < views.size(); ++i) {
+            const RECT r = views[i]->GetRect();
+            EXPECT_EQ(cached(views[i]), r) << "view " << i << " frame " << frame;
+            EXPECT_EQ(r, views[i]->GetRect()) << "asked again: view " << i << " frame " << frame;
+            if (frame == 0) first[i] = r;
+            moved += !(first[i] == r);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(48 * int(views.size()), checked);
+    EXPECT_EQ(3, dressed);
+    EXPECT_LT(40, moved) << "keys and offsets changed on the way";
+    // A measure on a cleared cache gives what the views answered.
+    for (size_t i = 0; i < views.size(); ++i) {
+        const RECT r = views[i]->GetRect();
+        views[i]->ClearBoundsCache();
+        EXPECT_EQ(r, views[i]->GetRect()) << "measured anew: view " << i;
+    }
+    // Keys set directly: each answers its entry, out of range nothing (and again the same).
+    const int keys[][3] = {{0, 0, 0}, {1, 3, 2}, {0, 0, 0}, {23, 0, 0}, {0, 0, 0}, {0, 8, 0}, {2, 7, 29}, {0, 0, 30},
+                           {-1, 0, 0}, {1, 3, 2}, {9, 1, 1}, {0, 0, 0}};
+    for (CCreatureView* view : {static_cast<CCreatureView*>(player), static_cast<CCreatureView*>(bandit)}) {
+        const AnimKey saved = view->GetAnimKey();
+        for (const auto& k : keys) {
+            AnimKey key = saved;
+            key.nState = k[0];
+            key.nDir = k[1];
+            key.nFrame = k[2];
+            view->SetAnimKey(key);
+            const RECT r = view->GetRect();
+            EXPECT_EQ(cached(view), r) << k[0] << " " << k[1] << " " << k[2];
+            EXPECT_EQ(r, view->GetRect()) << k[0] << " " << k[1] << " " << k[2];
+        }
+        view->SetAnimKey(saved);
     }
 }
 

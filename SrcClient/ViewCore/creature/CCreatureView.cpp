@@ -62,7 +62,6 @@ CCreatureView::CCreatureView()
       m_nHpPercent(100),
       m_wColor(VIEW_WHITE_565),
       m_pNamePlate(nullptr),
-      m_bVisible(1),
       m_nHeadHeight(0),
       m_bContinuousStep(1),
       m_nSpeedLevel(0),
@@ -98,8 +97,7 @@ CCreatureView::CCreatureView()
       m_dwPlaceholderTime(0),
       m_bPendingDownload(0),
       m_nSavedType(-1),
-      m_pClientThing(nullptr),
-      m_bDrawn(false) {
+      m_pClientThing(nullptr) {
     for (int i = 0; i < VIEW_MODULES; ++i) {
         m_pModules[i] = nullptr;
         m_nModuleKeys[i] = 0;

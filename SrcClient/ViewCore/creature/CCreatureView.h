@@ -455,6 +455,24 @@ public:
     const BoundsEntry* BoundsOf(int state, int dir, int frame) const;
 
 protected:
+    // ---- what the map view's passes over every item read (the draw layer, the bounds, the
+    // dirty rectangles, the overlays): kept together at the head of the view, so that a pass
+    // over a crowd touches a few lines of each view ----
+    AnimKey m_Key;
+    AnimKey m_LastKey;
+    POINT m_ptTile;
+    POINT m_ptPixelOffset;
+    int m_bVisible = 1;
+    bool m_bDrawn = false;
+    RECT m_rcLastDrawn;
+    // The bounds of the key last measured or found measured (state, direction, frame; state
+    // -1: none), a copy of its cache entry: cleared with the cache and by every measurement.
+    int m_nMemoState = -1, m_nMemoDir = 0, m_nMemoFrame = 0;
+    RECT m_rcMemo = {0, 0, 0, 0};
+    std::vector<RECT> m_PendingRects;  // map pixels, invalidated at the next pass
+    std::vector<CAttachBase*> m_AttachObjs;
+    std::vector<CAttachBase*> m_FlowTexts;
+
     // ---- path stepping (CreaturePath.cpp) ----
     // The diagonal factors (k, h) of the step vectors: (1.414, 0.707) here and in the player
     // view, (1, 0.5) in the monster view.
@@ -545,15 +563,12 @@ protected:
     IClientThing* m_pThing;
     int m_nResID;
     int m_nAnchorX, m_nAnchorY;
-    AnimKey m_Key;
-    AnimKey m_LastKey;
     char m_szName[VIEW_NAME_CAP];
     int m_bShowName;
     WORD m_wNameColor;
     int m_nHpPercent;
     WORD m_wColor;
     void* m_pNamePlate;
-    int m_bVisible;
     int m_nHeadHeight;
     int m_bContinuousStep;
     int m_nSpeedLevel;
@@ -566,8 +581,6 @@ protected:
     int m_nSegmentDir;
     int m_bDead;
     IStepListener* m_pStepListener;
-    POINT m_ptTile;
-    POINT m_ptPixelOffset;
     int m_bOccupyCell;
     int m_nAttackSound, m_nBeHitSound, m_nIdleSound, m_nHitSound, m_nDieSound;
     int m_nAttackSoundChannel;
@@ -580,8 +593,16 @@ protected:
     // The entry of a key in range, its block added when missing; null when no block can be
     // added. A reference to it is not kept across calls that may clear the cache.
     BoundsEntry* BoundsSlot(int state, int dir, int frame);
-    std::vector<CAttachBase*> m_AttachObjs;
-    std::vector<CAttachBase*> m_FlowTexts;
+    // The copy of the bounds of the current key (see m_nMemoState).
+    bool MemoHolds(int state, int dir, int frame) const {
+        return state == m_nMemoState && dir == m_nMemoDir && frame == m_nMemoFrame;
+    }
+    void Memo(int state, int dir, int frame, const RECT& rect) {
+        m_nMemoState = state;
+        m_nMemoDir = dir;
+        m_nMemoFrame = frame;
+        m_rcMemo = rect;
+    }
     std::vector<CAttachBase*> m_StateMagics;
     CMagicMgrShadow* m_pShadowMgr;  // the afterimage trail; it clears the slot when it goes
     std::vector<CCreatureView**> m_Watchers;
@@ -598,9 +619,6 @@ protected:
     int m_nSavedType;
     int m_bRequested[VIEW_MODULES];
     IClientThing* m_pClientThing;
-    bool m_bDrawn;
-    RECT m_rcLastDrawn;
-    std::vector<RECT> m_PendingRects;  // map pixels, invalidated at the next pass
 
     // Name line data: each text cut on a character boundary to its field, always terminated.
     char m_szNamePrefix[VIEW_TAG_CAP] = {};

@@ -335,6 +335,7 @@ BOOL CCreatureView::HitTest(const RECT* rect) {
 void CCreatureView::ClearBoundsCache() {
     memset(m_BoundsBlock, 0, sizeof m_BoundsBlock);
     m_BoundsEntries.clear();
+    m_nMemoState = -1;
 }
 
 namespace {
@@ -366,12 +367,20 @@ CCreatureView::BoundsEntry* CCreatureView::BoundsSlot(int state, int dir, int fr
 
 void CCreatureView::CalcFrameBounds() {
     const int state = m_Key.nState, dir = m_Key.nDir, frame = m_Key.nFrame;
+    // The key of the copy is in range and measured: nothing to do (the cache is not read).
+    if (MemoHolds(state, dir, frame)) return;
     if (!BoundsOf(state, dir, frame)) {
         OnBoundsIndexRefused(state, dir, frame);
         return;
     }
     BoundsEntry* entry = BoundsSlot(state, dir, frame);
-    if (!entry || entry->computed) return;
+    if (!entry) return;
+    if (entry->computed) {
+        // Measured before (or being measured by a pass further out, which copies its entry
+        // again when it ends).
+        Memo(state, dir, frame, entry->rect);
+        return;
+    }
     entry->computed = 1;
     if (!HasStateObject(state)) {
         SetRectEmptyOf(&entry->rect);
@@ -411,15 +420,26 @@ void CCreatureView::CalcFrameBounds() {
     }
     RestorePassKey(saved, pass);
     // The modules loaded on the way may have cleared the cache: the entry is found again.
-    if (BoundsEntry* measured = BoundsSlot(state, dir, frame)) measured->rect = r;
+    // A cache cleared on the way leaves the entry unmeasured (measured again at the next ask):
+    // then there is no copy.
+    BoundsEntry* measured = BoundsSlot(state, dir, frame);
+    if (measured) measured->rect = r;
+    if (measured && measured->computed)
+        Memo(state, dir, frame, r);
+    else
+        m_nMemoState = -1;
 }
 
 RECT CCreatureView::GetRect() {
     CalcFrameBounds();
     RECT r = {0, 0, 0, 0};
-    const BoundsEntry* entry = BoundsOf(m_Key.nState, m_Key.nDir, m_Key.nFrame);
-    if (!entry) return r;
-    r = entry->rect;
+    if (MemoHolds(m_Key.nState, m_Key.nDir, m_Key.nFrame)) {
+        r = m_rcMemo;
+    } else {
+        const BoundsEntry* entry = BoundsOf(m_Key.nState, m_Key.nDir, m_Key.nFrame);
+        if (!entry) return r;
+        r = entry->rect;
+    }
     OffsetRectOf(&r, m_ptPixelOffset.x, m_ptPixelOffset.y);
     return r;
 }
