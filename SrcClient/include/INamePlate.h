@@ -7,8 +7,8 @@
 
 #include "win32.h"
 
-class ICanvas;
-class ITTFont;
+struct ICanvas;
+struct ITTFont;
 
 class INamePlate {
 public:

@@ -437,7 +437,9 @@ TEST_F(ConfigManagerCreate, TheDemoTablesOfEquipmentWorkCardsAndBloodLinesAnswer
     // Every card a combination uses is a card of the card table.
     for (const demogen::ShanhaiCombineDef& d : demogen::DemoShanhaiCombines())
         for (int card : d.cards)
-            if (card) EXPECT_NE(c->GetShanhaiCard(card), nullptr) << card;
+            if (card) {
+                EXPECT_NE(c->GetShanhaiCard(card), nullptr) << card;
+            }
 }
 
 // ---- every operation over the demo tree, in slot order ----------------------------------------

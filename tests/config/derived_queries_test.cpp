@@ -621,7 +621,9 @@ TEST_F(WornStandIns, EachMissingPieceAnswersZeroAndLeavesTheArray) {
         // Put everything back for the next case.
         g_Global.m_pLocalPlayer = m_worn->Player();
         m_worn->setEquipment(1, configtest::WornEquipmentScope::kOwner);
-        if (!g_EffectFactoryHelper.Get()) ASSERT_TRUE(g_EffectFactoryHelper.Create(&g_Global, 0));
+        if (!g_EffectFactoryHelper.Get()) {
+            ASSERT_TRUE(g_EffectFactoryHelper.Create(&g_Global, 0));
+        }
     }
     EXPECT_EQ(Sum(owner.bytes, nullptr), 0);  // no array
 }

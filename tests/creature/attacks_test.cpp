@@ -112,7 +112,7 @@ struct AttackCase {
     int cls = -1;             // the manager made, -1: none
     int stateMagics = 0;
     int once = 0, ctrl = 0;
-    std::string log;          // a line the attack logs
+    std::string log = "";   // a line the attack logs
 };
 
 TEST_F(Attacks, AttackRoads) {

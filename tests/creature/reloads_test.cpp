@@ -250,7 +250,9 @@ TEST_F(Reloads, AReloadInTheMiddleOfAnAttackPlaysItsManagerOnce) {
             SCOPED_TRACE(std::string(actor ? "player" : "monster") + (pop ? " pop" : " push"));
             CCreatureView* view = Make(actor);
             ASSERT_NE(nullptr, view);
-            if (pop) ASSERT_EQ(1, view->OnCommand(40, kShape, 3));
+            if (pop) {
+                ASSERT_EQ(1, view->OnCommand(40, kShape, 3));
+            }
             CountingMgr* manager = new CountingMgr();
             manager->SetID(kMagicInstance);
             manager->SetOwner(view);

@@ -96,7 +96,9 @@ TEST(ThingMessages, EveryMessageReadsBackAsWritten) {
         std::vector<uint8_t> bytes;
         std::string reason;
         ASSERT_TRUE(Write(m, &bytes, &reason)) << Name(m.id) << ": " << reason;
-        if (FixedLength(m.id) >= 0) EXPECT_EQ(size_t(FixedLength(m.id)), bytes.size()) << Name(m.id);
+        if (FixedLength(m.id) >= 0) {
+            EXPECT_EQ(size_t(FixedLength(m.id)), bytes.size()) << Name(m.id);
+        }
         Message back;
         ASSERT_TRUE(Read(m.id, bytes.data(), bytes.size(), &back, &reason)) << Name(m.id) << ": " << reason;
         std::vector<uint8_t> again;

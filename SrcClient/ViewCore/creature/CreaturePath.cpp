@@ -40,7 +40,6 @@ const int kStepTickMs = 5;
 // Footprint statuses of a running view and their records (table 2), tested in this order.
 const int kFootprintStatus[4] = {33322, 33314, 33319, 33315};
 const int kFootprintRecord[4] = {724, 722, 721, 723};
-const int kFootprintTable = 2;
 
 // A cell blocks walking when it has one of the stop bits, or is not on the map.
 bool CellBlocks(IMapView* map, POINT tile) {
