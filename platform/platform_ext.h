@@ -118,6 +118,10 @@ PLAT_API int PlatWindowReadPresented(HWND window, int x, int y, int width, int h
 // and tested against the regions on its own: the plain form that the row and span forms are
 // compared with. Windows: nothing.
 PLAT_API void PlatWindowsPixelByPixel(int on);
+// POSIX: the most pixels the row copies of blits convert at a time: 0 (the default) as many as
+// the processor allows, 8 at most eight (SSE2), 1 one at a time; so that each form can be
+// compared with the pixel-by-pixel one. Windows: nothing.
+PLAT_API void PlatWindowsWidestLanes(int lanes);
 
 // ---- input as if from the user ----------------------------------------------------------
 // Moves the pointer to (screenX, screenY), then makes the button events given

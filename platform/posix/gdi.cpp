@@ -11,6 +11,9 @@
 #include <limits.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#include <immintrin.h>
+#endif
 #endif
 #include <stdlib.h>
 #include <string.h>
@@ -20,6 +23,7 @@ namespace plat {
 namespace win {
 
 bool g_pixelByPixel = false;
+int g_widestLanes = 0;
 
 BitmapObject::~BitmapObject() {
     if (ownsBits) free(bits);
@@ -392,6 +396,104 @@ struct Mapping {
     std::vector<int> cols, rows;
 };
 
+// One 5-6-5 pixel as 0x00RRGGBB.
+inline uint32_t Widen565(uint32_t v) {
+    return (Expand5((v >> 11) & 31) << 16) | (Expand6((v >> 5) & 63) << 8) | Expand5(v & 31);
+}
+
+#if defined(__SSE2__)
+// Eight 5-6-5 pixels as 0x00RRGGBB (lo: the first four). Each channel is widened by one
+// multiply: a 5-bit c at the top of its lane times 0x108, high half taken, is (c << 3) | (c >> 2);
+// a 6-bit c at bits 5..10 times 0x2080, high half taken, is (c << 2) | (c >> 4). Green-blue and
+// red are then interleaved.
+inline void Widen565(__m128i v, __m128i* lo, __m128i* hi) {
+    const __m128i topBits = _mm_set1_epi16(static_cast<short>(0xF800)), greenBits = _mm_set1_epi16(0x07E0);
+    const __m128i by5 = _mm_set1_epi16(0x0108), by6 = _mm_set1_epi16(0x2080);
+    const __m128i r = _mm_mulhi_epu16(_mm_and_si128(v, topBits), by5);
+    const __m128i g = _mm_mulhi_epu16(_mm_and_si128(v, greenBits), by6);
+    const __m128i b = _mm_mulhi_epu16(_mm_slli_epi16(v, 11), by5);
+    const __m128i gb = _mm_or_si128(_mm_slli_epi16(g, 8), b);
+    *lo = _mm_unpacklo_epi16(gb, r);
+    *hi = _mm_unpackhi_epi16(gb, r);
+}
+#endif
+
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+// Sixteen pixels at a time (AVX2) where the processor has them.
+#define PLAT_LANES16 1
+
+bool UseLanes16() {
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    return avx2 && g_widestLanes != 8 && g_widestLanes != 1;
+}
+
+// Copy565To32 for n >= 16, sixteen pixels at a time: Widen565 over both halves of the
+// register, the source's quarters put in the order the interleave takes them.
+__attribute__((target("avx2"))) bool Copy565To32Lanes16(const uint8_t* p, uint8_t* out, int n) {
+    const __m256i topBits = _mm256_set1_epi16(static_cast<short>(0xF800)), greenBits = _mm256_set1_epi16(0x07E0);
+    const __m256i by5 = _mm256_set1_epi16(0x0108), by6 = _mm256_set1_epi16(0x2080);
+    bool changed = false;
+    for (int i = 0;; i += 16) {
+        if (i + 16 > n) i = n - 16;  // the tail, overlapping pixels already done
+        const __m256i v =
+            _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * i)), 0xD8);
+        const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(v, topBits), by5);
+        const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(v, greenBits), by6);
+        const __m256i b = _mm256_mulhi_epu16(_mm256_slli_epi16(v, 11), by5);
+        const __m256i gb = _mm256_or_si256(_mm256_slli_epi16(g, 8), b);
+        const __m256i lo = _mm256_unpacklo_epi16(gb, r), hi = _mm256_unpackhi_epi16(gb, r);
+        __m256i* to = reinterpret_cast<__m256i*>(out + 4 * i);
+        const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(lo, _mm256_loadu_si256(to)),
+                                              _mm256_cmpeq_epi32(hi, _mm256_loadu_si256(to + 1)));
+        if (_mm256_movemask_epi8(same) != -1) {
+            _mm256_storeu_si256(to, lo);
+            _mm256_storeu_si256(to + 1, hi);
+            changed = true;
+        }
+        if (i + 16 >= n) return changed;
+    }
+}
+#endif
+
+// n 5-6-5 pixels from p written as 0x00RRGGBB pixels to out, each only where it differs from
+// what out holds; true when any differed. One pass: a block of pixels widened, compared and
+// written together (the last block of a run may overlap the one before it).
+bool Copy565To32(const uint8_t* p, uint8_t* out, int n) {
+    int i = 0;
+#if defined(PLAT_LANES16)
+    if (n >= 16 && UseLanes16()) return Copy565To32Lanes16(p, out, n);
+#endif
+    bool changed = false;
+#if defined(__SSE2__)
+    if (n >= 8 && g_widestLanes != 1) {
+        for (;; i += 8) {
+            if (i + 8 > n) i = n - 8;
+            __m128i lo, hi;
+            Widen565(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i)), &lo, &hi);
+            __m128i* to = reinterpret_cast<__m128i*>(out + 4 * i);
+            const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(lo, _mm_loadu_si128(to)),
+                                               _mm_cmpeq_epi32(hi, _mm_loadu_si128(to + 1)));
+            if (_mm_movemask_epi8(same) != 0xFFFF) {
+                _mm_storeu_si128(to, lo);
+                _mm_storeu_si128(to + 1, hi);
+                changed = true;
+            }
+            if (i + 8 >= n) return changed;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t c = Widen565(p[2 * i] | (uint32_t(p[2 * i + 1]) << 8));
+        uint32_t was;
+        memcpy(&was, out + 4 * i, 4);
+        if (was != c) {
+            memcpy(out + 4 * i, &c, 4);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 // The pixels of a row: n of them from column x of row y, as 0x00RRGGBB, one format a loop.
 void ReadRow(const Target& t, int x, int y, int n, uint32_t* out) {
     const uint8_t* row = t.Row(y);
@@ -400,26 +502,14 @@ void ReadRow(const Target& t, int x, int y, int n, uint32_t* out) {
             const uint8_t* p = row + static_cast<size_t>(x) * 2;
             int i = 0;
 #if defined(__SSE2__)
-            // Eight pixels at a time: each channel widened in 16-bit lanes, then green-blue and
-            // red interleaved into 0x00RRGGBB.
-            const __m128i mask5 = _mm_set1_epi16(31), mask6 = _mm_set1_epi16(63);
-            for (; i + 8 <= n; i += 8) {
-                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
-                __m128i r = _mm_srli_epi16(v, 11);
-                __m128i g = _mm_and_si128(_mm_srli_epi16(v, 5), mask6);
-                __m128i b = _mm_and_si128(v, mask5);
-                r = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
-                g = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
-                b = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
-                __m128i gb = _mm_or_si128(_mm_slli_epi16(g, 8), b);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(gb, r));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(gb, r));
+            for (; g_widestLanes != 1 && i + 8 <= n; i += 8) {
+                __m128i lo, hi;
+                Widen565(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i)), &lo, &hi);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), lo);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), hi);
             }
 #endif
-            for (; i < n; ++i) {
-                uint32_t v = p[2 * i] | (uint32_t(p[2 * i + 1]) << 8);
-                out[i] = (Expand5((v >> 11) & 31) << 16) | (Expand6((v >> 5) & 63) << 8) | Expand5(v & 31);
-            }
+            for (; i < n; ++i) out[i] = Widen565(p[2 * i] | (uint32_t(p[2 * i + 1]) << 8));
             return;
         }
         case PixelFormat::Rgb555: {
@@ -558,10 +648,15 @@ void RunRop(const Target& dst, int dx, int dy, int w, int h, const Target* src, 
     // 0x00RRGGBB pixels: the source's run read, the destination's read when the code needs it,
     // combined and written a run at a time. The rows that change are told to the window.
     bool bytes = code == 0xCC && useSrc && !srcBlack && src->format == dst.format && BytesPerPixel(dst.format) > 0;
+    // A plain copy of 5-6-5 pixels into 32-bit ones (a canvas presented to a window) widens,
+    // compares and writes in one pass.
+    bool widen = code == 0xCC && useSrc && !srcBlack && src->format == PixelFormat::Rgb565 &&
+                 dst.format == PixelFormat::Rgb32;
     int bpp = BytesPerPixel(dst.format);
     const bool track = dst.window != nullptr;
     int changedTop = INT_MAX, changedBottom = INT_MIN;
-    std::vector<uint32_t> buffers(static_cast<size_t>(w) * 3);
+    // Rows of pixels for the reads, the combination and the write (not for the direct copies).
+    std::vector<uint32_t> buffers(bytes || widen ? 0 : static_cast<size_t>(w) * 3);
     // Whether destination columns take consecutive source columns, and then which of them
     // have one inside the source.
     bool linear = useSrc && !srcBlack && !map.cols.empty();
@@ -572,8 +667,8 @@ void RunRop(const Target& dst, int dx, int dy, int w, int h, const Target* src, 
         lastValid = firstValid + src->width;
     }
     uint32_t* sb = buffers.data();
-    uint32_t* db = sb + w;
-    uint32_t* ob = db + w;
+    uint32_t* db = buffers.empty() ? nullptr : sb + w;
+    uint32_t* ob = buffers.empty() ? nullptr : db + w;
     // The length of the run of consecutive source columns from destination column i (before end).
     auto runFrom = [&](int i, int end) {
         if (linear) return end - i;
@@ -598,6 +693,18 @@ void RunRop(const Target& dst, int dx, int dy, int w, int h, const Target* src, 
                     memmove(to, from, len);
                     changed = true;
                 }
+                i += k;
+            }
+            return changed;
+        }
+        if (widen) {
+            uint8_t* drow = dst.Row(y);
+            const uint8_t* srow = src->Row(sy);
+            for (int i = x; i < end;) {
+                const int k = runFrom(i, end);
+                if (Copy565To32(srow + static_cast<size_t>(map.cols[i - area.left]) * 2, drow + static_cast<size_t>(i) * 4,
+                                k))
+                    changed = true;
                 i += k;
             }
             return changed;

@@ -148,6 +148,9 @@ void ReadPresented(const Window& win, int x, int y, int w, int top, int bottom, 
 // PlatWindowsPixelByPixel: blits and the presenter's copy go pixel by pixel, each pixel tested
 // against the regions on its own (the plain form the span paths are compared with).
 extern bool g_pixelByPixel;
+// PlatWindowsWidestLanes: the most pixels the row copies take at a time (0: as many as the
+// processor allows; 8; 1).
+extern int g_widestLanes;
 // Pixels of a bitmap as 0x00RRGGBB, top row first.
 std::vector<uint32_t> BitmapPixels(const BitmapObject* bm);
 HICON MakeIcon(bool cursor, int systemId, const BitmapObject* picture);

@@ -557,4 +557,9 @@ PLAT_API void PlatWindowsPixelByPixel(int on) {
     g_pixelByPixel = on != 0;
 }
 
+PLAT_API void PlatWindowsWidestLanes(int lanes) {
+    Hold g(WinLock());
+    g_widestLanes = lanes == 8 || lanes == 1 ? lanes : 0;
+}
+
 }  // extern "C"

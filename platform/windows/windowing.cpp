@@ -56,6 +56,8 @@ PLAT_API int PlatWindowReadPresented(HWND window, int x, int y, int width, int h
 
 PLAT_API void PlatWindowsPixelByPixel(int on) { (void)on; }
 
+PLAT_API void PlatWindowsWidestLanes(int lanes) { (void)lanes; }
+
 PLAT_API int PlatInjectMouse(int screenX, int screenY, unsigned int buttonEvents) {
     int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     if (w <= 0 || h <= 0) return 0;

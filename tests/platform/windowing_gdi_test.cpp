@@ -777,17 +777,74 @@ TEST(WindowSurface, RowAndSpanCopiesGiveThePixelByPixelPixels) {
     for (int phase = 0; phase < 2; ++phase) {
         SCOPED_TRACE(testing::Message() << "phase " << phase);
         Shot reference = shoot(true, phase);
-        Shot spans = shoot(false, phase);
-        EXPECT_EQ(firstDifference(reference.window, spans.window), -1);
-        EXPECT_EQ(firstDifference(reference.presented, spans.presented), -1);
-        EXPECT_EQ(firstDifference(reference.memory565, spans.memory565), -1);
-        EXPECT_EQ(firstDifference(reference.memory8, spans.memory8), -1);
-        // Something of every kind landed: the copies are not all black or all the background.
-        size_t black = 0;
-        for (unsigned v : spans.presented) black += v == 0;
-        EXPECT_GT(black, 0u);
-        EXPECT_LT(black, spans.presented.size() / 2);
+        // Rows converted as many pixels at a time as the processor allows, eight at a time and
+        // one at a time.
+        for (int lanes : {0, 8, 1}) {
+            SCOPED_TRACE(testing::Message() << "lanes " << lanes);
+            PlatWindowsWidestLanes(lanes);
+            Shot spans = shoot(false, phase);
+            PlatWindowsWidestLanes(0);
+            EXPECT_EQ(firstDifference(reference.window, spans.window), -1);
+            EXPECT_EQ(firstDifference(reference.presented, spans.presented), -1);
+            EXPECT_EQ(firstDifference(reference.memory565, spans.memory565), -1);
+            EXPECT_EQ(firstDifference(reference.memory8, spans.memory8), -1);
+            // Something of every kind landed: the copies are not all black or all the background.
+            size_t black = 0;
+            for (unsigned v : spans.presented) black += v == 0;
+            EXPECT_GT(black, 0u);
+            EXPECT_LT(black, spans.presented.size() / 2);
+        }
     }
+
+    // Every 5-6-5 value presented the canvas's way, a part of a 256 x 256 picture at a time:
+    // over the background, the same frame again (nothing to write), the frame with a pixel in
+    // every few changed, and runs of every length from 1 to 24 at shifting columns.
+    const int side = 256;
+    Dib all(side, -side, 16, true), some(side, -side, 16, true);
+    for (int i = 0; i < side * side; ++i) {
+        all.W16()[i] = static_cast<WORD>(i * 40503);  // odd: every value once
+        some.W16()[i] = static_cast<WORD>(i % 7 ? all.W16()[i] : all.W16()[i] ^ 0x0821);
+    }
+    Frame565 allInfo = bi565;
+    allInfo.h.biWidth = side;
+    allInfo.h.biHeight = -side;
+    const int cw = ww - 2, ch = wh - 2;  // the client area
+    auto present = [&](bool pixels, int sx, int sy) {
+        PlatWindowsPixelByPixel(1);
+        HDC whole = GetWindowDC(w.hwnd);
+        BitBlt(whole, 0, 0, ww, wh, back.dc, 0, 0, SRCCOPY);
+        ReleaseDC(w.hwnd, whole);
+        PlatWindowsPixelByPixel(pixels ? 1 : 0);
+        HDC client = GetDC(w.hwnd);
+        const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(&allInfo);
+        StretchDIBits(client, 0, 0, cw, ch, sx, sy, cw, ch, all.bits, info, DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(client, 0, 0, cw, ch, sx, sy, cw, ch, all.bits, info, DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(client, 0, 0, cw, ch, sx, sy, cw, ch, some.bits, info, DIB_RGB_COLORS, SRCCOPY);
+        for (int n = 1; n <= 24; ++n)
+            StretchDIBits(client, (n * 5) % 19, n + 6, n, 1, sx + n, sy + 3 * n, n, 1, all.bits, info, DIB_RGB_COLORS,
+                          SRCCOPY);
+        ReleaseDC(w.hwnd, client);
+        PlatWindowsPixelByPixel(0);
+        Shot s;
+        s.window.resize(size_t(ww) * wh);
+        s.presented.resize(size_t(ww) * wh);
+        EXPECT_EQ(PlatWindowReadPixels(w.hwnd, 0, 0, ww, wh, s.window.data()), 1);
+        EXPECT_EQ(PlatWindowReadPresented(w.hwnd, 0, 0, ww, wh, s.presented.data()), 1);
+        return s;
+    };
+    for (int sy = 0; sy < side; sy += ch)
+        for (int sx = 0; sx < side; sx += cw) {
+            SCOPED_TRACE(testing::Message() << "from " << sx << "," << sy);
+            Shot reference = present(true, sx, sy);
+            for (int lanes : {0, 8, 1}) {
+                SCOPED_TRACE(testing::Message() << "lanes " << lanes);
+                PlatWindowsWidestLanes(lanes);
+                Shot rows = present(false, sx, sy);
+                PlatWindowsWidestLanes(0);
+                EXPECT_EQ(firstDifference(reference.window, rows.window), -1);
+                EXPECT_EQ(firstDifference(reference.presented, rows.presented), -1);
+            }
+        }
     DeleteObject(brush);
 }
 #endif
