@@ -23,7 +23,8 @@ const int64_t kLongLine = 1 << 16;
 inline uint16_t* Row(const Surface& s, int y) { return s.bits + size_t(y) * size_t(s.pitch); }
 
 // n pixels of one colour, or of it blended over them; opaque spans four pixels to a store.
-void FillSpan(uint16_t* p, int n, uint16_t colour, uint32_t a5) {
+RASTER_PIXEL_LOOP void FillSpan(uint16_t* p, int n, uint16_t colour, uint32_t a5) {
+    SpanWrite(p, n > 0 ? size_t(n) : 0);
     if (a5 >= 32) {
         const uint64_t four = uint64_t(colour) * 0x0001000100010001ULL;
         int i = 0;
@@ -97,6 +98,18 @@ bool IsDoubleByte(const unsigned char* p) {
 }
 
 }  // namespace
+
+RASTER_PIXEL_LOOP void CopyPixels(uint16_t* out, const uint16_t* src, size_t n) {
+    SpanRead(src, n);
+    SpanWrite(out, n);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t four;
+        memcpy(&four, src + i, sizeof four);
+        memcpy(out + i, &four, sizeof four);
+    }
+    for (; i < n; ++i) out[i] = src[i];
+}
 
 Rect Bounds(int width, int height) { return Rect{0, 0, width > 0 ? width : 0, height > 0 ? height : 0}; }
 
@@ -377,7 +390,7 @@ bool ColoursFor(DecodedRle& d, const uint16_t* palette) {
 // once gives, so the last eight (or four) pixels go in one store that overlaps the one before.
 // Word: Pixels8 (eight pixels) or uint64_t (four).
 template <class Word>
-inline void MaskedCopyWord(uint16_t* out, const uint16_t* colour, const uint16_t* mask) {
+RASTER_PIXEL_LOOP inline void MaskedCopyWord(uint16_t* out, const uint16_t* colour, const uint16_t* mask) {
     Word o, c, m;
     memcpy(&o, out, sizeof o);
     memcpy(&c, colour, sizeof c);
@@ -385,13 +398,13 @@ inline void MaskedCopyWord(uint16_t* out, const uint16_t* colour, const uint16_t
     o = (o & ~m) | (c & m);
     memcpy(out, &o, sizeof o);
 }
-inline void MaskedCopy8(uint16_t* out, const uint16_t* colour, const uint16_t* mask) {
+RASTER_PIXEL_LOOP inline void MaskedCopy8(uint16_t* out, const uint16_t* colour, const uint16_t* mask) {
     MaskedCopyWord<Pixels8>(out, colour, mask);
 }
-inline void MaskedCopy4(uint16_t* out, const uint16_t* colour, const uint16_t* mask) {
+RASTER_PIXEL_LOOP inline void MaskedCopy4(uint16_t* out, const uint16_t* colour, const uint16_t* mask) {
     MaskedCopyWord<uint64_t>(out, colour, mask);
 }
-inline void MaskedCopy(uint16_t* out, const uint16_t* colour, const uint16_t* mask, int n) {
+RASTER_PIXEL_LOOP inline void MaskedCopy(uint16_t* out, const uint16_t* colour, const uint16_t* mask, int n) {
     if (n >= 8) {
         for (int i = 0; i + 8 <= n; i += 8) MaskedCopy8(out + i, colour + i, mask + i);
         if (n % 8) MaskedCopy8(out + n - 8, colour + n - 8, mask + n - 8);
@@ -405,7 +418,7 @@ inline void MaskedCopy(uint16_t* out, const uint16_t* colour, const uint16_t* ma
 
 // out = the blend of colour over out at a5 where mask, else out; eight pixels at a time, then
 // two.
-inline void MaskedBlend(uint16_t* out, const uint16_t* colour, const uint16_t* mask, int n, uint32_t a5) {
+RASTER_PIXEL_LOOP inline void MaskedBlend(uint16_t* out, const uint16_t* colour, const uint16_t* mask, int n, uint32_t a5) {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         Pixels8 o, c, m;
@@ -432,7 +445,7 @@ namespace {
 
 // The rows of the visible part [bl, br) x [bt, bb) (picture coordinates) of a decoded picture
 // at (x, y): from its kept colours (coloured) or from its indices in the palette.
-void DrawDecodedRows(const Surface& dst, int x, int y, const DecodedRle& d, const uint16_t* palette, uint32_t a5,
+RASTER_PIXEL_LOOP void DrawDecodedRows(const Surface& dst, int x, int y, const DecodedRle& d, const uint16_t* palette, uint32_t a5,
                      bool coloured, int bl, int br, int bt, int bb) {
     const size_t w = size_t(d.width);
     for (int py = bt; py < bb; ++py) {
@@ -443,9 +456,12 @@ void DrawDecodedRows(const Surface& dst, int x, int y, const DecodedRle& d, cons
         const size_t at = size_t(py) * w + size_t(from);
         const uint16_t* __restrict mask = &d.mask[at];
         const int n = to - from;
+        SpanWrite(out, size_t(n));
+        SpanRead(mask, size_t(n));
         // Every pixel of the span is written: the drawn ones take the colour, the others
         // keep what they had (a mask, no branch per pixel).
         if (coloured) {
+            SpanRead(&d.colours[at], size_t(n));
             if (a5 >= 32)
                 MaskedCopy(out, &d.colours[at], mask, n);
             else

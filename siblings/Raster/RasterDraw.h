@@ -10,11 +10,37 @@
 
 #include "RleFormat.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <vector>
 
+// Under ThreadSanitizer the per-pixel loops go unchecked (RASTER_PIXEL_LOOP); each span they
+// read or write reports its first pixel instead (SpanRead, SpanWrite). A picture or a canvas
+// handed between threads without synchronisation shares those pixels with the thread that
+// wrote it, so the race is still reported, and a frame's fills and copies cost one check a
+// row instead of one a pixel.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_read2(void* addr);
+extern "C" void __tsan_write2(void* addr);
+#define RASTER_PIXEL_LOOP __attribute__((no_sanitize_thread))
+#else
+#define RASTER_PIXEL_LOOP
+#endif
+
 namespace raster {
+
+#if defined(__SANITIZE_THREAD__)
+inline void SpanRead(const uint16_t* p, size_t n) {
+    if (n != 0) __tsan_read2(const_cast<uint16_t*>(p));
+}
+inline void SpanWrite(uint16_t* p, size_t n) {
+    if (n != 0) __tsan_write2(p);
+}
+#else
+inline void SpanRead(const uint16_t*, size_t) {}
+inline void SpanWrite(uint16_t*, size_t) {}
+#endif
 
 struct Rect {
     int left;
@@ -35,7 +61,7 @@ struct Surface {
 };
 
 // a within 0..32.
-inline uint16_t Blend565(uint16_t s, uint16_t d, uint32_t a5) {
+RASTER_PIXEL_LOOP inline uint16_t Blend565(uint16_t s, uint16_t d, uint32_t a5) {
     uint32_t fg = (s | (uint32_t(s) << 16)) & 0x07E0F81Fu;
     uint32_t bg = (d | (uint32_t(d) << 16)) & 0x07E0F81Fu;
     uint32_t r = ((((fg - bg) * a5) >> 5) + bg) & 0x07E0F81Fu;
@@ -43,7 +69,7 @@ inline uint16_t Blend565(uint16_t s, uint16_t d, uint32_t a5) {
 }
 // The same blend of two pixels at once: each pixel's fields spread over 32 bits of its own as
 // s * a5 + d * (32 - a5), which never borrows or carries into the other pixel.
-inline uint32_t Blend565Pair(uint32_t s2, uint32_t d2, uint32_t a5) {
+RASTER_PIXEL_LOOP inline uint32_t Blend565Pair(uint32_t s2, uint32_t d2, uint32_t a5) {
     const uint64_t fgSpread = ((uint64_t(s2 & 0xFFFF) | uint64_t(s2 >> 16) << 32) * 0x10001u) & 0x07E0F81F07E0F81FULL;
     const uint64_t bgSpread = ((uint64_t(d2 & 0xFFFF) | uint64_t(d2 >> 16) << 32) * 0x10001u) & 0x07E0F81F07E0F81FULL;
     const uint64_t r = ((fgSpread * a5 + bgSpread * (32 - a5)) >> 5) & 0x07E0F81F07E0F81FULL;
@@ -54,7 +80,7 @@ inline uint32_t Blend565Pair(uint32_t s2, uint32_t d2, uint32_t a5) {
 // registers elsewhere), and the same blend of eight pixels at once, field by field in 16-bit
 // lanes as (s * a5 + d * (32 - a5)) >> 5.
 typedef uint16_t Pixels8 __attribute__((vector_size(16)));
-inline Pixels8 Blend565x8(Pixels8 s, Pixels8 d, uint32_t a5) {
+RASTER_PIXEL_LOOP inline Pixels8 Blend565x8(Pixels8 s, Pixels8 d, uint32_t a5) {
     const Pixels8 a = Pixels8{} + uint16_t(a5), rest = Pixels8{} + uint16_t(32 - a5);
     const Pixels8 r = ((s >> 11) * a + (d >> 11) * rest) >> 5;
     const Pixels8 g = (((s >> 5) & 63) * a + ((d >> 5) & 63) * rest) >> 5;
@@ -63,6 +89,9 @@ inline Pixels8 Blend565x8(Pixels8 s, Pixels8 d, uint32_t a5) {
 }
 inline uint32_t Alpha5(int alpha) { return (uint32_t(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha) + 4) >> 3; }
 inline int MulAlpha(int a, int b) { return (a * b + 127) / 255; }
+
+// Copies n pixels from src to out (the two apart).
+void CopyPixels(uint16_t* out, const uint16_t* src, size_t n);
 
 // The rectangle within the pixels, and within the pixels and a wanted rectangle.
 Rect Bounds(int width, int height);

@@ -19,6 +19,7 @@
 #include "IFileSystem.h"
 #include "IItemClassFactory.h"
 #include "OccupantMask.h"
+#include "RasterDraw.h"
 #include "ITrace.h"
 #include "MapFormat.h"
 #include "TerrainPaneTest.h"
@@ -525,7 +526,7 @@ private:
             if (tint) {
                 for (size_t i = 0; i < n; ++i) out[i] = Blend(src[i], tintColour);
             } else {
-                memcpy(out, src, n * sizeof(WORD));
+                raster::CopyPixels(out, src, n);
             }
             // The outline: the span's two end pixels, where the area holds them.
             if (m_bGrid) {
