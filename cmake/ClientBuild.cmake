@@ -9,12 +9,10 @@ set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 # The compiler cache serves every clone of the tree, wherever it lies: ccache keys on paths
 # relative to the build folder (base folder = the tree, the working folder left out of the
 # key), and the tree's folder is mapped out of what the compiler writes (debug information,
-# __FILE__), so an object cached by one clone is exactly what another would compile. A miss
-# takes its list of headers from the compiler's own dependency file (depend mode) instead of a
-# separate preprocessor run: a fresh cache fills about 7% faster.
+# __FILE__), so an object cached by one clone is exactly what another would compile.
 foreach(lang C CXX)
   if(CMAKE_${lang}_COMPILER_LAUNCHER STREQUAL "ccache")
-    set(CMAKE_${lang}_COMPILER_LAUNCHER env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1 ccache)
+    set(CMAKE_${lang}_COMPILER_LAUNCHER env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ccache)
   endif()
   string(APPEND CMAKE_${lang}_FLAGS " -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
 endforeach()
