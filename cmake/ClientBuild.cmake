@@ -10,9 +10,15 @@ set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 # relative to the build folder (base folder = the tree, the working folder left out of the
 # key), and the tree's folder is mapped out of what the compiler writes (debug information,
 # __FILE__), so an object cached by one clone is exactly what another would compile.
+# ccache caches the test programs' compiles with a precompiled header (tests/CMakeLists.txt)
+# only when told that nothing it can't see matters: the macros and __TIME__ inside the
+# compiled header (no source uses __DATE__ or __TIME__), and the compiled header's being
+# written during the build, which ccache otherwise holds against every header. These settings
+# replace the user's own.
 foreach(lang C CXX)
   if(CMAKE_${lang}_COMPILER_LAUNCHER STREQUAL "ccache")
-    set(CMAKE_${lang}_COMPILER_LAUNCHER env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ccache)
+    set(CMAKE_${lang}_COMPILER_LAUNCHER env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ccache)
   endif()
   string(APPEND CMAKE_${lang}_FLAGS " -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
 endforeach()
@@ -107,6 +113,15 @@ function(client_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} platform client_gtest_main)
+  # GoogleTest's header comes precompiled, made once with client_gtest_main: parsing it costs
+  # a source 1.5 s of its compile. Where the compiled form doesn't fit a compile's options (a
+  # macro GoogleTest tests, defined differently), GCC silently parses the header's text
+  # instead: that is an error here, so that a suite which no longer fits shows. The sources
+  # that go without it: tests/CMakeLists.txt.
+  if(CLIENT_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM client_gtest_main)
+    target_compile_options(${name} PRIVATE -Werror=invalid-pch)
+  endif()
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
