@@ -10,9 +10,15 @@ set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 # relative to the build folder (base folder = the tree, the working folder left out of the
 # key), and the tree's folder is mapped out of what the compiler writes (debug information,
 # __FILE__), so an object cached by one clone is exactly what another would compile.
+# ccache caches the test programs' compiles with a precompiled header (tests/CMakeLists.txt)
+# only when told that nothing it can't see matters: the macros and __TIME__ inside the
+# compiled header (no source uses __DATE__ or __TIME__), and the compiled header's being
+# written during the build, which ccache otherwise holds against every header. These settings
+# replace the user's own.
 foreach(lang C CXX)
   if(CMAKE_${lang}_COMPILER_LAUNCHER STREQUAL "ccache")
-    set(CMAKE_${lang}_COMPILER_LAUNCHER env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ccache)
+    set(CMAKE_${lang}_COMPILER_LAUNCHER env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ccache)
   endif()
   string(APPEND CMAKE_${lang}_FLAGS " -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
 endforeach()
@@ -110,6 +116,15 @@ function(client_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} platform client_gtest_main)
+  # GoogleTest's header comes precompiled, made once with client_gtest_main: parsing it costs
+  # a source 1.5 s of its compile. Where the compiled form doesn't fit a compile's options (a
+  # macro GoogleTest tests, defined differently), GCC silently parses the header's text
+  # instead: that is an error here, so that a suite which no longer fits shows. The sources
+  # that go without it: tests/CMakeLists.txt.
+  if(CLIENT_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM client_gtest_main)
+    target_compile_options(${name} PRIVATE -Werror=invalid-pch)
+  endif()
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
@@ -130,4 +145,64 @@ function(client_test name)
       set_tests_properties(${name} PROPERTIES TIMEOUT 1200 ENVIRONMENT PLAT_HEADLESS=1)
     endif()
   endif()
+endfunction()
+
+# Windows builds (mingw-w64's GCC): <windows.h> costs a source over 2 s of its compile, most of
+# what a source of the client costs. Every target's C++ sources take it precompiled, compiled
+# once (client_windows_pch), the test programs with GoogleTest's header (tests/CMakeLists.txt).
+# Called once every target is known (CMakeLists.txt). A target or source with compile options
+# of its own (the fixture writers' -O2) goes without: the compiled header holds the options it
+# was made with. Where it does not fit a compile, GCC would silently parse the headers instead:
+# that is an error here.
+function(client_windows_pch)
+  if(NOT WIN32 OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    return()
+  endif()
+  add_library(client_windows_pch STATIC ${CMAKE_SOURCE_DIR}/platform/windows/system_headers.cpp)
+  target_precompile_headers(client_windows_pch PRIVATE <windows.h> <mmsystem.h> <tlhelp32.h>)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  set(targets "")
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(sub DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    get_property(own DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND dirs ${sub})
+    list(APPEND targets ${own})
+  endwhile()
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
+       OR t STREQUAL "client_windows_pch")
+      continue()
+    endif()
+    get_target_property(reuse ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(own_pch ${t} PRECOMPILE_HEADERS)
+    get_target_property(options ${t} COMPILE_OPTIONS)
+    get_target_property(sources ${t} SOURCES)
+    get_target_property(dir ${t} SOURCE_DIR)
+    # Every target starts with the tree's options (add_compile_options above).
+    get_property(tree_options DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY COMPILE_OPTIONS)
+    if(reuse OR own_pch OR NOT "${options}" STREQUAL "${tree_options}")
+      continue()
+    endif()
+    set(cxx OFF)
+    foreach(src ${sources})
+      if(src MATCHES "\\.(cpp|cc|cxx)$")
+        set(cxx ON)
+      endif()
+    endforeach()
+    if(NOT cxx)
+      continue()
+    endif()
+    target_precompile_headers(${t} REUSE_FROM client_windows_pch)
+    target_compile_options(${t} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Werror=invalid-pch>)
+    foreach(src ${sources})
+      get_filename_component(path ${src} ABSOLUTE BASE_DIR ${dir})
+      get_source_file_property(src_options ${path} TARGET_DIRECTORY ${t} COMPILE_OPTIONS)
+      get_source_file_property(src_flags ${path} TARGET_DIRECTORY ${t} COMPILE_FLAGS)
+      if(src_options OR src_flags)
+        set_source_files_properties(${path} TARGET_DIRECTORY ${t} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
