@@ -78,7 +78,7 @@ if(CLIENT_SANITIZE AND NOT WIN32)
   add_link_options(-fsanitize=address,undefined)
 endif()
 # ThreadSanitizer checks every load and store the compiler leaves in memory: at -O1 the
-# locals stay in registers, and the threaded suites run in a third less time than at -O0 (the
+# locals stay in registers, and the whole-client tests run in a quarter less time than at -O0 (the
 # sanitizer's own advice). Reports still name each frame's function, file and line.
 if(CLIENT_TSAN AND NOT WIN32)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1)
@@ -147,9 +147,10 @@ function(client_test name)
   endif()
 endfunction()
 
-# Windows builds (mingw-w64's GCC): <windows.h> costs a source over 2 s of its compile, most of
-# what a source of the client costs. Every target's C++ sources take it precompiled, compiled
-# once (client_windows_pch), the test programs with GoogleTest's header (tests/CMakeLists.txt).
+# Windows builds (mingw-w64's GCC): <windows.h> costs a source near a second of its compile,
+# half of what a source of the client costs. Every target's C++ sources take it precompiled,
+# compiled once (client_windows_pch), the test programs with GoogleTest's header
+# (tests/CMakeLists.txt).
 # Called once every target is known (CMakeLists.txt). A target or source with compile options
 # of its own (the fixture writers' -O2) goes without: the compiled header holds the options it
 # was made with. Where it does not fit a compile, GCC would silently parse the headers instead:
