@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test program of a Windows build (the build folder's test-executables.txt) under
 # Wine, inside one virtual display and one Wine prefix, WINE_JOBS programs at a time (default
-# 2), and prints "wine: N passed, N failed, N skipped". Arguments: the build folder.
+# 4: a program under Wine spends much of its time waiting on the Wine server, so four share two
+# cores in half the time two take), and prints "wine: N passed, N failed, N skipped". Arguments: the build folder.
 # Fails when the build folder or the list is missing, the list is empty, or any program does
 # not pass (see gtest-programs.sh).
 set -uo pipefail
@@ -16,6 +17,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 build=$(cd "$1" && pwd)
 wine_start "$build"
 status=0
-run_gtest_programs wine "$build/test-executables.txt" "$build/bin" "${WINE_JOBS:-2}" "$WINE" || status=1
+run_gtest_programs wine "$build/test-executables.txt" "$build/bin" "${WINE_JOBS:-4}" "$WINE" || status=1
 wine_stop
 exit $status
