@@ -87,12 +87,13 @@ stage() {
 }
 stage_times() {
   stage_end
-  local i
-  printf '%-50s %9s %11s\n' "stage times:" "wall" "processor"
+  local i w=12
+  for i in "${!STAGE_NAMES[@]}"; do [ ${#STAGE_NAMES[$i]} -le $w ] || w=${#STAGE_NAMES[$i]}; done
+  printf '%-*s %9s %11s\n' $((w + 2)) "stage times:" "wall" "processor"
   for i in "${!STAGE_NAMES[@]}"; do
-    printf '  %-48s %9s %11s\n' "${STAGE_NAMES[$i]}" "$(fmt_secs "${STAGE_SECS[$i]}")" "$(fmt_secs "${STAGE_CPU[$i]}")"
+    printf '  %-*s %9s %11s\n' $w "${STAGE_NAMES[$i]}" "$(fmt_secs "${STAGE_SECS[$i]}")" "$(fmt_secs "${STAGE_CPU[$i]}")"
   done
-  printf '  %-48s %9s %11s\n' "total" "$(fmt_secs $((SECONDS - SCRIPT_START)))" \
+  printf '  %-*s %9s %11s\n' $w "total" "$(fmt_secs $((SECONDS - SCRIPT_START)))" \
     "$(fmt_secs $(($(children_cpu) - SCRIPT_CPU0)))"
 }
 
