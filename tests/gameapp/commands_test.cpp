@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 using namespace gatest;
 
@@ -197,8 +198,21 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         PlatDisplayRefuseChanges(0);
-        const int modes[] = {1280, 1024, 32, 60, 800, 600, 16, 60, 1024, 768, 16, 60};
-        ASSERT_EQ(1, PlatDisplaySetModes(modes, 3, 0));
+        // The switcher goes back to the desktop mode it read when it was first used: the
+        // list's first mode when a test with this list came first, the display's own mode
+        // when the program's start-up tests did (a 24-bit screen under Wine). Both are
+        // in the list, so that the way back never depends on the order of the tests.
+        std::vector<int> modes = {1280, 1024, 32, 60, 800, 600, 16, 60, 1024, 768, 16, 60};
+        DEVMODEA desktop;
+        memset(&desktop, 0, sizeof desktop);
+        desktop.dmSize = sizeof desktop;
+        if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &desktop) &&
+            std::vector<int>(modes.begin(), modes.begin() + 4) !=
+                std::vector<int>{int(desktop.dmPelsWidth), int(desktop.dmPelsHeight), int(desktop.dmBitsPerPel),
+                                 int(desktop.dmDisplayFrequency)})
+            modes.insert(modes.end(), {int(desktop.dmPelsWidth), int(desktop.dmPelsHeight), int(desktop.dmBitsPerPel),
+                                       int(desktop.dmDisplayFrequency)});
+        ASSERT_EQ(1, PlatDisplaySetModes(modes.data(), int(modes.size() / 4), 0));
         g_Global.m_pUIManager = &m_ui;
     }
     void TearDown() override {
