@@ -2,7 +2,8 @@
 # Runs every test program of a Windows build (the build folder's test-executables.txt) under
 # Wine, inside one virtual display and one Wine prefix, WINE_JOBS programs at a time (default
 # 4: a program under Wine spends much of its time waiting on the Wine server, so four share two
-# cores in half the time two take), and prints "wine: N passed, N failed, N skipped". Arguments: the build folder.
+# cores in half the time two take), and prints "wine: N passed, N failed, N skipped".
+# Arguments: the build folder.
 # Fails when the build folder or the list is missing, the list is empty, or any program does
 # not pass (see gtest-programs.sh).
 set -uo pipefail

@@ -13,6 +13,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -206,12 +207,11 @@ protected:
         DEVMODEA desktop;
         memset(&desktop, 0, sizeof desktop);
         desktop.dmSize = sizeof desktop;
-        if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &desktop) &&
-            std::vector<int>(modes.begin(), modes.begin() + 4) !=
-                std::vector<int>{int(desktop.dmPelsWidth), int(desktop.dmPelsHeight), int(desktop.dmBitsPerPel),
-                                 int(desktop.dmDisplayFrequency)})
-            modes.insert(modes.end(), {int(desktop.dmPelsWidth), int(desktop.dmPelsHeight), int(desktop.dmBitsPerPel),
-                                       int(desktop.dmDisplayFrequency)});
+        if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &desktop)) {
+            const int own[] = {int(desktop.dmPelsWidth), int(desktop.dmPelsHeight), int(desktop.dmBitsPerPel),
+                               int(desktop.dmDisplayFrequency)};
+            if (!std::equal(own, own + 4, modes.begin())) modes.insert(modes.end(), own, own + 4);
+        }
         ASSERT_EQ(1, PlatDisplaySetModes(modes.data(), int(modes.size() / 4), 0));
         g_Global.m_pUIManager = &m_ui;
     }
