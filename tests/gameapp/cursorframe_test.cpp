@@ -11,8 +11,7 @@
 #include "CursorDrawer.h"
 #include "GameObjects.h"
 #include "IndependentChatWnd.h"
-#include "ModuleExports.h"
-#include "RasterTest.h"
+#include "RasterPresents.h"
 #include "RenderLock.h"
 #include "XCursor.h"
 #include "XDesktop.h"
@@ -31,21 +30,6 @@ const WORD kCfNextFrameMark = 0x5A5A;
 const WORD kCfShownMark = 0x3C3C;
 
 LRESULT CALLBACK CfWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
-
-// The canvas module's presents since the last reset, oldest first.
-std::vector<RasterPresentRecord> CfPresents() {
-    std::vector<RasterPresentRecord> out;
-    HMODULE raster = GetModuleHandleA("Raster.dll");
-    auto count = ModuleExport<PFN_RasterTestPresentCount>(raster, "RasterTestPresentCount");
-    auto get = ModuleExport<PFN_RasterTestPresentGet>(raster, "RasterTestPresentGet");
-    if (!count || !get) return out;
-    for (int i = 0, n = count(); i < n; ++i) {
-        RasterPresentRecord r;
-        memset(&r, 0, sizeof r);
-        if (get(i, &r)) out.push_back(r);
-    }
-    return out;
-}
 
 void CfFill(ICanvas* canvas, WORD colour) {
     IBitmap* surface = canvas->GetSurface();
@@ -93,7 +77,7 @@ protected:
         Chat()->SetIndependentStyle(1);
         ASSERT_EQ(1, Chat()->GetIndependentStyle());
         SetCursorThreadRunning(1);
-        if (auto reset = ModuleExport<PFN_RasterTestReset>(GetModuleHandleA("Raster.dll"), "RasterTestReset")) reset();
+        testsupport::ClearRasterRecords();
     }
     void TearDown() override {
         if (m_app) m_app->Close();  // the thread stopped first
@@ -140,10 +124,10 @@ TEST_F(CursorFrameTest, TheTickPresentsTheWholeFrameCanvasOnlyWithTheOutputOn) {
     MoveCursor(100, 100);
     for (const Case& c : cases) {
         m_app->m_cd.SetOutput(c.output);
-        if (auto reset = ModuleExport<PFN_RasterTestReset>(GetModuleHandleA("Raster.dll"), "RasterTestReset")) reset();
+        testsupport::ClearRasterRecords();
         ICanvas* frame = m_app->m_pDrawCanvas;
         RunFrames(1);
-        std::vector<RasterPresentRecord> presents = CfPresents();
+        std::vector<RasterPresentRecord> presents = testsupport::RasterPresents();
         ASSERT_EQ(c.presents, presents.size()) << c.name;
         if (c.presents) {
             EXPECT_EQ(frame, presents[0].canvas) << c.name;
@@ -186,7 +170,7 @@ TEST_F(CursorFrameTest, TheThreadKeepsOffTheNextDrawCanvasAfterAFrameWithTheCurs
     EXPECT_EQ(20 * 16, CfOtherPixels(shown, kCfShownMark));
     EXPECT_EQ(0, shown->GetSurface()->GetPixel(300, 200));
     g_RenderLock.Leave();
-    std::vector<RasterPresentRecord> presents = CfPresents();
+    std::vector<RasterPresentRecord> presents = testsupport::RasterPresents();
     ASSERT_FALSE(presents.empty());
     EXPECT_EQ(shown, presents.back().canvas);
     EXPECT_EQ(296, presents.back().dx);

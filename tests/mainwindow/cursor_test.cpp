@@ -11,8 +11,7 @@
 #include "GameObjects.h"
 #include "ICanvas.h"
 #include "MainWindowHooks.h"
-#include "ModuleExports.h"
-#include "RasterTest.h"
+#include "RasterPresents.h"
 #include "RenderLock.h"
 #include "Screenshot.h"
 #include "XCursor.h"
@@ -32,25 +31,6 @@ using mwtest::TestCanvas;
 namespace {
 
 LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
-
-// The canvas module's presents since its records were last emptied (RasterTestReset).
-std::vector<RasterPresentRecord> CanvasPresents() {
-    std::vector<RasterPresentRecord> out;
-    HMODULE raster = GetModuleHandleA("Raster.dll");
-    auto count = ModuleExport<PFN_RasterTestPresentCount>(raster, "RasterTestPresentCount");
-    auto get = ModuleExport<PFN_RasterTestPresentGet>(raster, "RasterTestPresentGet");
-    if (!count || !get) return out;
-    for (int i = 0, n = count(); i < n; ++i) {
-        RasterPresentRecord r;
-        memset(&r, 0, sizeof r);
-        if (get(i, &r)) out.push_back(r);
-    }
-    return out;
-}
-
-void ClearCanvasPresents() {
-    if (auto reset = ModuleExport<PFN_RasterTestReset>(GetModuleHandleA("Raster.dll"), "RasterTestReset")) reset();
-}
 
 HANDLE WINAPI RefuseThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -331,9 +311,9 @@ TEST_F(CursorTest, PresentCopiesTheWholeCanvasToTheWindowOnlyWithTheOutputOn) {
         g_Global.m_hWnd = c.window ? m_window : nullptr;
         m_drawer.SetOutput(c.output);
         ICanvas* canvas = c.clientType == 1 ? m_canvas->Get() : large.Get();
-        ClearCanvasPresents();
+        testsupport::ClearRasterRecords();
         m_drawer.Present(canvas);
-        std::vector<RasterPresentRecord> presents = CanvasPresents();
+        std::vector<RasterPresentRecord> presents = testsupport::RasterPresents();
         if (!c.width) {
             EXPECT_TRUE(presents.empty()) << c.name;
             continue;
@@ -367,10 +347,10 @@ TEST_F(CursorTest, ThreadStepPresentsTheUnionOfTheOldAndTheNewPlace) {
     MoveTo(100, 100);
     m_drawer.DrawOnCanvas(m_canvas->Get());
     for (const Case& c : cases) {
-        ClearCanvasPresents();
+        testsupport::ClearRasterRecords();
         MoveTo(c.x, c.y);
         m_drawer.Update();
-        std::vector<RasterPresentRecord> presents = CanvasPresents();
+        std::vector<RasterPresentRecord> presents = testsupport::RasterPresents();
         ASSERT_EQ(presents.size(), 1u) << c.x << "," << c.y;
         EXPECT_EQ(presents[0].canvas, m_canvas->Get());
         EXPECT_EQ(presents[0].dx, c.present.left) << c.x << "," << c.y;
@@ -381,12 +361,12 @@ TEST_F(CursorTest, ThreadStepPresentsTheUnionOfTheOldAndTheNewPlace) {
         EXPECT_EQ(presents[0].height, c.present.bottom - c.present.top) << c.x << "," << c.y;
     }
     // A cursor that does not move updates nothing; with the output off, nothing either.
-    ClearCanvasPresents();
+    testsupport::ClearRasterRecords();
     m_drawer.Update();
     m_drawer.SetOutput(0);
     MoveTo(400, 300);
     m_drawer.Update();
-    EXPECT_TRUE(CanvasPresents().empty());
+    EXPECT_TRUE(testsupport::RasterPresents().empty());
     m_drawer.SetOutput(1);
 }
 
@@ -407,11 +387,11 @@ TEST_F(CursorTest, AThreadThatCannotStartLeavesTheCursorToTheFrames) {
     RECT saved = m_drawer.GetSavedRect();
     EXPECT_TRUE(saved.right <= saved.left || saved.bottom <= saved.top);
     // Between frames nothing moves it.
-    ClearCanvasPresents();
+    testsupport::ClearRasterRecords();
     MoveTo(300, 200);
     m_drawer.Update();
     ExpectPatternWithCursorAt(100, 100, "no step between frames");
-    EXPECT_TRUE(CanvasPresents().empty());
+    EXPECT_TRUE(testsupport::RasterPresents().empty());
     // The next frame draws it at its new place.
     m_canvas->FillPattern();
     m_drawer.DrawOnCanvas(m_canvas->Get());
