@@ -2,6 +2,7 @@
 // file on Windows, the platform's ordinal table elsewhere) and by name. The encoding is
 // stb_image_write's baseline JPEG; the file goes through the platform's file functions.
 #include "ijl15.h"
+#include "Ijl15Test.h"
 
 #include "stb_write_impl.h"
 
@@ -26,7 +27,27 @@ struct JpegState {
 std::mutex g_stateLock;
 std::set<JpegState*> g_liveStates;
 
+// The test record of the last write (Ijl15Test.h), under the state lock.
+JpegWriteRecord g_lastWrite;
+int g_writeCount = 0;
+
 std::mutex& StateLock() { return g_stateLock; }
+
+void RecordWrite(const JpegCoreProperties& props, int mode, int result) {
+    std::lock_guard<std::mutex> g(StateLock());
+    memset(&g_lastWrite, 0, sizeof g_lastWrite);
+    g_lastWrite.props = props;
+    g_lastWrite.props.dibBytes = nullptr;
+    g_lastWrite.props.jpegFile = nullptr;
+    g_lastWrite.props.state = nullptr;
+    if (props.jpegFile) {
+        strncpy(g_lastWrite.file, props.jpegFile, sizeof g_lastWrite.file - 1);
+        g_lastWrite.file[sizeof g_lastWrite.file - 1] = '\0';
+    }
+    g_lastWrite.mode = mode;
+    g_lastWrite.result = result;
+    ++g_writeCount;
+}
 std::set<JpegState*>& LiveStates() { return g_liveStates; }
 
 bool IsLive(void* state) {
@@ -154,13 +175,27 @@ MODULE_EXPORT int JpegWrite(JpegCoreProperties* props, int mode) {
     if (!IsLive(props->state)) return JPEG_ERR_NOT_INITIALISED;
     if (mode != JPEG_WRITE_FILE_WHOLE_IMAGE) return JPEG_ERR_UNSUPPORTED;
     props->jpegBytesWritten = 0;
+    int r;
     try {
-        int r = WriteWholeImageToFile(props);
+        r = WriteWholeImageToFile(props);
         if (r == JPEG_OK) ++static_cast<JpegState*>(props->state)->writes;
-        return r;
     } catch (...) {
-        return JPEG_ERR_MEMORY;
+        r = JPEG_ERR_MEMORY;
     }
+    RecordWrite(*props, mode, r);
+    return r;
+}
+
+MODULE_EXPORT int JpegTestLastWrite(JpegWriteRecord* out) {
+    std::lock_guard<std::mutex> g(StateLock());
+    if (!out || !g_writeCount) return 0;
+    *out = g_lastWrite;
+    return 1;
+}
+
+MODULE_EXPORT int JpegTestWriteCount(void) {
+    std::lock_guard<std::mutex> g(StateLock());
+    return g_writeCount;
 }
 
 #if !defined(_WIN32)

@@ -116,6 +116,23 @@ TEST_F(InitGameTest, StartsEveryServiceAndModuleInOrder) {
     g_GameApp.Close();
 }
 
+HANDLE WINAPI RefuseCursorThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+
+TEST_F(InitGameTest, ACursorThreadThatCannotStartLeavesStartUpGoingWithTheFlagClear) {
+    g_pfnCreateCursorThread = RefuseCursorThread;
+    int started = Init();
+    g_pfnCreateCursorThread = CreateThread;
+    ASSERT_EQ(1, started);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(CursorThreadRunning());
+    // The drawer takes no canvas from the frames (nothing would draw on it between them).
+    g_GameApp.m_cd.SetCanvas(g_GameApp.m_pDrawCanvas);
+    EXPECT_EQ(nullptr, g_GameApp.m_cd.GetCanvas());
+}
+
 TEST_F(InitGameTest, FailingModuleStepShowsItsBoxAndEndsStartUp) {
     struct Case {
         const char* module;

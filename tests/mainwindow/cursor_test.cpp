@@ -11,12 +11,17 @@
 #include "GameObjects.h"
 #include "ICanvas.h"
 #include "MainWindowHooks.h"
+#include "RasterPresents.h"
 #include "RenderLock.h"
+#include "Screenshot.h"
 #include "XCursor.h"
 #include "XDesktop.h"
 #include "mainwindow_support.h"
+#include "test_paths.h"
 
 #include <string.h>
+
+#include <string>
 
 #include <vector>
 
@@ -26,6 +31,11 @@ using mwtest::TestCanvas;
 namespace {
 
 LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+HANDLE WINAPI RefuseThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
 
 class CursorTest : public ::testing::Test {
 protected:
@@ -69,6 +79,7 @@ protected:
         g_Global.m_nClientType = m_savedType;
         g_nWndActive = 0;
         SetCursorThreadRunning(1);
+        g_pfnCreateCursorThread = CreateThread;
         mwtest::RemoveHooks();
     }
     void MoveTo(int x, int y) {
@@ -280,6 +291,139 @@ TEST_F(CursorTest, ThreadRedrawsTheMovedCursorUntilShutDown) {
     StopCursorThread();
     EXPECT_TRUE(moved);
     ExpectPatternWithCursorAt(300, 200, "drawn by the thread");
+}
+
+TEST_F(CursorTest, PresentCopiesTheWholeCanvasToTheWindowOnlyWithTheOutputOn) {
+    struct Case {
+        const char* name;
+        int clientType, output;
+        bool window;
+        int width, height;  // the present expected; 0 x 0: none
+    } const cases[] = {
+        {"type 1", 1, 1, true, 800, 600},   {"type 2", 2, 1, true, 1024, 768},
+        {"output off", 1, 0, true, 0, 0},   {"output off, type 2", 2, 0, true, 0, 0},
+        {"no main window", 1, 1, false, 0, 0},
+    };
+    TestCanvas large(1024, 768);
+    ASSERT_NE(large.Get(), nullptr);
+    for (const Case& c : cases) {
+        g_Global.m_nClientType = c.clientType;
+        g_Global.m_hWnd = c.window ? m_window : nullptr;
+        m_drawer.SetOutput(c.output);
+        ICanvas* canvas = c.clientType == 1 ? m_canvas->Get() : large.Get();
+        testsupport::ClearRasterRecords();
+        m_drawer.Present(canvas);
+        std::vector<RasterPresentRecord> presents = testsupport::RasterPresents();
+        if (!c.width) {
+            EXPECT_TRUE(presents.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(presents.size(), 1u) << c.name;
+        EXPECT_EQ(presents[0].canvas, canvas) << c.name;
+        EXPECT_EQ(presents[0].dx, 0) << c.name;
+        EXPECT_EQ(presents[0].dy, 0) << c.name;
+        EXPECT_EQ(presents[0].sx, 0) << c.name;
+        EXPECT_EQ(presents[0].sy, 0) << c.name;
+        EXPECT_EQ(presents[0].width, c.width) << c.name;
+        EXPECT_EQ(presents[0].height, c.height) << c.name;
+    }
+    g_Global.m_hWnd = m_window;
+    m_drawer.SetOutput(1);
+}
+
+TEST_F(CursorTest, ThreadStepPresentsTheUnionOfTheOldAndTheNewPlace) {
+    // The cursor (20x16, tip at 3,2) is drawn into the frame at (100, 100): its rectangle is
+    // 96,97 - 118,115. Each step presents the bounding box of the rectangle it leaves and the
+    // one it goes to, at the same place on the window.
+    struct Case {
+        int x, y;
+        RECT present;
+    } const cases[] = {
+        {105, 103, {96, 97, 123, 118}},   // overlapping the old place
+        {300, 200, {101, 100, 318, 215}}, // apart: the box over both
+        {290, 190, {286, 187, 318, 215}}, // back up and left
+        {0, 0, {0, 0, 308, 205}},         // into the corner: the new rectangle clamped
+    };
+    MoveTo(100, 100);
+    m_drawer.DrawOnCanvas(m_canvas->Get());
+    for (const Case& c : cases) {
+        testsupport::ClearRasterRecords();
+        MoveTo(c.x, c.y);
+        m_drawer.Update();
+        std::vector<RasterPresentRecord> presents = testsupport::RasterPresents();
+        ASSERT_EQ(presents.size(), 1u) << c.x << "," << c.y;
+        EXPECT_EQ(presents[0].canvas, m_canvas->Get());
+        EXPECT_EQ(presents[0].dx, c.present.left) << c.x << "," << c.y;
+        EXPECT_EQ(presents[0].dy, c.present.top) << c.x << "," << c.y;
+        EXPECT_EQ(presents[0].sx, c.present.left) << c.x << "," << c.y;
+        EXPECT_EQ(presents[0].sy, c.present.top) << c.x << "," << c.y;
+        EXPECT_EQ(presents[0].width, c.present.right - c.present.left) << c.x << "," << c.y;
+        EXPECT_EQ(presents[0].height, c.present.bottom - c.present.top) << c.x << "," << c.y;
+    }
+    // A cursor that does not move updates nothing; with the output off, nothing either.
+    testsupport::ClearRasterRecords();
+    m_drawer.Update();
+    m_drawer.SetOutput(0);
+    MoveTo(400, 300);
+    m_drawer.Update();
+    EXPECT_TRUE(testsupport::RasterPresents().empty());
+    m_drawer.SetOutput(1);
+}
+
+TEST_F(CursorTest, AThreadThatCannotStartLeavesTheCursorToTheFrames) {
+    m_drawer.Reset();
+    ASSERT_EQ(m_drawer.Create(), 1);
+    g_pfnCreateCursorThread = RefuseThread;
+    EXPECT_EQ(StartCursorThread(&m_drawer), 0);
+    EXPECT_EQ(CursorThreadRunning(), 0);
+    m_drawer.SetFrameReady(1);
+
+    // The drawer takes no canvas; each frame still gets the cursor, with nothing saved under it.
+    m_drawer.SetCanvas(m_canvas->Get());
+    EXPECT_EQ(m_drawer.GetCanvas(), nullptr);
+    MoveTo(100, 100);
+    m_drawer.DrawOnCanvas(m_canvas->Get());
+    ExpectPatternWithCursorAt(100, 100, "the frame's cursor without the thread");
+    RECT saved = m_drawer.GetSavedRect();
+    EXPECT_TRUE(saved.right <= saved.left || saved.bottom <= saved.top);
+    // Between frames nothing moves it.
+    testsupport::ClearRasterRecords();
+    MoveTo(300, 200);
+    m_drawer.Update();
+    ExpectPatternWithCursorAt(100, 100, "no step between frames");
+    EXPECT_TRUE(testsupport::RasterPresents().empty());
+    // The next frame draws it at its new place.
+    m_canvas->FillPattern();
+    m_drawer.DrawOnCanvas(m_canvas->Get());
+    ExpectPatternWithCursorAt(300, 200, "the next frame's cursor");
+    StopCursorThread();  // nothing to join
+}
+
+TEST_F(CursorTest, ScreenshotOfTheFrontCanvasWhileTheThreadDrawsOnIt) {
+    testsupport::ScratchDir dir("mw_cursor_shot");
+    ICanvas* savedFront = g_Global.m_pFrontCanvas;
+    g_Global.m_pFrontCanvas = m_canvas->Get();
+    MoveTo(100, 100);
+    m_drawer.DrawOnCanvas(m_canvas->Get());
+    ASSERT_EQ(StartCursorThread(&m_drawer), 1);
+    const std::string file = dir.Path() + "\\shot.jpg";
+    for (int i = 1; i <= 6; ++i) {
+        int x = 100 + i * 41, y = 100 + i * 23;
+        MoveTo(x, y);  // the thread draws the cursor there while the picture is taken
+        EXPECT_EQ(SaveScreenshotJpeg(g_Global.m_pFrontCanvas, file.c_str(), 90), 1) << i;
+        bool drawn = false;
+        for (int wait = 0; wait < 4000 && !drawn; ++wait) {
+            g_RenderLock.Enter();
+            RECT rc = m_drawer.GetSavedRect();
+            g_RenderLock.Leave();
+            drawn = rc.left == x - 4 && rc.top == y - 3;
+            if (!drawn) Sleep(1);
+        }
+        EXPECT_TRUE(drawn) << i;
+    }
+    StopCursorThread();
+    ExpectPatternWithCursorAt(100 + 6 * 41, 100 + 6 * 23, "after the screenshots");
+    g_Global.m_pFrontCanvas = savedFront;
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 // The screenshot writer: a canvas of known pixels written through ijl15 and decoded again.
 #include <gtest/gtest.h>
 
+#include "GameObjects.h"
 #include "ICanvas.h"
+#include "Ijl15Test.h"
+#include "MainWindow.h"
+#include "ModuleExports.h"
 #include "Screenshot.h"
+#include "platform_ext.h"
 #include "mainwindow_support.h"
 #include "test_paths.h"
 
 #include <stb_image.h>
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
@@ -127,6 +133,56 @@ TEST(Screenshot, RefusesWhatItCannotWrite) {
     ASSERT_NE(bare.Get(), nullptr);
     bare.Get()->SetSurface(nullptr);
     EXPECT_EQ(SaveScreenshotJpeg(bare.Get(), (dir.Path() + "\\b.jpg").c_str(), 90), 0);
+}
+
+TEST(Screenshot, PrintScreenAsksTheLibraryFor411AtQuality90) {
+    testsupport::ScratchDir dir("mw_shot_call");
+    ASSERT_TRUE(CreateDirectoryA((dir.Path() + "\\Screenshots").c_str(), nullptr));
+    char savedRoot[GLOBAL_ROOT_DIR_CAP];
+    memcpy(savedRoot, g_Global.m_szRootDir, sizeof(savedRoot));
+    ICanvas* savedFront = g_Global.m_pFrontCanvas;
+    strncpy(g_Global.m_szRootDir, dir.Path().c_str(), GLOBAL_ROOT_DIR_CAP - 1);
+    PlatClockSetManual(1, 1000);
+    PlatClockSetLocalTime(2026, 11, 3, 28, 21, 9, 58, 0);
+    HMODULE jpeg = LoadLibraryA("ijl15.dll");  // the library the screenshot loads, kept while we read it
+    ASSERT_NE(jpeg, nullptr);
+    auto lastWrite = ModuleExport<PFN_JpegTestLastWrite>(jpeg, "JpegTestLastWrite");
+    auto writeCount = ModuleExport<PFN_JpegTestWriteCount>(jpeg, "JpegTestWriteCount");
+    ASSERT_TRUE(lastWrite && writeCount);
+
+    struct Size {
+        int w, h;
+    } const sizes[] = {{800, 600}, {1024, 768}};
+    for (const Size& s : sizes) {
+        TestCanvas canvas(s.w, s.h);
+        ASSERT_NE(canvas.Get(), nullptr);
+        canvas.FillPattern();
+        g_Global.m_pFrontCanvas = canvas.Get();
+        int before = writeCount();
+        ASSERT_EQ(TakeScreenshot(nullptr), 1) << s.w;
+        ASSERT_EQ(writeCount(), before + 1) << s.w;
+        JpegWriteRecord call;
+        memset(&call, 0, sizeof call);
+        ASSERT_EQ(lastWrite(&call), 1);
+        EXPECT_EQ(call.result, JPEG_OK);
+        EXPECT_EQ(call.mode, 8);  // the whole picture to the file
+        EXPECT_EQ(std::string(call.file), dir.Path() + "\\Screenshots\\screen_1128210958.jpg");
+        EXPECT_EQ(call.props.dibWidth, s.w);
+        EXPECT_EQ(call.props.dibHeight, s.h);  // positive: the top row first
+        EXPECT_EQ(call.props.dibChannels, 3);
+        EXPECT_EQ(call.props.dibColour, 2);  // blue, green, red
+        EXPECT_EQ(call.props.dibPadBytes, 0);  // 2400 and 3072 bytes a row: whole 32-bit words
+        EXPECT_EQ(call.props.jpegWidth, s.w);
+        EXPECT_EQ(call.props.jpegHeight, s.h);
+        EXPECT_EQ(call.props.jpegChannels, 3);
+        EXPECT_EQ(call.props.jpegColour, 3);       // YCbCr
+        EXPECT_EQ(call.props.jpegSubsampling, 1);  // 4:1:1
+        EXPECT_EQ(call.props.jpegQuality, 90);
+    }
+    FreeLibrary(jpeg);
+    PlatClockSetManual(0, 0);
+    g_Global.m_pFrontCanvas = savedFront;
+    memcpy(g_Global.m_szRootDir, savedRoot, sizeof(savedRoot));
 }
 
 }  // namespace

@@ -422,10 +422,17 @@ TEST(MainWindowScreenshot, WritesIntoScreenshotsAndTellsTheChatOnlyOnSuccess) {
     EXPECT_EQ(TakeScreenshot(&chat), 0);
     EXPECT_TRUE(chat.lines.empty());
 
-    // The folder is made when missing, the file named by the local time.
+    // Without the Screenshots folder the write fails: no notice, and no folder is made.
     g_Global.m_pFrontCanvas = canvas.Get();
+    std::string folder = dir.Path() + "\\Screenshots";
+    std::string file = folder + "\\screen_0304050607.jpg";
+    EXPECT_EQ(TakeScreenshot(&chat), 0);
+    EXPECT_TRUE(chat.lines.empty());
+    EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // With the folder there (as an installation lays it out), the file named by the local time.
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
     EXPECT_EQ(TakeScreenshot(&chat), 1);
-    std::string file = dir.Path() + "\\Screenshots\\screen_0304050607.jpg";
     std::string bytes;
     EXPECT_TRUE(testsupport::ReadFileBytes(file, &bytes));
     ASSERT_EQ(chat.lines.size(), 1u);

@@ -47,6 +47,24 @@ TEST(DemoHostFiles, WritersRefuseBadSizesAndKeepRowOrder) {
     EXPECT_EQ(tga[21], 0x80);
 }
 
+TEST(DemoHostFiles, TheScreenshotsFolderIsLaidOutOnEveryRun) {
+    ScratchDir dir("demo_host_shots");
+    const std::string folder = dir.Path() + "\\Screenshots";
+    std::string error;
+    for (int run = 0; run < 2; ++run) {  // the second run finds the folder there
+        ASSERT_TRUE(demogen::WriteHostFiles(dir.Path(), &error)) << error << " run " << run;
+        DWORD attributes = GetFileAttributesA(folder.c_str());
+        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << run;
+        EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY) << run;
+    }
+    // A file where the folder belongs is not taken for it.
+    ScratchDir blocked("demo_host_shots_blocked");
+    ASSERT_TRUE(testsupport::WriteFileBytes(blocked.Path() + "\\Screenshots", "x"));
+    error.clear();
+    EXPECT_FALSE(demogen::WriteHostFiles(blocked.Path(), &error));
+    EXPECT_EQ(error, "cannot make " + blocked.Path() + "\\Screenshots");
+}
+
 TEST(DemoHostFiles, SettingsAreKept) {
     ScratchDir dir("demo_host_ini");
     ASSERT_TRUE(testsupport::WriteFileBytes(dir.Path() + "\\config.ini", "[Option]\r\nClientType=2\r\n"));

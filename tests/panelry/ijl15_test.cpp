@@ -1,7 +1,8 @@
-// The JPEG library as the client's screenshot uses it: loaded by file name, its operations
-// looked up by ordinal, a 24-bit BGR buffer (row 0 first, rows padded as the client computes)
-// written at quality 90, decoded again here and compared: size, colours and row order. Then
-// the record's checks and the library's refusals.
+// The JPEG library: loaded by file name, its operations looked up by ordinal, a 24-bit BGR
+// buffer (row 0 first, rows padded to whole 32-bit words) written at quality 90, decoded again
+// here and compared: size, colours and row order. Then the record's checks and the library's
+// refusals. The client's own call (its record's fields) is checked in the main-window suite,
+// on the library's record of the last write.
 #include "win32.h"
 
 #include "ijl15.h"
@@ -49,8 +50,8 @@ protected:
         return ModuleExport<F>(m_lib, MAKEINTRESOURCEA(ordinal));
     }
 
-    // The client's screenshot of RGB565 rows: the 24-bit BGR buffer and the record's fields.
-    int SaveLikeTheClient(const std::vector<WORD>& pixels, int w, int h, const char* file, int quality) {
+    // A picture of RGB565 rows written as a 24-bit BGR buffer with a record filled field by field.
+    int SaveRgb565Picture(const std::vector<WORD>& pixels, int w, int h, const char* file, int quality) {
         std::vector<BYTE> buffer(size_t(w) * size_t(h) * 3);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -124,7 +125,7 @@ TEST_F(JpegTest, AScreenshotDecodesToThePictureTopRowFirst) {
         for (int y = 0; y < s.h; ++y)
             for (int x = 0; x < s.w; ++x) pixels[size_t(y) * size_t(s.w) + size_t(x)] = BlockColour(x, y, s.w, s.h);
         const char* file = "Screenshots\\screen_0102030405.jpg";
-        ASSERT_EQ(JPEG_OK, SaveLikeTheClient(pixels, s.w, s.h, file, 90)) << s.w;
+        ASSERT_EQ(JPEG_OK, SaveRgb565Picture(pixels, s.w, s.h, file, 90)) << s.w;
         int w = 0, h = 0;
         std::vector<unsigned char> rgb;
         ASSERT_TRUE(Decode(file, &w, &h, &rgb)) << s.w;

@@ -14,6 +14,7 @@ namespace demogen {
 const char* const kFlagsBitmapPath = "Data\\res\\flags.bmp";
 const char* const kChatBackPath = "Data\\Pic\\Chat\\ChatBk.bmp";
 const char* const kHandCursorPath = "Data\\Pic\\Cursor\\Hand.tga";
+const char* const kScreenshotsFolder = "Screenshots";
 
 namespace {
 
@@ -158,9 +159,19 @@ bool WriteHostFiles(const std::string& root, std::string* error) {
     std::vector<uint8_t> flags = Bmp24(64, 32, FlagsPixels(64, 32));
     std::vector<uint8_t> chat = Bmp24(290, 559, ChatBackPixels(290, 559));
     std::vector<uint8_t> hand = Tga32(32, 32, HandPixels(32, 32));
-    return SaveFile(root, kFlagsBitmapPath, flags.data(), flags.size(), error) &&
-           SaveFile(root, kChatBackPath, chat.data(), chat.size(), error) &&
-           SaveFile(root, kHandCursorPath, hand.data(), hand.size(), error);
+    if (!SaveFile(root, kFlagsBitmapPath, flags.data(), flags.size(), error) ||
+        !SaveFile(root, kChatBackPath, chat.data(), chat.size(), error) ||
+        !SaveFile(root, kHandCursorPath, hand.data(), hand.size(), error))
+        return false;
+    std::string shots = JoinPath(root, kScreenshotsFolder);
+    if (!CreateDirectoryA(shots.c_str(), nullptr)) {
+        DWORD attributes = GetFileAttributesA(shots.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            if (error) *error = "cannot make " + shots;
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace demogen

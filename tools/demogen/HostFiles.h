@@ -14,6 +14,7 @@ namespace demogen {
 extern const char* const kFlagsBitmapPath;  // Data\res\flags.bmp
 extern const char* const kChatBackPath;     // Data\Pic\Chat\ChatBk.bmp
 extern const char* const kHandCursorPath;   // Data\Pic\Cursor\Hand.tga
+extern const char* const kScreenshotsFolder;  // Screenshots: where Print Screen writes
 
 // A bottom-up 24-bit .bmp of width x height from top-down 0xRRGGBB pixels.
 std::vector<uint8_t> Bmp24(int width, int height, const std::vector<uint32_t>& rgb);
@@ -24,7 +25,9 @@ std::vector<uint8_t> Tga32(int width, int height, const std::vector<uint32_t>& a
 std::string DemoConfigIni();
 
 // Writes config.ini (only when there is none yet: a player's settings are kept) and the host's
-// pictures under root. False with *error set when a file cannot be written.
+// pictures under root, and lays out the (empty) Screenshots folder, as an installation does:
+// the client writes its screenshots there but does not make it. False with *error set when a
+// file or the folder cannot be made.
 bool WriteHostFiles(const std::string& root, std::string* error);
 
 }  // namespace demogen

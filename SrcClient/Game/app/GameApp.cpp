@@ -394,10 +394,14 @@ int CGameApp::Tick() {
                 ProfileEnd();
 
                 g_RenderLock.Enter();
-                if (!chat->IsInIndependentChat()) {
-                    m_cd.SetCanvas(m_pDrawCanvas);
+                // The drawer always holds the canvas presented now, never the one the next frame
+                // is drawn into; with the cursor in the chat window the frame has no cursor, so
+                // nothing is saved under it.
+                m_cd.SetCanvas(m_pDrawCanvas);
+                if (!chat->IsInIndependentChat())
                     m_cd.DrawOnCanvas(m_pDrawCanvas);
-                }
+                else
+                    m_cd.ForgetSaved();
                 ProfileBegin("UpdateToScreen");
                 chat->Present();
                 m_cd.Present(m_pDrawCanvas);

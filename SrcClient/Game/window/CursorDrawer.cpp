@@ -17,6 +17,8 @@ bool RectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 }  // namespace
 
+PFN_CreateCursorThread g_pfnCreateCursorThread = CreateThread;
+
 void GetClientAreaSize(int* width, int* height) {
     if (g_Global.m_nClientType == 1) {
         *width = 800;
@@ -202,7 +204,7 @@ int StartCursorThread(CCursorDrawer* drawer) {
     if (g_hCursorThread) return 1;
     SetCursorThreadRunning(1);
     DWORD id = 0;
-    HANDLE thread = CreateThread(nullptr, 0, CursorThreadProc, drawer, 0, &id);
+    HANDLE thread = g_pfnCreateCursorThread(nullptr, 0, CursorThreadProc, drawer, 0, &id);
     if (!thread) {
         SetCursorThreadRunning(0);
         return 0;

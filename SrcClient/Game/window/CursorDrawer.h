@@ -45,6 +45,8 @@ public:
     void SetFrameReady(int ready) { m_nFrameReady = ready; }
     // Whether a first frame was drawn (any thread may ask).
     int IsFrameReady() const { return m_nFrameReady; }
+    // Empties the saved rectangle: the canvas holds no cursor whose cover the save-under keeps.
+    void ForgetSaved() { m_rcSaved = RECT{0, 0, 0, 0}; }
     // Copies the whole canvas to the main window when the output switch is on.
     void Present(ICanvas* canvas);
     // Releases the save-under bitmap and clears every field (output back on).
@@ -74,6 +76,11 @@ void GetClientAreaSize(int* width, int* height);
 
 // The thread function: the parameter is the application object's cursor drawer.
 DWORD WINAPI CursorThreadProc(LPVOID drawer);
+
+// Makes the cursor thread: CreateThread, unless a test puts in one that fails.
+typedef HANDLE(WINAPI* PFN_CreateCursorThread)(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
+                                               LPTHREAD_START_ROUTINE proc, LPVOID param, DWORD flags, LPDWORD id);
+extern PFN_CreateCursorThread g_pfnCreateCursorThread;
 
 // Starts the cursor thread over the drawer at time-critical priority; when it cannot be
 // created the running flag is cleared (the cursor is then drawn only into the frames). 1 when

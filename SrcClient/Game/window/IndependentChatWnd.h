@@ -1,7 +1,8 @@
 // The independent chat window: a second top-level popup docked to the left edge of the game
 // window, into which the user interface's three chat windows move in the independent chat
 // style, and CSysWindow, the small wrapper of a native popup window it uses. One process-wide
-// instance, made on first use (GetIndependentChatWnd). Main thread only.
+// instance, made on first use (GetIndependentChatWnd). Main thread only, but for the in-chat
+// and style flags, which the cursor thread reads.
 #ifndef CLIENT_GAME_SHELL_INDEPENDENTCHATWND_H
 #define CLIENT_GAME_SHELL_INDEPENDENTCHATWND_H
 
@@ -9,6 +10,7 @@
 #include "MainWindowRes.h"
 #include "win32.h"
 
+#include <atomic>
 #include <map>
 
 struct ICanvas;
@@ -106,8 +108,9 @@ public:
     CSysWindow m_Window;
     ICanvas* m_pFrontCanvas;
     ICanvas* m_pBackCanvas;
-    unsigned char m_bInChat;
-    unsigned char m_bIndependent;
+    // Read by the cursor thread (through the main window's hooks), written by the main thread.
+    std::atomic<unsigned char> m_bInChat;
+    std::atomic<unsigned char> m_bIndependent;
     int m_nDisabled;
     unsigned char m_bHidden;
     std::map<int, Layout> m_Layout;

@@ -328,7 +328,6 @@ int TakeScreenshot(IChatClient* chat) {
     if (!FormatFits(file, sizeof(file), "%s\\screen_%02d%02d%02d%02d%02d.jpg", folder, now.wMonth, now.wDay,
                     now.wHour, now.wMinute, now.wSecond))
         return 0;
-    CreateDirectoryA(folder, nullptr);
     if (!SaveScreenshotJpeg(g_Global.m_pFrontCanvas, file, 90)) return 0;
     if (chat) {
         char notice[256];

@@ -49,9 +49,9 @@ INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 // Print Screen: writes the front canvas to "<root>\Screenshots\screen_MMDDhhmmss.jpg" and,
 // when that worked and the chat client is there (chat may be null), shows
-// "屏幕已保存至<file>" in the chat as a system line. Creates the Screenshots folder when it
-// is missing; a path longer than 259 characters is refused. Answers 1 when the file was
-// written.
+// "屏幕已保存至<file>" in the chat as a system line. The Screenshots folder is the
+// installation's: when it is missing the write fails. A path longer than 259 characters is
+// refused. Answers 1 when the file was written.
 int TakeScreenshot(IChatClient* chat);
 
 // The handler of the caption buttons' commands: 0 minimise, 1 maximise, 2 close, sent to the

@@ -1,6 +1,7 @@
 #include "Screenshot.h"
 
 #include "ICanvas.h"
+#include "RenderLock.h"
 #include "ijl15.h"
 
 #include <stdlib.h>
@@ -49,16 +50,31 @@ int SaveScreenshotJpeg(ICanvas* canvas, const char* fileName, int quality) {
     JpegLibrary lib;
     if (!BindJpegLibrary(&lib)) return 0;
 
-    size_t rowBytes = (size_t)width * 3;
-    BYTE* buffer = static_cast<BYTE*>(malloc(rowBytes * (size_t)height));
-    if (!buffer) return 0;
+    // The cursor thread draws onto the canvas last presented: its pixels are copied as they
+    // stand under the render lock, and converted and encoded after it.
+    size_t pixelCount = (size_t)width * (size_t)height;
+    WORD* pixels = static_cast<WORD*>(malloc(pixelCount * sizeof(WORD)));
+    if (!pixels) return 0;
+    g_RenderLock.Enter();
     for (int y = 0; y < height; ++y) {
         const WORD* row = canvas->GetRow(y);
+        WORD* copy = pixels + (size_t)width * (size_t)y;
         if (row)
-            Rgb565RowToBgr(row, width, buffer + rowBytes * (size_t)y);
+            memcpy(copy, row, (size_t)width * sizeof(WORD));
         else
-            memset(buffer + rowBytes * (size_t)y, 0, rowBytes);
+            memset(copy, 0, (size_t)width * sizeof(WORD));
     }
+    g_RenderLock.Leave();
+
+    size_t rowBytes = (size_t)width * 3;
+    BYTE* buffer = static_cast<BYTE*>(malloc(rowBytes * (size_t)height));
+    if (!buffer) {
+        free(pixels);
+        return 0;
+    }
+    for (int y = 0; y < height; ++y)
+        Rgb565RowToBgr(pixels + (size_t)width * (size_t)y, width, buffer + rowBytes * (size_t)y);
+    free(pixels);
 
     JpegCoreProperties props;
     memset(&props, 0, sizeof(props));

@@ -9,7 +9,9 @@ struct ICanvas;
 
 // Writes the canvas to the file (Windows-form path) at the quality (the host passes 90).
 // 1 written, 0 failed (no canvas, no surface, no library, a library failure or an unwritable
-// file). Every buffer and library record is freed on every path.
+// file). The canvas's pixels are copied under the render lock (the cursor thread draws onto
+// the canvas last presented); the encoding runs after it. Every buffer and library record is
+// freed on every path.
 int SaveScreenshotJpeg(ICanvas* canvas, const char* fileName, int quality);
 
 // Converts one row of RGB565 pixels to blue, green, red bytes, each field widened with its
