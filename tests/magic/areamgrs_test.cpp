@@ -15,6 +15,7 @@
 #include "GameObjects.h"
 #include "IMapView.h"
 #include "CreatureViewHarness.h"
+#include "ForwardingMapView.h"
 #include "StandInHub.h"
 #include "ViewCoreState.h"
 #include "ViewHelpers.h"
@@ -88,9 +89,9 @@ const EffectStepInfo* AsStep(const MagicRainRecord* r) { return reinterpret_cast
 // The map view a test hands the library instead of the real one: it answers an empty cell for
 // every tile off the map (as a map view that does not bound its cell table might) and records
 // the tiles items are placed at; everything else is the real map view's.
-class LooseCellsMap final : public IMapView {
+class LooseCellsMap final : public magictest::ForwardingMapView {
 public:
-    explicit LooseCellsMap(IMapView* map) : m_map(map) { memset(&m_blank, 0, sizeof m_blank); }
+    explicit LooseCellsMap(IMapView* map) : ForwardingMapView(map) { memset(&m_blank, 0, sizeof m_blank); }
     int AddItem(const POINT* tile, CItemObj* item, int mode) override {
         if (tile) placed.push_back(*tile);
         return m_map->AddItem(tile, item, mode);
@@ -99,36 +100,10 @@ public:
         MapCell* cell = m_map->GetCell(tile);
         return cell ? cell : &m_blank;
     }
-    int MoveItem(const POINT* from, const POINT* to, CItemObj* item, int mode) override {
-        return m_map->MoveItem(from, to, item, mode);
-    }
-    int RemoveItem(const POINT* tile, CItemObj* item, int mode) override { return m_map->RemoveItem(tile, item, mode); }
-#define LOOSE_FORWARD(name) \
-    int name() override { return m_map->name(); }
-    LOOSE_FORWARD(Reserved3) LOOSE_FORWARD(Reserved4) LOOSE_FORWARD(Reserved5) LOOSE_FORWARD(Reserved6)
-    LOOSE_FORWARD(Reserved7) LOOSE_FORWARD(Reserved8) LOOSE_FORWARD(Reserved9) LOOSE_FORWARD(Reserved10)
-    LOOSE_FORWARD(Reserved11) LOOSE_FORWARD(GetViewOriginX) LOOSE_FORWARD(GetViewOriginY) LOOSE_FORWARD(Reserved15)
-    LOOSE_FORWARD(Reserved16) LOOSE_FORWARD(Reserved19) LOOSE_FORWARD(Reserved25) LOOSE_FORWARD(Reserved30)
-    LOOSE_FORWARD(Reserved31) LOOSE_FORWARD(Reserved32) LOOSE_FORWARD(Reserved33) LOOSE_FORWARD(Reserved34)
-    LOOSE_FORWARD(Reserved35) LOOSE_FORWARD(Reserved36) LOOSE_FORWARD(Reserved37)
-#undef LOOSE_FORWARD
-    RECT GetViewRect() override { return m_map->GetViewRect(); }
-    void ScrollToCenter(int x, int y) override { m_map->ScrollToCenter(x, y); }
-    void Draw(ICanvas* canvas, ITTFont* font) override { m_map->Draw(canvas, font); }
-    void ScreenToTile(const POINT* point, POINT* tile) override { m_map->ScreenToTile(point, tile); }
-    void TileToScreen(const POINT* tile, POINT* point) override { m_map->TileToScreen(tile, point); }
-    void PixelToTile(const POINT* pixel, POINT* tile) override { m_map->PixelToTile(pixel, tile); }
-    void TileToPixel(const POINT* tile, POINT* pixel) override { m_map->TileToPixel(tile, pixel); }
-    int IsTileValid(const POINT* tile) override { return m_map->IsTileValid(tile); }
-    void SetDisplayFlags(int set, int clear, IBitmap* bitmap) override { m_map->SetDisplayFlags(set, clear, bitmap); }
-    int GetDisplayFlag(int bit) override { return m_map->GetDisplayFlag(bit); }
-    void Release() override {}
-    void OnF9(int pressed) override { m_map->OnF9(pressed); }
 
     std::vector<POINT> placed;
 
 private:
-    IMapView* m_map;
     MapCell m_blank;
 };
 
@@ -527,6 +502,51 @@ TEST_F(AreaMgrTest, MultiUnitStoppedBeforeItsStartNeverSpawns) {
         Tick(100);
     }
     EXPECT_TRUE(RunUntilUnlisted(owner, 100, 2000));
+}
+
+// A hit queued at 0 ms on a shower that starts at 1000 ms; the caster's next attack stops its
+// managers at 500 ms: the hit shows then, not when the manager is destroyed 5000 ms later.
+TEST_F(AreaMgrTest, AShowerStoppedBeforeItsStartShowsItsWaitingHitsAtTheStop) {
+    MagicRainRecord unit = Unit();
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind == 0 ? "falling units" : "copies of the caster");
+        TestView* owner = Caster(POINT{5, 5});
+        TestView* target = NewView(1, POINT{12, 12});
+        CMagicMgrShower* manager = nullptr;
+        int created = 0;
+        if (kind == 0) {
+            CMagicMgrMultiUnit::Params block = {10, 10, 3, 100, -1, AsStep(&unit)};
+            CMagicMgrMultiUnit* units = Configure(new CMagicMgrMultiUnit(), owner);
+            units->SetDelay(1000);
+            created = units->Create(&block, int(sizeof block));
+            manager = units;
+        } else {
+            CMagicMgrWanJian::Params block = {5, 5, 100, -1};
+            CMagicMgrWanJian* copies = Configure(new CMagicMgrWanJian(), owner);
+            copies->SetDelay(1000);
+            created = copies->Create(&block, int(sizeof block));
+            manager = copies;
+        }
+        ASSERT_EQ(1, created);
+        owner->AddMagicMgr(manager);
+        manager->AddHit(target, 1, 7);
+        Tick(500);
+        EXPECT_TRUE(target->beHits.empty()) << "the hit waits for the start";
+        owner->StopAllMagicMgrs();
+        ASSERT_EQ(1u, target->beHits.size()) << "shown at the stop";
+        EXPECT_EQ(7, target->beHits[0].value);
+        EXPECT_EQ(owner, target->beHits[0].attacker);
+        EXPECT_EQ(0, owner->MagicMgrCount());
+        EXPECT_FALSE(manager->IsStarted());
+        EXPECT_EQ(MAGICMGR_DESTROY_DELAY, Interval(manager, MAGICMGR_TIMER_DESTROY));
+        // It never starts, spawns nothing more and shows nothing twice; it is gone at 5500 ms.
+        for (int t = 500; t < 5500; t += 100) {
+            EXPECT_TRUE(ItemsIn(RECT{0, 0, 20, 20}).empty()) << t;
+            Tick(100);
+        }
+        EXPECT_EQ(1u, target->beHits.size());
+        EXPECT_EQ(0, LiveTimers());
+    }
 }
 
 TEST_F(AreaMgrTest, MultiUnitWhoseUnitCannotLoadStopsSpawningOnly) {
