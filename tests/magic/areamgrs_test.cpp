@@ -27,6 +27,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -561,6 +562,150 @@ TEST_F(AreaMgrTest, MultiUnitWhoseUnitCannotLoadStopsSpawningOnly) {
     EXPECT_EQ(1, owner->MagicMgrCount());
     manager->Stop();
     EXPECT_TRUE(RunUntilUnlisted(owner, 100, 6000));
+}
+
+// ---- destruction with a timer pending -----------------------------------------------------------
+
+// Managers and sprites destroyed at each point of their lives: with their start still to
+// come, started, stopped with their end to come, and sprites placed, mid-play or looping.
+// Destruction takes every timer of the thing off the axis; whatever it let loose plays out by
+// itself, and the axis is empty afterwards (a timer left behind would call freed memory).
+TEST_F(AreaMgrTest, DestroyedAtAnyPointOfItsLifeNothingStaysOnTheAxis) {
+    TestView* owner = Caster(POINT{5, 5});
+    TestView* target = NewView(1, POINT{12, 12});
+    MagicRainRecord unit = Unit();
+    MagicSingleDirRecord run = Projectile(POINT{10, 10});
+    MagicLoopRecord explode = Explode();
+    // The points of a life: the ms at which it is started (Play; -1: never), stopped (-1:
+    // never) and destroyed; a sprite is placed and put on the axis at 0 ms.
+    struct Point {
+        const char* what;
+        int playAt, stopAt, destroyAt;
+        bool looping;  // sprites: kept looping
+    };
+    const Point managerPoints[] = {
+        {"its start to come", -1, -1, 500, false},
+        {"just started", 0, -1, 0, false},
+        {"started, mid-play", 0, -1, 250, false},
+        {"stopped, its end to come", 0, 100, 300, false},
+        {"stopped before its start", -1, 100, 300, false},
+    };
+    const Point spritePoints[] = {
+        {"placed, before its first frame", 0, -1, 0, false},
+        {"mid-play", 0, -1, 150, false},
+        {"looping", 0, -1, 900, true},
+    };
+    // The managers, made as the creation functions do, with a start 1000 ms away.
+    struct ManagerKind {
+        const char* name;
+        std::function<CMagicMgr*()> make;
+    };
+    const ManagerKind managers[] = {
+        {"falling units",
+         [&]() -> CMagicMgr* {
+             CMagicMgrMultiUnit::Params block = {10, 10, 3, 100, -1, AsStep(&unit)};
+             CMagicMgrMultiUnit* m = Configure(new CMagicMgrMultiUnit(), owner, target);
+             m->SetDelay(1000);
+             return m->Create(&block, int(sizeof block)) ? m : (delete m, nullptr);
+         }},
+        {"copies of the caster",
+         [&]() -> CMagicMgr* {
+             CMagicMgrWanJian::Params block = {5, 5, 100, -1};
+             CMagicMgrWanJian* m = Configure(new CMagicMgrWanJian(), owner, target);
+             m->SetDelay(1000);
+             return m->Create(&block, int(sizeof block)) ? m : (delete m, nullptr);
+         }},
+        {"projectiles onto an area",
+         [&]() -> CMagicMgr* {
+             CMagicMgrMultiDirEx::Params block = {12, 12, 1, 100, AsRun(&run), AsLoop(&explode)};
+             CMagicMgrMultiDirEx* m = Configure(new CMagicMgrMultiDirEx(), owner, target);
+             m->SetDelay(1000);
+             return m->Create(&block, int(sizeof block)) ? m : (delete m, nullptr);
+         }},
+        {"falling units on one tile",
+         [&]() -> CMagicMgr* {
+             CMagicMgrMultiUnitSingleTile::Params block = {3, 3, 100, 4, AsStep(&unit)};
+             CMagicMgrMultiUnitSingleTile* m = Configure(new CMagicMgrMultiUnitSingleTile(), owner, target);
+             m->SetDelay(1000);
+             return m->Create(&block, int(sizeof block)) ? m : (delete m, nullptr);
+         }},
+    };
+    struct SpriteKind {
+        const char* name;
+        std::function<CMagic*()> make;
+    };
+    const SpriteKind sprites[] = {
+        {"a loop", [&]() -> CMagic* {
+             CMagicLoop* s = new CMagicLoop();
+             return s->OnCreateItem(&explode, int(sizeof explode)) ? s : (s->Release(), nullptr);
+         }},
+        {"a falling unit", [&]() -> CMagic* {
+             CMagicRain* s = new CMagicRain();
+             return s->OnCreateItem(&unit, int(sizeof unit)) ? s : (s->Release(), nullptr);
+         }},
+        {"a projectile", [&]() -> CMagic* {
+             CMagicSingleDir* s = new CMagicSingleDir();
+             return s->OnCreateItem(&run, int(sizeof run)) ? s : (s->Release(), nullptr);
+         }},
+    };
+    // Runs the clock from one ms of the life to another.
+    auto runTo = [this](int* now, int to) {
+        if (to > *now) Tick(unsigned(to - *now));
+        if (to > *now) *now = to;
+    };
+    // What a thing let loose plays out; then nothing is left.
+    auto playOut = [this]() {
+        for (int t = 0; t < 7000; t += 100) Tick(100);
+        EXPECT_EQ(0, LiveTimers());
+        EXPECT_TRUE(ItemsIn(RECT{0, 0, 40, 40}).empty());
+    };
+    for (const ManagerKind& k : managers)
+        for (const Point& p : managerPoints) {
+            SCOPED_TRACE(testing::Message() << k.name << ", " << p.what);
+            CMagicMgr* manager = k.make();
+            ASSERT_NE(nullptr, manager);
+            ITimerSink* sink = dynamic_cast<ITimerSink*>(manager);
+            ASSERT_NE(nullptr, sink);
+            owner->AddMagicMgr(manager);
+            int now = 0;
+            if (p.playAt >= 0) {
+                runTo(&now, p.playAt);
+                manager->Play();
+            }
+            if (p.stopAt >= 0) {
+                runTo(&now, p.stopAt);
+                manager->Stop();
+            }
+            runTo(&now, p.destroyAt);
+            EXPECT_FALSE(TimersOf(sink).empty()) << "a timer is pending";
+            delete manager;
+            EXPECT_TRUE(TimersOf(sink).empty());
+            EXPECT_EQ(0, owner->MagicMgrCount());
+            playOut();
+        }
+    for (const SpriteKind& k : sprites)
+        for (const Point& p : spritePoints) {
+            SCOPED_TRACE(testing::Message() << k.name << ", " << p.what);
+            CMagic* sprite = k.make();
+            ASSERT_NE(nullptr, sprite);
+            ITimerSink* sink = sprite;
+            if (p.looping) {
+                CMagicLoop* loop = dynamic_cast<CMagicLoop*>(sprite);
+                if (!loop) {
+                    sprite->Release();
+                    continue;
+                }
+                loop->SetLooping(1);
+            }
+            POINT tile = {12, 10};
+            ASSERT_TRUE(sprite->AddToMap(&tile));
+            ASSERT_TRUE(sprite->AddToTimerAxis());
+            Tick(unsigned(p.destroyAt));
+            EXPECT_FALSE(TimersOf(sink).empty()) << "a timer is pending";
+            sprite->Release();
+            EXPECT_TRUE(TimersOf(sink).empty());
+            playOut();
+        }
 }
 
 // ---- falling units on one tile -----------------------------------------------------------------
