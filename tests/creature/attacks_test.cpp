@@ -16,7 +16,6 @@
 #include "ViewCoreState.h"
 
 #include <limits.h>
-#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -289,21 +288,7 @@ TEST_F(Attacks, TheNextAttackSoundStopsTheLoopingOneFirst) {
     ASSERT_TRUE(g_SoundHelper.Create(16, &g_Global));
     AttackView* view = NewAttackView();
     size_t seen = shelltest::Journal().size();
-    // "PlaySound <id> loop=<l>" and "StopSound channel=<c>" since the last call.
-    auto calls = [&seen]() {
-        std::vector<std::string> out;
-        const std::vector<shelltest::JournalEntry> journal = shelltest::Journal();
-        for (size_t i = seen; i < journal.size(); ++i) {
-            if (journal[i].module != "SoundKit") continue;
-            int id = 0, loop = 0;
-            if (journal[i].operation == "PlaySound" && sscanf(journal[i].detail.c_str(), "id=%d loop=%d", &id, &loop) == 2)
-                out.push_back("PlaySound " + std::to_string(id) + " loop=" + std::to_string(loop));
-            else if (journal[i].operation == "StopSound")
-                out.push_back("StopSound " + journal[i].detail);
-        }
-        seen = journal.size();
-        return out;
-    };
+    auto calls = [&seen]() { return SoundCallsSince(&seen); };
     struct Step {
         const char* what;
         int command, skill;

@@ -69,23 +69,8 @@ protected:
         m_seen = journal.size();
         return ids;
     }
-    // The sound system's calls since the last call to this or Played: "PlaySound <id> loop=<l>"
-    // (the place left out) and "StopSound channel=<c>".
-    std::vector<std::string> SoundCalls() {
-        std::vector<std::string> calls;
-        const std::vector<shelltest::JournalEntry> journal = shelltest::Journal();
-        for (size_t i = m_seen; i < journal.size(); ++i) {
-            if (journal[i].module != "SoundKit") continue;
-            int id = 0, loop = 0;
-            if (journal[i].operation == "PlaySound" &&
-                sscanf(journal[i].detail.c_str(), "id=%d loop=%d", &id, &loop) == 2)
-                calls.push_back("PlaySound " + std::to_string(id) + " loop=" + std::to_string(loop));
-            else if (journal[i].operation == "StopSound")
-                calls.push_back("StopSound " + journal[i].detail);
-        }
-        m_seen = journal.size();
-        return calls;
-    }
+    // The sound system's calls since the last call to this or Played.
+    std::vector<std::string> SoundCalls() { return SoundCallsSince(&m_seen); }
     CItemClassFactory m_factory;
     std::vector<CItemObj*> m_items;
     size_t m_seen = 0;
