@@ -6,6 +6,8 @@
 
 #include "win32.h"
 
+#include <stddef.h>
+
 class CGlobal;
 class CItemObj;
 struct IBitmap;
@@ -28,13 +30,20 @@ struct MapCellItems {
     CItemObj* items[1];
 };
 
-// One tile of the map, as IMapView::GetCell hands it out.
+// One tile of the map, as IMapView::GetCell hands it out: the flag word, then the item word.
 struct MapCell {
-    UINT_PTR reserved;
     UINT_PTR flags;
     // the item itself when MAPCELL_SINGLE_ITEM is set, else a MapCellItems list (or null)
     void* items;
 };
+
+// The map view lays both out in machine words: 4 bytes on the 32-bit build, 8 on the 64-bit one.
+static_assert(sizeof(UINT_PTR) == sizeof(void*), "a cell word holds a pointer");
+static_assert(offsetof(MapCell, flags) == 0 && offsetof(MapCellItems, count) == 0, "map cell layout");
+static_assert(sizeof(void*) != 4 || (offsetof(MapCell, items) == 4 && offsetof(MapCellItems, items) == 8),
+              "map cell layout (32-bit)");
+static_assert(sizeof(void*) != 8 || (offsetof(MapCell, items) == 8 && offsetof(MapCellItems, items) == 16),
+              "map cell layout (64-bit)");
 
 struct IMapView {
     // slot 0: places an item on a tile (mode 0, or 2 to place without marking the cell);

@@ -107,7 +107,6 @@ public:
     CMapView(MapContents&& contents, const RECT& view)
         : CStandInObject(kModule), m_map(std::move(contents)), m_cells(size_t(m_map.width) * m_map.height) {
         for (size_t i = 0; i < m_cells.size(); ++i) {
-            m_cells[i].reserved = 0;
             m_cells[i].flags = m_map.terrain.empty() ? 0 : m_map.terrain[i];
             m_cells[i].items = nullptr;
         }

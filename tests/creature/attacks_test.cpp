@@ -277,6 +277,40 @@ TEST_F(Attacks, PreAttack) {
     EXPECT_EQ(stateStand, view->GetState());
 }
 
+// A view whose states take no attack mark (this one keeps no state machine): nothing but the
+// next attack or pre-attack command stops a looping attack sound, right before its own sound.
+TEST_F(Attacks, TheNextAttackSoundStopsTheLoopingOneFirst) {
+    AddSkill(0, 7, {{{"Base_ActIDAttack", {12}}, {"Base_SoundIDAttack", {72}}, {"Base_bSoundLoopeAttack", {1}}}});
+    AddSkill(0, 720, {{{"Base_ActIDAttack", {12}}, {"Base_SoundIDAttack", {71}}}});
+    AddSkill(0, 22, {{{"Base_ActIDAttack", {12}}}});
+    AddSkill(0, 5, {{{"Base_ActIDPreAttack", {16}}, {"Base_SoundIDPreAttack", {73}}, {"Base_bSoundLoopPreAttack", {1}}}});
+    ASSERT_TRUE(OpenParts());
+    ASSERT_TRUE(g_SoundHelper.Create(16, &g_Global));
+    AttackView* view = NewAttackView();
+    size_t seen = shelltest::Journal().size();
+    auto calls = [&seen]() { return SoundCallsSince(&seen); };
+    struct Step {
+        const char* what;
+        int command, skill;
+        std::vector<std::string> calls;
+    } const steps[] = {
+        {"a looping attack sound: channel 1", 23, 7, {"PlaySound 72 loop=1"}},
+        {"an attack without a sound leaves it", 23, 22, {}},
+        {"the same again", 23, 7, {"StopSound channel=1", "PlaySound 72 loop=1"}},
+        {"a looping pre-attack sound", 21, 5, {"StopSound channel=2", "PlaySound 73 loop=1"}},
+        {"an attack sound that does not loop", 23, 720, {"StopSound channel=3", "PlaySound 71 loop=0"}},
+        {"nothing left to stop", 23, 7, {"PlaySound 72 loop=1"}},
+    };
+    for (const Step& st : steps) {
+        SkillUseInfo info = Request(0, st.skill);
+        EXPECT_EQ(1, view->OnCommand(st.command, INT_PTR(&info), 0)) << st.what;
+        EXPECT_EQ(st.calls, calls()) << st.what;
+    }
+    view->StopAttackSound();
+    EXPECT_EQ((std::vector<std::string>{"StopSound channel=4"}), calls());
+    g_SoundHelper.Release();
+}
+
 // ---- managers ------------------------------------------------------------------------------
 
 TEST_F(Attacks, StopAllMagicMgrsEmptiesTheListWhateverStopDoes) {

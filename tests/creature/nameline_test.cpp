@@ -7,6 +7,7 @@
 #include "TextCut.h"
 #include "test_paths.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <memory>
@@ -318,7 +319,8 @@ TEST_F(NameLine, HpBarFrameRowsAndClamping) {
 
 // Name lines with every tag, the two stars, boxed, running, typing and plain titles above them
 // and health bars, in the host's TrueType fonts, written as a .bmp beside the test program to
-// be looked at; the pieces' colours are checked to be on it.
+// be looked at; the pieces' colours are checked to be on it, each where the line's layout
+// puts it.
 class NameLineImage : public CreatureViewTest {
 protected:
     void SetUp() override {
@@ -409,6 +411,85 @@ TEST_F(NameLineImage, EveryTagStarTitleAndHpBarInTheTrueTypeFont) {
         return n;
     };
     for (const Piece& p : pieces) EXPECT_GT(pixelsNear(p.colour), 5) << p.what;
+
+    // Where the pieces stand. Each line is centred on its point, its top a font height and one
+    // pixel above it, its pieces side by side at the font's widths; the smoothed edges of a
+    // glyph may reach one pixel past its cell. The titles stand above the line, over its point.
+    struct Near {
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    };
+    // The pixels near a colour within columns [fromX, toX) and rows [fromY, toY).
+    auto nearIn = [&](WORD colour, int fromX, int toX, int fromY = 0, int toY = 1 << 30) {
+        Near e;
+        for (int y = fromY < 0 ? 0 : fromY; y < toY && y < h; ++y)
+            for (int x = fromX < 0 ? 0 : fromX; x < toX && x < w; ++x) {
+                const uint16_t c = pixels[size_t(y) * size_t(w) + size_t(x)];
+                const int dr = int(c >> 11) - int(colour >> 11), dg = int((c >> 5) & 0x3F) - int((colour >> 5) & 0x3F),
+                          db = int(c & 0x1F) - int(colour & 0x1F);
+                if (dr * dr > 4 || dg * dg > 16 || db * db > 4) continue;
+                if (x < e.left) e.left = x;
+                if (x > e.right) e.right = x;
+                if (y < e.top) e.top = y;
+                if (y > e.bottom) e.bottom = y;
+            }
+        return e;
+    };
+    ITTFont* font = m_fonts.Bold();
+    const int lineTop = 200 - height - 1;
+    struct Placed {
+        const char* what;
+        int view;  // whose band (260 pixels around its point)
+        WORD colour;
+        std::vector<std::string> line;  // the line's pieces; the piece of this colour is `at`
+        size_t at;
+    };
+    const Placed placed[] = {
+        {"tag 2", 0, kOrange, {"【Guild】", "[Lord] ", "Sir Alpha", "☆Star7"}, 0},
+        {"tag 1", 0, kGold, {"【Guild】", "[Lord] ", "Sir Alpha", "☆Star7"}, 1},
+        {"star 3", 0, kLightBlue, {"【Guild】", "[Lord] ", "Sir Alpha", "☆Star7"}, 3},
+        {"tag 3", 1, kGreen, {"【Team】", "Beta", "☆S9"}, 0},
+        {"star 4", 1, kStarGold, {"【Team】", "Beta", "☆S9"}, 2},
+        {"name colour", 2, kNameColour, {"Gamma"}, 0},
+    };
+    for (const Placed& p : placed) {
+        const int centre = 140 + 260 * p.view;
+        int total = 0, x = 0;
+        for (size_t i = 0; i < p.line.size(); ++i) {
+            if (i == p.at) x = total;
+            total += font->GetTextWidth(p.line[i].c_str());
+        }
+        const int left = centre - total / 2 + x, width = font->GetTextWidth(p.line[p.at].c_str());
+        // The line's rows with a pixel more on either side (the titles stand above them).
+        const Near e = nearIn(p.colour, centre - 130, centre + 130, lineTop - 1, lineTop + height + 1);
+        ASSERT_GE(e.right, 0) << p.what;
+        EXPECT_GE(e.left, left - 1) << p.what;
+        EXPECT_LE(e.right, left + width) << p.what;
+        EXPECT_GE(e.top, lineTop) << p.what;
+        EXPECT_LT(e.bottom, lineTop + height) << p.what;
+        // Its ink ends in the second half of its cell and, unless the font has no glyph for
+        // the star sign it leads with, starts in the first.
+        EXPECT_GE(e.right, left + width / 2) << p.what;
+        if (p.line[p.at].compare(0, strlen("☆"), "☆") != 0) EXPECT_LT(e.left, left + width / 2) << p.what;
+    }
+    // Above the lines: the first's boxed title in colour 1 over its point; over the second,
+    // "Plain " in colour 4 and then "two colours" in colour 1, on one row, across its point.
+    const int titleBottom = 200 - height - 3;
+    const Near boxed = nearIn(Rgb565FromRgb(255, 96, 96), 10, 270, 0, lineTop);
+    const Near plain = nearIn(Rgb565FromRgb(160, 255, 96), 270, 530, 0, lineTop);
+    const Near two = nearIn(Rgb565FromRgb(255, 96, 96), 270, 530, 0, lineTop);
+    ASSERT_GE(boxed.right, 0);
+    ASSERT_GE(plain.right, 0);
+    ASSERT_GE(two.right, 0);
+    EXPECT_LT(boxed.left, 140);
+    EXPECT_GT(boxed.right, 140);
+    EXPECT_LE(boxed.bottom, titleBottom);
+    EXPECT_LT(plain.left, 400);
+    EXPECT_GT(two.right, 400);
+    EXPECT_LT(plain.right, two.left) << "side by side";
+    EXPECT_LE(plain.bottom, titleBottom);
+    EXPECT_LE(two.bottom, titleBottom);
+    EXPECT_LE(std::abs(plain.bottom - two.bottom), 3) << "on one row";
+    EXPECT_LT(nearIn(Rgb565FromRgb(160, 255, 96), 0, 270).right, 0) << "colour 4 only over the second";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include <string>
 #include <vector>
 
 namespace skilltest {
@@ -68,6 +69,8 @@ protected:
         m_seen = journal.size();
         return ids;
     }
+    // The sound system's calls since the last call to this or Played.
+    std::vector<std::string> SoundCalls() { return SoundCallsSince(&m_seen); }
     CItemClassFactory m_factory;
     std::vector<CItemObj*> m_items;
     size_t m_seen = 0;
@@ -152,6 +155,47 @@ TEST_F(PlayerEffects, PlayEffectAtMakesTheStatusMagicOfRecordSixTowardsTheTile) 
         EXPECT_EQ(0, other->OnCommand(15, INT_PTR(&target), 0));
         EXPECT_EQ(1u, TheRecorder().made.size());
     }
+}
+
+// The sounds of the attacks of a real player view: the record's sound id and loop flag, a
+// looping sound on a channel of its own, stopped before the next attack or pre-attack sound
+// (here by the end of the marked attack state that the next command's stand brings); a sound
+// that does not loop holds no channel; a plain attack plays no record sound at once.
+TEST_F(PlayerEffects, AttackSoundsPlayWithTheirLoopFlagAndStopTheLoopingOneBeforeTheNext) {
+    AddSkill(0, 720, {{{"Base_ActIDAttack", {12}}, {"Base_SoundIDAttack", {71}}}});
+    AddSkill(0, 7, {{{"Base_ActIDAttack", {12}}, {"Base_SoundIDAttack", {72}}, {"Base_bSoundLoopeAttack", {1}}}});
+    AddSkill(0, 22, {{{"Base_ActIDAttack", {12}}}});
+    AddSkill(0, 0, {{{"Base_SoundIDAttack", {75}}, {"Base_bSoundLoopeAttack", {1}}}});  // not played
+    AddSkill(0, 5, {{{"Base_ActIDPreAttack", {16}}, {"Base_SoundIDPreAttack", {73}}, {"Base_bSoundLoopPreAttack", {1}}}});
+    AddSkill(0, 6, {{{"Base_ActIDPreAttack", {16}}, {"Base_SoundIDPreAttack", {74}}}});
+    CActorView* view = Player();
+    ASSERT_NE(nullptr, view);
+    struct Step {
+        const char* what;
+        int command, skill;
+        std::vector<std::string> calls;
+    } const steps[] = {
+        {"a sound that does not loop", 23, 720, {"PlaySound 71 loop=0"}},
+        {"a looping one: channel 1", 23, 7, {"PlaySound 72 loop=1"}},
+        {"the same again", 23, 7, {"StopSound channel=1", "PlaySound 72 loop=1"}},
+        {"an attack without a sound", 23, 22, {"StopSound channel=2"}},
+        {"a looping pre-attack sound", 21, 5, {"PlaySound 73 loop=1"}},
+        {"a pre-attack sound that does not loop", 21, 6, {"StopSound channel=3", "PlaySound 74 loop=0"}},
+        {"nothing left to stop", 23, 720, {"PlaySound 71 loop=0"}},
+        {"a plain attack: no record sound", 23, 0, {}},
+    };
+    for (const Step& s : steps) {
+        SkillUseInfo info = Request(0, s.skill);
+        EXPECT_EQ(1, view->OnCommand(s.command, INT_PTR(&info), 0)) << s.what;
+        EXPECT_EQ(s.calls, SoundCalls()) << s.what;
+    }
+    // The state machines' stop: the looping sound's channel, once.
+    SkillUseInfo info = Request(0, 7);
+    ASSERT_EQ(1, view->OnCommand(23, INT_PTR(&info), 0));
+    EXPECT_EQ((std::vector<std::string>{"PlaySound 72 loop=1"}), SoundCalls());
+    view->StopAttackSound();
+    view->StopAttackSound();
+    EXPECT_EQ((std::vector<std::string>{"StopSound channel=4"}), SoundCalls());
 }
 
 }  // namespace

@@ -300,6 +300,15 @@ TEST_F(States, RecordStatesAndSounds) {
     EXPECT_EQ(15, view->GetPreAttackState());
     EXPECT_EQ(16, view->GetSkillAttackState());
     EXPECT_EQ(51, view->AttackSound());
+    // The other three sounds, as the states play them: idle (the local player on the view's
+    // row), be-hit, die.
+    Played();
+    view->SetState(stateIdle);
+    EXPECT_EQ(std::vector<int>{52}, Played());
+    view->SetState(stateBeHit);
+    EXPECT_EQ(std::vector<int>{53}, Played());
+    view->SetState(stateDie);
+    EXPECT_EQ(std::vector<int>{54}, Played());
 }
 
 TEST_F(States, ADelayBelowOneShowsTheFirstFrameWithoutATimer) {

@@ -1,12 +1,14 @@
 // Mounts: the loader of VehicleView.res (warnings, stops, defaults), and player views riding
 // them on the real timer axis (manual clock), map view and resource object: parts behind and
 // in front, the shake, the riding pose in the drawn key only, the shape-change mount and a
-// remount, the rider-hiding mount, an unknown vehicle, the parts' states and speed level, and
-// the hit test of the parts.
+// remount, the rider-hiding mount, an unknown vehicle, the parts' states and speed level, the
+// hit test of the parts, the vehicle offsets, parts sharing a layer, the only direction, a
+// direction outside the eight, and the effect offset.
 #include "CreatureViewHarness.h"
 
 #include "CActorView.h"
 #include "CAniGroup.h"
+#include "CAttachObj.h"
 #include "CAniLoader.h"
 #include "CGlobal.h"
 #include "GameObjects.h"
@@ -20,6 +22,7 @@
 #include "ViewData.h"
 
 #include <stdint.h>
+#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -40,8 +43,18 @@ const int kWolf = 5003;  // the shape of the shape-change mount
 
 demogen::KeyedDef Row(int id, demogen::KeyList keys) { return demogen::KeyedDef{"vehicle", id, std::move(keys)}; }
 
+// Row 4's layers: the boar on 4 in every direction; the saddle on 12 in directions 0..3 and on
+// 4 in directions 4..7.
+std::vector<int> FourThenTwelve() {
+    std::vector<int> layers(8, 4);
+    for (int d = 0; d < 8; ++d) layers.push_back(d < 4 ? 12 : 4);
+    return layers;
+}
+
 // 1: boar on layer 9, saddle on 10, a second boar on 20 (never drawn); shake 3 every 100 ms.
-// 2: the shape of the wolf. 3: one boar in front, the rider hidden.
+// 2: the shape of the wolf. 3: one boar in front, the rider hidden. 4: boar and saddle, the
+// saddle in front or on the boar's layer by direction, drawn 7 pixels right of the rider (a
+// negative offset). 5: boar and saddle on one layer, always turned to direction 6.
 std::vector<demogen::KeyedDef> TestRows() {
     std::vector<int> layers(8, 9);
     layers.insert(layers.end(), 8, 10);
@@ -63,7 +76,9 @@ std::vector<demogen::KeyedDef> TestRows() {
                     {"EffectOffsetY", {5}},
                     {"ShowWeaponFlag", {1}}}),
             Row(2, {{"ChangeShapID", {kWolf}}, {"PicID", {kBoar}}, {"ActorNameOffsetY", {9}}}),
-            Row(3, {{"PicID", {kBoar}}, {"DrawInDir", std::vector<int>(8, 10)}, {"NotShowHoster", {1}}})};
+            Row(3, {{"PicID", {kBoar}}, {"DrawInDir", std::vector<int>(8, 10)}, {"NotShowHoster", {1}}}),
+            Row(4, {{"PicID", {kBoar, kSaddle}}, {"DrawInDir", FourThenTwelve()}, {"VehicleOffsetX", {-7}}}),
+            Row(5, {{"PicID", {kBoar, kSaddle}}, {"DrawInDir", std::vector<int>(16, 3)}, {"OnlyDir", {6}}})};
 }
 
 class VehicleTest : public CreatureViewTest {
@@ -277,7 +292,8 @@ TEST_F(VehicleTest, PartsAreDrawnBehindAndInFrontByLayer) {
     EXPECT_EQ(riderY - 22, m_rec->draws[1].y);
     EXPECT_EQ(18, mount->GetNameLift());
 
-    // The shake moves the parts down by one pixel and lifts the rider by one more.
+    // A shake offset of -1 moves the parts one pixel up the screen and lifts the rider one
+    // pixel more.
     Tick(100);
     ASSERT_EQ(-1, mount->GetShakeOffset());
     DrawView(view);
@@ -285,6 +301,133 @@ TEST_F(VehicleTest, PartsAreDrawnBehindAndInFrontByLayer) {
     EXPECT_EQ(boarY - 1, m_rec->draws[0].y);
     EXPECT_EQ(boarX, m_rec->draws[0].x);
     EXPECT_EQ(riderY - 23, m_rec->draws[1].y);
+}
+
+// Where the parts stand: the rider's point moved left by the vehicle offset x and up by the
+// offset y (a negative offset moves them the other way), the same boar of row 3 (offsets 0)
+// the reference. Parts of one layer are drawn in their order, a lower layer first whatever the
+// part order; the layers follow the direction.
+TEST_F(VehicleTest, PartsStandAtTheVehicleOffsetAndKeepTheirOrderOnALayer) {
+    CActorView* view = Make();
+    ASSERT_NE(nullptr, view);
+    view->SetDir(2);
+    view->cmdMountVehicle(3, 0);
+    DecodeParts(view->GetVehicle());
+    DrawView(view);
+    ASSERT_EQ(std::vector<int>{8}, DrawnWidths());
+    const int x0 = m_rec->draws[0].x, y0 = m_rec->draws[0].y;
+
+    view->cmdMountVehicle(1, 0);  // offsets (4, 6), shake 0 at the start
+    DecodeParts(view->GetVehicle());
+    DrawView(view);
+    ASSERT_EQ((std::vector<int>{8, 6, 10}), DrawnWidths());
+    EXPECT_EQ(x0 - 4, m_rec->draws[0].x);
+    EXPECT_EQ(y0 - 6, m_rec->draws[0].y);
+
+    view->cmdMountVehicle(4, 0);  // offset x -7
+    DecodeParts(view->GetVehicle());
+    struct Case {
+        int dir;
+        std::vector<int> widths;  // boar 8, rider 6, saddle 10
+    } const cases[] = {
+        {2, {8, 6, 10}},   // the saddle on 12, in front
+        {3, {8, 6, 10}},
+        {4, {8, 10, 6}},   // both on 4: in part order, behind the rider
+        {7, {8, 10, 6}},
+    };
+    for (const Case& c : cases) {
+        view->SetDir(c.dir);
+        DrawView(view);
+        ASSERT_EQ(c.widths, DrawnWidths()) << c.dir;
+        if (c.dir == 2) {
+            EXPECT_EQ(x0 + 7, m_rec->draws[0].x);
+            EXPECT_EQ(y0, m_rec->draws[0].y);
+        }
+    }
+}
+
+// OnlyDir turns every part to its direction whatever the rider's; without it the parts take
+// the rider's. A direction outside 0..7 draws no part.
+TEST_F(VehicleTest, OnlyDirTurnsThePartsAndADirectionOutsideTheEightDrawsNone) {
+    CActorView* view = Make();
+    ASSERT_NE(nullptr, view);
+    view->cmdMountVehicle(5, 0);
+    CVehicleViewControl* mount = view->GetVehicle();
+    ASSERT_NE(nullptr, mount);
+    ASSERT_EQ(2, mount->GetPartCount());
+    DecodeParts(mount);
+    for (int dir : {0, 3, 6, 7}) {
+        view->SetDir(dir);
+        DrawView(view);
+        EXPECT_EQ((std::vector<int>{8, 10, 6}), DrawnWidths()) << dir;
+        EXPECT_EQ(6, mount->GetPart(0)->GetDir()) << dir;
+        EXPECT_EQ(6, mount->GetPart(1)->GetDir()) << dir;
+    }
+    view->cmdMountVehicle(1, 0);
+    mount = view->GetVehicle();
+    DecodeParts(mount);
+    view->SetDir(3);
+    DrawView(view);
+    EXPECT_EQ(3, mount->GetPart(0)->GetDir());
+    EXPECT_EQ(3, mount->GetPart(1)->GetDir());
+    const POINT origin = {100, 100}, offset = {0, 0};
+    for (int dir : {-1, 8, 100}) {
+        m_rec->draws.clear();
+        mount->DrawBehind(m_rec.get(), &origin, &offset, dir);
+        mount->DrawInFront(m_rec.get(), &origin, &offset, dir);
+        EXPECT_TRUE(m_rec->draws.empty()) << dir;
+        EXPECT_EQ(3, mount->GetPart(0)->GetDir()) << "not turned: " << dir;
+    }
+}
+
+// The rider's attached effects stand at its effect point, which a mount moves by its effect
+// offset: x to the right, y up (row 1: 3 and 5); a mount without one (row 3) and a shape mount
+// leave it.
+TEST_F(VehicleTest, TheEffectOffsetMovesTheRidersEffects) {
+    const int kGlow = 5109;
+    objtest::Animation glow;
+    for (int i = 0; i < 4; ++i) glow.frames.push_back(objtest::Solid(14, 14, 3));
+    m_layout.magics[kGlow] = glow;
+    m_layout.data.magics.push_back(objtest::MagicDef(kGlow, 0, 0, 40));
+    ASSERT_TRUE(OpenParts());
+    ASSERT_TRUE(LoadVehicleView());
+    CActorView* view = Make();
+    ASSERT_NE(nullptr, view);
+    AttachParams params;
+    memset(&params, 0, sizeof params);
+    params.effect.nMagicId = kGlow;
+    params.effect.nDelay = 40;
+    params.effect.nDrawOrder = 1;
+    params.effect.nCallerValue = -1;
+    params.nLoopNum = 1;
+    ASSERT_NE(nullptr, view->CreateAttachObj(params));
+    CAni* ani = g_ViewResources.GetMagicPic(kGlow);  // decoded now, as the loader would
+    ASSERT_NE(nullptr, ani);
+    Decode(ani);
+    g_ViewResources.ReleasePic(kGlow + PIC_KEY_MAGIC);
+    // The glow's draw (the only bitmap 14 wide).
+    auto glowAt = [&]() {
+        DrawView(view);
+        for (const auto& d : m_rec->draws)
+            if (d.bitmap && d.bitmap->GetWidth() == 14) return POINT{LONG(d.x), LONG(d.y)};
+        return POINT{-1000, -1000};
+    };
+    const POINT alone = glowAt();
+    ASSERT_NE(-1000, alone.x) << "the glow is drawn";
+    struct Case {
+        int vehicle;
+        POINT shift;
+    } const cases[] = {{1, {3, -5}}, {3, {0, 0}}, {2, {0, 0}}, {99, {0, 0}}};
+    for (const Case& c : cases) {
+        view->cmdMountVehicle(c.vehicle, 0);
+        ASSERT_NE(nullptr, view->GetVehicle());
+        DecodeParts(view->GetVehicle());
+        DecodeViewModules(view);
+        const POINT at = glowAt();
+        EXPECT_EQ(alone.x + c.shift.x, at.x) << c.vehicle;
+        EXPECT_EQ(alone.y + c.shift.y, at.y) << c.vehicle;
+        view->cmdDismountVehicle(0, 0);
+    }
 }
 
 TEST_F(VehicleTest, ThePoseGoesIntoTheDrawnKeyOnly) {

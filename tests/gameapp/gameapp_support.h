@@ -141,7 +141,7 @@ public:
     int flags = 0;
     int tileValid = 1;
     int draws = 0;
-    MapCell cell = {0, 0, nullptr};
+    MapCell cell = {0, nullptr};
     std::vector<POINT> scrolls;
     std::vector<std::string> flagCalls;  // "set clear bitmap?" e.g. "2 0 bitmap"
 };

@@ -15,6 +15,7 @@
 #include "GameObjects.h"
 #include "IMapView.h"
 #include "CreatureViewHarness.h"
+#include "ForwardingMapView.h"
 #include "StandInHub.h"
 #include "ViewCoreState.h"
 #include "ViewHelpers.h"
@@ -26,6 +27,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,9 +90,9 @@ const EffectStepInfo* AsStep(const MagicRainRecord* r) { return reinterpret_cast
 // The map view a test hands the library instead of the real one: it answers an empty cell for
 // every tile off the map (as a map view that does not bound its cell table might) and records
 // the tiles items are placed at; everything else is the real map view's.
-class LooseCellsMap final : public IMapView {
+class LooseCellsMap final : public magictest::ForwardingMapView {
 public:
-    explicit LooseCellsMap(IMapView* map) : m_map(map) { memset(&m_blank, 0, sizeof m_blank); }
+    explicit LooseCellsMap(IMapView* map) : ForwardingMapView(map) { memset(&m_blank, 0, sizeof m_blank); }
     int AddItem(const POINT* tile, CItemObj* item, int mode) override {
         if (tile) placed.push_back(*tile);
         return m_map->AddItem(tile, item, mode);
@@ -99,36 +101,10 @@ public:
         MapCell* cell = m_map->GetCell(tile);
         return cell ? cell : &m_blank;
     }
-    int MoveItem(const POINT* from, const POINT* to, CItemObj* item, int mode) override {
-        return m_map->MoveItem(from, to, item, mode);
-    }
-    int RemoveItem(const POINT* tile, CItemObj* item, int mode) override { return m_map->RemoveItem(tile, item, mode); }
-#define LOOSE_FORWARD(name) \
-    int name() override { return m_map->name(); }
-    LOOSE_FORWARD(Reserved3) LOOSE_FORWARD(Reserved4) LOOSE_FORWARD(Reserved5) LOOSE_FORWARD(Reserved6)
-    LOOSE_FORWARD(Reserved7) LOOSE_FORWARD(Reserved8) LOOSE_FORWARD(Reserved9) LOOSE_FORWARD(Reserved10)
-    LOOSE_FORWARD(Reserved11) LOOSE_FORWARD(GetViewOriginX) LOOSE_FORWARD(GetViewOriginY) LOOSE_FORWARD(Reserved15)
-    LOOSE_FORWARD(Reserved16) LOOSE_FORWARD(Reserved19) LOOSE_FORWARD(Reserved25) LOOSE_FORWARD(Reserved30)
-    LOOSE_FORWARD(Reserved31) LOOSE_FORWARD(Reserved32) LOOSE_FORWARD(Reserved33) LOOSE_FORWARD(Reserved34)
-    LOOSE_FORWARD(Reserved35) LOOSE_FORWARD(Reserved36) LOOSE_FORWARD(Reserved37)
-#undef LOOSE_FORWARD
-    RECT GetViewRect() override { return m_map->GetViewRect(); }
-    void ScrollToCenter(int x, int y) override { m_map->ScrollToCenter(x, y); }
-    void Draw(ICanvas* canvas, ITTFont* font) override { m_map->Draw(canvas, font); }
-    void ScreenToTile(const POINT* point, POINT* tile) override { m_map->ScreenToTile(point, tile); }
-    void TileToScreen(const POINT* tile, POINT* point) override { m_map->TileToScreen(tile, point); }
-    void PixelToTile(const POINT* pixel, POINT* tile) override { m_map->PixelToTile(pixel, tile); }
-    void TileToPixel(const POINT* tile, POINT* pixel) override { m_map->TileToPixel(tile, pixel); }
-    int IsTileValid(const POINT* tile) override { return m_map->IsTileValid(tile); }
-    void SetDisplayFlags(int set, int clear, IBitmap* bitmap) override { m_map->SetDisplayFlags(set, clear, bitmap); }
-    int GetDisplayFlag(int bit) override { return m_map->GetDisplayFlag(bit); }
-    void Release() override {}
-    void OnF9(int pressed) override { m_map->OnF9(pressed); }
 
     std::vector<POINT> placed;
 
 private:
-    IMapView* m_map;
     MapCell m_blank;
 };
 
@@ -529,6 +505,51 @@ TEST_F(AreaMgrTest, MultiUnitStoppedBeforeItsStartNeverSpawns) {
     EXPECT_TRUE(RunUntilUnlisted(owner, 100, 2000));
 }
 
+// A hit queued at 0 ms on a shower that starts at 1000 ms; the caster's next attack stops its
+// managers at 500 ms: the hit shows then, not when the manager is destroyed 5000 ms later.
+TEST_F(AreaMgrTest, AShowerStoppedBeforeItsStartShowsItsWaitingHitsAtTheStop) {
+    MagicRainRecord unit = Unit();
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind == 0 ? "falling units" : "copies of the caster");
+        TestView* owner = Caster(POINT{5, 5});
+        TestView* target = NewView(1, POINT{12, 12});
+        CMagicMgrShower* manager = nullptr;
+        int created = 0;
+        if (kind == 0) {
+            CMagicMgrMultiUnit::Params block = {10, 10, 3, 100, -1, AsStep(&unit)};
+            CMagicMgrMultiUnit* units = Configure(new CMagicMgrMultiUnit(), owner);
+            units->SetDelay(1000);
+            created = units->Create(&block, int(sizeof block));
+            manager = units;
+        } else {
+            CMagicMgrWanJian::Params block = {5, 5, 100, -1};
+            CMagicMgrWanJian* copies = Configure(new CMagicMgrWanJian(), owner);
+            copies->SetDelay(1000);
+            created = copies->Create(&block, int(sizeof block));
+            manager = copies;
+        }
+        ASSERT_EQ(1, created);
+        owner->AddMagicMgr(manager);
+        manager->AddHit(target, 1, 7);
+        Tick(500);
+        EXPECT_TRUE(target->beHits.empty()) << "the hit waits for the start";
+        owner->StopAllMagicMgrs();
+        ASSERT_EQ(1u, target->beHits.size()) << "shown at the stop";
+        EXPECT_EQ(7, target->beHits[0].value);
+        EXPECT_EQ(owner, target->beHits[0].attacker);
+        EXPECT_EQ(0, owner->MagicMgrCount());
+        EXPECT_FALSE(manager->IsStarted());
+        EXPECT_EQ(MAGICMGR_DESTROY_DELAY, Interval(manager, MAGICMGR_TIMER_DESTROY));
+        // It never starts, spawns nothing more and shows nothing twice; it is gone at 5500 ms.
+        for (int t = 500; t < 5500; t += 100) {
+            EXPECT_TRUE(ItemsIn(RECT{0, 0, 20, 20}).empty()) << t;
+            Tick(100);
+        }
+        EXPECT_EQ(1u, target->beHits.size());
+        EXPECT_EQ(0, LiveTimers());
+    }
+}
+
 TEST_F(AreaMgrTest, MultiUnitWhoseUnitCannotLoadStopsSpawningOnly) {
     TestView* owner = NewView(1, POINT{5, 5});
     MagicRainRecord unit = Unit(kMissing);
@@ -541,6 +562,150 @@ TEST_F(AreaMgrTest, MultiUnitWhoseUnitCannotLoadStopsSpawningOnly) {
     EXPECT_EQ(1, owner->MagicMgrCount());
     manager->Stop();
     EXPECT_TRUE(RunUntilUnlisted(owner, 100, 6000));
+}
+
+// ---- destruction with a timer pending -----------------------------------------------------------
+
+// Managers and sprites destroyed at each point of their lives: with their start still to
+// come, started, stopped with their end to come, and sprites placed, mid-play or looping.
+// Destruction takes every timer of the thing off the axis; whatever it let loose plays out by
+// itself, and the axis is empty afterwards (a timer left behind would call freed memory).
+TEST_F(AreaMgrTest, DestroyedAtAnyPointOfItsLifeNothingStaysOnTheAxis) {
+    TestView* owner = Caster(POINT{5, 5});
+    TestView* target = NewView(1, POINT{12, 12});
+    MagicRainRecord unit = Unit();
+    MagicSingleDirRecord run = Projectile(POINT{10, 10});
+    MagicLoopRecord explode = Explode();
+    // The points of a life: the ms at which it is started (Play; -1: never), stopped (-1:
+    // never) and destroyed; a sprite is placed and put on the axis at 0 ms.
+    struct Point {
+        const char* what;
+        int playAt, stopAt, destroyAt;
+        bool looping;  // sprites: kept looping
+    };
+    const Point managerPoints[] = {
+        {"its start to come", -1, -1, 500, false},
+        {"just started", 0, -1, 0, false},
+        {"started, mid-play", 0, -1, 250, false},
+        {"stopped, its end to come", 0, 100, 300, false},
+        {"stopped before its start", -1, 100, 300, false},
+    };
+    const Point spritePoints[] = {
+        {"placed, before its first frame", 0, -1, 0, false},
+        {"mid-play", 0, -1, 150, false},
+        {"looping", 0, -1, 900, true},
+    };
+    // The managers, made as the creation functions do, with a start 1000 ms away.
+    struct ManagerKind {
+        const char* name;
+        std::function<CMagicMgr*()> make;
+    };
+    const ManagerKind managers[] = {
+        {"falling units",
+         [&]() -> CMagicMgr* {
+             CMagicMgrMultiUnit::Params block = {10, 10, 3, 100, -1, AsStep(&unit)};
+             CMagicMgrMultiUnit* m = Configure(new CMagicMgrMultiUnit(), owner, target);
+             m->SetDelay(1000);
+             return m->Create(&block, int(sizeof block)) ? m : (delete m, nullptr);
+         }},
+        {"copies of the caster",
+         [&]() -> CMagicMgr* {
+             CMagicMgrWanJian::Params block = {5, 5, 100, -1};
+             CMagicMgrWanJian* m = Configure(new CMagicMgrWanJian(), owner, target);
+             m->SetDelay(1000);
+             return m->Create(&block, int(sizeof block)) ? m : (delete m, nullptr);
+         }},
+        {"projectiles onto an area",
+         [&]() -> CMagicMgr* {
+             CMagicMgrMultiDirEx::Params block = {12, 12, 1, 100, AsRun(&run), AsLoop(&explode)};
+             CMagicMgrMultiDirEx* m = Configure(new CMagicMgrMultiDirEx(), owner, target);
+             m->SetDelay(1000);
+             return m->Create(&block, int(sizeof block)) ? m : (delete m, nullptr);
+         }},
+        {"falling units on one tile",
+         [&]() -> CMagicMgr* {
+             CMagicMgrMultiUnitSingleTile::Params block = {3, 3, 100, 4, AsStep(&unit)};
+             CMagicMgrMultiUnitSingleTile* m = Configure(new CMagicMgrMultiUnitSingleTile(), owner, target);
+             m->SetDelay(1000);
+             return m->Create(&block, int(sizeof block)) ? m : (delete m, nullptr);
+         }},
+    };
+    struct SpriteKind {
+        const char* name;
+        std::function<CMagic*()> make;
+    };
+    const SpriteKind sprites[] = {
+        {"a loop", [&]() -> CMagic* {
+             CMagicLoop* s = new CMagicLoop();
+             return s->OnCreateItem(&explode, int(sizeof explode)) ? s : (s->Release(), nullptr);
+         }},
+        {"a falling unit", [&]() -> CMagic* {
+             CMagicRain* s = new CMagicRain();
+             return s->OnCreateItem(&unit, int(sizeof unit)) ? s : (s->Release(), nullptr);
+         }},
+        {"a projectile", [&]() -> CMagic* {
+             CMagicSingleDir* s = new CMagicSingleDir();
+             return s->OnCreateItem(&run, int(sizeof run)) ? s : (s->Release(), nullptr);
+         }},
+    };
+    // Runs the clock from one ms of the life to another.
+    auto runTo = [this](int* now, int to) {
+        if (to > *now) Tick(unsigned(to - *now));
+        if (to > *now) *now = to;
+    };
+    // What a thing let loose plays out; then nothing is left.
+    auto playOut = [this]() {
+        for (int t = 0; t < 7000; t += 100) Tick(100);
+        EXPECT_EQ(0, LiveTimers());
+        EXPECT_TRUE(ItemsIn(RECT{0, 0, 40, 40}).empty());
+    };
+    for (const ManagerKind& k : managers)
+        for (const Point& p : managerPoints) {
+            SCOPED_TRACE(testing::Message() << k.name << ", " << p.what);
+            CMagicMgr* manager = k.make();
+            ASSERT_NE(nullptr, manager);
+            ITimerSink* sink = dynamic_cast<ITimerSink*>(manager);
+            ASSERT_NE(nullptr, sink);
+            owner->AddMagicMgr(manager);
+            int now = 0;
+            if (p.playAt >= 0) {
+                runTo(&now, p.playAt);
+                manager->Play();
+            }
+            if (p.stopAt >= 0) {
+                runTo(&now, p.stopAt);
+                manager->Stop();
+            }
+            runTo(&now, p.destroyAt);
+            EXPECT_FALSE(TimersOf(sink).empty()) << "a timer is pending";
+            delete manager;
+            EXPECT_TRUE(TimersOf(sink).empty());
+            EXPECT_EQ(0, owner->MagicMgrCount());
+            playOut();
+        }
+    for (const SpriteKind& k : sprites)
+        for (const Point& p : spritePoints) {
+            SCOPED_TRACE(testing::Message() << k.name << ", " << p.what);
+            CMagic* sprite = k.make();
+            ASSERT_NE(nullptr, sprite);
+            ITimerSink* sink = sprite;
+            if (p.looping) {
+                CMagicLoop* loop = dynamic_cast<CMagicLoop*>(sprite);
+                if (!loop) {
+                    sprite->Release();
+                    continue;
+                }
+                loop->SetLooping(1);
+            }
+            POINT tile = {12, 10};
+            ASSERT_TRUE(sprite->AddToMap(&tile));
+            ASSERT_TRUE(sprite->AddToTimerAxis());
+            Tick(unsigned(p.destroyAt));
+            EXPECT_FALSE(TimersOf(sink).empty()) << "a timer is pending";
+            sprite->Release();
+            EXPECT_TRUE(TimersOf(sink).empty());
+            playOut();
+        }
 }
 
 // ---- falling units on one tile -----------------------------------------------------------------

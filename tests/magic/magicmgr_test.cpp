@@ -2,11 +2,15 @@
 // after release, dead targets, partial application, destruction with and without a living
 // owner), the watched owner and target, and the magic tile test over the map-view stand-in.
 #include "CreatureViewHarness.h"
+#include "ForwardingMapView.h"
 
 #include "CGlobal.h"
 #include "CMagicMgr.h"
+#include "CMagicMgrShower.h"
 #include "CStaticObj.h"
 #include "GameObjects.h"
+
+#include <string.h>
 
 #include <algorithm>
 #include <vector>
@@ -426,6 +430,79 @@ TEST_F(MagicMgrTest, MagicTileTestAnswersOneWhereASpriteMayLand) {
         }
         delete items[i];
     }
+}
+
+// A map view whose cells on some tiles are laid out by hand, word by word, as a map view hands
+// them out: the flag word, the item word (a third word follows, so that a reader taking the
+// words in any other order stays inside the cell). A null cell stands for a tile of the map
+// that has no cell.
+class HandLaidCells final : public magictest::ForwardingMapView {
+public:
+    using ForwardingMapView::ForwardingMapView;
+    MapCell* GetCell(const POINT* tile) override {
+        for (const Laid& l : laid)
+            if (l.tile.x == tile->x && l.tile.y == tile->y) return reinterpret_cast<MapCell*>(l.words);
+        return m_map->GetCell(tile);
+    }
+    struct Laid {
+        POINT tile;
+        UINT_PTR* words;
+    };
+    std::vector<Laid> laid;
+};
+
+// An item of a class.
+class ClassItem : public CStaticObj {
+public:
+    explicit ClassItem(int classId) : m_classId(classId) {}
+    int GetClassID() override { return m_classId; }
+
+private:
+    int m_classId;
+};
+
+TEST_F(MagicMgrTest, CellsAreReadAsTheMapLaysThemOut) {
+    ClassItem sprite(10), other(3);
+    const UINT_PTR spriteWord = reinterpret_cast<UINT_PTR>(static_cast<CItemObj*>(&sprite));
+    const UINT_PTR otherWord = reinterpret_cast<UINT_PTR>(static_cast<CItemObj*>(&other));
+    // Lists: the count, a word the readers skip, the items.
+    UINT_PTR both[4] = {2, 0, otherWord, spriteWord};
+    UINT_PTR otherOnly[3] = {1, 0, otherWord};
+    struct Case {
+        const char* what;
+        UINT_PTR words[3];
+        bool noCell;
+        int magicLands;      // IsTileMagicBlocked
+        bool holdsSprite;    // MapCellHoldsClass (class 10)
+    };
+    const Case cases[] = {
+        {"no cell on the map", {0, 0, 0}, true, 0, false},
+        {"a bare cell", {0, 0, 0}, false, 1, false},
+        {"magic blocked by 0x40", {0x40, 0, 0}, false, 0, false},
+        {"magic blocked by 0x4000", {0x4000, 0, 0}, false, 0, false},
+        {"walk bits only", {0x2010, 0, 0}, false, 1, false},
+        {"a sprite alone", {MAPCELL_SINGLE_ITEM, spriteWord, 0}, false, 1, true},
+        {"another item alone", {MAPCELL_SINGLE_ITEM | 0x4040, otherWord, 0}, false, 0, false},
+        {"a list with a sprite", {0x10, reinterpret_cast<UINT_PTR>(both), 0}, false, 1, true},
+        {"a list without", {0, reinterpret_cast<UINT_PTR>(otherOnly), 0}, false, 1, false},
+        {"the one item word null", {MAPCELL_SINGLE_ITEM, 0, 0}, false, 1, false},
+    };
+    const int n = int(sizeof cases / sizeof cases[0]);
+    UINT_PTR words[n][3];
+    HandLaidCells map(m_map);
+    for (int i = 0; i < n; ++i) {
+        memcpy(words[i], cases[i].words, sizeof words[i]);
+        map.laid.push_back({POINT{40 + i, 7}, cases[i].noCell ? nullptr : words[i]});
+    }
+    IMapView* real = g_Global.m_pMapView;
+    g_Global.m_pMapView = &map;
+    for (int i = 0; i < n; ++i) {
+        const Case& c = cases[i];
+        const POINT tile = {40 + i, 7};
+        EXPECT_EQ(c.magicLands, CMagicMgr::IsTileMagicBlocked(tile)) << c.what;
+        EXPECT_EQ(c.holdsSprite, MapCellHoldsClass(map.GetCell(&tile), 10)) << c.what;
+    }
+    g_Global.m_pMapView = real;
 }
 
 }  // namespace

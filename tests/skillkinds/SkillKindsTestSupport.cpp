@@ -2,7 +2,9 @@
 
 #include "CGlobal.h"
 #include "GameObjects.h"
+#include "ShellTestSupport.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -201,6 +203,21 @@ SkillUseInfo SkillKindsTest::Request(int table, int id, int level) const {
 
 const MadeManager* SkillKindsTest::Last() const {
     return g_recorder.made.empty() ? nullptr : &g_recorder.made.back();
+}
+
+std::vector<std::string> SoundCallsSince(size_t* seen) {
+    std::vector<std::string> calls;
+    const std::vector<shelltest::JournalEntry> journal = shelltest::Journal();
+    for (size_t i = *seen; i < journal.size(); ++i) {
+        if (journal[i].module != "SoundKit") continue;
+        int id = 0, loop = 0;
+        if (journal[i].operation == "PlaySound" && sscanf(journal[i].detail.c_str(), "id=%d loop=%d", &id, &loop) == 2)
+            calls.push_back("PlaySound " + std::to_string(id) + " loop=" + std::to_string(loop));
+        else if (journal[i].operation == "StopSound")
+            calls.push_back("StopSound " + journal[i].detail);
+    }
+    *seen = journal.size();
+    return calls;
 }
 
 }  // namespace skilltest

@@ -9,6 +9,7 @@
 #include "MagicCreate.h"
 #include "FakeClientThing.h"
 
+#include <string>
 #include <vector>
 
 namespace skilltest {
@@ -49,6 +50,10 @@ struct Recorder {
     int destroyed = 0;
 };
 Recorder& TheRecorder();
+
+// The sound system's calls in the journal from entry *seen on, *seen then moved to its end:
+// "PlaySound <id> loop=<l>" (the place left out) and "StopSound channel=<c>".
+std::vector<std::string> SoundCallsSince(size_t* seen);
 
 class SkillKindsTest : public creaturetest::CreatureViewTest {
 protected:

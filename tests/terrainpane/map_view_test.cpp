@@ -225,6 +225,30 @@ TEST_F(MapViewTest, ItemsAreAddedMovedAndRemovedThroughTheirCells) {
     EXPECT_EQ(std::vector<std::string>({"SetTilePos b 2,3", "SetTilePos a 1,1"}), Log());
 }
 
+// The cell as machine words, the way every reader of the map takes it: word 0 the flags, word 1
+// the item or the list; the list's word 0 the count, its items from word 2 on.
+TEST_F(MapViewTest, TheCellIsTheFlagWordThenTheItemWord) {
+    ViewPtr view = Map(4, 4, std::vector<uint16_t>(16, 0x0100));
+    ASSERT_NE(nullptr, view);
+    CTestItem a("a", 100, 0x0040), b("b", 100, 0x2000);
+    POINT t = {2, 1};
+    const UINT_PTR* words = reinterpret_cast<const UINT_PTR*>(view->GetCell(&t));
+    EXPECT_EQ(UINT_PTR(0x0100), words[0]);
+    EXPECT_EQ(UINT_PTR(0), words[1]) << "no item";
+    ASSERT_EQ(1, view->AddItem(&t, &a, 0));
+    EXPECT_EQ(UINT_PTR(0x0142), words[0]);
+    EXPECT_EQ(reinterpret_cast<UINT_PTR>(static_cast<CItemObj*>(&a)), words[1]);
+    ASSERT_EQ(1, view->AddItem(&t, &b, 0));
+    ASSERT_EQ(UINT_PTR(0x2140), words[0]) << "the flags come first";
+    const UINT_PTR* list = reinterpret_cast<const UINT_PTR*>(words[1]);
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(UINT_PTR(2), list[0]);
+    EXPECT_EQ(reinterpret_cast<UINT_PTR>(static_cast<CItemObj*>(&a)), list[2]);
+    EXPECT_EQ(reinterpret_cast<UINT_PTR>(static_cast<CItemObj*>(&b)), list[3]);
+    ASSERT_EQ(1, view->RemoveItem(&t, &a, 0));
+    ASSERT_EQ(1, view->RemoveItem(&t, &b, 0));
+}
+
 // The mode of the move, not that of the placing, decides whether an item marks the cell it
 // comes to; the cell it leaves keeps the flags of those that stay, in their order.
 TEST_F(MapViewTest, AMovesModeDecidesTheMarkingOfTheNewCell) {

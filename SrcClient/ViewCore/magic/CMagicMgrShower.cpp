@@ -61,6 +61,9 @@ void CMagicMgrShower::Play() {
 
 void CMagicMgrShower::Stop() {
     m_bStopped = 1;
+    // A shower stopped before its start never starts: what waits for it plays now, not when
+    // the manager is destroyed.
+    if (!IsStarted()) ReleaseHits();
     ViewCoreKillTimer(MAGICMGR_TIMER_START, this);
     ViewCoreKillTimer(MAGICMGR_TIMER_STEP, this);
     ViewCoreKillTimer(MAGICMGR_TIMER_TOTAL, this);

@@ -5,7 +5,8 @@
 // starts it: the hits are released at once, the spawn timer (2) runs every interval, a total
 // time above 0 sets timer 3, and the first spawn happens at once. Timer 3 stops it; Stop
 // kills timers 1, 2 and 3 and destroys the manager 5000 ms later (timer 10). Once stopped,
-// its start does nothing: a shower stopped before its start never spawns. A shower without a
+// its start does nothing: a shower stopped before its start never spawns, and its Stop
+// releases the hits that wait (they play then, not at the destruction). A shower without a
 // total time is endless until its owner stops it (NeedStop). The subclass spawns (Spawn);
 // a spawn that cannot be made stops the spawning (timer 2), not the manager.
 //
