@@ -191,6 +191,18 @@ TEST_F(InitGameTest, RaisedTextIsShownAsAWarningAndEverythingCloses) {
     }
 }
 
+// The independent chat window cannot be made (its parent is no window): start-up logs it and
+// fails after every module step, with no box.
+TEST_F(InitGameTest, AChatWindowThatCannotBeMadeEndsStartUp) {
+    const HWND noWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x5150));
+    ASSERT_FALSE(IsWindow(noWindow));
+    EXPECT_EQ(0, g_GameApp.InitGame(GetModuleHandleA(nullptr), noWindow, nullptr, &Trace()));
+    std::vector<std::string> lines = Trace().Lines();
+    ASSERT_TRUE(Has(lines, kModuleLines.back()));
+    EXPECT_EQ("init ChatMgr fail", lines.back());
+    EXPECT_TRUE(Boxes().empty());
+}
+
 // The server's play-time message, taken by the client world that start-up registered with the
 // controller, reaches the status line of the application object: its last phase shows the
 // text in the message's colour.
