@@ -17,6 +17,8 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -237,6 +239,40 @@ TEST(Processes, ListedNameCarriesExe) {
     EXPECT_TRUE(CloseHandle(snap));
     EXPECT_TRUE(EqualNoCase(expected, listed)) << listed;
 }
+
+#if !defined(_WIN32)
+// A child that has exited but is not yet reaped (a zombie) has ended: it is not listed, as
+// Windows lists no ended process.
+TEST(Processes, AnEndedChildNotYetReapedIsNotListed) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(0);
+    // Until it has exited, leaving it unreaped.
+    siginfo_t info;
+    memset(&info, 0, sizeof info);
+    ASSERT_EQ(0, waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT));
+    std::string stat;
+    ASSERT_TRUE(ReadFileBytes("/proc/" + std::to_string(pid) + "/stat", &stat));
+    size_t close = stat.rfind(')');
+    ASSERT_NE(std::string::npos, close);
+    ASSERT_EQ("Z", stat.substr(close + 2, 1)) << stat;
+
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    ASSERT_NE(INVALID_HANDLE_VALUE, snap);
+    PROCESSENTRY32 pe;
+    pe.dwSize = sizeof pe;
+    bool sawSelf = false, sawChild = false;
+    for (BOOL ok = Process32First(snap, &pe); ok; ok = Process32Next(snap, &pe)) {
+        sawSelf = sawSelf || pe.th32ProcessID == GetCurrentProcessId();
+        sawChild = sawChild || pe.th32ProcessID == static_cast<DWORD>(pid);
+    }
+    EXPECT_TRUE(CloseHandle(snap));
+    EXPECT_TRUE(sawSelf);
+    EXPECT_FALSE(sawChild);
+    int status = 0;
+    EXPECT_EQ(pid, waitpid(pid, &status, 0));
+}
+#endif
 
 TEST(Processes, StartFailuresAreReported) {
     STARTUPINFOA si = {};
