@@ -717,8 +717,8 @@ private:
 };
 
 // The registry's shut-down with the worker held inside the component past the stop's wait:
-// the stop gives up on the worker (on POSIX it runs on), and detaching the component must not
-// wait for it. Once let go, the worker records its answer and ends.
+// the stop gives up on the worker (Windows kills it; on POSIX it runs on), and detaching the
+// component must not wait for it. Let go, a worker that ran on records its answer and ends.
 TEST_F(ResLoaderTest, ShuttingDownDoesNotWaitForAComponentThatKeepsTheWorker) {
     HeldDownload held(m_download);
     L().AttachDownload(&held, nullptr);
@@ -740,7 +740,10 @@ TEST_F(ResLoaderTest, ShuttingDownDoesNotWaitForAComponentThatKeepsTheWorker) {
     CloseHandle(closed);
     ASSERT_TRUE(held.WorkerEnded());
 
-    // The answer the worker came back with is recorded; nothing was called after the detach.
+    // Nothing was told to the component after the detach.
+    EXPECT_EQ(0, Kit().calls(FETCHKIT_CALL_SETCOUNTER));
+#if !defined(_WIN32)
+    // The worker ran on (it cannot be ended here): the answer it came back with is recorded.
     int handle = -1;
     EXPECT_TRUE(L().FindRequest(4, &handle));
     EXPECT_GE(handle, 1);
@@ -749,7 +752,7 @@ TEST_F(ResLoaderTest, ShuttingDownDoesNotWaitForAComponentThatKeepsTheWorker) {
     EXPECT_EQ(1, s.urgent);
     EXPECT_EQ(1, s.inFlight);
     EXPECT_EQ(1, s.counter1);
-    EXPECT_EQ(0, Kit().calls(FETCHKIT_CALL_SETCOUNTER));
+#endif
 }
 
 // The component is asked without the loader's lock, so its report may be taken in before the
