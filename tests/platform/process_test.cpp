@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -257,18 +258,15 @@ TEST(Processes, AnEndedChildNotYetReapedIsNotListed) {
     ASSERT_NE(std::string::npos, close);
     ASSERT_EQ("Z", stat.substr(close + 2, 1)) << stat;
 
+    std::vector<DWORD> listed;
     HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     ASSERT_NE(INVALID_HANDLE_VALUE, snap);
     PROCESSENTRY32 pe;
     pe.dwSize = sizeof pe;
-    bool sawSelf = false, sawChild = false;
-    for (BOOL ok = Process32First(snap, &pe); ok; ok = Process32Next(snap, &pe)) {
-        sawSelf = sawSelf || pe.th32ProcessID == GetCurrentProcessId();
-        sawChild = sawChild || pe.th32ProcessID == static_cast<DWORD>(pid);
-    }
+    for (BOOL ok = Process32First(snap, &pe); ok; ok = Process32Next(snap, &pe)) listed.push_back(pe.th32ProcessID);
     EXPECT_TRUE(CloseHandle(snap));
-    EXPECT_TRUE(sawSelf);
-    EXPECT_FALSE(sawChild);
+    EXPECT_NE(listed.end(), std::find(listed.begin(), listed.end(), GetCurrentProcessId()));
+    EXPECT_EQ(listed.end(), std::find(listed.begin(), listed.end(), static_cast<DWORD>(pid)));
     int status = 0;
     EXPECT_EQ(pid, waitpid(pid, &status, 0));
 }
