@@ -108,6 +108,9 @@ bool ReadProcess(pid_t pid, PROCESSENTRY32* e) {
         i = j;
     }
     if (fields.size() < 18) return false;
+    // A process that has ended but is not yet reaped (a zombie, or dead) is no longer
+    // running: Windows does not list an ended process either.
+    if (fields[0] == "Z" || fields[0] == "X" || fields[0] == "x") return false;
 
     memset(e, 0, sizeof *e);
     e->dwSize = sizeof *e;

@@ -5,6 +5,7 @@
 #include "CClientWorld.h"
 #include "FakeClientThing.h"
 #include "ITimerAxis.h"
+#include "test_paths.h"
 
 #include <string.h>
 
@@ -340,6 +341,8 @@ TEST_F(ClientWorldTest, PlayTimeTextIsReadWithinItsPayload) {
 // ---- events ---------------------------------------------------------------------------------
 
 TEST_F(ClientWorldTest, ServerInfoEventOfExactly40Bytes) {
+    testsupport::ScratchDir scratch("serverinfo");  // the system log goes to Log\syslog.txt here
+    PlatClockSetLocalTime(2024, 11, 1, 30, 23, 0, 1, 0);
     ServerBaseInfo before = *World().GetServerInfo();
     unsigned char bytes[41];
     memset(bytes, 'N', sizeof bytes);
@@ -358,6 +361,11 @@ TEST_F(ClientWorldTest, ServerInfoEventOfExactly40Bytes) {
     EXPECT_EQ(info->serverId, 12);
     EXPECT_EQ(info->serverType, 3);
     EXPECT_EQ(c.send(4263, 4, bytes, 40), 0);  // another source type reaches no sink
+    // The one record taken is in the system log, dated.
+    std::string log;
+    ASSERT_TRUE(testsupport::ReadFileBytes("Log\\syslog.txt", &log));
+    EXPECT_EQ(log, "2024-11-30 23:00:01 set server baseinfo: name:" + std::string(31, 'N') +
+                       ", serverid:12, serverType:3\r\n");
 }
 
 TEST_F(ClientWorldTest, ChangeMapEventOfExactly16Bytes) {

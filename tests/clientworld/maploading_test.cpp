@@ -190,7 +190,12 @@ TEST_F(MapLoadTest, FullClientEntersKnownMap) {
 TEST_F(MapLoadTest, MapViewFailureReleasesEverything) {
     StandInSetMode("TerrainPane", STANDIN_FAIL);
     int before = g_MapViewHelper.GetMapId();
+    PlatDebugCaptureBegin();
+    PlatDebugCaptureClear();
     EXPECT_FALSE(g_MapViewHelper.LoadMap(9, 0, 0));
+    // The map's id and name (without a trace object the line goes to the debugger output).
+    EXPECT_EQ(DebugText(), "Load Map (MAP ID = 9[测试地图])FAILED!\r\n");
+    PlatDebugCaptureEnd();
     EXPECT_EQ(g_Global.m_pMapView, nullptr);
     EXPECT_EQ(g_MapViewHelper.GetMapId(), before);
     PackStoreLive live{};
@@ -215,7 +220,7 @@ TEST_F(MapLoadTest, MicroClientTimesOutAfter30000Ms) {
         g_Global.m_ResMgrHelper.Create(nullptr, reinterpret_cast<HWND>(0x10));
         SetCurrentDirectoryA(cwd);
     }
-    if (!g_Global.m_ResMgrHelper.GetDownload()) GTEST_SKIP() << "no download component";
+    ASSERT_NE(g_Global.m_ResMgrHelper.GetDownload(), nullptr) << "the download component stand-in did not load";
     int quits = 0;
     static int* s_quits;
     s_quits = &quits;
@@ -353,6 +358,18 @@ TEST_F(MapLoadTest, ChangeMapMicroClient) {
     EXPECT_FALSE(g_MapViewHelper.ChangeMap(1, 9, 2, 3));
 }
 
+// The server's enter-map message (5,4) loads the map and logs how long that took: nothing on
+// the manual clock.
+TEST_F(MapLoadTest, TheEnterMapMessageLogsItsLoadTime) {
+    const uint32_t payload[4] = {1, 9, 100, 50};  // kind 1, map id, x, y
+    PlatDebugCaptureBegin();
+    PlatDebugCaptureClear();
+    EXPECT_EQ(c.deliver(5, 4, payload, int(sizeof payload)), 1);
+    EXPECT_EQ(g_MapViewHelper.GetMapId(), 9);
+    EXPECT_EQ(DebugText(), "载入地图耗时 0\r\n");
+    PlatDebugCaptureEnd();
+}
+
 TEST_F(MapLoadTest, ReleaseClearsItemFactoryAndWorld) {
     // A factory pointer left behind (the binder holds none) is cleared as well.
     g_Global.m_pItemFactory = reinterpret_cast<IItemClassFactory*>(&m_Config);
@@ -378,7 +395,12 @@ TEST_F(MapLoadTest, CursorTileNeedsMapViewAndActiveGameWindow) {
 TEST_F(MapLoadTest, LoadBitmapFileRefusesMissingEmptyAndBadFiles) {
     ASSERT_TRUE(testsupport::WriteFileBytes("empty.bmp", ""));
     ASSERT_TRUE(testsupport::WriteFileBytes("bad.bmp", "not a bitmap"));
+    PlatDebugCaptureBegin();
+    PlatDebugCaptureClear();
     for (const char* path : {"missing.bmp", "empty.bmp", "bad.bmp"}) EXPECT_EQ(LoadBitmapFile(path), nullptr) << path;
+    // Only the file that cannot be opened is named.
+    EXPECT_EQ(DebugText(), "Error : CGlobal::OnEvent() : can not open file : missing.bmp\r\n");
+    PlatDebugCaptureEnd();
     EXPECT_EQ(LoadBitmapFile(nullptr), nullptr);
     EXPECT_EQ(StandInLiveCount("Raster"), 0);
 }

@@ -30,6 +30,7 @@
 #include "StandInHub.h"
 #include "RasterTest.h"
 #include "TickLineTest.h"
+#include "XDesktop.h"
 #include "platform_ext.h"
 
 #include <gtest/gtest.h>
@@ -93,20 +94,28 @@ protected:
         if (IController* controller = g_Global.GetController()) controller->SetPumpState(1);
         g_MapViewHelper.ReleaseDeferred();
         if (IController* controller = g_Global.GetController()) controller->SetPumpState(0);
-        // The tick's frame (CGameApp::Tick): the timers, the scroll, the frame and the cursor.
-        if (ITimerAxis* axis = g_Global.m_TimerAxisHelper.GetAxis()) axis->OnCheck();
-        g_GameApp.ScrolltoCenter();
-        g_GameApp.DrawFrame(1);
-        if (ICanvas* canvas = g_GameApp.m_pDrawCanvas) {
-            g_GameApp.m_cd.SetCanvas(canvas);
-            g_GameApp.m_cd.DrawOnCanvas(canvas);
+        if (m_realTick) {
+            // The application's own tick: a frame when one is due, presented and swapped.
+            ICanvas* draw = g_GameApp.m_pDrawCanvas;
+            g_GameApp.Tick();
+            if (g_GameApp.m_pDrawCanvas != draw) ++m_framesShown;  // swapped after its frame
+        } else {
+            // The tick's frame (CGameApp::Tick): the timers, the scroll, the frame and the
+            // cursor, every pass, on the canvas the frame is drawn into.
+            if (ITimerAxis* axis = g_Global.m_TimerAxisHelper.GetAxis()) axis->OnCheck();
+            g_GameApp.ScrolltoCenter();
+            g_GameApp.DrawFrame(1);
+            if (ICanvas* canvas = g_GameApp.m_pDrawCanvas) {
+                g_GameApp.m_cd.SetCanvas(canvas);
+                g_GameApp.m_cd.DrawOnCanvas(canvas);
+            }
         }
         m_now = GetTickCount() - m_start;
         for (const std::string& name : TimerNames()) m_seen.insert(name);
     }
-    // The share of the frame's pixels that are not black, in thousandths.
-    int LitPermille() {
-        ICanvas* canvas = g_GameApp.m_pDrawCanvas;
+    // The share of the frame's pixels that are not black, in thousandths (by default of the
+    // canvas the passes above draw into).
+    int LitPermille(ICanvas* canvas = g_GameApp.m_pDrawCanvas) {
         if (!canvas || canvas->GetWidth() <= 0 || canvas->GetHeight() <= 0) return 0;
         long lit = 0, all = 0;
         for (int y = 0; y < canvas->GetHeight(); y += 2)
@@ -371,26 +380,34 @@ protected:
         return owned && g_Global.m_pMapView ? owned(g_Global.m_pMapView) : -1;
     }
 
-    // Starts the game over the demo tree and plays the whole demo session (on the manual clock)
-    // until its clock reaches t (ms).
-    void PlaySessionTo(uint32_t t) {
+    // Starts the game over the demo tree and plays the whole demo session (or only its first
+    // minute, its first cycle) on the manual clock until its clock reaches t (ms).
+    void PlaySessionTo(uint32_t t, bool firstMinute = false) {
         PlatClockSetManual(1, 100000);
         ASSERT_EQ(1, g_GameApp.InitGame(GetModuleHandleA(nullptr), nullptr, nullptr, &Trace()));
         StopCursorThread();
         auto load = ModuleExport<int (*)(const void*, int)>(g_MapViewHelper.Controller().GetModule(), "PilotLoadSession");
         ASSERT_NE(nullptr, load);
+        things = ModuleExport<int (*)()>(g_ThingFactoryHelper.GetModule(), "EntityLinkThingCount");
+        views = ModuleExport<int (*)()>(g_ThingFactoryHelper.GetModule(), "EntityLinkViewCount");
         corpses = ModuleExport<int (*)()>(g_ThingFactoryHelper.GetModule(), "EntityLinkCorpseCount");
+        ASSERT_NE(nullptr, things);
+        ASSERT_NE(nullptr, views);
         ASSERT_NE(nullptr, corpses);
         listTimers = ModuleExport<int (*)(ITimerAxis*, TickLineTimerInfo*, int)>(GetModuleHandleA("TickLine.dll"),
                                                                              "TickLineTestListTimers");
         ASSERT_NE(nullptr, listTimers);
-        const std::vector<pilotsession::Message> session = demogen::DemoSession();
+        std::vector<pilotsession::Message> session;
+        for (const pilotsession::Message& m : demogen::DemoSession())
+            if (!firstMinute || m.timeMs < demogen::kDemoCycleMs) session.push_back(m);
         const std::string text = pilotsession::FormatScript(session);
         ASSERT_EQ(int(session.size()), load(text.data(), int(text.size())));
         PlayTo(t);
     }
 
     int m_savedType = 0;
+    bool m_realTick = false;  // each pass runs CGameApp::Tick itself
+    int m_framesShown = 0;    // with it: the passes that presented a new frame
     uint32_t m_now = 0;
     DWORD m_start = 0;
     bool m_started = false;
@@ -708,6 +725,55 @@ TEST_F(DemoWorldTest, OneMinuteOfTheDemoSession) {
                              "ViewCore!!CMagicMgrMultiUnit::Stop"})
         EXPECT_EQ(1u, m_seen.count(name)) << name;
     EXPECT_EQ(own, MapItems());
+}
+
+// The first minute of the session with each pass running the application's own tick: a frame
+// only when one is due by the frame clock, drawn into the draw canvas, presented and made the
+// front canvas, the two canvases swapped and the window library pointed at the next one. A
+// frame is due on the first tick that finds the time since the first tick, less the frames
+// drawn, at the interval or more. The frames cost no time on the manual clock, so after its
+// first 16 frames the clock draws every 25 ms.
+TEST_F(DemoWorldTest, TheApplicationsTickPlaysTheFirstMinute) {
+    m_realTick = true;
+    g_nWndActive = 1;
+    PlaySessionTo(500, true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(nullptr, g_Global.m_pMapView);
+    EXPECT_EQ(demogen::DemoSessionStart(0).mapId, g_MapViewHelper.GetMapId());
+    EXPECT_EQ(8, things());
+    ICanvas* const canvases[2] = {g_GameApp.m_pDrawCanvas, g_GameApp.m_pSpareCanvas};
+    ASSERT_NE(nullptr, canvases[0]);
+    ASSERT_NE(nullptr, canvases[1]);
+    // Passes at 0, 10, ..., 500 ms at 33 ms a frame: the n-th frame on the pass at
+    // 10 * (ceil(3.3 n) + 1) ms, the first at 50 ms, the 14th at 480 ms.
+    EXPECT_EQ(14, m_framesShown);
+    EXPECT_EQ(33u, g_GameApp.dwTick);
+
+    // Frame by frame: the frame just drawn is the front canvas and shows the map; the other
+    // canvas is the next draw canvas and the window library's.
+    for (int frame = 0; frame < 4;) {
+        ICanvas* drawn = g_GameApp.m_pDrawCanvas;
+        Pass();
+        if (g_GameApp.m_pDrawCanvas == drawn) continue;
+        ++frame;
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(drawn, g_Global.m_pFrontCanvas) << "the frame drawn is presented and kept as the front";
+        EXPECT_EQ(drawn, g_GameApp.m_pSpareCanvas) << "the canvases were swapped";
+        EXPECT_TRUE(g_Global.m_pFrontCanvas == canvases[0] || g_Global.m_pFrontCanvas == canvases[1]);
+        EXPECT_EQ(g_GameApp.m_pDrawCanvas, XDesktop::GetInstance()->GetCanvas());
+        EXPECT_GT(LitPermille(g_Global.m_pFrontCanvas), 900);
+    }
+
+    // The minute's end as the other passes find it, at the floor of the frame clock: the 16th
+    // frame at 540 ms leaves 2 ms in the accumulator, so the passes up to 60000 ms draw
+    // 16 + (59990 - 528) / 25 frames, 2394, the last at 59990 ms (39 frames a second).
+    PlayTo(60000);
+    EXPECT_EQ(0, things());
+    EXPECT_EQ(0, views());
+    EXPECT_EQ(25u, g_GameApp.dwTick);
+    EXPECT_EQ(0u, g_GameApp.dwRenderTime);
+    EXPECT_EQ(2394, m_framesShown);
+    EXPECT_EQ(39u, g_GameApp.dwWholeFps);
 }
 
 // The client closed in the middle of the fight (a corpse lying, magic managers whose owner has

@@ -29,6 +29,15 @@ TEST_F(FrameClockTest, IntervalAdaptsEvery16FramesToTheDrawTime) {
         {"26 ms draws: down in 3 ms steps to 27", 26, 16 * 6, {33, 30, 27}},
         {"40 ms draws: up in 3 ms steps to 42", 40, 16 * 7, {33, 36, 39, 42}},
         {"31 ms draws: 33 stays", 31, 16 * 4, {33}},
+        // Each rule at its edge, from 33: the floor below 25; down when the average and the
+        // step and a half (4) still fit in the interval; up when the average exceeds the
+        // interval less half a step (1).
+        {"24 ms draws: the floor", 24, 16 * 4, {33, 25}},
+        {"25 ms draws: no floor, down to 27", 25, 16 * 5, {33, 30, 27}},
+        {"29 ms draws: 29 + 4 fits 33, down to 30", 29, 16 * 4, {33, 30}},
+        {"30 ms draws: 30 + 4 does not fit 33, 33 stays", 30, 16 * 4, {33}},
+        {"32 ms draws: not above 32, 33 stays", 32, 16 * 4, {33}},
+        {"33 ms draws: above 32, up to 36 and no further", 33, 16 * 4, {33, 36}},
     };
     for (const Case& c : cases) {
         GameAppResetFrameState();

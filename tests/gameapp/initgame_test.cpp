@@ -208,6 +208,57 @@ TEST_F(InitGameTest, RaisedTextIsShownAsAWarningAndEverythingCloses) {
     }
 }
 
+// The independent chat window cannot be made (its parent is no window): start-up logs it and
+// fails after every module step, with no box.
+TEST_F(InitGameTest, AChatWindowThatCannotBeMadeEndsStartUp) {
+    const HWND noWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x5150));
+    ASSERT_FALSE(IsWindow(noWindow));
+    EXPECT_EQ(0, g_GameApp.InitGame(GetModuleHandleA(nullptr), noWindow, nullptr, &Trace()));
+    std::vector<std::string> lines = Trace().Lines();
+    ASSERT_TRUE(Has(lines, kModuleLines.back()));
+    EXPECT_EQ("init ChatMgr fail", lines.back());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// A start-up that failed at a module step or at the chat window leaves what it made to the
+// process's end. Run in a process of its own that ends with exit(): nothing the end touches
+// may be gone already (under AddressSanitizer the process stops with its report instead of
+// exiting with 0).
+TEST_F(InitGameTest, AFailedStartUpEndsCleanlyWithTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        const char* module;  // the module step that fails, or null: the chat window
+        const char* last;    // the start-up's last line
+    } cases[] = {
+        {"chat window", nullptr, "init ChatMgr fail"},
+        {"chat module", "TalkLink", "Start chat module Create"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                HWND window = nullptr;
+                if (c.module)
+                    StandInSetMode(c.module, STANDIN_FAIL);
+                else
+                    window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x5150));
+                // The process's trace object, as the start routine makes it (the lines still go
+                // to the test's, attached first).
+                CreateDirectoryA("Log", nullptr);
+                if (!g_TraceHelper.Create(2, nullptr, 0, "Log\\trace.txt", 0)) exit(4);
+                int started = g_GameApp.InitGame(GetModuleHandleA(nullptr), window, nullptr, g_TraceHelper.GetTrace());
+                std::vector<std::string> lines = Trace().Lines();
+                bool failedThere = started == 0 && !lines.empty() && lines.back() == c.last;
+                fflush(nullptr);
+                exit(failedThere ? 0 : 3);
+                fflush(nullptr);
+                exit(failedThere ? 0 : 3);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
 // The server's play-time message, taken by the client world that start-up registered with the
 // controller, reaches the status line of the application object: its last phase shows the
 // text in the message's colour.

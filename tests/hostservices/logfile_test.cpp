@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 using hosttest::ManualClock;
 using testsupport::ReadFileBytes;
@@ -29,6 +32,15 @@ protected:
         std::string bytes;
         EXPECT_TRUE(ReadFileBytes(path, &bytes)) << path;
         return bytes;
+    }
+    // The names in the current (scratch) folder, sub-folders included.
+    std::vector<std::string> NamesHere() {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(".", error))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
     ScratchDir m_scratch;
     ManualClock m_clock;
@@ -65,7 +77,7 @@ TEST_F(LogFileTest, NothingIsWrittenBeforeOpenOrAfterClose) {
     log.WriteLine("before open");
     log.Close();
     EXPECT_FALSE(log.IsEnabled());
-    EXPECT_FALSE(hosttest::FileExists("never.txt"));
+    EXPECT_EQ(std::vector<std::string>{}, NamesHere()) << "no file is made before the log is opened";
 
     ASSERT_TRUE(log.Open("once.txt"));
     log.Close();
@@ -86,6 +98,11 @@ TEST_F(LogFileTest, OpenReplacesAnOldFileAndAMissingFolderLeavesItClosed) {
     EXPECT_TRUE(missing.IsEnabled());
     missing.WriteLine("dropped");
     EXPECT_FALSE(missing.IsOpen());
+    EXPECT_EQ(std::vector<std::string>{"old.txt"}, NamesHere()) << "neither the folder nor a file was made";
+    // The dropped line was not kept for a later file.
+    ASSERT_TRUE(missing.Open("later.txt"));
+    missing.Close();
+    EXPECT_EQ(Bytes("later.txt"), std::string(kBannerAt20240302_090507) + kEnd);
 }
 
 TEST_F(LogFileTest, LongLineIsCutAt1023Bytes) {

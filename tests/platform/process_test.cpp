@@ -12,11 +12,14 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -237,6 +240,37 @@ TEST(Processes, ListedNameCarriesExe) {
     EXPECT_TRUE(CloseHandle(snap));
     EXPECT_TRUE(EqualNoCase(expected, listed)) << listed;
 }
+
+#if !defined(_WIN32)
+// A child that has exited but is not yet reaped (a zombie) has ended: it is not listed, as
+// Windows lists no ended process.
+TEST(Processes, AnEndedChildNotYetReapedIsNotListed) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(0);
+    // Until it has exited, leaving it unreaped.
+    siginfo_t info;
+    memset(&info, 0, sizeof info);
+    ASSERT_EQ(0, waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT));
+    std::string stat;
+    ASSERT_TRUE(ReadFileBytes("/proc/" + std::to_string(pid) + "/stat", &stat));
+    size_t close = stat.rfind(')');
+    ASSERT_NE(std::string::npos, close);
+    ASSERT_EQ("Z", stat.substr(close + 2, 1)) << stat;
+
+    std::vector<DWORD> listed;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    ASSERT_NE(INVALID_HANDLE_VALUE, snap);
+    PROCESSENTRY32 pe;
+    pe.dwSize = sizeof pe;
+    for (BOOL ok = Process32First(snap, &pe); ok; ok = Process32Next(snap, &pe)) listed.push_back(pe.th32ProcessID);
+    EXPECT_TRUE(CloseHandle(snap));
+    EXPECT_NE(listed.end(), std::find(listed.begin(), listed.end(), GetCurrentProcessId()));
+    EXPECT_EQ(listed.end(), std::find(listed.begin(), listed.end(), static_cast<DWORD>(pid)));
+    int status = 0;
+    EXPECT_EQ(pid, waitpid(pid, &status, 0));
+}
+#endif
 
 TEST(Processes, StartFailuresAreReported) {
     STARTUPINFOA si = {};

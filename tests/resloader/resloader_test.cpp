@@ -643,6 +643,153 @@ TEST_F(ResLoaderTest, TheServerAddressCanNameALocalFolder) {
     EXPECT_EQ(-1, m_download->RequestDownload(0, nullptr, 0, -1, 0));
 }
 
+// ---- a component that keeps the worker waiting ----------------------------------------------
+
+// The stand-in as the loader sees it, except that RequestDownload, once the stand-in has
+// answered, holds the calling thread until the test lets it go (bounded, so a failing test
+// still ends). It keeps a handle of the thread it held.
+class HeldDownload final : public IResourceManagerII {
+public:
+    explicit HeldDownload(IResourceManagerII* inner) : m_inner(inner) {
+        m_gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_entered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~HeldDownload() {
+        SetEvent(m_gate);
+        if (m_worker) CloseHandle(m_worker);
+        CloseHandle(m_entered);
+        CloseHandle(m_gate);
+    }
+    bool WaitEntered() { return WaitForSingleObject(m_entered, 20000) == WAIT_OBJECT_0; }
+    void Open() { SetEvent(m_gate); }
+    // Until the held thread has ended (the worker, once it has finished with the loader).
+    bool WorkerEnded() { return m_worker && WaitForSingleObject(m_worker, 20000) == WAIT_OBJECT_0; }
+
+    int RequestDownload(int index, HWND window, int priority, int r1, int r2) override {
+        int handle = m_inner->RequestDownload(index, window, priority, r1, r2);
+        if (!m_worker)
+            DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &m_worker, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS);
+        SetEvent(m_entered);
+        WaitForSingleObject(m_gate, 20000);
+        return handle;
+    }
+    BYTE HasFile(int index) override { return m_inner->HasFile(index); }
+    void SetCounter(int kind, int total) override { m_inner->SetCounter(kind, total); }
+    int GetRequestState(int request, void* record) override { return m_inner->GetRequestState(request, record); }
+    int SetServerAddress(const char* a) override { return m_inner->SetServerAddress(a); }
+    int FindIndex(const char* path) override { return m_inner->FindIndex(path); }
+    void Shutdown() override {}
+    int InstallFile(int, const char*, int) override { return 0; }
+    int SetNotifyWindow(HWND) override { return 1; }
+    int QueryFolder(int) override { return 0; }
+    int InstallFolder(int, const char*, int) override { return 0; }
+    int GetDownloads(void*, int, int) override { return 0; }
+    int Reserved0() override { return 0; }
+    int Reserved3() override { return 0; }
+    int Reserved7() override { return 0; }
+    int Reserved8() override { return 0; }
+    int Reserved9() override { return 0; }
+    int Reserved10() override { return 0; }
+    int Reserved11() override { return 0; }
+    int Reserved12() override { return 0; }
+    int Reserved13() override { return 0; }
+    int Reserved15() override { return 0; }
+    int Reserved16() override { return 0; }
+    int Reserved17() override { return 0; }
+    int Reserved18() override { return 0; }
+    int Reserved19() override { return 0; }
+    int Reserved20() override { return 0; }
+    int Reserved22() override { return 0; }
+    int Reserved23() override { return 0; }
+    int Reserved27() override { return 0; }
+    int Reserved28() override { return 0; }
+    int Reserved29() override { return 0; }
+    int Reserved31() override { return 0; }
+    int Reserved32() override { return 0; }
+    int Reserved33() override { return 0; }
+
+private:
+    IResourceManagerII* m_inner;
+    HANDLE m_gate;
+    HANDLE m_entered;
+    HANDLE m_worker = nullptr;
+};
+
+// The registry's shut-down with the worker held inside the component past the stop's wait:
+// the stop gives up on the worker (Windows kills it; on POSIX it runs on), and detaching the
+// component must not wait for it. Let go, a worker that ran on records its answer and ends.
+TEST_F(ResLoaderTest, ShuttingDownDoesNotWaitForAComponentThatKeepsTheWorker) {
+    HeldDownload held(m_download);
+    L().AttachDownload(&held, nullptr);
+    ASSERT_TRUE(L().Create());
+    ASSERT_EQ(0, L().RequestFile(4, 0));
+    ASSERT_TRUE(held.WaitEntered());
+
+    HANDLE closed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread closer([&] {
+        L().Stop();
+        L().AttachDownload(nullptr, nullptr);
+        SetEvent(closed);
+    });
+    // The stop waits its fixed time-out for the worker; the detaching nothing more.
+    const DWORD bound = 4 * THREAD_ROUTE_WAIT_MS;
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(closed, bound)) << "the shut-down waits for the component";
+    held.Open();
+    closer.join();
+    CloseHandle(closed);
+    ASSERT_TRUE(held.WorkerEnded());
+
+    // Nothing was told to the component after the detach.
+    EXPECT_EQ(0, Kit().calls(FETCHKIT_CALL_SETCOUNTER));
+#if !defined(_WIN32)
+    // The worker ran on (it cannot be ended here): the answer it came back with is recorded.
+    int handle = -1;
+    EXPECT_TRUE(L().FindRequest(4, &handle));
+    EXPECT_GE(handle, 1);
+    CResFileLoader::State s = L().GetState();
+    EXPECT_EQ(0, s.queued);
+    EXPECT_EQ(1, s.urgent);
+    EXPECT_EQ(1, s.inFlight);
+    EXPECT_EQ(1, s.counter1);
+#endif
+}
+
+// The component is asked without the loader's lock, so its report may be taken in before the
+// worker has recorded the request: the request still ends done, the urgent count falls back
+// to 0 and the change waiting for it goes with the main thread's next step.
+TEST_F(ResLoaderTest, AReportThatOvertakesTheWorkersRecordIsTakenIn) {
+    HeldDownload held(m_download);
+    L().AttachDownload(&held, nullptr);
+    ASSERT_TRUE(L().Create());
+    L().SetPending(1);
+    ASSERT_EQ(0, L().RequestFile(2, 0));
+    L().StoreChangeMap(7, 120, 8, 9);
+    ASSERT_TRUE(held.WaitEntered());
+    // Queued and urgent until recorded: the change is not due.
+    EXPECT_EQ(1, L().GetState().queued);
+    EXPECT_EQ(1, L().GetState().urgentQueued);
+
+    // The component finished at once; the game window's handler takes the report in.
+    EXPECT_EQ(1, Kit().pump());
+    EXPECT_EQ(1, DeliverReports());
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(1, L().IsPending());
+
+    held.Open();
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(WaitFor([&] { return L().GetState().changeDue; }));
+    CResFileLoader::State s = L().GetState();
+    EXPECT_EQ(0, s.urgent);
+    EXPECT_EQ(0, s.inFlight);
+    EXPECT_EQ(1, s.counter2);
+    EXPECT_FALSE(L().FindRequest(2, nullptr));  // done: may be asked for again
+    EXPECT_EQ(TRUE, L().SendDueChange());
+    ASSERT_EQ(1u, Sent().size());
+    EXPECT_EQ(ChangeMapBytes(7, 8, 9, 120), Sent()[0]);
+    EXPECT_EQ(0, L().IsPending());
+}
+
 // The registry stops the loader's worker before it lets the download component go.
 TEST(ResLoaderShutdown, TheWorkerStopsBeforeTheComponentIsReleased) {
     Fetchkit& k = Kit();

@@ -28,6 +28,7 @@
 #include "XDesktop.h"
 #include "XFontCreate.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -130,6 +131,24 @@ const char kMultimediaFolder[] = "data\\multimedia\\";
 #define DOWNLOAD_STATE_URGENT_OFFSET 264
 #define DOWNLOAD_STATE_STATUS_OFFSET 272
 #define DOWNLOAD_STATE_DONE 2
+
+
+// A start-up that failed at a module step or at the independent chat window returns without
+// closing: what it made stays until the process ends. It is closed then by an exit handler
+// registered after the start-up, so that it runs before any static destructor: before the
+// chat window's object and the module binders made after the application object are
+// destroyed, and (on POSIX) before the objects of the libraries the start-up loaded, which
+// are destroyed at exit ahead of everything made before them. It closes in the shut-down's
+// order; the destructors find everything released.
+void CloseAfterFailedStartUp() {
+    g_GameApp.Close();
+    g_Global.Release();
+}
+
+void LeaveToProcessEnd() {
+    static const bool registered = atexit(CloseAfterFailedStartUp) == 0;
+    (void)registered;
+}
 
 }  // namespace
 
@@ -320,6 +339,7 @@ int CGameApp::InitGame(HINSTANCE instance, HWND window, ICanvas* canvas, ITrace*
         }
         if (!created) {
             MessageBoxA(nullptr, step.failure, "", MB_OK);
+            LeaveToProcessEnd();
             return 0;
         }
         if (step.finish) LogPrintf("%s", step.finish);
@@ -327,6 +347,7 @@ int CGameApp::InitGame(HINSTANCE instance, HWND window, ICanvas* canvas, ITrace*
 
     if (!GetIndependentChatWnd()->Create(instance, window)) {
         LogPrintf("init ChatMgr fail");
+        LeaveToProcessEnd();
         return 0;
     }
 

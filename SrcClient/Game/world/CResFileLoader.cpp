@@ -55,12 +55,17 @@ CResFileLoader::CResFileLoader(IConnection* const* connectionSlot)
       m_bChangeDue(false),
       m_pDownload(nullptr),
       m_hWindow(nullptr),
+      m_bHanding(false),
+      m_Handing{0, 0},
+      m_nEarlyUrgent(0),
       m_ppConnection(connectionSlot) {
     InitializeCriticalSection(&m_Lock);
+    InitializeCriticalSection(&m_ReportLock);
 }
 
 CResFileLoader::~CResFileLoader() {
     Stop();
+    DeleteCriticalSection(&m_ReportLock);
     DeleteCriticalSection(&m_Lock);
 }
 
@@ -90,7 +95,7 @@ void CResFileLoader::Stop() {
         m_pRoute = nullptr;
         m_hWake = nullptr;  // the route closes it
     }
-    // Outside the lock: the worker may be waiting for it to finish its request.
+    // Outside the lock: the worker may be waiting for it to record its request.
     if (route) route->Release();
 }
 
@@ -147,7 +152,10 @@ BOOL CResFileLoader::OnUrgentDone() {
     bool send;
     {
         CLockGuard guard(&m_Lock);
-        if (m_nUrgent > 0) --m_nUrgent;
+        if (m_nUrgent > 0)
+            --m_nUrgent;
+        else if (m_bHanding && m_Handing.priority == 0)
+            ++m_nEarlyUrgent;  // the report overtook the worker's record of its request
         if (!m_nPending) return FALSE;
         send = TakeDueChange();
     }
@@ -160,13 +168,23 @@ BOOL CResFileLoader::OnRequestDone(int request) {
         CLockGuard guard(&m_Lock);
         // -1 stands for "no handle" in the map: it names no request.
         if (request >= 0) {
+            bool found = false;
             for (auto it = m_IndexMap.begin(); it != m_IndexMap.end(); ++it) {
                 if (it->second == request) {
                     m_IndexMap.erase(it);
                     // Only a request the loader recorded was in flight: a second report of the
                     // same handle does not lower the count again.
                     if (m_nInFlight > 0) --m_nInFlight;
+                    found = true;
                     break;
+                }
+            }
+            // Perhaps the handle of the request the worker is handing over: kept for its
+            // record (a handle that turns out to be another's is dropped there).
+            if (!found && m_bHanding) {
+                try {
+                    m_EarlyDone.push_back(request);
+                } catch (...) {
                 }
             }
         }
@@ -229,49 +247,87 @@ void CResFileLoader::SendChangeMap() {
 
 void CResFileLoader::AddCounter(int kind, int n) {
     if (kind != 1 && kind != 2) return;
-    CLockGuard guard(&m_Lock);
-    m_Counters[kind] += n;
-    if (m_pDownload) {
-        try {
-            m_pDownload->SetCounter(kind, m_Counters[kind]);
-        } catch (...) {
-        }
+    {
+        CLockGuard guard(&m_Lock);
+        m_Counters[kind] += n;
+    }
+    ReportCounter(kind);
+}
+
+void CResFileLoader::ReportCounter(int kind) {
+    CLockGuard calls(&m_ReportLock);
+    IResourceManagerII* download;
+    int total;
+    {
+        CLockGuard guard(&m_Lock);
+        download = m_pDownload;
+        total = m_Counters[kind];
+    }
+    if (!download) return;
+    try {
+        download->SetCounter(kind, total);
+    } catch (...) {
     }
 }
 
 void CResFileLoader::OnEvent(int) {
+    Request request;
+    IResourceManagerII* download;
+    HWND window;
     {
         CLockGuard guard(&m_Lock);
         if (m_Queue.empty()) return;
-        Request request = m_Queue.front();
+        request = m_Queue.front();
         m_Queue.pop_front();
+        m_bHanding = true;
+        m_Handing = request;
+        m_EarlyDone.clear();
+        m_nEarlyUrgent = 0;
+        download = m_pDownload;
+        window = m_hWindow;
+    }
+
+    // The component is asked without the lock (see the header).
+    bool asked = false;
+    int handle = -1;
+    if (download && !SafeHasFile(download, request.index)) {
+        asked = true;
+        handle = SafeRequestDownload(download, request.index, window, request.priority < 0 ? 1 : request.priority);
+    }
+
+    bool urgent = false;
+    {
+        CLockGuard guard(&m_Lock);
+        m_bHanding = false;
         if (request.priority == 0 && m_nUrgentQueued > 0) --m_nUrgentQueued;
-        IResourceManagerII* download = m_pDownload;
-        if (download && !SafeHasFile(download, request.index)) {
-            if (request.priority < 0) {
-                int handle = SafeRequestDownload(download, request.index, m_hWindow, 1);
-                if (handle != -1) {
-                    ++m_nInFlight;
-                    m_IndexMap[request.index] = handle;
-                }
-            } else {
-                int handle = SafeRequestDownload(download, request.index, m_hWindow, request.priority);
-                if (handle != -1) {
-                    if (request.priority == 0) {
-                        ++m_nUrgent;
-                        AddCounter(2, 1);
-                    }
-                    ++m_nInFlight;
-                    m_IndexMap[request.index] = handle;
-                }
+        if (handle != -1) {
+            bool doneAlready = false;
+            for (int done : m_EarlyDone) doneAlready = doneAlready || done == handle;
+            if (request.priority == 0) {
+                urgent = true;
+                ++m_nUrgent;
+                ++m_Counters[2];
+                if (m_nEarlyUrgent > 0) --m_nUrgent;
             }
-            AddCounter(1, 1);
+            if (doneAlready) {
+                m_IndexMap.erase(request.index);  // what the report would have done
+            } else {
+                ++m_nInFlight;
+                m_IndexMap[request.index] = handle;
+            }
         }
+        m_EarlyDone.clear();
+        m_nEarlyUrgent = 0;
+        if (asked) ++m_Counters[1];
         // The connection belongs to the main thread: the change is only marked here.
         if (ChangeIsDue()) m_bChangeDue = true;
-        // The next request follows on the next wake-up.
-        if (m_hWake) SetEvent(m_hWake);
     }
+    if (urgent) ReportCounter(2);
+    if (asked) ReportCounter(1);
+
+    // The next request follows on the next wake-up.
+    CLockGuard guard(&m_Lock);
+    if (m_hWake) SetEvent(m_hWake);
 }
 
 void CResFileLoader::OnRemove(int) {}
@@ -281,7 +337,7 @@ CResFileLoader::State CResFileLoader::GetState() {
     State s;
     s.urgent = m_nUrgent;
     s.inFlight = m_nInFlight;
-    s.queued = static_cast<int>(m_Queue.size());
+    s.queued = static_cast<int>(m_Queue.size()) + (m_bHanding ? 1 : 0);
     s.urgentQueued = m_nUrgentQueued;
     s.counter1 = m_Counters[1];
     s.counter2 = m_Counters[2];

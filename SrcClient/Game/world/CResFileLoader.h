@@ -4,9 +4,15 @@
 // remembers which index was requested under which request handle, and holds the server's
 // change-map request back until nothing urgent is left.
 //
-// One lock guards the queue, the index map, the counters and the change-map request; the
-// worker holds it while it asks the download component about a request, so a completion
-// reported to the main thread is only taken in once the request is recorded.
+// One lock guards the queue, the index map, the counters and the change-map request. The
+// download component is never called under it: the component is outside code and may take
+// any time, and whoever waits for the lock (the registry detaching the component at exit,
+// after a stop that gave up on the worker) must not wait for the component. The worker takes
+// a request under the lock, asks the component without it and records the answer under it
+// again. A request being handed over still counts as queued (and, when urgent, as urgent and
+// queued), and a completion the main thread is told of before the worker has recorded the
+// request is kept for it: the urgent count and the index map come out as if the answer had
+// been recorded first.
 //
 // The held-back change-map request is due as soon as it is pending, kept, and nothing urgent
 // is left: no urgent request is queued and no urgent download is in flight. That is checked
@@ -27,6 +33,7 @@
 #include <atomic>
 #include <deque>
 #include <unordered_map>
+#include <vector>
 
 struct IConnection;
 struct IResourceManagerII;
@@ -71,7 +78,7 @@ public:
     struct State {
         int urgent;        // urgent downloads not yet reported done
         int inFlight;      // accepted downloads not yet reported done
-        int queued;        // requests waiting for the worker
+        int queued;        // requests the worker has not yet taken or is handing over
         int urgentQueued;  // of those, urgent ones
         int counter1;
         int counter2;
@@ -97,6 +104,10 @@ private:
     // is due or the worker found it due; clears the pending and due marks when it does (the
     // caller sends it after leaving the lock).
     bool TakeDueChange();
+    // Tells the component counter[kind]'s total (slot 34), outside m_Lock. The calls are one
+    // at a time (m_ReportLock) and each sends the total current when it is made, so the last
+    // total the component hears is the latest.
+    void ReportCounter(int kind);
 
     IThreadRoute* m_pRoute;
     HANDLE m_hWake;
@@ -118,6 +129,15 @@ private:
     std::atomic<bool> m_bChangeDue;
     IResourceManagerII* m_pDownload;
     HWND m_hWindow;
+    // The request the worker is handing over (popped, its answer not yet recorded).
+    bool m_bHanding;
+    Request m_Handing;
+    // Completions reported while it was handed over that matched nothing recorded: request
+    // handles reported done, and urgent reports that found the urgent count at 0.
+    std::vector<int> m_EarlyDone;
+    int m_nEarlyUrgent;
+    // Held around the component's slot 34 only; taken before m_Lock, never inside it.
+    CRITICAL_SECTION m_ReportLock;
     // ---- fixed at construction ----
     IConnection* const* m_ppConnection;
 };
