@@ -300,10 +300,18 @@ void CCreatureView::DrawModules(ICanvas* canvas, int x0, int y0, int frame, int 
 void CCreatureView::DrawShadow(ICanvas* canvas, const POINT* point, int flags, const AnimKey* key, BYTE alpha) {
     if (!canvas || !point || !key || IsHidden() || m_nViewAlpha) return;
     const AnimKey saved = m_Key;
+    const int savedType = m_nSavedType;
     m_Key = *key;
     m_Key.nState = SubstituteState(m_Key.nState);
+    const AnimKey pass = m_Key;
     DrawModules(canvas, int(point->x), int(point->y), m_Key.nFrame, 0, flags, alpha, false, ShadowSkipModule());
-    m_Key = saved;
+    // The key's type was the pass's own unless the placeholder came or went on the way: then
+    // the type that load left is the view's.
+    const bool placeholderMoved = m_Key.nCreatureType != pass.nCreatureType || m_nSavedType != savedType;
+    const int type = placeholderMoved ? m_Key.nCreatureType : saved.nCreatureType;
+    RestorePassKey(saved, pass);
+    m_Key.nDir = saved.nDir;
+    m_Key.nCreatureType = type;
 }
 
 // ---- hit test and bounds -----------------------------------------------------------------------
