@@ -336,6 +336,15 @@ int CMonsterView::SubstituteState(int state) {
     return state;
 }
 
+RECT CMonsterView::GetRect() {
+    if (m_Key.nFrame != -1 || m_Key.nState != stateDie) return CCreatureView::GetRect();
+    // The frame index -1 only marks the jump to the last frame at the first die tick.
+    m_Key.nFrame = 0;
+    const RECT r = CCreatureView::GetRect();
+    if (m_Key.nFrame == 0) m_Key.nFrame = -1;
+    return r;
+}
+
 void CMonsterView::OnBoundsIndexRefused(int state, int dir, int frame) {
     LogPrintf("错误:%u,%u,%u", unsigned(state), unsigned(dir), unsigned(frame));
 }
