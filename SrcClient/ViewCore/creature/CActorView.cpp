@@ -482,9 +482,10 @@ void CActorView::UpdateDirtyRect(ICanvas* canvas, const POINT* origin) {
     }
     const AnimKey saved = m_Key;
     m_Key.nState = SubstituteState(m_Key.nState);
-    m_pVehicle->AdjustRiderPose(&m_Key, nullptr);
+    int lift = 0;
+    m_pVehicle->AdjustRiderPose(&m_Key, &lift);
     const AnimKey pass = m_Key;
-    UpdateDirtyRectOfView(canvas, origin);
+    UpdateDirtyRectOfView(canvas, origin, lift);
     RestorePassKey(saved, pass);
 }
 

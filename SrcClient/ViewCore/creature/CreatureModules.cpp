@@ -454,7 +454,7 @@ RECT CCreatureView::GetRect() {
 
 // ---- dirty rectangles --------------------------------------------------------------------------
 
-void CCreatureView::UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin) {
+void CCreatureView::UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin, int lift) {
     if (!canvas || !origin) return;
     for (const RECT& pending : m_PendingRects) {
         RECT r = pending;
@@ -476,6 +476,12 @@ void CCreatureView::UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin) 
                 if (object->GetDrawOrder(i) != 2) object->Invalidate(canvas, origin, &point, i);
         }
         RECT r = GetRect();
+        if (lift && r.right > r.left && r.bottom > r.top) {
+            if (lift > 0)
+                r.top -= lift;
+            else
+                r.bottom -= lift;
+        }
         OffsetRectOf(&r, pixel.x, pixel.y);
         if (m_bDrawn) {
             if (memcmp(&m_Key, &m_LastKey, sizeof m_Key) != 0)
