@@ -828,5 +828,136 @@ TEST_F(CreaturePath, VehiclePartDoesNotStepItself) {
     EXPECT_EQ(STATE_WALK, view->GetState());
 }
 
+// ---- the real player and monster views ------------------------------------------------------
+
+const int kWalkBody = 700;   // every action
+const int kOwnCreature = 5001;  // type 1: 8 px a frame of 40 ms walking (2 px a tick right)
+const int kFastShape = 5002;    // type 2: 4 px a frame of 10 ms (4 px a tick right)
+
+// Real player and monster views (made as the item class factory makes them) walking on the
+// iso map with the state machines' own move states.
+class RealWalk : public CreaturePath {
+protected:
+    void SetUp() override {
+        CreaturePath::SetUp();
+        if (HasFatalFailure()) return;
+        PartSpec body;
+        body.id = kWalkBody;
+        body.actions.clear();
+        for (int a = 0; a < 23; ++a) body.actions.push_back(a);
+        AddPart(body);
+        demogen::CreatureTypeDef& own = m_layout.data.types[1];
+        own.walkSpeed = own.runSpeed = own.rideSpeed = 8;
+        demogen::CreatureTypeDef& fast = m_layout.data.types[2];
+        fast.walkSpeed = fast.runSpeed = fast.rideSpeed = 4;
+        for (int i = 0; i < 9; ++i) fast.walkDelay[i] = fast.runDelay[i] = fast.rideDelay[i] = 10;
+        demogen::CreatureDef creature{};
+        creature.id = kOwnCreature;
+        creature.creatureType = 1;
+        creature.attackStates[0] = creature.attackStates[1] = creature.attackStates[2] = -1;
+        for (int& t : creature.tail) t = 0;
+        creature.tail[0] = creature.tail[1] = -1;
+        creature.parts = {{0, kWalkBody, ""}};
+        demogen::CreatureDef shape = creature;
+        shape.id = kFastShape;
+        shape.creatureType = 2;
+        m_layout.data.creatures = {creature, shape};
+    }
+    void TearDown() override {
+        for (CCreatureView* view : m_real) {
+            POINT tile = view->GetTilePos();
+            if (m_map) m_map->RemoveItem(&tile, view, 0);
+            view->Release();
+        }
+        m_real.clear();
+        CreaturePath::TearDown();
+    }
+    // A player of type 1 or the monster of record 5001, on the map at the tile.
+    CCreatureView* Real(bool player, POINT tile) {
+        CCreatureView* view = nullptr;
+        if (player) {
+            CActorView* actor = new CActorView();
+            const int32_t record = 1;
+            EXPECT_TRUE(actor->OnCreateItem(&record, int(sizeof record)));
+            EXPECT_EQ(1, actor->OnCommand(7, 0, kWalkBody));
+            view = actor;
+        } else {
+            CMonsterView* monster = new CMonsterView();
+            const int32_t record[2] = {kOwnCreature, 0};
+            EXPECT_TRUE(monster->OnCreateItem(record, int(sizeof record)));
+            view = monster;
+        }
+        m_real.push_back(view);
+        EXPECT_EQ(1, m_map->AddItem(&tile, view, 0));
+        return view;
+    }
+    // Where the view stands on the map: its tile's pixel and its offset.
+    POINT MapPoint(CCreatureView* view) {
+        POINT tile = view->GetTilePos(), pixel = {0, 0};
+        m_map->TileToPixel(&tile, &pixel);
+        return POINT{pixel.x + view->GetPixelOffset().x, pixel.y + view->GetPixelOffset().y};
+    }
+    // Walks n ticks of 5 ms along the path's diagonal (tile x = tile y): each tick moves the
+    // view right by at most the step of the speed in force (and not back), the view stays on
+    // its path's cells, listed there, within half a cell of their centres; answers the pixels
+    // walked.
+    int WalkTicks(CCreatureView* view, int n, int stepPx, POINT first, POINT last) {
+        const POINT start = MapPoint(view);
+        POINT before = start;
+        for (int i = 0; i < n && view->IsMoving(); ++i) {
+            Tick(5);
+            const POINT now = MapPoint(view), tile = view->GetTilePos(), offset = view->GetPixelOffset();
+            EXPECT_EQ(before.y, now.y) << "tick " << i;
+            EXPECT_LE(before.x, now.x) << "tick " << i;
+            EXPECT_LE(now.x - before.x, stepPx + 1) << "tick " << i << ": no step longer than the speed allows";
+            EXPECT_EQ(tile.x, tile.y) << "tick " << i;
+            EXPECT_TRUE(tile.x >= first.x && tile.x <= last.x) << "tick " << i << " tile " << tile.x;
+            EXPECT_LE(offset.x < 0 ? -offset.x : offset.x, 32) << "tick " << i << ": drawn on its cell";
+            EXPECT_EQ(0, int(offset.y)) << "tick " << i;
+            MapCell* cell = m_map->GetCell(&tile);
+            EXPECT_TRUE(cell && cell->items == static_cast<void*>(static_cast<CItemObj*>(view))) << "tick " << i;
+            before = now;
+        }
+        return int(before.x - start.x);
+    }
+
+    std::vector<CCreatureView*> m_real;
+};
+
+// A shape pushed and then popped while the view walks: the walk goes on from where the view
+// stands, at the speeds and frame delays of the type shown (4 px a tick, then 2 again), with
+// no jump and always on the path's cells, and ends at the last tile's centre.
+TEST_F(RealWalk, AShapePushedAndPoppedWhileWalkingGoesOnFromWhereTheViewStands) {
+    Open();
+    for (bool player : {true, false}) {
+        SCOPED_TRACE(player ? "player" : "monster");
+        const POINT first = {2, 2}, last = {22, 22};
+        CCreatureView* view = Real(player, first);
+        std::vector<POINT> path;
+        for (int i = first.x; i <= last.x; ++i) path.push_back(POINT{i, i});
+        ASSERT_EQ(1, Move(view, path));
+        ASSERT_EQ(2, view->GetDir());
+        EXPECT_EQ(400, WalkTicks(view, 200, 2, first, last)) << "a second at 0.4 px/ms";
+        view->PushShape(kFastShape, 3);
+        ASSERT_EQ(2, view->GetAnimKey().nCreatureType);
+        EXPECT_TRUE(view->IsMoving());
+        int walked = WalkTicks(view, 50, 4, first, last);
+        EXPECT_NEAR(200, walked, 2) << "the shape's 0.8 px/ms";
+        view->PopShape(kFastShape, 3);
+        ASSERT_EQ(1, view->GetAnimKey().nCreatureType);
+        EXPECT_TRUE(view->IsMoving());
+        walked = WalkTicks(view, 50, 2, first, last);
+        EXPECT_NEAR(100, walked, 2) << "the own 0.4 px/ms again";
+        WalkTicks(view, 400, 2, first, last);
+        EXPECT_FALSE(view->IsMoving());
+        EXPECT_POINT(last.x, last.y, Tile(view));
+        EXPECT_POINT(0, 0, view->GetPixelOffset());
+        POINT tile = view->GetTilePos();
+        m_map->RemoveItem(&tile, view, 0);
+        m_real.pop_back();
+        view->Release();
+    }
+}
+
 }  // namespace
 }  // namespace creaturetest

@@ -296,6 +296,10 @@ public:
     // The per-millisecond vectors of the move mode at the speed level; false (all zero) when
     // its frame delay is below 1.
     bool RecomputeStepVectors();
+    // New speeds or frame delays (a speed level, a shape pushed or popped) while the view
+    // walks: the vectors again, and the segment goes on from where the view stands; the walk
+    // ends when the move mode has no usable delay now. True when it goes on.
+    bool GoOnWithNewSpeeds();
     void StopMove();
     void SetMoveMode(int mode);
     int GetMoveMode() const { return m_nMoveMode; }

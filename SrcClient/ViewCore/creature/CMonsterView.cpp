@@ -142,6 +142,9 @@ void CMonsterView::LoadTypeValues(int type, const CreatureRecordCopy& record) {
     SetWalkSpeed(g_ViewResources.GetMoveSpeed(type, STATE_WALK));
     SetRunSpeed(g_ViewResources.GetMoveSpeed(type, STATE_RUN));
     SetRideSpeed(g_ViewResources.GetMoveSpeed(type, STATE_RIDE));
+    // A walk goes on at the new speeds from where the view stands (a mount's control places
+    // its part views).
+    if (!m_bVehiclePart) GoOnWithNewSpeeds();
     SetHeadHeight(TypeHeadHeight(type));
     m_States.LoadRecordStates(record);
 }
