@@ -924,6 +924,107 @@ protected:
     std::vector<CCreatureView*> m_real;
 };
 
+// The walks that matter on the real views, with their own move states: right across cells (the
+// cell changes at +32 and the walk goes on from -32, the view stands at the last centre), a
+// blocked cell held (the view falls back to the half-way line and stands after 500 ms), a
+// speed level changed while walking (2 px a tick, then 4, from where the view is) and riding
+// taken while walking (the same path finished in the ride states).
+TEST_F(RealWalk, WalksOfThePlayerAndTheMonster) {
+    Open();
+    for (bool player : {true, false}) {
+        SCOPED_TRACE(player ? "player" : "monster");
+        {
+            SCOPED_TRACE("right across cells");
+            CCreatureView* view = Real(player, POINT{5, 5});
+            ASSERT_EQ(1, Move(view, {{5, 5}, {6, 6}, {7, 7}}));
+            ASSERT_EQ(2, view->GetDir());
+            EXPECT_EQ(STATE_WALK, view->GetState());
+            std::vector<int> xs;
+            std::vector<POINT> tiles;
+            for (int i = 0; i < 64; ++i) {
+                Tick(5);
+                xs.push_back(int(view->GetPixelOffset().x));
+                tiles.push_back(Tile(view));
+                EXPECT_EQ(0, int(view->GetPixelOffset().y));
+                if (i < 63) EXPECT_EQ(STATE_WALK, view->GetState()) << i;
+            }
+            for (int i = 0; i < 15; ++i) EXPECT_EQ(2 * (i + 1), xs[i]) << i;
+            EXPECT_POINT(5, 5, tiles[14]);
+            EXPECT_EQ(-32, xs[15]);
+            EXPECT_POINT(6, 6, tiles[15]);
+            EXPECT_EQ(0, xs[31]);
+            EXPECT_EQ(-32, xs[47]);
+            EXPECT_POINT(7, 7, tiles[47]);
+            EXPECT_EQ(0, xs[63]);
+            EXPECT_EQ(STATE_STAND, view->GetState());
+            EXPECT_EQ(0, view->PathCount());
+            for (const Timer& t : TimersOf(view)) EXPECT_NE(DWORD(VIEW_TIMER_STEP), t.id) << "no step timer left";
+            POINT end = {7, 7}, start = {5, 5};
+            EXPECT_EQ(static_cast<void*>(static_cast<CItemObj*>(view)), m_map->GetCell(&end)->items);
+            EXPECT_EQ(nullptr, m_map->GetCell(&start)->items);
+        }
+        {
+            SCOPED_TRACE("a blocked cell held");
+            CCreatureView* view = Real(player, POINT{5, 9});
+            ASSERT_EQ(1, Move(view, {{5, 9}, {6, 10}, {7, 11}}));
+            WalkView* blocker = Walker(POINT{6, 10});
+            for (int i = 0; i < 16; ++i) Tick(5);
+            EXPECT_EQ(1, view->IsBlocked());
+            EXPECT_EQ(30, int(view->GetPixelOffset().x));
+            EXPECT_POINT(5, 9, Tile(view));
+            for (int i = 0; i < 99; ++i) Tick(5);
+            EXPECT_EQ(STATE_WALK, view->GetState());
+            EXPECT_EQ(495, view->BlockedWait());
+            Tick(5);
+            EXPECT_EQ(STATE_STAND, view->GetState());
+            EXPECT_EQ(30, int(view->GetPixelOffset().x));
+            EXPECT_POINT(5, 9, Tile(view));
+            EXPECT_EQ(0, view->PathCount());
+            POINT t = {6, 10};
+            m_map->RemoveItem(&t, blocker, 0);
+        }
+        {
+            SCOPED_TRACE("a speed level while walking");
+            CCreatureView* view = Real(player, POINT{5, 13});
+            ASSERT_EQ(1, Move(view, {{5, 13}, {6, 14}}));
+            for (int i = 0; i < 5; ++i) Tick(5);
+            EXPECT_EQ(10, int(view->GetPixelOffset().x));
+            int two = 2;
+            view->OnCommand(1, 13, INT_PTR(&two));
+            EXPECT_EQ(STATE_WALK, view->GetState());
+            Tick(5);
+            EXPECT_EQ(14, int(view->GetPixelOffset().x));
+            Tick(5);
+            EXPECT_EQ(18, int(view->GetPixelOffset().x));
+            WalkToEnd(view);
+            EXPECT_POINT(6, 14, Tile(view));
+            EXPECT_POINT(0, 0, view->GetPixelOffset());
+        }
+        {
+            SCOPED_TRACE("riding while walking");
+            CCreatureView* view = Real(player, POINT{5, 17});
+            ASSERT_EQ(1, Move(view, {{5, 17}, {6, 18}, {7, 19}, {8, 20}, {9, 21}}));
+            for (int i = 0; i < 40; ++i) Tick(5);
+            EXPECT_EQ(1, view->PathIndex());
+            int ride = 2;
+            EXPECT_EQ(1, view->OnCommand(1, 1, INT_PTR(&ride)));
+            EXPECT_EQ(STATE_RIDE, view->GetState());
+            EXPECT_EQ(4, view->PathCount());
+            EXPECT_POINT(6, 18, view->PathEntry(0));
+            WalkToEnd(view);
+            EXPECT_POINT(9, 21, Tile(view));
+            EXPECT_POINT(0, 0, view->GetPixelOffset());
+            EXPECT_FALSE(view->IsMoving());
+        }
+        for (CCreatureView* view : m_real) {
+            POINT tile = view->GetTilePos();
+            m_map->RemoveItem(&tile, view, 0);
+            view->Release();
+        }
+        m_real.clear();
+    }
+}
+
 // A shape pushed and then popped while the view walks: the walk goes on from where the view
 // stands, at the speeds and frame delays of the type shown (4 px a tick, then 2 again), with
 // no jump and always on the path's cells, and ends at the last tile's centre.
