@@ -507,19 +507,26 @@ protected:
         SetRow(VIEW_PLACEHOLDER_TYPE, {VIEW_PLACEHOLDER_MODULE});  // the placeholder type draws the placeholder only
         ASSERT_TRUE(OpenParts());
     }
+    // A micro client's type-1 view whose module 0 wears picture 100 and module 2 a picture not
+    // there yet: the placeholder stands in, drawn.
+    TestView* PlaceholderView() {
+        SetMicro(true);
+        TestView* view = NewView(1);
+        EXPECT_EQ(0, view->OnCommand(7, 0, 100)) << "the placeholder stands in";
+        EXPECT_EQ(0, view->OnCommand(7, 2, 9999)) << "a picture not there yet";
+        EXPECT_NE(nullptr, view->GetModule(28));
+        DecodeModules(view);
+        EXPECT_EQ(std::vector<int>{4}, DrawnWidths(view));
+        return view;
+    }
 };
 
 TEST_F(DownloadModules, PlaceholderUntilTheListedDownloadsEnd) {
     if (!g_Global.m_ResMgrHelper.GetDownload()) GTEST_SKIP() << "no download component";
     ASSERT_TRUE(SetDownloads({{10, 2, 10, 2}, {3, 1, 10, 4}}));  // the second is unfinished
 
-    SetMicro(true);
-    TestView* view = NewView(1);
-    EXPECT_EQ(0, view->OnCommand(7, 0, 100)) << "the placeholder stands in";
-    EXPECT_EQ(0, view->OnCommand(7, 2, 9999)) << "a picture not there yet";
+    TestView* view = PlaceholderView();
     ASSERT_NE(nullptr, view->GetModule(28));
-    DecodeModules(view);
-    EXPECT_EQ(std::vector<int>{4}, DrawnWidths(view));
     Tick(10001);
     EXPECT_EQ(std::vector<int>{4}, DrawnWidths(view)) << "a download is still running";
     EXPECT_EQ(1, view->GetPendingDownload());
@@ -545,13 +552,8 @@ TEST_F(DownloadModules, PlaceholderUntilTheListedDownloadsEnd) {
 TEST_F(DownloadModules, AnAfterimagePassInWhichThePlaceholderGoesLeavesTheOwnType) {
     if (!g_Global.m_ResMgrHelper.GetDownload()) GTEST_SKIP() << "no download component";
     ASSERT_TRUE(SetDownloads({{3, 1, 10, 4}}));
-    SetMicro(true);
-    TestView* view = NewView(1);
-    EXPECT_EQ(0, view->OnCommand(7, 0, 100)) << "the placeholder stands in";
-    EXPECT_EQ(0, view->OnCommand(7, 2, 9999)) << "a picture not there yet";
+    TestView* view = PlaceholderView();
     ASSERT_NE(nullptr, view->GetModule(28));
-    DecodeModules(view);
-    EXPECT_EQ(std::vector<int>{4}, DrawnWidths(view));
     view->SetKey(1, 2, 1);
     const AnimKey before = view->GetAnimKey();
     ASSERT_EQ(VIEW_PLACEHOLDER_TYPE, before.nCreatureType);

@@ -188,12 +188,7 @@ TEST_F(CreaturePath, StepVectorsOfTheSpeeds) {
 TEST_F(CreaturePath, MonsterAndPlayerViewsWalkTheirDiagonalsAtTheirOwnFactors) {
     demogen::CreatureTypeDef& type = m_layout.data.types[1];
     type.walkSpeed = type.runSpeed = type.rideSpeed = 8;
-    demogen::CreatureDef monster{};
-    monster.id = 5001;
-    monster.creatureType = 1;
-    monster.attackStates[0] = monster.attackStates[1] = monster.attackStates[2] = -1;
-    for (int& t : monster.tail) t = 0;
-    monster.tail[0] = monster.tail[1] = -1;
+    const demogen::CreatureDef monster = PlainCreature(5001, 1);
     m_layout.data.creatures = {monster};
     Open();
     CMonsterView* beast = new CMonsterView();
@@ -851,26 +846,24 @@ protected:
         demogen::CreatureTypeDef& fast = m_layout.data.types[2];
         fast.walkSpeed = fast.runSpeed = fast.rideSpeed = 4;
         for (int i = 0; i < 9; ++i) fast.walkDelay[i] = fast.runDelay[i] = fast.rideDelay[i] = 10;
-        demogen::CreatureDef creature{};
-        creature.id = kOwnCreature;
-        creature.creatureType = 1;
-        creature.attackStates[0] = creature.attackStates[1] = creature.attackStates[2] = -1;
-        for (int& t : creature.tail) t = 0;
-        creature.tail[0] = creature.tail[1] = -1;
+        demogen::CreatureDef creature = PlainCreature(kOwnCreature, 1);
         creature.parts = {{0, kWalkBody, ""}};
-        demogen::CreatureDef shape = creature;
-        shape.id = kFastShape;
-        shape.creatureType = 2;
+        demogen::CreatureDef shape = PlainCreature(kFastShape, 2);
+        shape.parts = creature.parts;
         m_layout.data.creatures = {creature, shape};
     }
     void TearDown() override {
+        ReleaseReal();
+        CreaturePath::TearDown();
+    }
+    // Takes the real views off the map and releases them.
+    void ReleaseReal() {
         for (CCreatureView* view : m_real) {
             POINT tile = view->GetTilePos();
             if (m_map) m_map->RemoveItem(&tile, view, 0);
             view->Release();
         }
         m_real.clear();
-        CreaturePath::TearDown();
     }
     // A player of type 1 or the monster of record 5001, on the map at the tile.
     CCreatureView* Real(bool player, POINT tile) {
@@ -1016,12 +1009,7 @@ TEST_F(RealWalk, WalksOfThePlayerAndTheMonster) {
             EXPECT_POINT(0, 0, view->GetPixelOffset());
             EXPECT_FALSE(view->IsMoving());
         }
-        for (CCreatureView* view : m_real) {
-            POINT tile = view->GetTilePos();
-            m_map->RemoveItem(&tile, view, 0);
-            view->Release();
-        }
-        m_real.clear();
+        ReleaseReal();
     }
 }
 
@@ -1053,10 +1041,7 @@ TEST_F(RealWalk, AShapePushedAndPoppedWhileWalkingGoesOnFromWhereTheViewStands) 
         EXPECT_FALSE(view->IsMoving());
         EXPECT_POINT(last.x, last.y, Tile(view));
         EXPECT_POINT(0, 0, view->GetPixelOffset());
-        POINT tile = view->GetTilePos();
-        m_map->RemoveItem(&tile, view, 0);
-        m_real.pop_back();
-        view->Release();
+        ReleaseReal();
     }
 }
 

@@ -92,12 +92,7 @@ TEST_F(CreatureViewCore, CommandTableAnswers) {
 // The same table on the real player and monster views: the table's bounds and the module
 // commands' ranges as on any view, and each kind's commands answering 0 on the other kind.
 TEST_F(CreatureViewCore, CommandTableAnswersOnThePlayerAndTheMonster) {
-    demogen::CreatureDef creature{};
-    creature.id = 5001;
-    creature.creatureType = 1;
-    creature.attackStates[0] = creature.attackStates[1] = creature.attackStates[2] = -1;
-    for (int& t : creature.tail) t = 0;
-    creature.tail[0] = creature.tail[1] = -1;
+    const demogen::CreatureDef creature = PlainCreature(5001, 1);
     m_layout.data.creatures = {creature};
     ASSERT_TRUE(OpenParts());
     CActorView* player = new CActorView();
