@@ -504,7 +504,20 @@ protected:
         SetCurrentDirectoryA(cwd);
         ASSERT_TRUE(made);
         ASSERT_TRUE(g_ScriptUpdateManagerHelper.Create(g_Global.m_ResMgrHelper.GetResMgr(), &shelltest::Trace()));
+        SetRow(VIEW_PLACEHOLDER_TYPE, {VIEW_PLACEHOLDER_MODULE});  // the placeholder type draws the placeholder only
         ASSERT_TRUE(OpenParts());
+    }
+    // A micro client's type-1 view whose module 0 wears picture 100 and module 2 a picture not
+    // there yet: the placeholder stands in, drawn.
+    TestView* PlaceholderView() {
+        SetMicro(true);
+        TestView* view = NewView(1);
+        EXPECT_EQ(0, view->OnCommand(7, 0, 100)) << "the placeholder stands in";
+        EXPECT_EQ(0, view->OnCommand(7, 2, 9999)) << "a picture not there yet";
+        EXPECT_NE(nullptr, view->GetModule(28));
+        DecodeModules(view);
+        EXPECT_EQ(std::vector<int>{4}, DrawnWidths(view));
+        return view;
     }
 };
 
@@ -512,13 +525,8 @@ TEST_F(DownloadModules, PlaceholderUntilTheListedDownloadsEnd) {
     if (!g_Global.m_ResMgrHelper.GetDownload()) GTEST_SKIP() << "no download component";
     ASSERT_TRUE(SetDownloads({{10, 2, 10, 2}, {3, 1, 10, 4}}));  // the second is unfinished
 
-    SetMicro(true);
-    TestView* view = NewView(1);
-    EXPECT_EQ(0, view->OnCommand(7, 0, 100)) << "the placeholder stands in";
-    EXPECT_EQ(0, view->OnCommand(7, 2, 9999)) << "a picture not there yet";
+    TestView* view = PlaceholderView();
     ASSERT_NE(nullptr, view->GetModule(28));
-    DecodeModules(view);
-    EXPECT_EQ(std::vector<int>{4}, DrawnWidths(view));
     Tick(10001);
     EXPECT_EQ(std::vector<int>{4}, DrawnWidths(view)) << "a download is still running";
     EXPECT_EQ(1, view->GetPendingDownload());
@@ -535,6 +543,42 @@ TEST_F(DownloadModules, PlaceholderUntilTheListedDownloadsEnd) {
     ASSERT_NE(nullptr, view->GetModule(0));
     DecodeModules(view);
     EXPECT_EQ(std::vector<int>{10}, DrawnWidths(view));
+    ASSERT_TRUE(SetDownloads({}));
+}
+
+// The downloads end inside an afterimage pass of a key taken while the placeholder stood in:
+// the placeholder goes during the pass, and the view keeps the type it gave back, so that it
+// draws and is hit as itself; the rest of its key is as before the pass.
+TEST_F(DownloadModules, AnAfterimagePassInWhichThePlaceholderGoesLeavesTheOwnType) {
+    if (!g_Global.m_ResMgrHelper.GetDownload()) GTEST_SKIP() << "no download component";
+    ASSERT_TRUE(SetDownloads({{3, 1, 10, 4}}));
+    TestView* view = PlaceholderView();
+    ASSERT_NE(nullptr, view->GetModule(28));
+    view->SetKey(1, 2, 1);
+    const AnimKey before = view->GetAnimKey();
+    ASSERT_EQ(VIEW_PLACEHOLDER_TYPE, before.nCreatureType);
+    AnimKey shadow = before;  // the afterimage's key, taken then
+    shadow.nState = 0;
+    shadow.nDir = 5;
+    shadow.nFrame = 0;
+    ASSERT_TRUE(SetDownloads({{10, 4, 10, 4}}));
+    Tick(10001);
+    POINT at = {100, 100};
+    view->DrawShadow(m_rec.get(), &at, 7, &shadow, 40);
+    EXPECT_EQ(0, view->GetPendingDownload()) << "the placeholder went in the pass";
+    EXPECT_EQ(-1, view->SavedType());
+    const AnimKey after = view->GetAnimKey();
+    EXPECT_EQ(1, after.nCreatureType) << "the view's own type, not the placeholder's";
+    EXPECT_EQ(1, after.nState);
+    EXPECT_EQ(2, after.nDir);
+    EXPECT_EQ(1, after.nFrame);
+    view->SetKey(0, 0, 0);
+    ASSERT_NE(nullptr, view->GetModule(0));
+    DecodeModules(view);
+    EXPECT_EQ(std::vector<int>{10}, DrawnWidths(view)) << "drawn as itself";
+    // Bitmap pixel (3, 3) of the 10 x 12 picture, relative to the anchor of type 1.
+    const RECT opaque = {3 - 33, 3 - 81, 3 - 33 + 1, 3 - 81 + 1};
+    EXPECT_TRUE(view->HitTest(&opaque));
     ASSERT_TRUE(SetDownloads({}));
 }
 

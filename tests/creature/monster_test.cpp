@@ -321,6 +321,43 @@ TEST_F(Monsters, MaskBytesOfTheOccupantKinds) {
 
 // ---- corpse -----------------------------------------------------------------------------------
 
+// Die (1) marks the frame index -1 until the first die tick, which jumps to the last frame:
+// a measure in between is that of the frame the die state starts with (0), without a line
+// for a frame out of range.
+TEST_F(Monsters, AMeasureBeforeTheFirstDieTickUsesTheFirstDieFrame) {
+    TestMonster* view = Placed();
+    m_items.push_back(view);
+    // Both parts: 8 x 12 at offset (0, 0), less the anchor of type 1 (33, 81).
+    const RECT first = {-33, -81, -25, -69};
+    shelltest::Trace().Clear();
+    EXPECT_EQ(1, view->OnCommand(5, 1, 0));
+    ASSERT_EQ(stateDie, view->GetState());
+    ASSERT_EQ(-1, view->GetFrame());
+    for (int ask = 0; ask < 3; ++ask) {
+        const RECT r = view->GetRect();
+        EXPECT_EQ(first.left, r.left) << ask;
+        EXPECT_EQ(first.top, r.top) << ask;
+        EXPECT_EQ(first.right, r.right) << ask;
+        EXPECT_EQ(first.bottom, r.bottom) << ask;
+    }
+    POINT origin = {0, 0};
+    m_rec->Forget();
+    view->UpdateDirtyRect(m_rec.get(), &origin);
+    EXPECT_EQ(1u, m_rec->invalidated.size()) << "the rectangle of the first die frame";
+    EXPECT_EQ(-1, view->GetFrame()) << "the measure leaves the mark for the first tick";
+    for (const std::string& line : shelltest::Trace().Lines())
+        EXPECT_EQ(std::string::npos, line.find("错误")) << line;
+    // The first die tick shows the last frame.
+    for (int t = 0; t < 100 && view->GetFrame() == -1; ++t) Tick(10);
+    EXPECT_EQ(view->GetFrameCount() - 1, view->GetFrame());
+    const RECT last = view->GetRect();
+    EXPECT_EQ(first.left, last.left);
+    EXPECT_EQ(first.bottom, last.bottom);
+    for (const std::string& line : shelltest::Trace().Lines())
+        EXPECT_EQ(std::string::npos, line.find("错误")) << line;
+}
+
+
 TEST_F(Monsters, DiesFadesAndLeavesTheMap) {
     TestMonster* view = Placed();
     CCreatureView* watched = view;

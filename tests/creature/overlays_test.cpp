@@ -739,6 +739,62 @@ TEST_F(OverlayTest, ThePictureCacheKeepsItsBoundWithoutFreeingAHeldSprite) {
     EXPECT_EQ(0, MagicRefs(kFlowPicture));
 }
 
+// Every key held at once: a new key's sprite is made and answered even though the cache then
+// goes past its bound (no other entry may go), each picture draws its own live sprite, and
+// each Hold and Unhold counts its own key, so that the bound comes back as the pictures end.
+TEST_F(OverlayTest, ThePictureCacheAnswersANewKeyWhileEveryKeyIsHeld) {
+    ASSERT_TRUE(OpenParts());
+    ASSERT_TRUE(BuildFlowArc());
+    DecodeMagic(kFlowPicture);
+    const int pictures = FLOW_PIC_CACHE_CAP + 1;
+    std::vector<TestView*> views;
+    for (int v = 0; v < pictures; ++v) {
+        views.push_back(NewView(1, POINT{2 + v % 16, 2 + v / 16}));
+        ASSERT_EQ(1, views.back()->OnCommand(35, 135, v)) << "variant " << v;
+        EXPECT_TRUE(g_FlowPicCache.Contains(135, v)) << "variant " << v;
+    }
+    EXPECT_EQ(pictures, g_FlowPicCache.Size()) << "past the bound while every key is held";
+    EXPECT_EQ(pictures, MagicRefs(kFlowPicture));
+    // The cache answers the newest key's own sprite, again and again, and keeps it.
+    CFlowPicMagic* newest = g_FlowPicCache.Get(135, pictures - 1);
+    ASSERT_NE(nullptr, newest);
+    EXPECT_EQ(newest, g_FlowPicCache.Get(135, pictures - 1));
+    EXPECT_EQ(kFlowPicture, newest->GetResID());
+    // Each picture draws one frame of 22 x 18, anchored at (11, 9).
+    for (int v = 0; v < pictures; ++v) {
+        CFlowTextPic* picture = static_cast<CFlowTextPic*>(views[size_t(v)]->GetFlowText(0));
+        ASSERT_NE(nullptr, picture);
+        ASSERT_TRUE(picture->IsStarted());
+        m_rec->Forget();
+        picture->Draw(m_rec.get(), nullptr, 4, 0);
+        ASSERT_EQ(1u, m_rec->draws.size()) << "variant " << v;
+        EXPECT_EQ(picture->GetPosition().x - m_map->GetViewOriginX() - 11, m_rec->draws[0].x) << "variant " << v;
+        EXPECT_EQ(picture->GetPosition().y - m_map->GetViewOriginY() - 9, m_rec->draws[0].y) << "variant " << v;
+    }
+    EXPECT_EQ(pictures, g_FlowPicCache.Size());
+    // The first picture ends: its key was held once, so its Unhold lets it go, and the cache
+    // is back at its bound; the newest key (held by its own picture) stays.
+    views[0]->ReleaseFlowTexts();
+    EXPECT_EQ(FLOW_PIC_CACHE_CAP, g_FlowPicCache.Size());
+    EXPECT_FALSE(g_FlowPicCache.Contains(135, 0));
+    EXPECT_TRUE(g_FlowPicCache.Contains(135, pictures - 1));
+    EXPECT_EQ(FLOW_PIC_CACHE_CAP, MagicRefs(kFlowPicture));
+    // The newest picture ends: its own key is unheld and, the least recent once other keys are
+    // used, goes first.
+    views[size_t(pictures - 1)]->ReleaseFlowTexts();
+    ASSERT_NE(nullptr, g_FlowPicCache.Get(136, 0));
+    EXPECT_EQ(FLOW_PIC_CACHE_CAP, g_FlowPicCache.Size());
+    EXPECT_FALSE(g_FlowPicCache.Contains(135, pictures - 1)) << "its Unhold found its own key";
+    EXPECT_TRUE(g_FlowPicCache.Contains(135, pictures - 2)) << "still held by its picture";
+    // Every picture ends: every key is free, and new keys push the old ones out.
+    for (TestView* view : views) view->ReleaseFlowTexts();
+    for (int v = 0; v < FLOW_PIC_CACHE_CAP; ++v) ASSERT_NE(nullptr, g_FlowPicCache.Get(137, v));
+    EXPECT_EQ(FLOW_PIC_CACHE_CAP, g_FlowPicCache.Size());
+    for (int v = 0; v < pictures; ++v) EXPECT_FALSE(g_FlowPicCache.Contains(135, v)) << "variant " << v;
+    g_FlowPicCache.Clear();
+    EXPECT_EQ(0, MagicRefs(kFlowPicture));
+}
+
 // Load, release, load: the library's release takes the glyph sprites and the floating
 // pictures' sprites with it, and the next load starts clean.
 TEST_F(OverlayTest, LoadReleaseLoad) {

@@ -188,12 +188,7 @@ TEST_F(CreaturePath, StepVectorsOfTheSpeeds) {
 TEST_F(CreaturePath, MonsterAndPlayerViewsWalkTheirDiagonalsAtTheirOwnFactors) {
     demogen::CreatureTypeDef& type = m_layout.data.types[1];
     type.walkSpeed = type.runSpeed = type.rideSpeed = 8;
-    demogen::CreatureDef monster{};
-    monster.id = 5001;
-    monster.creatureType = 1;
-    monster.attackStates[0] = monster.attackStates[1] = monster.attackStates[2] = -1;
-    for (int& t : monster.tail) t = 0;
-    monster.tail[0] = monster.tail[1] = -1;
+    const demogen::CreatureDef monster = PlainCreature(5001, 1);
     m_layout.data.creatures = {monster};
     Open();
     CMonsterView* beast = new CMonsterView();
@@ -826,6 +821,228 @@ TEST_F(CreaturePath, VehiclePartDoesNotStepItself) {
     for (int i = 0; i < 20; ++i) Tick(5);
     EXPECT_POINT(0, 0, view->GetPixelOffset());
     EXPECT_EQ(STATE_WALK, view->GetState());
+}
+
+// ---- the real player and monster views ------------------------------------------------------
+
+const int kWalkBody = 700;   // every action
+const int kOwnCreature = 5001;  // type 1: 8 px a frame of 40 ms walking (2 px a tick right)
+const int kFastShape = 5002;    // type 2: 4 px a frame of 10 ms (4 px a tick right)
+
+// Real player and monster views (made as the item class factory makes them) walking on the
+// iso map with the state machines' own move states.
+class RealWalk : public CreaturePath {
+protected:
+    void SetUp() override {
+        CreaturePath::SetUp();
+        if (HasFatalFailure()) return;
+        PartSpec body;
+        body.id = kWalkBody;
+        body.actions.clear();
+        for (int a = 0; a < 23; ++a) body.actions.push_back(a);
+        AddPart(body);
+        demogen::CreatureTypeDef& own = m_layout.data.types[1];
+        own.walkSpeed = own.runSpeed = own.rideSpeed = 8;
+        demogen::CreatureTypeDef& fast = m_layout.data.types[2];
+        fast.walkSpeed = fast.runSpeed = fast.rideSpeed = 4;
+        for (int i = 0; i < 9; ++i) fast.walkDelay[i] = fast.runDelay[i] = fast.rideDelay[i] = 10;
+        demogen::CreatureDef creature = PlainCreature(kOwnCreature, 1);
+        creature.parts = {{0, kWalkBody, ""}};
+        demogen::CreatureDef shape = PlainCreature(kFastShape, 2);
+        shape.parts = creature.parts;
+        m_layout.data.creatures = {creature, shape};
+    }
+    void TearDown() override {
+        ReleaseReal();
+        CreaturePath::TearDown();
+    }
+    // Takes the real views off the map and releases them.
+    void ReleaseReal() {
+        for (CCreatureView* view : m_real) {
+            POINT tile = view->GetTilePos();
+            if (m_map) m_map->RemoveItem(&tile, view, 0);
+            view->Release();
+        }
+        m_real.clear();
+    }
+    // A player of type 1 or the monster of record 5001, on the map at the tile.
+    CCreatureView* Real(bool player, POINT tile) {
+        CCreatureView* view = nullptr;
+        if (player) {
+            CActorView* actor = new CActorView();
+            const int32_t record = 1;
+            EXPECT_TRUE(actor->OnCreateItem(&record, int(sizeof record)));
+            EXPECT_EQ(1, actor->OnCommand(7, 0, kWalkBody));
+            view = actor;
+        } else {
+            CMonsterView* monster = new CMonsterView();
+            const int32_t record[2] = {kOwnCreature, 0};
+            EXPECT_TRUE(monster->OnCreateItem(record, int(sizeof record)));
+            view = monster;
+        }
+        m_real.push_back(view);
+        EXPECT_EQ(1, m_map->AddItem(&tile, view, 0));
+        return view;
+    }
+    // Where the view stands on the map: its tile's pixel and its offset.
+    POINT MapPoint(CCreatureView* view) {
+        POINT tile = view->GetTilePos(), pixel = {0, 0};
+        m_map->TileToPixel(&tile, &pixel);
+        return POINT{pixel.x + view->GetPixelOffset().x, pixel.y + view->GetPixelOffset().y};
+    }
+    // Walks n ticks of 5 ms along the path's diagonal (tile x = tile y): each tick moves the
+    // view right by at most the step of the speed in force (and not back), the view stays on
+    // its path's cells, listed there, within half a cell of their centres; answers the pixels
+    // walked.
+    int WalkTicks(CCreatureView* view, int n, int stepPx, POINT first, POINT last) {
+        const POINT start = MapPoint(view);
+        POINT before = start;
+        for (int i = 0; i < n && view->IsMoving(); ++i) {
+            Tick(5);
+            const POINT now = MapPoint(view), tile = view->GetTilePos(), offset = view->GetPixelOffset();
+            EXPECT_EQ(before.y, now.y) << "tick " << i;
+            EXPECT_LE(before.x, now.x) << "tick " << i;
+            EXPECT_LE(now.x - before.x, stepPx + 1) << "tick " << i << ": no step longer than the speed allows";
+            EXPECT_EQ(tile.x, tile.y) << "tick " << i;
+            EXPECT_TRUE(tile.x >= first.x && tile.x <= last.x) << "tick " << i << " tile " << tile.x;
+            EXPECT_LE(offset.x < 0 ? -offset.x : offset.x, 32) << "tick " << i << ": drawn on its cell";
+            EXPECT_EQ(0, int(offset.y)) << "tick " << i;
+            MapCell* cell = m_map->GetCell(&tile);
+            EXPECT_TRUE(cell && cell->items == static_cast<void*>(static_cast<CItemObj*>(view))) << "tick " << i;
+            before = now;
+        }
+        return int(before.x - start.x);
+    }
+
+    std::vector<CCreatureView*> m_real;
+};
+
+// The walks that matter on the real views, with their own move states: right across cells (the
+// cell changes at +32 and the walk goes on from -32, the view stands at the last centre), a
+// blocked cell held (the view falls back to the half-way line and stands after 500 ms), a
+// speed level changed while walking (2 px a tick, then 4, from where the view is) and riding
+// taken while walking (the same path finished in the ride states).
+TEST_F(RealWalk, WalksOfThePlayerAndTheMonster) {
+    Open();
+    for (bool player : {true, false}) {
+        SCOPED_TRACE(player ? "player" : "monster");
+        {
+            SCOPED_TRACE("right across cells");
+            CCreatureView* view = Real(player, POINT{5, 5});
+            ASSERT_EQ(1, Move(view, {{5, 5}, {6, 6}, {7, 7}}));
+            ASSERT_EQ(2, view->GetDir());
+            EXPECT_EQ(STATE_WALK, view->GetState());
+            std::vector<int> xs;
+            std::vector<POINT> tiles;
+            for (int i = 0; i < 64; ++i) {
+                Tick(5);
+                xs.push_back(int(view->GetPixelOffset().x));
+                tiles.push_back(Tile(view));
+                EXPECT_EQ(0, int(view->GetPixelOffset().y));
+                if (i < 63) EXPECT_EQ(STATE_WALK, view->GetState()) << i;
+            }
+            for (int i = 0; i < 15; ++i) EXPECT_EQ(2 * (i + 1), xs[i]) << i;
+            EXPECT_POINT(5, 5, tiles[14]);
+            EXPECT_EQ(-32, xs[15]);
+            EXPECT_POINT(6, 6, tiles[15]);
+            EXPECT_EQ(0, xs[31]);
+            EXPECT_EQ(-32, xs[47]);
+            EXPECT_POINT(7, 7, tiles[47]);
+            EXPECT_EQ(0, xs[63]);
+            EXPECT_EQ(STATE_STAND, view->GetState());
+            EXPECT_EQ(0, view->PathCount());
+            for (const Timer& t : TimersOf(view)) EXPECT_NE(DWORD(VIEW_TIMER_STEP), t.id) << "no step timer left";
+            POINT end = {7, 7}, start = {5, 5};
+            EXPECT_EQ(static_cast<void*>(static_cast<CItemObj*>(view)), m_map->GetCell(&end)->items);
+            EXPECT_EQ(nullptr, m_map->GetCell(&start)->items);
+        }
+        {
+            SCOPED_TRACE("a blocked cell held");
+            CCreatureView* view = Real(player, POINT{5, 9});
+            ASSERT_EQ(1, Move(view, {{5, 9}, {6, 10}, {7, 11}}));
+            WalkView* blocker = Walker(POINT{6, 10});
+            for (int i = 0; i < 16; ++i) Tick(5);
+            EXPECT_EQ(1, view->IsBlocked());
+            EXPECT_EQ(30, int(view->GetPixelOffset().x));
+            EXPECT_POINT(5, 9, Tile(view));
+            for (int i = 0; i < 99; ++i) Tick(5);
+            EXPECT_EQ(STATE_WALK, view->GetState());
+            EXPECT_EQ(495, view->BlockedWait());
+            Tick(5);
+            EXPECT_EQ(STATE_STAND, view->GetState());
+            EXPECT_EQ(30, int(view->GetPixelOffset().x));
+            EXPECT_POINT(5, 9, Tile(view));
+            EXPECT_EQ(0, view->PathCount());
+            POINT t = {6, 10};
+            m_map->RemoveItem(&t, blocker, 0);
+        }
+        {
+            SCOPED_TRACE("a speed level while walking");
+            CCreatureView* view = Real(player, POINT{5, 13});
+            ASSERT_EQ(1, Move(view, {{5, 13}, {6, 14}}));
+            for (int i = 0; i < 5; ++i) Tick(5);
+            EXPECT_EQ(10, int(view->GetPixelOffset().x));
+            int two = 2;
+            view->OnCommand(1, 13, INT_PTR(&two));
+            EXPECT_EQ(STATE_WALK, view->GetState());
+            Tick(5);
+            EXPECT_EQ(14, int(view->GetPixelOffset().x));
+            Tick(5);
+            EXPECT_EQ(18, int(view->GetPixelOffset().x));
+            WalkToEnd(view);
+            EXPECT_POINT(6, 14, Tile(view));
+            EXPECT_POINT(0, 0, view->GetPixelOffset());
+        }
+        {
+            SCOPED_TRACE("riding while walking");
+            CCreatureView* view = Real(player, POINT{5, 17});
+            ASSERT_EQ(1, Move(view, {{5, 17}, {6, 18}, {7, 19}, {8, 20}, {9, 21}}));
+            for (int i = 0; i < 40; ++i) Tick(5);
+            EXPECT_EQ(1, view->PathIndex());
+            int ride = 2;
+            EXPECT_EQ(1, view->OnCommand(1, 1, INT_PTR(&ride)));
+            EXPECT_EQ(STATE_RIDE, view->GetState());
+            EXPECT_EQ(4, view->PathCount());
+            EXPECT_POINT(6, 18, view->PathEntry(0));
+            WalkToEnd(view);
+            EXPECT_POINT(9, 21, Tile(view));
+            EXPECT_POINT(0, 0, view->GetPixelOffset());
+            EXPECT_FALSE(view->IsMoving());
+        }
+        ReleaseReal();
+    }
+}
+
+// A shape pushed and then popped while the view walks: the walk goes on from where the view
+// stands, at the speeds and frame delays of the type shown (4 px a tick, then 2 again), with
+// no jump and always on the path's cells, and ends at the last tile's centre.
+TEST_F(RealWalk, AShapePushedAndPoppedWhileWalkingGoesOnFromWhereTheViewStands) {
+    Open();
+    for (bool player : {true, false}) {
+        SCOPED_TRACE(player ? "player" : "monster");
+        const POINT first = {2, 2}, last = {22, 22};
+        CCreatureView* view = Real(player, first);
+        std::vector<POINT> path;
+        for (int i = first.x; i <= last.x; ++i) path.push_back(POINT{i, i});
+        ASSERT_EQ(1, Move(view, path));
+        ASSERT_EQ(2, view->GetDir());
+        EXPECT_EQ(400, WalkTicks(view, 200, 2, first, last)) << "a second at 0.4 px/ms";
+        view->PushShape(kFastShape, 3);
+        ASSERT_EQ(2, view->GetAnimKey().nCreatureType);
+        EXPECT_TRUE(view->IsMoving());
+        int walked = WalkTicks(view, 50, 4, first, last);
+        EXPECT_NEAR(200, walked, 2) << "the shape's 0.8 px/ms";
+        view->PopShape(kFastShape, 3);
+        ASSERT_EQ(1, view->GetAnimKey().nCreatureType);
+        EXPECT_TRUE(view->IsMoving());
+        walked = WalkTicks(view, 50, 2, first, last);
+        EXPECT_NEAR(100, walked, 2) << "the own 0.4 px/ms again";
+        WalkTicks(view, 400, 2, first, last);
+        EXPECT_FALSE(view->IsMoving());
+        EXPECT_POINT(last.x, last.y, Tile(view));
+        EXPECT_POINT(0, 0, view->GetPixelOffset());
+        ReleaseReal();
+    }
 }
 
 }  // namespace

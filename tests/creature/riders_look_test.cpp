@@ -24,9 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <stdint.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -240,6 +242,48 @@ TEST_F(RidersLook, RidersMonstersBadgesAndADungeonNameOnTheDemoMap) {
 // (and of every mount part) after each frame is the entry of its key (nothing for a key
 // outside the cache), and the same as a measure of the key on a cleared cache; keys set
 // directly, in and out of range, answer the same way on a player and a monster.
+// The boar lifts its rider by 22 pixels (its companion modules stay at the mount's height):
+// the rectangle the rider invalidates covers every module where it is drawn.
+TEST_F(RidersLook, ARidersDirtyRectangleCoversItsModulesAtTheirLift) {
+    POINT middle = {0, 0};
+    ASSERT_TRUE(UseDemoMap(&middle));
+    CActorView* rider = Rider(middle, "野猪骑手", 0xF81F, 1, 0);
+    ASSERT_NE(nullptr, rider);
+    CVehicleViewControl* mount = rider->GetVehicle();
+    ASSERT_NE(nullptr, mount);
+    m_map->Draw(m_canvas, nullptr);
+    DecodeViewModules(rider);
+    // The mount's parts hidden, the rider's draws are its modules only.
+    for (int i = 0; i < VEHICLE_MAX_PARTS; ++i)
+        if (CCreatureView* part = mount->GetPart(i)) part->SetVisible(0);
+    const POINT screen = Screen(rider);
+    const POINT viewOrigin = {m_map->GetViewOriginX(), m_map->GetViewOriginY()};
+    m_rec->Forget();
+    rider->Draw(m_rec.get(), &screen, 0);
+    ASSERT_FALSE(m_rec->draws.empty());
+    RECT drawn = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const auto& d : m_rec->draws) {
+        drawn.left = std::min<LONG>(drawn.left, d.x);
+        drawn.top = std::min<LONG>(drawn.top, d.y);
+        drawn.right = std::max<LONG>(drawn.right, d.x + d.bitmap->GetWidth());
+        drawn.bottom = std::max<LONG>(drawn.bottom, d.y + d.bitmap->GetHeight());
+    }
+    rider->UpdateDirtyRect(m_rec.get(), &viewOrigin);
+    ASSERT_EQ(1u, m_rec->invalidated.size()) << "the first pass: its rectangle";
+    const RECT r = m_rec->invalidated[0];
+    EXPECT_LE(r.left, drawn.left);
+    EXPECT_LE(r.top, drawn.top) << "the lifted modules";
+    EXPECT_GE(r.right, drawn.right);
+    EXPECT_GE(r.bottom, drawn.bottom) << "the companions at the mount's height";
+    // The rider dismounts: its modules stand where it is measured, and the next pass
+    // invalidates the lifted rectangle it drew before.
+    rider->cmdDismountVehicle(0, 0);
+    m_rec->Forget();
+    rider->UpdateDirtyRect(m_rec.get(), &viewOrigin);
+    ASSERT_EQ(2u, m_rec->invalidated.size()) << "the old and the new rectangle";
+    EXPECT_EQ(r, m_rec->invalidated[0]);
+}
+
 TEST_F(RidersLook, RectangleIsTheCachedBoundsOfTheKeyThroughWalksHitsDressAndDeath) {
     POINT middle = {0, 0};
     ASSERT_TRUE(UseDemoMap(&middle));
@@ -259,10 +303,13 @@ TEST_F(RidersLook, RectangleIsTheCachedBoundsOfTheKeyThroughWalksHitsDressAndDea
     m_map->Draw(m_canvas, nullptr);
     for (CCreatureView* view : views) DecodeViewModules(view);
 
-    // The entry of the view's key now, at its pixel offset; empty outside the cache.
+    // The entry of the view's key now, at its pixel offset; empty outside the cache. Between
+    // die (1) and the first die tick (frame -1) a monster answers for the frame the die state
+    // starts with.
     auto cached = [](CCreatureView* view) {
         const AnimKey key = view->GetAnimKey();
-        const CCreatureView::BoundsEntry* entry = view->BoundsOf(key.nState, key.nDir, key.nFrame);
+        const bool dying = view->GetClassID() == ITEM_CLASS_MONSTER_VIEW && key.nState == stateDie && key.nFrame == -1;
+        const CCreatureView::BoundsEntry* entry = view->BoundsOf(key.nState, key.nDir, dying ? 0 : key.nFrame);
         RECT r = {0, 0, 0, 0};
         if (!entry) return r;
         EXPECT_EQ(1, entry->computed);

@@ -420,10 +420,21 @@ TEST_F(States, TheStepTimerCatchesUpEveryFiveMillisecondsOfAFrame) {
 
 // ---- marks --------------------------------------------------------------------------------------
 
+// A magic manager listed on its view that counts how often the view plays it.
+class MagicPlayCounter : public CMagicMgr {
+public:
+    int plays = 0;
+    void Play() override { ++plays; }
+};
+
 TEST_F(States, MagicAndSoundFramesPlayOnceEach) {
     // stateAttack11: magic frame byte 5 (frame 4 from 0) is past the 4 frames, sound byte 3
     // (frame 2).
     TestActorView* view = Actor();
+    MagicPlayCounter manager;
+    manager.SetID(7);
+    manager.SetOwner(view);
+    view->AddMagicMgr(&manager);
     view->SetState(stateAttack11);
     view->SetStateMagicID(7);
     view->EnableStateSound(1);
@@ -437,9 +448,14 @@ TEST_F(States, MagicAndSoundFramesPlayOnceEach) {
     EXPECT_EQ(7, view->states.GetCurrentState()->GetMagicID());  // its frame never comes
     for (int i = 0; i < 8; ++i) Tick(delay);
     EXPECT_TRUE(Played().empty());
-    // The next state plays the magic the attack did not reach.
+    EXPECT_EQ(0, manager.plays) << "its frame never came";
+    // The next state plays the magic the attack did not reach, once.
     view->SetState(stateStand);
     EXPECT_EQ(STATE_NO_MAGIC, view->states.StateObject(stateAttack11)->GetMagicID());
+    EXPECT_EQ(1, manager.plays);
+    for (int i = 0; i < 8; ++i) Tick(delay);
+    EXPECT_EQ(1, manager.plays);
+    view->RemoveMagicMgr(&manager);
 }
 
 TEST_F(States, SetStateOfTheCurrentStateCancelsWithoutRestarting) {

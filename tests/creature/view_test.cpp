@@ -2,8 +2,10 @@
 // managers and destruction.
 #include "CreatureViewHarness.h"
 
+#include "CActorView.h"
 #include "CGlobal.h"
 #include "CAttachObj.h"
+#include "CMonsterView.h"
 #include "CStaticObj.h"
 #include "GameObjects.h"
 #include "ShellTestSupport.h"
@@ -85,6 +87,66 @@ TEST_F(CreatureViewCore, CommandTableAnswers) {
     EXPECT_EQ(14, view->GetModuleVariant(3));
     EXPECT_EQ(255, view->GetModuleAlpha(3));
     EXPECT_EQ(0, view->GetModuleAlpha(31));
+}
+
+// The same table on the real player and monster views: the table's bounds and the module
+// commands' ranges as on any view, and each kind's commands answering 0 on the other kind.
+TEST_F(CreatureViewCore, CommandTableAnswersOnThePlayerAndTheMonster) {
+    const demogen::CreatureDef creature = PlainCreature(5001, 1);
+    m_layout.data.creatures = {creature};
+    ASSERT_TRUE(OpenParts());
+    CActorView* player = new CActorView();
+    const int32_t playerRecord = 1;
+    ASSERT_TRUE(player->OnCreateItem(&playerRecord, int(sizeof playerRecord)));
+    CMonsterView* monster = new CMonsterView();
+    const int32_t monsterRecord[2] = {creature.id, 0};
+    ASSERT_TRUE(monster->OnCreateItem(monsterRecord, int(sizeof monsterRecord)));
+    int value = 0;
+    struct Case {
+        int id;
+        INT_PTR a, b;
+        int player, monster;  // the answers
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0},         // entry 0 is empty
+        {45, 0, 0, 0, 0},        // beyond the table
+        {-1, 0, 0, 0, 0},        // a large unsigned id
+        {INT32_MIN, 0, 0, 0, 0},
+        {1, 4, INT_PTR(&value), 1, 1},   // set property 4
+        {2, 4, INT_PTR(&value), 1, 1},   // get property 4
+        {1, 0, INT_PTR(&value), 0, 0},   // property 0
+        {1, 19, INT_PTR(&value), 0, 0},  // property 19
+        {2, -1, INT_PTR(&value), 0, 0},  // property taken unsigned
+        {6, 0, 0, 0, 0},         // cmdReserved6
+        {8, 31, 500, 1, 1},      // cmdSetModuleDefault
+        {8, 32, 500, 0, 0},
+        {16, 3, 15, 0, 0},       // cmdSetModuleColor: variant above 14
+        {16, 3, 14, 1, 1},
+        {16, 32, 1, 0, 0},
+        {17, 3, 256, 0, 0},      // cmdSetModuleAlpha: the player's
+        {17, 32, 1, 0, 0},
+        {17, 3, 255, 1, 0},
+        {20, 0, 0, 1, 0},        // cmdClearTitles: the player's
+        {39, 0, 0, 1, 0},        // cmdDismountVehicle: the player's
+        {27, 0, 0, 0, 1},        // cmdSetMarkEffect (mark 0 only removes): the monster's
+        {28, 0, 0, 0, 1},        // cmdSetMarkEffect2
+        {34, 0, 0, 0, 1},        // cmdMonsterClearTitles: the monster's
+        {37, 77, 0, 0, 0},       // cmdSetReserved37 stores and answers 0
+        {14, 0, 0, 0, 0},        // cmdGetNamePlate without an out pointer
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.player, player->OnCommand(c.id, c.a, c.b)) << "player, command " << c.id;
+        EXPECT_EQ(c.monster, monster->OnCommand(c.id, c.a, c.b)) << "monster, command " << c.id;
+    }
+    for (CCreatureView* view : {static_cast<CCreatureView*>(player), static_cast<CCreatureView*>(monster)}) {
+        EXPECT_EQ(14, view->GetModuleVariant(3));
+        EXPECT_EQ(0, view->GetModuleVariant(31));
+        EXPECT_EQ(77, view->GetReserved());
+    }
+    EXPECT_EQ(255, player->GetModuleAlpha(3));
+    EXPECT_EQ(0, monster->GetModuleAlpha(3)) << "the player's command leaves the monster as it was";
+    player->Release();
+    monster->Release();
 }
 
 // The property table: each property's set and get, the actor-only ones answering 1 and

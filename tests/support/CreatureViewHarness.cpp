@@ -69,6 +69,16 @@ demogen::BodyPartDef PartRecord(const PartSpec& spec) {
     return def;
 }
 
+demogen::CreatureDef PlainCreature(int id, int type) {
+    demogen::CreatureDef creature{};
+    creature.id = id;
+    creature.creatureType = type;
+    creature.attackStates[0] = creature.attackStates[1] = creature.attackStates[2] = -1;
+    for (int& t : creature.tail) t = 0;
+    creature.tail[0] = creature.tail[1] = -1;
+    return creature;
+}
+
 void CreatureViewTest::SetUp() {
     objtest::ObjectsTest::SetUp();
     if (HasFatalFailure()) return;

@@ -51,6 +51,8 @@ struct PartSpec {
 };
 aniwriter::MspContent PartGroup(const PartSpec& spec);
 demogen::BodyPartDef PartRecord(const PartSpec& spec);
+// A creature record of the type with no attack, pre-attack or skill-attack state and no parts.
+demogen::CreatureDef PlainCreature(int id, int type);
 
 // Loads every module of a preview and decodes its actions, as the group loader would.
 void DecodePreviewModules(CPreView* preview);

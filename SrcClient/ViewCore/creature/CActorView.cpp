@@ -191,6 +191,7 @@ void CActorView::OnUpdata() {
     SetWalkSpeed(g_ViewResources.GetMoveSpeed(type, STATE_WALK));
     SetRunSpeed(g_ViewResources.GetMoveSpeed(type, STATE_RUN));
     SetRideSpeed(g_ViewResources.GetMoveSpeed(type, STATE_RIDE));
+    GoOnWithNewSpeeds();
     ReloadAnchor();
     SetHeadHeight(TypeHeadHeight(type));
     ClearBoundsCache();
@@ -211,6 +212,8 @@ int CActorView::RefreshShape() {
     SetWalkSpeed(g_ViewResources.GetMoveSpeed(type, STATE_WALK));
     SetRunSpeed(g_ViewResources.GetMoveSpeed(type, STATE_RUN));
     SetRideSpeed(g_ViewResources.GetMoveSpeed(type, STATE_RIDE));
+    // A walk goes on at the shape's speeds from where the view stands.
+    GoOnWithNewSpeeds();
     int pictures[VIEW_MODULES];
     BYTE alphas[VIEW_MODULES], variants[VIEW_MODULES];
     memcpy(pictures, m_nModulePics, sizeof pictures);
@@ -223,7 +226,6 @@ int CActorView::RefreshShape() {
         m_nModuleAlphas[i] = alphas[i];
         m_nModuleVariants[i] = variants[i] > VIEW_MAX_COLOR_VARIANT ? 0 : variants[i];
     }
-    if (IsMoving()) RecomputeStepVectors();
     SetHeadHeight(TypeHeadHeight(type));
     m_States.LoadRecordStates(record);
     m_nBeHitSound = 0;
@@ -482,9 +484,10 @@ void CActorView::UpdateDirtyRect(ICanvas* canvas, const POINT* origin) {
     }
     const AnimKey saved = m_Key;
     m_Key.nState = SubstituteState(m_Key.nState);
-    m_pVehicle->AdjustRiderPose(&m_Key, nullptr);
+    int lift = 0;
+    m_pVehicle->AdjustRiderPose(&m_Key, &lift);
     const AnimKey pass = m_Key;
-    UpdateDirtyRectOfView(canvas, origin);
+    UpdateDirtyRectOfView(canvas, origin, lift);
     RestorePassKey(saved, pass);
 }
 

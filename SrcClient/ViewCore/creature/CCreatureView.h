@@ -296,6 +296,10 @@ public:
     // The per-millisecond vectors of the move mode at the speed level; false (all zero) when
     // its frame delay is below 1.
     bool RecomputeStepVectors();
+    // New speeds or frame delays (a speed level, a shape pushed or popped) while the view
+    // walks: the vectors again, and the segment goes on from where the view stands; the walk
+    // ends when the move mode has no usable delay now. True when it goes on.
+    bool GoOnWithNewSpeeds();
     void StopMove();
     void SetMoveMode(int mode);
     int GetMoveMode() const { return m_nMoveMode; }
@@ -540,8 +544,10 @@ protected:
     virtual int ShadowSkipModule() { return -1; }
     // A bounds index outside 23 x 8 x 30 (the cache is left as it is).
     virtual void OnBoundsIndexRefused(int state, int dir, int frame) { (void)state, (void)dir, (void)frame; }
-    // The dirty-rectangle passes of the player and monster views.
-    void UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin);
+    // The dirty-rectangle passes of the player and monster views. lift: the module pass's
+    // (a rider's modules are drawn that much higher, their companions not): the rectangle
+    // covers the measure at both heights.
+    void UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin, int lift = 0);
     void FlushDirtyRectOfView(IDirtyRectList* list);
 
     int m_nOwnCreatureType;  // the type the view was created with: back when the last shape goes

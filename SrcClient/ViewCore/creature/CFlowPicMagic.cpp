@@ -102,14 +102,19 @@ CFlowPicCache::~CFlowPicCache() {
 int CFlowPicCache::Lookup(int code) const { return unsigned(code) < FLOW_PIC_CODES ? m_nPictureIds[code] : 0; }
 
 CFlowPicMagic* CFlowPicCache::Get(int code, int variant) {
+    const auto it = Touch(code, variant);
+    return it != m_Lru.end() ? it->sprite : nullptr;
+}
+
+std::list<CFlowPicCache::Entry>::iterator CFlowPicCache::Touch(int code, int variant) {
     const uint64_t key = Key(code, variant);
-    auto it = m_Index.find(key);
-    if (it != m_Index.end()) {
-        m_Lru.splice(m_Lru.begin(), m_Lru, it->second);
-        return it->second->sprite;
+    auto found = m_Index.find(key);
+    if (found != m_Index.end()) {
+        m_Lru.splice(m_Lru.begin(), m_Lru, found->second);
+        return found->second;
     }
     CFlowPicMagic* sprite = NewSprite(Lookup(code));
-    if (!sprite) return nullptr;
+    if (!sprite) return m_Lru.end();
     try {
         m_Lru.push_front(Entry{key, sprite, 0});
         try {
@@ -120,29 +125,32 @@ CFlowPicMagic* CFlowPicCache::Get(int code, int variant) {
         }
     } catch (...) {
         sprite->Release();
-        return nullptr;
+        return m_Lru.end();
     }
-    Trim();  // the new entry is the most recent: it stays
-    return sprite;
+    // The new entry is the one answered: it stays, even when every other entry is held (the
+    // cache is then above its bound until an Unhold lets an entry go).
+    const auto made = m_Lru.begin();
+    Trim(&*made);
+    return made;
 }
 
 void CFlowPicCache::Hold(int code, int variant) {
-    if (!Get(code, variant)) return;
-    ++m_Lru.front().holds;  // Get made the key the most recent
+    const auto it = Touch(code, variant);
+    if (it != m_Lru.end()) ++it->holds;
 }
 
 void CFlowPicCache::Unhold(int code, int variant) {
     auto it = m_Index.find(Key(code, variant));
     if (it == m_Index.end() || it->second->holds <= 0) return;
     --it->second->holds;
-    Trim();
+    Trim(nullptr);
 }
 
-void CFlowPicCache::Trim() {
+void CFlowPicCache::Trim(const Entry* keep) {
     auto it = m_Lru.end();
     while (m_Index.size() > FLOW_PIC_CACHE_CAP && it != m_Lru.begin()) {
         --it;
-        if (it->holds > 0) continue;
+        if (it->holds > 0 || &*it == keep) continue;
         CItemObj* item = it->sprite;
         m_Index.erase(it->key);
         it = m_Lru.erase(it);

@@ -56,10 +56,12 @@ public:
     // The picture id of a code 0..511, 0 otherwise.
     int Lookup(int code) const;
     // The sprite of the key, made on a miss (null only when it cannot be allocated); the key
-    // becomes the most recently used, and the cache is trimmed to its bound.
+    // becomes the most recently used, and the cache is trimmed to its bound. The sprite
+    // answered is never the one trimmed: with every other entry held the cache stays above
+    // its bound until the next Unhold.
     CFlowPicMagic* Get(int code, int variant);
     // A floating picture holds its key while it lives (made now when missing); a held sprite
-    // is never evicted. Each Hold is undone by one Unhold.
+    // is never evicted. Each Hold is undone by one Unhold of the same key.
     void Hold(int code, int variant);
     void Unhold(int code, int variant);
     bool Contains(int code, int variant) const { return m_Index.count(Key(code, variant)) != 0; }
@@ -74,8 +76,11 @@ private:
         int holds;
     };
     static uint64_t Key(int code, int variant) { return (uint64_t(uint32_t(code)) << 32) | uint32_t(variant); }
-    // Releases least recently used sprites no picture holds while there are more than the cap.
-    void Trim();
+    // The key's entry, made on a miss and trimmed around; end() when it cannot be allocated.
+    std::list<Entry>::iterator Touch(int code, int variant);
+    // Releases least recently used sprites no picture holds, other than keep, while there are
+    // more than the cap.
+    void Trim(const Entry* keep);
 
     int m_nPictureIds[FLOW_PIC_CODES];
     std::list<Entry> m_Lru;  // the most recently used first

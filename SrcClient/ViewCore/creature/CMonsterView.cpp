@@ -142,6 +142,9 @@ void CMonsterView::LoadTypeValues(int type, const CreatureRecordCopy& record) {
     SetWalkSpeed(g_ViewResources.GetMoveSpeed(type, STATE_WALK));
     SetRunSpeed(g_ViewResources.GetMoveSpeed(type, STATE_RUN));
     SetRideSpeed(g_ViewResources.GetMoveSpeed(type, STATE_RIDE));
+    // A walk goes on at the new speeds from where the view stands (a mount's control places
+    // its part views).
+    if (!m_bVehiclePart) GoOnWithNewSpeeds();
     SetHeadHeight(TypeHeadHeight(type));
     m_States.LoadRecordStates(record);
 }
@@ -334,6 +337,15 @@ int CMonsterView::SubstituteState(int state) {
         if (idle >= 0 && idle < VIEW_STATES) state = idle;
     }
     return state;
+}
+
+RECT CMonsterView::GetRect() {
+    if (m_Key.nFrame != -1 || m_Key.nState != stateDie) return CCreatureView::GetRect();
+    // The frame index -1 only marks the jump to the last frame at the first die tick.
+    m_Key.nFrame = 0;
+    const RECT r = CCreatureView::GetRect();
+    if (m_Key.nFrame == 0) m_Key.nFrame = -1;
+    return r;
 }
 
 void CMonsterView::OnBoundsIndexRefused(int state, int dir, int frame) {

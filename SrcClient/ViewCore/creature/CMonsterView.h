@@ -135,6 +135,10 @@ public:
     // The alpha module m is drawn with now (the fade's or the view's rule).
     BYTE ModuleDrawAlpha(int module) const;
 
+    // The view's measure; between cmdDie (1) and the first die tick (frame index -1) that of
+    // the frame the die state starts with.
+    RECT GetRect() override;
+
 protected:
     int SubstituteState(int state) override;
     void OnBoundsIndexRefused(int state, int dir, int frame) override;

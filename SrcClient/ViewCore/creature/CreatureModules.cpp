@@ -300,10 +300,18 @@ void CCreatureView::DrawModules(ICanvas* canvas, int x0, int y0, int frame, int 
 void CCreatureView::DrawShadow(ICanvas* canvas, const POINT* point, int flags, const AnimKey* key, BYTE alpha) {
     if (!canvas || !point || !key || IsHidden() || m_nViewAlpha) return;
     const AnimKey saved = m_Key;
+    const int savedType = m_nSavedType;
     m_Key = *key;
     m_Key.nState = SubstituteState(m_Key.nState);
+    const AnimKey pass = m_Key;
     DrawModules(canvas, int(point->x), int(point->y), m_Key.nFrame, 0, flags, alpha, false, ShadowSkipModule());
-    m_Key = saved;
+    // The key's type was the pass's own unless the placeholder came or went on the way: then
+    // the type that load left is the view's.
+    const bool placeholderMoved = m_Key.nCreatureType != pass.nCreatureType || m_nSavedType != savedType;
+    const int type = placeholderMoved ? m_Key.nCreatureType : saved.nCreatureType;
+    RestorePassKey(saved, pass);
+    m_Key.nDir = saved.nDir;
+    m_Key.nCreatureType = type;
 }
 
 // ---- hit test and bounds -----------------------------------------------------------------------
@@ -446,7 +454,7 @@ RECT CCreatureView::GetRect() {
 
 // ---- dirty rectangles --------------------------------------------------------------------------
 
-void CCreatureView::UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin) {
+void CCreatureView::UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin, int lift) {
     if (!canvas || !origin) return;
     for (const RECT& pending : m_PendingRects) {
         RECT r = pending;
@@ -468,6 +476,12 @@ void CCreatureView::UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin) 
                 if (object->GetDrawOrder(i) != 2) object->Invalidate(canvas, origin, &point, i);
         }
         RECT r = GetRect();
+        if (lift && r.right > r.left && r.bottom > r.top) {
+            if (lift > 0)
+                r.top -= lift;
+            else
+                r.bottom -= lift;
+        }
         OffsetRectOf(&r, pixel.x, pixel.y);
         if (m_bDrawn) {
             if (memcmp(&m_Key, &m_LastKey, sizeof m_Key) != 0)

@@ -389,15 +389,19 @@ void CCreatureView::propSpeedLevel(int set, void* value) {
     if (CActorView* actor = dynamic_cast<CActorView*>(this))
         if (CVehicleViewControl* mount = actor->GetVehicle()) mount->SetPartsSpeedLevel(level);
     SetMoveFrameDelays(MoveFrameDelay(0), MoveFrameDelay(1), MoveFrameDelay(2));
-    if (!IsMoving()) return;
+    if (GoOnWithNewSpeeds()) RestartState();
+}
+
+bool CCreatureView::GoOnWithNewSpeeds() {
+    if (!IsMoving()) return false;
     if (!RecomputeStepVectors()) {
-        StopMove();  // the view cannot move at this level
-        return;
+        StopMove();  // the view cannot move at these speeds
+        return false;
     }
     // The facing's new vector; the segment clock starts again from where the view is, so the
     // new speed takes over without a jump.
     ResetSegment();
-    RestartState();
+    return true;
 }
 
 // ---- stepping ----------------------------------------------------------------------------------
