@@ -530,6 +530,8 @@ TEST_F(GoodsTable, LookupsOnSeveralThreadsAtOnceAnswerTheSameGradeEntries) {
     ASSERT_EQ(m_goods.Create(), 1);
     const int kThreads = 4;
     std::vector<std::vector<const EquipmentGradeEntry*>> seen(kThreads);
+    std::vector<std::vector<const GoodsRecord*>> goodsSeen(kThreads);
+    std::vector<int> wrongIds(kThreads, 0);  // entries read on the thread with another row's id
     std::atomic<int> ready(0);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
@@ -537,17 +539,32 @@ TEST_F(GoodsTable, LookupsOnSeveralThreadsAtOnceAnswerTheSameGradeEntries) {
             ready.fetch_add(1);
             while (ready.load() < kThreads) {
             }
+            // Half the threads ask each row's goods record first, the others its grades.
             for (int i = 1; i <= kEquipmentRows; ++i) {
+                if (t % 2 == 0) goodsSeen[t].push_back(m_goods.GetGoods(500 + i));
                 for (int grade = 1; grade < CConfigGoods::kGrades; ++grade) {
-                    seen[t].push_back(m_goods.GetEquipment(500 + i, grade));
+                    const EquipmentGradeEntry* e = m_goods.GetEquipment(500 + i, grade);
+                    if (e->goods.goodsId != 500 + i) ++wrongIds[t];
+                    seen[t].push_back(e);
                 }
+                if (t % 2 == 1) goodsSeen[t].push_back(m_goods.GetGoods(500 + i));
+                if (goodsSeen[t].back()->goodsId != 500 + i) ++wrongIds[t];
             }
         });
     }
     for (std::thread& t : threads) t.join();
-    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(seen[t], seen[0]) << "thread " << t;
+    for (int t = 1; t < kThreads; ++t) {
+        EXPECT_EQ(seen[t], seen[0]) << "thread " << t;
+        EXPECT_EQ(goodsSeen[t], goodsSeen[0]) << "thread " << t;
+    }
+    EXPECT_EQ(wrongIds, std::vector<int>(kThreads, 0));
     for (size_t k = 0; k < seen[0].size(); ++k) {
         EXPECT_EQ(seen[0][k]->goods.goodsId, 500 + 1 + static_cast<int>(k) / (CConfigGoods::kGrades - 1)) << k;
+    }
+    // Each row's goods record is its grade 0, the entry before its grade 1.
+    for (int i = 0; i < kEquipmentRows; ++i) {
+        const EquipmentGradeEntry* grade1 = seen[0][static_cast<size_t>(i * (CConfigGoods::kGrades - 1))];
+        EXPECT_EQ(goodsSeen[0][static_cast<size_t>(i)], &(grade1 - 1)->goods) << 501 + i;
     }
 }
 
