@@ -11,9 +11,9 @@
 //     32-bit fields, checked with static_assert. Texts are zero-terminated in their arrays.
 //   - Main thread only; no lock is taken.
 //
-// Records of tables that the manager does not define here yet are declared as incomplete
-// types; the operations that hand them out answer their "absent" value until those tables
-// exist.
+// Every record handed out is defined in this header (the records of the other tables are
+// declared in one list first and defined further down). The one incomplete type is
+// CreaturePropRecord: its table is never loaded, and GetProp always answers null.
 #ifndef CLIENT_INCLUDE_ICONFIGMANAGER_H
 #define CLIENT_INCLUDE_ICONFIGMANAGER_H
 

@@ -5,12 +5,15 @@
 //  - reading and parsing them with the script parser alone (no loader).
 // Each reports bytes and rows (table lines) per second; Create also reports the heap its tables
 // hold once loaded (blocks of the heap and blocks mapped on their own alike) and, in its label,
-// the three load steps that hold most of it, measured step by step in one more untimed load.
+// the three load steps that hold most of it, measured step by step in one more untimed load,
+// and what the goods table holds more once every equipment record was asked for (each makes
+// its 22 grade entries on its first lookup).
 // The loaders' share of Create is Create's time less the parse run's.
 #include "win32.h"
 
 #include "CConfigManager.h"
 #include "DemoGameSize.h"
+#include "DemoGoods.h"
 #include "GameObjects.h"
 #include "IScriptManager.h"
 #include "ScriptParser.h"
@@ -152,9 +155,22 @@ IScriptManager* CreateScriptManager() {
     return manager;
 }
 
+// Asks for grades 21 and 0 of every equipment row of the game-size tree (the demo equipment ids
+// and their copies, 100000 apart, until the first id the table lacks); the rows asked.
+int AskEveryEquipment(CConfigManager& manager) {
+    int rows = 0;
+    for (const demogen::GoodsDef& g : demogen::DemoGoods(demogen::GoodsFile::Equipment)) {
+        for (int id = g.columns[0]; id > 0 && manager.GetEquipment(id, 21)->goods.goodsId == id; id += 100000) {
+            if (manager.GetEquipment(id, 0)->goods.goodsId == id) ++rows;
+        }
+    }
+    return rows;
+}
+
 // The heap each load step's tables hold once loaded, in one untimed load step by step: the
-// three largest as "name MB" (largest first); false when the tree did not load.
-bool HeapByStep(std::string* largest) {
+// three largest as "name MB" (largest first); then the heap that asking for every equipment
+// record adds (*asked bytes, *askedRows rows); false when the tree did not load.
+bool HeapByStep(std::string* largest, double* asked, int* askedRows) {
     IScriptManager* scripts = CreateScriptManager();
     if (!scripts) return false;
     g_Global.m_pScriptManager = scripts;
@@ -167,6 +183,13 @@ bool HeapByStep(std::string* largest) {
         double after = HeapBytes();
         steps.emplace_back(after - before, CConfigManager::StepLoaderName(step));
         before = after;
+    }
+    *asked = 0;
+    *askedRows = 0;
+    if (loaded) {
+        before = HeapBytes();
+        *askedRows = AskEveryEquipment(*manager);
+        *asked = HeapBytes() - before;
     }
     g_Global.m_pScriptManager = nullptr;
     scripts->Release();
@@ -204,9 +227,13 @@ void BM_ConfigManagerCreate(benchmark::State& state) {
         if (!loaded) return state.SkipWithError("the game-size tree did not load");
     }
     std::string largest;
-    if (!HeapByStep(&largest)) return state.SkipWithError("the game-size tree did not load step by step");
+    double asked = 0;
+    int askedRows = 0;
+    if (!HeapByStep(&largest, &asked, &askedRows)) return state.SkipWithError("the game-size tree did not load step by step");
     Report(state, tree);
     state.counters["tables MB"] = held / 1e6;
+    state.counters["equipment asked MB"] = asked / 1e6;
+    state.counters["equipment rows"] = askedRows;
     state.SetLabel("tables' heap once loaded, most in " + largest);
 }
 BENCHMARK(BM_ConfigManagerCreate)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,25 @@
 #include "DemoGoods.h"
 #include "GameObjects.h"
 #include "test_paths.h"
+
+// While failNothrowArrays is set, every array allocation that asks for no exception fails
+// (counted in failedNothrowArrays): the goods table makes an equipment's grade entries so.
+namespace goodsalloc {
+std::atomic<bool> failNothrowArrays(false);
+std::atomic<int> failedNothrowArrays(0);
+}  // namespace goodsalloc
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (goodsalloc::failNothrowArrays.load()) {
+        goodsalloc::failedNothrowArrays.fetch_add(1);
+        return nullptr;
+    }
+    try {
+        return ::operator new[](size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -359,6 +379,123 @@ TEST_F(GoodsTable, EachGradeIsGradeZeroDerivedAndStaysWhereItIsAcrossLoads) {
     }
 }
 
+// The sibling modules step from one grade entry of an equipment record to the next: the 22
+// entries lie in a row, grade 0 first, whichever lookup of the row came first, for rows at the
+// start, in the middle and at the end of the file (the last two read as a warrant and as
+// valuables by their class codes).
+TEST_F(GoodsTable, AnEquipmentRecordIsItsTwentyTwoGradeEntriesInARow) {
+    std::vector<demogen::GoodsDef> rows = EquipmentRows();
+    const int kWarrantId = 500 + kEquipmentRows + 1, kValuablesId = 500 + kEquipmentRows + 2;
+    rows.push_back(demogen::MakeGoods(GoodsFile::Equipment, kWarrantId, "装备令", 1));
+    rows.back().columns[2] = GOODS_WARRANT;
+    rows.push_back(demogen::MakeGoods(GoodsFile::Equipment, kValuablesId, "装备宝", 1));
+    rows.back().columns[2] = GOODS_VALUABLES;
+    SaveGoods(GoodsFile::Equipment, rows);
+    ASSERT_EQ(m_goods.Create(), 1);
+    struct Case {
+        int id;
+        const char* firstLookup;
+    } cases[] = {{501, "goods"}, {502, "grade 21"}, {500 + kEquipmentRows / 2, "grade 0"},
+                 {500 + kEquipmentRows, "grade 7"}, {kWarrantId, "warrant"}, {kValuablesId, "valuables"}};
+    for (const Case& c : cases) {
+        const std::string first = c.firstLookup;
+        if (first == "goods") m_goods.GetGoods(c.id);
+        if (first == "grade 21") m_goods.GetEquipment(c.id, 21);
+        if (first == "grade 0") m_goods.GetEquipment(c.id, 0);
+        if (first == "grade 7") m_goods.GetEquipment(c.id, 7);
+        if (first == "warrant") { EXPECT_EQ(m_goods.GetWarrant(c.id)->goodsId, c.id); }
+        if (first == "valuables") { EXPECT_EQ(m_goods.GetValuables(c.id)->goodsId, c.id); }
+        const GoodsRecord* goods = m_goods.GetGoods(c.id);
+        ASSERT_EQ(goods->goodsId, c.id) << c.firstLookup;
+        if (c.id == kWarrantId) { EXPECT_EQ(m_goods.GetWarrant(c.id), goods); }
+        if (c.id == kValuablesId) { EXPECT_EQ(m_goods.GetValuables(c.id), goods); }
+        // The record as a module walks it from the goods record: each entry whole, its goods id
+        // the row's and its graded value that grade's.
+        const EquipmentGradeEntry* entries = reinterpret_cast<const EquipmentGradeEntry*>(goods);
+        for (int g = 0; g < CConfigGoods::kGrades; ++g) {
+            ByteSum(&entries[g]);
+            EXPECT_EQ(entries[g].goods.goodsId, c.id) << c.firstLookup << " grade " << g;
+        }
+        bool equipment = c.id != kWarrantId && c.id != kValuablesId;
+        if (!equipment) continue;  // their class codes are not the equipment's: grade lookups answer the default
+        const EquipmentGradeEntry* base = m_goods.GetEquipment(c.id, 0);
+        EXPECT_EQ(reinterpret_cast<const void*>(base), reinterpret_cast<const void*>(goods)) << c.firstLookup;
+        for (int g = 0; g < CConfigGoods::kGrades; ++g) {
+            EXPECT_EQ(m_goods.GetEquipment(c.id, g), base + g) << c.firstLookup << " grade " << g;
+            EXPECT_EQ(entries[g].Column(34), m_goods.GetEquipment(c.id, g)->Column(34)) << c.firstLookup;
+        }
+    }
+    EXPECT_EQ(m_goods.GetEquipment(kWarrantId, 1)->goods.goodsId, 0);
+}
+
+// Grades 0 to 21 of a row whose graded values are 100, 1, 0 and -5, worked out by hand from the
+// fixed rates: each grade adds grade 0 x A + B + 0.5 to the grade before and truncates.
+TEST_F(GoodsTable, TheGradesOfARowFollowTheFixedRates) {
+    demogen::GoodsDef row = demogen::MakeGoods(GoodsFile::Equipment, 601, "刀", 1);
+    const int graded[8] = {100, 1, 0, -5, 100, 1, 0, -5};  // columns 34 to 41
+    for (int c = 34; c <= 41; ++c) row.columns[c] = graded[c - 34];
+    SaveGoods(GoodsFile::Equipment, {row});
+    ASSERT_EQ(m_goods.Create(), 1);
+    struct Grade {
+        int grade, of100, of1;
+    } expected[] = {{0, 100, 1},   {1, 106, 2},   {2, 113, 3},   {3, 122, 5},   {4, 132, 7},   {5, 144, 10},
+                    {6, 157, 13},  {7, 173, 17},  {8, 178, 17},  {9, 183, 17},  {10, 188, 17}, {11, 193, 17},
+                    {12, 198, 17}, {13, 203, 17}, {14, 210, 17}, {15, 215, 17}, {16, 220, 17}, {17, 225, 17},
+                    {18, 230, 17}, {19, 235, 17}, {20, 240, 17}, {21, 247, 17}};
+    const EquipmentGradeEntry* entries = reinterpret_cast<const EquipmentGradeEntry*>(m_goods.GetGoods(601));
+    for (const Grade& e : expected) {
+        const EquipmentGradeEntry* entry = m_goods.GetEquipment(601, e.grade);
+        EXPECT_EQ(entry, &entries[e.grade]);
+        for (int pair = 0; pair < 2; ++pair) {
+            EXPECT_EQ(entry->Column(34 + 4 * pair), e.of100) << "grade " << e.grade;
+            EXPECT_EQ(entry->Column(35 + 4 * pair), e.of1) << "grade " << e.grade;
+            EXPECT_EQ(entry->Column(36 + 4 * pair), 0) << "grade " << e.grade;
+            EXPECT_EQ(entry->Column(37 + 4 * pair), e.grade == 0 ? -5 : 0) << "grade " << e.grade;
+        }
+        EXPECT_EQ(entry->Column(33), 601 * 100 + 33) << "grade " << e.grade;  // not graded
+        EXPECT_EQ(entry->Column(42), 601 * 100 + 42) << "grade " << e.grade;
+        EXPECT_EQ(entry->value95, 601 * 100 + 95) << "grade " << e.grade;
+    }
+}
+
+// A lookup of an equipment row whose grade entries cannot be allocated answers the default
+// records (it does not throw), and a later lookup that can allocate answers the row.
+TEST_F(GoodsTable, ALookupThatCannotAllocateTheGradeEntriesAnswersTheDefault) {
+    std::vector<demogen::GoodsDef> rows = EquipmentRows();
+    rows.back().columns[2] = GOODS_WARRANT;
+    SaveGoods(GoodsFile::Equipment, rows);
+    ASSERT_EQ(m_goods.Create(), 1);
+    const int warrantId = 500 + kEquipmentRows;
+    goodsalloc::failedNothrowArrays = 0;
+    goodsalloc::failNothrowArrays = true;
+    const GoodsRecord* goods = nullptr;
+    const EquipmentGradeEntry* grade0 = nullptr;
+    const EquipmentGradeEntry* grade5 = nullptr;
+    const GoodsRecord* warrant = nullptr;
+    const MedicamentRecord* potion = nullptr;
+    EXPECT_NO_THROW({
+        goods = m_goods.GetGoods(501);
+        grade0 = m_goods.GetEquipment(501, 0);
+        grade5 = m_goods.GetEquipment(502, 5);
+        warrant = m_goods.GetWarrant(warrantId);
+        potion = m_goods.GetMedicament(demogen::kDemoHealPotionId);
+    });
+    goodsalloc::failNothrowArrays = false;
+    EXPECT_GE(goodsalloc::failedNothrowArrays.load(), 4);
+    ASSERT_TRUE(goods && grade0 && grade5 && warrant && potion);
+    EXPECT_TRUE(AllZero(goods, sizeof(GoodsRecord)));
+    EXPECT_TRUE(AllZero(grade0, sizeof(EquipmentGradeEntry)));
+    EXPECT_TRUE(AllZero(grade5, sizeof(EquipmentGradeEntry)));
+    EXPECT_TRUE(AllZero(warrant, sizeof(GoodsRecord)));
+    EXPECT_EQ(potion->goods.goodsId, demogen::kDemoHealPotionId);  // a medicament needs no allocation
+
+    EXPECT_EQ(m_goods.GetGoods(501)->goodsId, 501);
+    EXPECT_EQ(reinterpret_cast<const void*>(m_goods.GetEquipment(501, 0)), m_goods.GetGoods(501));
+    EXPECT_EQ(m_goods.GetEquipment(502, 5), m_goods.GetEquipment(502, 0) + 5);
+    EXPECT_EQ(m_goods.GetEquipment(502, 5)->goods.goodsId, 502);
+    EXPECT_EQ(m_goods.GetWarrant(warrantId)->goodsId, warrantId);
+}
+
 TEST_F(GoodsTable, RowsKeptAroundAnIdRepeatedInItsOwnFileHoldTheirOwnRecords) {
     std::vector<demogen::GoodsDef> rows = EquipmentRows();
     rows.insert(rows.begin() + 3, demogen::MakeGoods(GoodsFile::Equipment, 502, "重复", 1));
@@ -393,6 +530,8 @@ TEST_F(GoodsTable, LookupsOnSeveralThreadsAtOnceAnswerTheSameGradeEntries) {
     ASSERT_EQ(m_goods.Create(), 1);
     const int kThreads = 4;
     std::vector<std::vector<const EquipmentGradeEntry*>> seen(kThreads);
+    std::vector<std::vector<const GoodsRecord*>> goodsSeen(kThreads);
+    std::vector<int> wrongIds(kThreads, 0);  // entries read on the thread with another row's id
     std::atomic<int> ready(0);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
@@ -400,17 +539,32 @@ TEST_F(GoodsTable, LookupsOnSeveralThreadsAtOnceAnswerTheSameGradeEntries) {
             ready.fetch_add(1);
             while (ready.load() < kThreads) {
             }
+            // Half the threads ask each row's goods record first, the others its grades.
             for (int i = 1; i <= kEquipmentRows; ++i) {
+                if (t % 2 == 0) goodsSeen[t].push_back(m_goods.GetGoods(500 + i));
                 for (int grade = 1; grade < CConfigGoods::kGrades; ++grade) {
-                    seen[t].push_back(m_goods.GetEquipment(500 + i, grade));
+                    const EquipmentGradeEntry* e = m_goods.GetEquipment(500 + i, grade);
+                    if (e->goods.goodsId != 500 + i) ++wrongIds[t];
+                    seen[t].push_back(e);
                 }
+                if (t % 2 == 1) goodsSeen[t].push_back(m_goods.GetGoods(500 + i));
+                if (goodsSeen[t].back()->goodsId != 500 + i) ++wrongIds[t];
             }
         });
     }
     for (std::thread& t : threads) t.join();
-    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(seen[t], seen[0]) << "thread " << t;
+    for (int t = 1; t < kThreads; ++t) {
+        EXPECT_EQ(seen[t], seen[0]) << "thread " << t;
+        EXPECT_EQ(goodsSeen[t], goodsSeen[0]) << "thread " << t;
+    }
+    EXPECT_EQ(wrongIds, std::vector<int>(kThreads, 0));
     for (size_t k = 0; k < seen[0].size(); ++k) {
         EXPECT_EQ(seen[0][k]->goods.goodsId, 500 + 1 + static_cast<int>(k) / (CConfigGoods::kGrades - 1)) << k;
+    }
+    // Each row's goods record is its grade 0, the entry before its grade 1.
+    for (int i = 0; i < kEquipmentRows; ++i) {
+        const EquipmentGradeEntry* grade1 = seen[0][static_cast<size_t>(i * (CConfigGoods::kGrades - 1))];
+        EXPECT_EQ(goodsSeen[0][static_cast<size_t>(i)], &(grade1 - 1)->goods) << 501 + i;
     }
 }
 

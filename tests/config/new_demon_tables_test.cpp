@@ -498,7 +498,7 @@ TEST_F(NewDemonTables, LetterIdsOutsideOneToFiveAreReportedAndAParseKeepsTheOthe
 
 TEST_F(NewDemonTables, QualityIntervalsAndTheirSums) {
     Save(demogen::kNewDemonQuanlityIntervalPath,
-         Table({{1, 10, 0, 0, 0, 0}, {2, 1, 2, 3, 4, 5}, {7, 9, 9, 9, 9, 9}, {3, 0, 0, 0, 0, 0}, {4, -5, -5, 0, 0, 0},
+         Table({{1, 10, 0, 0, 0, 0}, {2, 1, 2, 3, 4, 5}, {7, 9, 9, 9, 9, 9}, {3, 0, 5, -5, 0, 0}, {4, -5, -5, 0, 0, 0},
                 {5, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX}}));
     CConfigNewDemonQuanlityInterval grid;
     ASSERT_EQ(grid.Create(demogen::kNewDemonQuanlityIntervalPath), 1);
@@ -516,17 +516,26 @@ TEST_F(NewDemonTables, QualityIntervalsAndTheirSums) {
         int expected;
         unsigned draws;               // draws taken
     } cases[] = {
-        {"count 0", {2}, false, 0, 32767, 1, 0},
-        {"a null array with count 3", {}, true, 3, 32767, 1, 0},
-        {"a negative count", {2}, false, -2, 32767, 1, 0},
+        // No qualities: every total 0, the draw Random (0, 1) = 1 is taken, and no sum is above it.
+        {"count 0", {2}, false, 0, 32767, 1, 1},
+        {"a null array with count 3", {}, true, 3, 32767, 1, 1},
+        {"a negative count", {2}, false, -2, 32767, 1, 1},
         {"a quality outside 1..5", {2, 6}, false, 2, 32767, 1, 0},
         {"quality 0", {0}, false, 1, 32767, 1, 0},
         {"quality 2, high draw", {2}, false, 1, 32767, 5, 1},       // draw 14 of 1..14: sums 1,3,6,10,15
         {"quality 2, low draw", {2}, false, 1, 0, 2, 1},            // draw 1: 1 is not above it, 3 is
         {"qualities {2, 2} count twice", {2, 2}, false, 2, 32767, 5, 1},  // draw 29: sums 2,6,12,20,30
         {"qualities {2, 2}, middle draw", {2, 2}, false, 2, 16384, 4, 1}, // draw 15
-        {"a total of 0", {3}, false, 1, 32767, 1, 0},
-        {"a negative total", {4}, false, 1, 32767, 1, 0},
+        // A grand total of 0 or below is drawn too: Random (0, 1) = 1 + trunc(rand x -1 / 32768) = 1;
+        // the totals 0, 5, -5, 0, 0 sum to 0, 5: 5 is the first above 1.
+        {"a total of 0", {3}, false, 1, 32767, 2, 1},
+        {"a total of 0, low draw", {3}, false, 1, 0, 2, 1},
+        // {4}: totals -5, -5, 0, 0, 0; Random (-10, 1) = 1 + trunc(32767 x -11 / 32768) = -9: -5 is above it.
+        {"a negative total", {4}, false, 1, 32767, 1, 1},
+        // {4, 3, 3, 3}: totals -5, 10, -15, 0, 0, grand -10, sums -5, 5, -10, -10, -10.
+        {"a negative total, draw 1", {4, 3, 3, 3}, false, 4, 0, 2, 1},          // 1 + trunc(0) = 1: 5 is above
+        {"a negative total, middle draw", {4, 3, 3, 3}, false, 4, 16384, 2, 1}, // 1 + trunc(-5.5) = -4: 5 is
+        {"a negative total, high draw", {4, 3, 3, 3}, false, 4, 32767, 1, 1},   // -9: -5 is above it
         {"a total beyond the int range", {5, 5}, false, 2, 32767, 1, 1},
     };
     for (const Case& c : cases) {

@@ -29,6 +29,9 @@ static_assert(sizeof(CGlobal) <= (1 << 16), "host_storage.cpp holds the host's C
 
 namespace {
 
+// What the lookups read, kept so that the reads are not left out.
+volatile unsigned g_fuzzSink = 0;
+
 // The scripts of the running input, each kept until the input is done (a loader may hold on to
 // what its script holds, as with the real manager).
 struct FuzzScripts : IScriptManager {
@@ -153,10 +156,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_ConfigManager.CreateStep(step);
 
     IConfigManager* m = &g_ConfigManager;
-    for (int id : {-1, 0, 1, 2, 100, 100100, 0x7FFFFFFF}) {
+    for (int id : {-1, 0, 1, 2, 100, 10001, 100100, 0x7FFFFFFF}) {
         m->GetMapInfo(id);
         m->GetNudePartResId(id & 7, id & 15, id & 1);
         m->GetFreshMonsSkillCount(id);
+        // An equipment record is its 22 grade entries in a row, each read whole from the goods
+        // record on.
+        const EquipmentGradeEntry* entries = m->GetEquipment(id, 0);
+        if (entries->goods.goodsId == id && id != 0) {
+            if (reinterpret_cast<const void*>(m->GetGoods(id)) != entries) __builtin_trap();
+            unsigned sum = 0;
+            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(entries);
+            for (size_t i = 0; i < 22 * sizeof(EquipmentGradeEntry); ++i) sum += bytes[i];
+            for (int g = 0; g < 22; ++g) {
+                if (entries[g].goods.goodsId != id || m->GetEquipment(id, g) != entries + g) __builtin_trap();
+            }
+            g_fuzzSink = g_fuzzSink + sum;
+        }
+        m->GetWarrant(id);
+        m->GetValuables(id);
     }
     m->GetMapInfoCount();
     g_Global.m_pScriptManager = nullptr;

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <new>
+
 namespace {
 
 // In load order; the index is the GoodsShape.
@@ -83,8 +85,10 @@ CConfigGoods::CConfigGoods() : CConfigLoader(GoodsSpec()) {
 
 const GoodsRecord* CConfigGoods::Stored::Common() const {
     switch (shape) {
-    case GoodsShape::Equipment:
-        return &equipment->grade0.goods;
+    case GoodsShape::Equipment: {
+        const EquipmentGradeEntry* grades = equipment->Grades();
+        return grades ? &grades[0].goods : nullptr;
+    }
     case GoodsShape::Medicament:
     case GoodsShape::Xiuyan:
         return &medicament->goods;
@@ -93,22 +97,19 @@ const GoodsRecord* CConfigGoods::Stored::Common() const {
     }
 }
 
-const EquipmentGradeEntry* CConfigGoods::EquipmentRow::Grade(int grade) const {
-    if (grade == 0) return &grade0;
+const EquipmentGradeEntry* CConfigGoods::EquipmentRow::Grades() const {
     EquipmentGradeEntry* all = grades.load(std::memory_order_acquire);
-    if (!all) {
-        // Every grade after the first is written whole by DeriveGrades.
-        std::unique_ptr<EquipmentGradeEntry[]> derived(new EquipmentGradeEntry[kGrades]);
-        derived[0] = grade0;
-        DeriveGrades(derived.get());
-        EquipmentGradeEntry* first = nullptr;
-        if (grades.compare_exchange_strong(first, derived.get(), std::memory_order_acq_rel, std::memory_order_acquire)) {
-            all = derived.release();
-        } else {
-            all = first;  // another lookup derived the same grades first
-        }
+    if (all) return all;
+    // Every entry after the first is written whole by DeriveGrades.
+    std::unique_ptr<EquipmentGradeEntry[]> derived(new (std::nothrow) EquipmentGradeEntry[kGrades]);
+    if (!derived) return nullptr;
+    derived[0] = grade0;
+    DeriveGrades(derived.get());
+    EquipmentGradeEntry* first = nullptr;
+    if (grades.compare_exchange_strong(first, derived.get(), std::memory_order_acq_rel, std::memory_order_acquire)) {
+        return derived.release();
     }
-    return &all[grade];
+    return first;  // another lookup published the same entries first; ours are dropped
 }
 
 double CConfigGoods::GetGoodsRate(int grade) { return (grade >= 1 && grade <= 21) ? kRateA[grade] : 0.0; }
@@ -205,7 +206,8 @@ bool CConfigGoods::FindShape(int goodsId, GoodsShape* shape) const {
 
 const GoodsRecord* CConfigGoods::GetGoods(int goodsId) const {
     const Stored* s = Find(goodsId);
-    return s ? s->Common() : &m_defaultGoods;
+    const GoodsRecord* g = s ? s->Common() : nullptr;
+    return g ? g : &m_defaultGoods;
 }
 
 const MedicamentRecord* CConfigGoods::GetMedicament(int goodsId) const {
@@ -218,7 +220,8 @@ const EquipmentGradeEntry* CConfigGoods::GetEquipment(int goodsId, int grade) co
     if (grade < 0 || grade >= kGrades) return &m_defaultEntry;
     const Stored* s = Find(goodsId);
     if (!s || !s->equipment || s->equipment->grade0.goods.ClassCode() != GOODS_EQUIPMENT) return &m_defaultEntry;
-    return s->equipment->Grade(grade);
+    const EquipmentGradeEntry* grades = s->equipment->Grades();
+    return grades ? &grades[grade] : &m_defaultEntry;
 }
 
 const GoodsRecord* CConfigGoods::GetWarrant(int goodsId) const {

@@ -7,10 +7,13 @@
 //
 // Storage: each file's records of one shape lie in one block, sized by the rows the file
 // keeps, and the map (a hash by id) holds pointers into the blocks; a block never moves or
-// grows, so a record handed out stays where it is as long as the table. An equipment row
-// stores its grade 0; its grades are derived from it when one above 0 is first asked for, all
-// at once into a block of the row's own that then stays, so a row whose higher grades nobody
-// asks for holds 1 KB instead of 22 KB.
+// grows, so a record handed out stays where it is as long as the table. An equipment record
+// is handed out as one block of its 22 grade entries, grade 0 first, since the modules that
+// read it step from one grade to the next: the row's block stores its grade 0 as read, and
+// the first lookup of the row (goods, equipment, warrant or valuables) makes its 22 entries
+// at once, grade 0 copied and the others derived, and publishes them; every later lookup on
+// any thread answers from that block. So a row nobody asks for holds 1 KB instead of 22 KB.
+// A lookup that cannot allocate the block answers the default record.
 #ifndef CLIENT_GAME_CONFIG_CCONFIGGOODS_H
 #define CLIENT_GAME_CONFIG_CCONFIGGOODS_H
 
@@ -56,12 +59,13 @@ protected:
     int ParseScript(IScriptTable* table, IScriptDocument* document, const char* fileName) override;
 
 private:
-    // An equipment row: grade 0 as read, and the 22 grades derived from it once a grade above
-    // 0 was asked for (null before; set once, by whichever lookup came first).
+    // An equipment row: grade 0 as read, and the 22 grade entries made from it by the first
+    // lookup of the row (null before; set once, by whichever lookup came first).
     struct EquipmentRow {
         EquipmentRow() : grades(nullptr) {}
         ~EquipmentRow() { delete[] grades.load(); }
-        const EquipmentGradeEntry* Grade(int grade) const;
+        // The 22 entries, made on the first call; null when they cannot be allocated.
+        const EquipmentGradeEntry* Grades() const;
 
         EquipmentGradeEntry grade0;
         mutable std::atomic<EquipmentGradeEntry*> grades;
@@ -72,6 +76,8 @@ private:
         const EquipmentRow* equipment;         // Equipment
         const MedicamentRecord* medicament;    // Medicament, Xiuyan
         const GoodsRecord* goods;              // Warrant, Valuables
+        // The common part of the record as handed out; null when an equipment's grade
+        // entries cannot be allocated.
         const GoodsRecord* Common() const;
     };
     const Stored* Find(int goodsId) const;

@@ -44,8 +44,11 @@ int CConfigNewDemonQuanlityInterval::SumQualityIntervals(const int* qualities, i
         for (int i = 0; i < count; ++i) totals[k] += m_grid[qualities[i] - 1][k];
         grand += totals[k];
     }
-    if (grand <= 0) return 1;
-    int draw = Random(grand > INT_MAX ? INT_MAX : static_cast<int>(grand), 1);
+    // The draw is taken whatever the grand total (0 or below gives a draw of 1 or below), so
+    // it counts towards the reseed; a total beyond the int range is drawn over the range.
+    if (grand > INT_MAX) grand = INT_MAX;
+    if (grand < INT_MIN) grand = INT_MIN;
+    int draw = Random(static_cast<int>(grand), 1);
     long long sum = 0;
     for (int k = 0; k < 5; ++k) {
         sum += totals[k];

@@ -21,8 +21,9 @@ public:
     CConfigShanhaiCombine();
 
     const ShanhaiCombineRecord* GetShanhaiCombine(int combinationId) const { return Find(combinationId); }
-    // The list of the key (its low byte as a signed value) and its length in *count; null with
-    // *count untouched for a key without combinations or a null count.
+    // The list of the second key as given and its length in *count; null with *count untouched
+    // for a key without combinations or a null count. The lists are filed under the cell's low
+    // byte read as a signed value, so a key outside -128..127 has none.
     const int* GetShanhaiCombinesBy2nd(int key, int* count) const;
     const int* GetShanhaiCombinesByCard(int cardId, int* count) const;
 
