@@ -9,6 +9,7 @@
 #include "ModuleExports.h"
 #include "ShellTestSupport.h"
 #include "ViewCoreTestSupport.h"
+#include "platform_ext.h"
 #include "ScriptWriter.h"
 #include "TickLineTest.h"
 #include "ViewData.h"
@@ -17,6 +18,7 @@
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -315,6 +317,45 @@ TEST_F(ExportTest, ALaterFailureStillHandsOutTheFactoryForRelease) {
     ASSERT_NE(nullptr, factory);
     EXPECT_EQ("ERROR: Create ViewCore, create multiply occupant script error!", Trace().Lines().back());
     EXPECT_EQ(6, LivePackFileSystems());
+    factory->Release();
+    ExpectNothingOpen();
+}
+
+// The background loaders' start (steps 9 and 10) failing: the start answers 0 without a line
+// of its own after the factory was handed out, and goes no further (the occupant script,
+// removed here, is never read: its line would follow); the factory's release stops what did
+// start and leaves nothing open, and the next start succeeds.
+TEST_F(ExportTest, ALoaderThatCannotStartEndsTheStartAfterTheFactory) {
+    if (!PlatThreadsRefuseAfter(-1)) GTEST_SKIP() << "thread creation cannot be refused on this platform";
+    RemoveFile("Data\\Scp\\MonsterOccupant.cse");
+    // The missing glyph picture's line comes once per load of the library, in whichever start.
+    auto linesBesidesTheGlyphs = [] {
+        std::vector<std::string> lines = Trace().Lines();
+        lines.erase(std::remove(lines.begin(), lines.end(), kStartLines[1]), lines.end());
+        return lines;
+    };
+    struct Case {
+        const char* what;
+        int threadsMade;  // before thread creation fails
+    } const cases[] = {{"the animation loader", 0}, {"the body-part loader", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Trace().Clear();
+        IItemClassFactory* factory = nullptr;
+        PlatThreadsRefuseAfter(c.threadsMade);
+        const BOOL started = m_create(3, &factory, &g_Global);
+        PlatThreadsRefuseAfter(-1);
+        EXPECT_FALSE(started);
+        ASSERT_NE(nullptr, factory);
+        EXPECT_EQ(std::vector<std::string>{"Start create ViewCore"}, linesBesidesTheGlyphs());
+        factory->Release();
+        ExpectNothingOpen();
+    }
+    RewriteTree();
+    Trace().Clear();
+    IItemClassFactory* factory = nullptr;
+    ASSERT_TRUE(m_create(3, &factory, &g_Global));
+    EXPECT_EQ((std::vector<std::string>{"Start create ViewCore", "Create ViewCore......OK"}), linesBesidesTheGlyphs());
     factory->Release();
     ExpectNothingOpen();
 }
