@@ -129,10 +129,9 @@ TEST_F(ExportTest, StartsAndHandsOutTheFactory) {
     // monster 3 has no creature parts, which the preview reached logs.
     struct ActCase {
         int index, type;
-        size_t timers;  // the previews' frame timers set so far
-    } acts[] = {{1, 40}, {4, 40}, {7, 1}, {-1, 1}, {1, 1}, {4, 1}, {6, 1}};
-    size_t timers = 0;
-    for (ActCase& c : acts) {
+    } const acts[] = {{1, 40}, {4, 40}, {7, 1}, {-1, 1}, {1, 1}, {4, 1}, {6, 1}};
+    size_t timers = 0;  // the previews' frame timers set so far
+    for (const ActCase& c : acts) {
         SCOPED_TRACE(std::to_string(c.index) + " " + std::to_string(c.type));
         factory->CreateActPreview(c.index, c.type);
         if (c.type == 1 && c.index >= 0 && c.index <= 6) ++timers;

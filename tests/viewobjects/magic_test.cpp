@@ -202,7 +202,9 @@ TEST_F(MagicTest, ASpriteReadAgainFromAnArchiveGivesItsPictureBack) {
         sprite->GetRect();  // fetches the picture when the read did not
         EXPECT_EQ(c.frames, sprite->GetFrameCount());
         EXPECT_EQ(1, Refs(c.next));
-        if (c.next != kSprite) EXPECT_EQ(0, Refs(kSprite)) << "the first picture given back";
+        if (c.next != kSprite) {
+            EXPECT_EQ(0, Refs(kSprite)) << "the first picture given back";
+        }
         sprite->Release();
         EXPECT_EQ(0, Refs(kSprite));
         EXPECT_EQ(0, Refs(c.next));
