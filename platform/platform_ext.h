@@ -154,6 +154,12 @@ PLAT_API void PlatDisplayRefuseChanges(int on);
 // Mode changes made since the list was set.
 PLAT_API int PlatDisplayChangeCount(void);
 
+// ---- threads -----------------------------------------------------------------------------
+// For tests: once `after` more threads have been made, CreateThread fails
+// (ERROR_NOT_ENOUGH_MEMORY) until the switch is set again; a negative value turns it off.
+// Answers 1; Windows: nothing (answers 0).
+PLAT_API int PlatThreadsRefuseAfter(int after);
+
 // ---- module resources (POSIX) -----------------------------------------------------------
 // POSIX programs register the bitmaps, icons and strings that a Windows build compiles from
 // its .rc file; LoadBitmapA, LoadImageA, LoadIconA and LoadStringA find them. The module is

@@ -163,6 +163,27 @@ KernelObject* CurrentThreadObject() {
 
 using namespace plat;
 
+namespace {
+
+// The threads that may still be made before CreateThread fails; negative: no limit.
+std::atomic<int> g_threadAllowance{-1};
+
+bool TakeThreadAllowance() {
+    int left = g_threadAllowance.load();
+    while (left >= 0) {
+        if (left == 0) return false;
+        if (g_threadAllowance.compare_exchange_weak(left, left - 1)) return true;
+    }
+    return true;
+}
+
+}  // namespace
+
+PLAT_API int PlatThreadsRefuseAfter(int after) {
+    g_threadAllowance.store(after < 0 ? -1 : after);
+    return 1;
+}
+
 extern "C" {
 
 HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
@@ -171,6 +192,10 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwSt
     (void)lpThreadAttributes;
     if (!lpStartAddress) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!TakeThreadAllowance()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     auto* t = new Thread;  // its first reference is the handle's

@@ -125,6 +125,11 @@ PLAT_API void PlatDisplayRefuseChanges(int on) {
     g_modes.refuse = on != 0;
 }
 
+PLAT_API int PlatThreadsRefuseAfter(int after) {
+    (void)after;
+    return 0;
+}
+
 PLAT_API int PlatDisplayChangeCount(void) {
     std::lock_guard<std::mutex> g(g_modeLock);
     return g_modes.changes;

@@ -9,10 +9,13 @@
 #include "CMagicMgrShower.h"
 #include "CStaticObj.h"
 #include "GameObjects.h"
+#include "LiveObjects.h"
+#include "ViewCoreState.h"
 
 #include <string.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace creaturetest {
@@ -259,6 +262,41 @@ TEST_F(MagicMgrTest, ManagerOutlivesItsOwnerAndPlaysWithNoAttacker) {
     EXPECT_EQ(1, destroyed);
     ASSERT_EQ((Hits{{1, 50}, {1, 60}}), Played(target));
     for (const TestView::BeHit& h : target->beHits) EXPECT_EQ(nullptr, h.attacker);
+}
+
+// A creature view whose release may fail; counts the views destroyed.
+class FailingView : public TestView {
+public:
+    explicit FailingView(int* destroyed) : m_destroyed(destroyed) {}
+    ~FailingView() override { ++*m_destroyed; }
+    void Release() override {
+        if (fail) throw std::runtime_error("the release failed");
+        TestView::Release();
+    }
+    bool fail = false;
+
+private:
+    int* m_destroyed;
+};
+
+// The shut-down ends the live creature views and then the managers whose owner has gone, each
+// under its own guard: the first view it ends fails, and the other view and the manager go
+// all the same.
+TEST_F(MagicMgrTest, AViewFailingItsReleaseAtShutDownStopsNeitherTheOthersNorTheManagers) {
+    int viewsDestroyed = 0, managersDestroyed = 0;
+    for (int i = 0; i < 2; ++i) new FailingView(&viewsDestroyed);
+    CCreatureView* first = LiveObjects<CCreatureView>::Find([](CCreatureView*) { return true; });
+    FailingView* failing = dynamic_cast<FailingView*>(first);
+    ASSERT_NE(nullptr, failing) << "the views of this test are the only ones alive";
+    failing->fail = true;
+    Make(nullptr, nullptr, 3, 0, 0, &managersDestroyed);
+    ViewCoreShutDown();
+    ViewCoreSetGlobal(&g_Global);
+    EXPECT_EQ(1, viewsDestroyed);
+    EXPECT_EQ(nullptr, LiveObjects<CCreatureView>::Find([](CCreatureView*) { return true; }));
+    EXPECT_EQ(1, managersDestroyed);
+    EXPECT_EQ(nullptr, LiveObjects<CMagicMgr>::Find([](CMagicMgr*) { return true; }));
+    delete static_cast<CItemObj*>(failing);
 }
 
 // A manager hitting its own owner, destroyed inside the owner's destruction (its Stop deletes

@@ -3,6 +3,8 @@
 // and shut-down of both loaders.
 #include "pictures_support.h"
 
+#include <chrono>
+#include <future>
 #include <thread>
 
 namespace {
@@ -67,6 +69,23 @@ TEST_F(LoaderTest, TwoDrawsBeforeTheLoadEndsQueueOneRequest) {
     EXPECT_EQ(GroupLoader()->GetEnqueuedTotal(), 1);
 }
 
+// A cancel made on another thread: whether it returned within the bound (far beyond any cancel
+// that does not wait for a load). Then `release` runs (it lets a held-up load go, so that a
+// cancel that does wait for the load returns too) and the thread is joined.
+template <class Loader, class Release>
+bool CancelReturnsAtOnce(Loader* loader, int id, Release release) {
+    std::promise<void> returned;
+    std::future<void> done = returned.get_future();
+    std::thread cancel([&] {
+        loader->Cancel(id);
+        returned.set_value();
+    });
+    const bool atOnce = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    release();
+    cancel.join();
+    return atOnce;
+}
+
 TEST_F(LoaderTest, CancellingAnIdThatIsNeitherQueuedNorLoadingReturnsAtOnce) {
     InstallIdleLoaders();
     AniLoader()->Cancel(12345);
@@ -76,6 +95,35 @@ TEST_F(LoaderTest, CancellingAnIdThatIsNeitherQueuedNorLoadingReturnsAtOnce) {
     GroupLoader()->Cancel(400001);
     EXPECT_EQ(AniLoader()->GetQueuedCount(), 0);
     EXPECT_EQ(AniLoader()->GetFinishedTotal(), 0);
+
+    // Also while the loader is held up in the read of another id: the cancel does not wait
+    // for that load, which is still under way when the cancel has returned.
+    CPicCache cache(&m_host);
+    const struct {
+        int id;
+        bool group;
+    } others[] = {{12345, false}, {200002, false}, {0, false}, {400001, true}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.id);
+        const long finished = AniLoader()->GetFinishedTotal();
+        CAni ani(&cache);
+        ASSERT_TRUE(ani.Open(m_pack.get(), "1.mfp", 200001));
+        packtest::Api().blockReads("1.mfp", 1);
+        ani.GetFrame(0);
+        ASSERT_TRUE(packtest::Api().waitBlocked(1, 20000));
+        ASSERT_EQ(AniLoader()->GetCurrent(), 200001);
+        int heldUp = -1;
+        auto release = [&] {
+            heldUp = packtest::Api().blockedReaders();
+            packtest::Api().blockReads("1.mfp", 0);
+        };
+        const bool atOnce = other.group ? CancelReturnsAtOnce(GroupLoader(), other.id, release)
+                                        : CancelReturnsAtOnce(AniLoader(), other.id, release);
+        EXPECT_TRUE(atOnce);
+        EXPECT_EQ(heldUp, 1) << "the load was still held up when the cancel had returned";
+        ASSERT_TRUE(WaitAniFinished(finished + 1));
+        EXPECT_EQ(ani.GetState(), ANI_STATE_LOADED);
+    }
 }
 
 TEST_F(LoaderTest, CancellingTheRequestBeingLoadedReturnsAfterTheLoadWithStateTwo) {

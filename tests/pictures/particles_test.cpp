@@ -383,3 +383,64 @@ TEST_F(ParticlesTest, DrawHandsThePositionOffsetAndAlphaOfEachParticleToTheCanva
 }
 
 }  // namespace
+
+namespace {
+
+// Drawn by CAniGroup::Draw, one particle released with no speed at the part frame's only
+// sample point (the sampling steps pass the frame's size, and its pixel (0, 0) is opaque and
+// not grey) lands at the frame's draw point + that point + the particle frame's offset (0 for
+// frame 0, the frame at the smallest offset) - the draw offset, blended at its alpha (Alpha_Begin
+// = Alpha_End: the alpha stays; 255 draws it opaque); the part frame lies at its own place.
+TEST_F(ParticlesTest, AParticleDrawnWithItsPartFrameLandsAtItsSamplePointWithItsAlpha) {
+    FileSystemPtr pack = GroupPack(Palette(240, 3));
+    FileSystemPtr magic = OpenPack("magic.fsp", {{"1200.mfp", MfpBytes({Picture(6, 6, 1), Picture(6, 6, 2)}, 4,
+                                                                       Palette(200, 9))}});
+    StartLoaders();
+    CPicCache cache(&m_host);
+    CAniGroup group(&cache);
+    ASSERT_TRUE(group.Open(pack.get(), "1.msp", 400001));
+    group.IsActionLoaded(0);
+    ASSERT_TRUE(WaitGroupFinished(1));
+    CAni animation(&cache);
+    ASSERT_TRUE(animation.Open(magic.get(), "1200.mfp", 301200));
+    animation.GetFrame(0);
+    ASSERT_TRUE(WaitAniFinished(1));
+    int ox = -1, oy = -1;
+    animation.GetFrameOffsetRel(0, &ox, &oy);
+    ASSERT_EQ(0, ox);
+    ASSERT_EQ(0, oy);
+    CAniGroup::SetParticles(ParticleDrawer());
+    m_particleHost.m_animation = &animation;
+
+    const rlewriter::IndexedPicture part = MspFramePicture(2, 0);  // 6 x 3
+    ASSERT_NE(0, part.indices[0]) << "(0, 0) is opaque";
+    const rlewriter::IndexedPicture particle = Picture(6, 6, 1);
+    const std::vector<WORD> frameOnly = Expected(200, 150, part, ClientPalette(Palette(240, 3)).data(), 60, 40);
+    const struct {
+        int alpha;
+        POINT drawOffset;
+    } cases[] = {{128, {-50, -40}}, {255, {-20, -60}}, {64, {30, -70}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        CParticleEmitter e = Emitter(10, c.alpha, c.alpha, 1);
+        e.m_nAnimationId = 1200;
+        e.m_nPartAlpha = 255;
+        e.m_nXSampleStep = e.m_nYSampleStep = 50;
+        e.m_nXDrawOffset = c.drawOffset.x;
+        e.m_nYDrawOffset = c.drawOffset.y;
+        auto drawn = BackgroundCanvas(200, 150);
+        group.Draw(drawn->canvas.get(), 60, 40, 2, 0, 0, 0, nullptr, &e);
+        ASSERT_EQ(1, e.m_nCount);
+        const int px = 60 - c.drawOffset.x, py = 40 - c.drawOffset.y;
+        const std::vector<WORD> particleOnly =
+            Expected(200, 150, particle, ClientPalette(Palette(200, 9)).data(), px, py, c.alpha);
+        std::vector<WORD> expected = frameOnly;
+        for (int y = py; y < py + particle.height; ++y)
+            for (int x = px; x < px + particle.width; ++x) expected[size_t(y) * 200 + size_t(x)] = particleOnly[size_t(y) * 200 + size_t(x)];
+        EXPECT_EQ("", rastertest::FirstDifference(rastertest::ReadPixels(drawn->canvas.get()), expected, 200));
+        e.ReleaseAnimation();
+    }
+    m_particleHost.m_animation = nullptr;
+}
+
+}  // namespace

@@ -168,18 +168,25 @@ TEST_F(SfpTest, RefusesHeadersThatDoNotFitThemselvesThePaletteOrTheFile) {
                   });
 }
 
+// A 16-bit picture has no palette: its image follows the header at once (data offset 20),
+// and so does one whose image lies further on.
 TEST_F(SfpTest, ASixteenBitPictureIsRefusedWithItsLineEveryTime) {
-    std::vector<uint8_t> bytes = SfpBytes(Picture(4, 4, 0), Palette(17));
-    bytes[14] = 16;  // the data offset still lies after 16 entries
-    FileSystemPtr pack16 = OpenPack("bmp16.fsp", {{"1.sfp", bytes}});
-    CPicCache cache(&m_host);
-    for (int i = 0; i < 3; ++i) {
-        CPic pic(&cache);
-        EXPECT_FALSE(pic.Open(pack16.get(), "1.sfp", 0));
-        EXPECT_FALSE(pic.HasFile());
+    for (int entries : {0, 17}) {
+        SCOPED_TRACE(entries);
+        std::vector<uint8_t> bytes = SfpBytes(Picture(4, 4, 0), Palette(entries));
+        ASSERT_EQ(aniwriter::GetU32(bytes, 16), uint32_t(SFP_HEADER_SIZE + 2 * entries));
+        bytes[14] = 16;
+        FileSystemPtr pack16 = OpenPack("bmp16.fsp", {{"1.sfp", bytes}});
+        CPicCache cache(&m_host);
+        m_log.Clear();
+        PicLogResetOnce();
+        for (int i = 0; i < 3; ++i) {
+            CPic pic(&cache);
+            EXPECT_FALSE(pic.Open(pack16.get(), "1.sfp", 0));
+            EXPECT_FALSE(pic.HasFile());
+        }
+        EXPECT_EQ(m_log.Lines(), std::vector<std::string>(3, k16Bit));
     }
-    EXPECT_EQ(m_log.Count(k16Bit), 3);
-    EXPECT_EQ(m_log.Lines().size(), 3u);
 }
 
 TEST_F(SfpTest, EachOpenFailureIsLoggedOnceAndAnUnopenableFileIsRequested) {

@@ -9,13 +9,16 @@
 #include "ModuleExports.h"
 #include "ShellTestSupport.h"
 #include "ViewCoreTestSupport.h"
+#include "platform_ext.h"
 #include "ScriptWriter.h"
+#include "TickLineTest.h"
 #include "ViewData.h"
 
 #include <gtest/gtest.h>
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,18 @@ protected:
         EXPECT_EQ(m_liveAssetHub, LiveAssetHubObjects());
     }
 
+    // The timers set on the host's timer axis.
+    std::vector<TickLineTimerInfo> Timers() {
+        std::vector<TickLineTimerInfo> out;
+        ITimerAxis* axis = g_Global.m_TimerAxisHelper.GetAxis();
+        auto list = ModuleExport<PFN_TickLineTestListTimers>(GetModuleHandleA("TickLine.dll"), "TickLineTestListTimers");
+        EXPECT_TRUE(axis && list);
+        if (!axis || !list) return out;
+        out.resize(size_t(list(axis, nullptr, 0)) + 8);
+        out.resize(size_t(list(axis, out.data(), int(out.size()))));
+        return out;
+    }
+
     HMODULE m_module = nullptr;
     PFN_CreateItemClassFactory m_create = nullptr;
     int m_liveAssetHub = 0;
@@ -88,6 +103,7 @@ TEST_F(ExportTest, RefusesAnotherVersionAfterItsFirstLine) {
 }
 
 TEST_F(ExportTest, StartsAndHandsOutTheFactory) {
+    ASSERT_TRUE(g_Global.m_TimerAxisHelper.Create());  // the previews' timers are listed
     IItemClassFactory* factory = nullptr;
     ASSERT_TRUE(m_create(3, &factory, &g_Global));
     ASSERT_NE(nullptr, factory);
@@ -106,14 +122,46 @@ TEST_F(ExportTest, StartsAndHandsOutTheFactory) {
                   "ERROR: CItemClassFactory::CreateItem(buf), m_bufCreateFunctions[dwClassID=14] == NULL",
                   "ERROR: CItemClassFactory::CreateItem(archive) ,Unknow classID=99"}),
               Trace().Lines());
-    // The preview and switch operations answer on previews that were never drawn.
-    EXPECT_TRUE(factory->SetActPreviewPart(0, 1, 2, 3, 4));
-    EXPECT_FALSE(factory->SetActPreviewPart(0, 32, 2, 3, 4));
-    factory->CreateActPreview(1, 40);
-    factory->CreateMstPreview(3, 0x105);
+    // The preview operations reach the previews their index names, on previews that were never
+    // drawn: an act preview started with a creature type that has an action delay (type 1:
+    // 101 ms) runs its frame timer; previews 0..2 take types 0..39 only, an index past 6 is
+    // none. A monster preview's index is the low byte of its argument (0x105 is preview 5);
+    // monster 3 has no creature parts, which the preview reached logs.
+    struct ActCase {
+        int index, type;
+    } const acts[] = {{1, 40}, {4, 40}, {7, 1}, {-1, 1}, {1, 1}, {4, 1}, {6, 1}};
+    size_t timers = 0;  // the previews' frame timers set so far
+    for (const ActCase& c : acts) {
+        SCOPED_TRACE(std::to_string(c.index) + " " + std::to_string(c.type));
+        factory->CreateActPreview(c.index, c.type);
+        if (c.type == 1 && c.index >= 0 && c.index <= 6) ++timers;
+        const std::vector<TickLineTimerInfo> set = Timers();
+        ASSERT_EQ(timers, set.size());
+        for (const TickLineTimerInfo& t : set) {
+            EXPECT_STREQ("ViewCore!!CActPreView::CreatePreView", t.name);
+            EXPECT_EQ(101u, t.intervalMs);
+        }
+    }
+    for (int index : {1, 4, 6}) factory->ClearActPreview(index);
+    EXPECT_TRUE(Timers().empty()) << "cleared previews stop their timers";
+    const std::string noParts = "ERROR: CMonsterView-OnUpdata-SetModulePro";
+    const struct {
+        int index;
+        bool reached;
+    } monsters[] = {{0x105, true}, {6, false}, {7, false}, {0x1FF, false}, {0, true}};
+    for (const auto& c : monsters) {
+        SCOPED_TRACE(c.index);
+        Trace().Clear();
+        factory->CreateMstPreview(3, c.index);
+        EXPECT_EQ(c.reached ? std::vector<std::string>{noParts} : std::vector<std::string>{}, Trace().Lines());
+    }
+    // The display switches and the trim log nothing and set no timer.
+    Trace().Clear();
     factory->SetEffectDrawFlag1(0);
     factory->SetEffectDrawFlag2(0);
     factory->TrimPicCache();
+    EXPECT_TRUE(Trace().Lines().empty());
+    EXPECT_TRUE(Timers().empty());
 
     // Reload reads the data again and answers the resource object's result.
     EXPECT_EQ(1, factory->Reload());
@@ -268,6 +316,45 @@ TEST_F(ExportTest, ALaterFailureStillHandsOutTheFactoryForRelease) {
     ASSERT_NE(nullptr, factory);
     EXPECT_EQ("ERROR: Create ViewCore, create multiply occupant script error!", Trace().Lines().back());
     EXPECT_EQ(6, LivePackFileSystems());
+    factory->Release();
+    ExpectNothingOpen();
+}
+
+// The background loaders' start (steps 9 and 10) failing: the start answers 0 without a line
+// of its own after the factory was handed out, and goes no further (the occupant script,
+// removed here, is never read: its line would follow); the factory's release stops what did
+// start and leaves nothing open, and the next start succeeds.
+TEST_F(ExportTest, ALoaderThatCannotStartEndsTheStartAfterTheFactory) {
+    if (!PlatThreadsRefuseAfter(-1)) GTEST_SKIP() << "thread creation cannot be refused on this platform";
+    RemoveFile("Data\\Scp\\MonsterOccupant.cse");
+    // The missing glyph picture's line comes once per load of the library, in whichever start.
+    auto linesBesidesTheGlyphs = [] {
+        std::vector<std::string> lines = Trace().Lines();
+        lines.erase(std::remove(lines.begin(), lines.end(), kStartLines[1]), lines.end());
+        return lines;
+    };
+    struct Case {
+        const char* what;
+        int threadsMade;  // before thread creation fails
+    } const cases[] = {{"the animation loader", 0}, {"the body-part loader", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Trace().Clear();
+        IItemClassFactory* factory = nullptr;
+        PlatThreadsRefuseAfter(c.threadsMade);
+        const BOOL started = m_create(3, &factory, &g_Global);
+        PlatThreadsRefuseAfter(-1);
+        EXPECT_FALSE(started);
+        ASSERT_NE(nullptr, factory);
+        EXPECT_EQ(std::vector<std::string>{"Start create ViewCore"}, linesBesidesTheGlyphs());
+        factory->Release();
+        ExpectNothingOpen();
+    }
+    RewriteTree();
+    Trace().Clear();
+    IItemClassFactory* factory = nullptr;
+    ASSERT_TRUE(m_create(3, &factory, &g_Global));
+    EXPECT_EQ((std::vector<std::string>{"Start create ViewCore", "Create ViewCore......OK"}), linesBesidesTheGlyphs());
     factory->Release();
     ExpectNothingOpen();
 }

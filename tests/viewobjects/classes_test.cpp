@@ -95,7 +95,17 @@ TEST_F(ClassTableTest, EveryClassFromARecordAndAnArchive) {
         CDataArchive cut(record.data(), c.archiveSize - 1);
         EXPECT_EQ(nullptr, m_factory.CreateItem(c.classId, &cut));
         EXPECT_EQ(0, cut.GetPosition());
-        EXPECT_EQ(2u, Trace().Lines().size());
+        // The factory refuses fewer than 4 bytes itself; a longer record the item refuses.
+        const std::string cid = "CID=" + std::to_string(c.classId);
+        const std::string rid = ",RID=" + std::to_string(c.resource) + ") == NULL";
+        auto line = [&](const char* from, int size, const char* itemStep) {
+            return std::string("ERROR: CItemClassFactory::CreateItem(") + from + "), " +
+                   (size < 4 ? "record too short(" + cid + ",len=" + std::to_string(size) + ")"
+                             : std::string("pItem->") + itemStep + "(" + cid + rid);
+        };
+        EXPECT_EQ((std::vector<std::string>{line("buf", c.recordSize - 1, "OnCreateItem"),
+                                            line("archive", c.archiveSize - 1, "OnSerialize")}),
+                  Trace().Lines());
     }
     EXPECT_EQ(0, LiveTimers());
     EXPECT_EQ(0, g_ViewResources.PicCache().GetInUseCount());

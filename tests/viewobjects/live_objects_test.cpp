@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -49,6 +51,40 @@ TEST(LiveObjectsTest, FoundByTheAddressOfABaseWhileListed) {
     }
     for (Listed& o : objects) LiveObjects<Listed>::Remove(&o);
     EXPECT_EQ(nullptr, LiveObjects<Listed>::FindByBase(static_cast<const Back*>(&objects[0])));
+}
+
+struct Ended {
+    int id = 0;
+};
+
+// Each end is guarded: the first one fails, and every other object is still ended and
+// unlisted (the failing one too), by EndAll and by EndAllChosen (which leaves the objects it
+// does not choose listed).
+TEST(LiveObjectsTest, AnEndThatFailsDoesNotStopTheOthers) {
+    for (bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "EndAllChosen" : "EndAll");
+        Ended objects[4];
+        for (Ended& o : objects) LiveObjects<Ended>::Add(&o);
+        std::vector<Ended*> ended;
+        auto end = [&ended](Ended* o) {
+            ended.push_back(o);
+            if (ended.size() == 1) throw std::runtime_error("the release failed");
+            LiveObjects<Ended>::Remove(o);
+        };
+        Ended* kept = &objects[2];
+        if (chosen)
+            LiveObjects<Ended>::EndAllChosen([kept](Ended* o) { return o != kept; }, end);
+        else
+            LiveObjects<Ended>::EndAll(end);
+        std::vector<Ended*> expected;
+        for (Ended& o : objects)
+            if (!chosen || &o != kept) expected.push_back(&o);
+        std::sort(ended.begin(), ended.end());
+        EXPECT_EQ(expected, ended) << "each ended once";
+        Ended* left = LiveObjects<Ended>::Find([](Ended*) { return true; });
+        EXPECT_EQ(chosen ? kept : nullptr, left);
+        for (Ended& o : objects) LiveObjects<Ended>::Remove(&o);
+    }
 }
 
 }  // namespace

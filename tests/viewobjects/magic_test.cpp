@@ -182,6 +182,37 @@ TEST_F(MagicTest, ShortRecordsAndShortArchivesAreRefused) {
     sprite->Release();
 }
 
+// A live sprite read again from an archive gives back the picture it held before it takes the
+// new id's: with a record (fetched at once), without one (fetched by the first measure), and
+// the same id again.
+TEST_F(MagicTest, ASpriteReadAgainFromAnArchiveGivesItsPictureBack) {
+    struct Case {
+        int next;
+        int frames;
+    } cases[] = {{kNoDelay, 2}, {kNoRecord, 2}, {kSprite, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.next);
+        CMagic* sprite = Make(kSprite);
+        ASSERT_NE(nullptr, sprite);
+        ASSERT_EQ(1, Refs(kSprite));
+        int32_t archiveRecord[9] = {c.next, 0, 0, 0, 0, 0, 0, 0, 0};
+        CDataArchive archive(archiveRecord, 36);
+        EXPECT_TRUE(sprite->OnSerialize(0, &archive));
+        EXPECT_EQ(c.next, sprite->GetResID());
+        sprite->GetRect();  // fetches the picture when the read did not
+        EXPECT_EQ(c.frames, sprite->GetFrameCount());
+        EXPECT_EQ(1, Refs(c.next));
+        if (c.next != kSprite) {
+            EXPECT_EQ(0, Refs(kSprite)) << "the first picture given back";
+        }
+        sprite->Release();
+        EXPECT_EQ(0, Refs(kSprite));
+        EXPECT_EQ(0, Refs(c.next));
+        EXPECT_EQ(0, g_ViewResources.PicCache().GetInUseCount());
+    }
+    EXPECT_EQ(0, LiveTimers());
+}
+
 TEST_F(MagicTest, AListenerReleasingItsSpriteInsideOnPlayDone) {
     CMagic* sprite = Make(kSprite);
     ASSERT_NE(nullptr, sprite);

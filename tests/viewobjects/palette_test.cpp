@@ -130,6 +130,27 @@ TEST(PartPaletteTest, IndexZeroOrBelowAnswersTheSourceAndRecolouringHappensOnce)
     EXPECT_LE(Rgb565ToHsl(palette.GetPalette(4)[0]).saturation, 8);
 }
 
+// Each recolouring to the colour worked out by hand. (31, 0, 0) widens to (255, 0, 0):
+// lightness 128, so q = 1 and p = 1/255; (8, 40, 4) widens to (64, 160, 36): lightness 98,
+// q = 196/255 and p = 0. Hue 220 then gives (1, 86, 255) and (0, 65, 196), hue 130 (1, 255, 43)
+// and (0, 196, 33), hue 0 (255, 1, 1) and (196, 0, 0), grey (128, 128, 128) and (98, 98, 98),
+// hue 270 (128, 1, 255) and (98, 0, 196), each packed back by its top 5, 6 and 5 bits.
+TEST(PartPaletteTest, EachRecolouringGivesTheseColours) {
+    const WORD colours[2] = {WORD(31 << 11), WORD(8 << 11 | 40 << 5 | 4)};
+    struct Case {
+        int index;
+        WORD red, green;
+    } cases[] = {{1, 0x02BF, 0x0218}, {2, 0x07E5, 0x0624}, {3, 0xF800, 0xC000}, {4, 0x8410, 0x630C}, {5, 0x801F, 0x6018}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        CPartPalette palette;
+        palette.SetSource(colours, 2);
+        const WORD* p = palette.GetPalette(c.index);
+        EXPECT_EQ(c.red, p[0]);
+        EXPECT_EQ(c.green, p[1]);
+    }
+}
+
 TEST(PartPaletteTest, CountsOverTheTableClampAndShiftsWrapAndClamp) {
     std::vector<WORD> many(400, Rgb565FromRgb(255, 0, 255));
     CPartPalette palette;
@@ -199,6 +220,16 @@ TEST(PaletteVariantTest, KeysMissesAndTheCount) {
     // A hit answers the same palette whatever source it is given now.
     EXPECT_EQ(p, cache.Get(5, 0, -1, nullptr, 0, 0));
     EXPECT_EQ(2, cache.GetCount());
+    // A variant the key's top eight bits cannot hold is refused: it would take another
+    // variant's key (256 variant 0's, -1 variant 255's).
+    for (int variant : {256, -1, 0x7FFFFFFF}) {
+        EXPECT_EQ(nullptr, cache.Get(7, 0, -1, own.data(), 2, variant)) << variant;
+        EXPECT_FALSE(cache.Contains(7, 0, -1, variant)) << variant;
+    }
+    EXPECT_FALSE(cache.Contains(7, 0, -1, 0));
+    EXPECT_FALSE(cache.Contains(7, 0, -1, 255));
+    EXPECT_EQ(2, cache.GetCount());
+    EXPECT_NE(nullptr, cache.Get(7, 0, -1, own.data(), 2, 255));
 }
 
 TEST(PaletteVariantTest, HoldsOneHundredAndOneAndEvictsTheLeastRecentlyUsed) {

@@ -8,12 +8,14 @@
 #include "CFlowPicMagic.h"
 #include "CGlobal.h"
 #include "CItemClassFactory.h"
+#include "CMagic.h"
 #include "CPic.h"
 #include "CStaticObj.h"
 #include "CViewObj.h"
 #include "CViewResources.h"
 #include "GameObjects.h"
 #include "GlyphSprites.h"
+#include "LiveObjects.h"
 #include "ViewCoreState.h"
 #include "ViewObjectsTestSupport.h"
 
@@ -21,6 +23,7 @@
 
 #include <stdint.h>
 
+#include <stdexcept>
 #include <vector>
 
 using namespace objtest;
@@ -198,6 +201,27 @@ TEST_F(ReloadTest, APictureReadAnewGetsVariantsOfItsNewColours) {
     ani->Release();
 }
 
+// An animated object whose record is read again with another frame interval (here 0, after a
+// reload) still stops the frame timer it runs when it is released.
+TEST_F(ReloadTest, AnAnimatedObjectsTimerStopsAlsoAfterItsIntervalWasReadAgain) {
+    ASSERT_TRUE(Open(PicturesOfWidth(8)));
+    int32_t record[1] = {kAniId};
+    CAniObj* ani = static_cast<CAniObj*>(m_factory.CreateItem(ITEM_CLASS_ANI_OBJ, record, 4));
+    ASSERT_NE(nullptr, ani);
+    ASSERT_TRUE(ani->LoadPicture(1));
+    ASSERT_EQ(1u, TimersOf(ani).size());
+    Layout still = PicturesOfWidth(8);
+    for (auto& a : still.data.anis)
+        if (a.id == kAniId) a.interval = 0;
+    ASSERT_TRUE(Write(still, MoveRoot("still")));
+    EXPECT_EQ(1, m_factory.Reload());
+    ani->OnUpdata();
+    EXPECT_EQ(0, ani->GetInterval());
+    ASSERT_EQ(1u, TimersOf(ani).size()) << "still running";
+    ani->Release();
+    EXPECT_EQ(0, LiveTimers());
+}
+
 // An item holding a cached picture that notes, when released, whether the cache still had it.
 std::vector<int> g_givenBack;
 class CPictureHolder : public CItemObj {
@@ -224,6 +248,34 @@ TEST_F(ReloadTest, ShutDownReleasesWhatHoldsPicturesBeforeTheCacheIsCleared) {
     EXPECT_EQ((std::vector<int>{1, 1, 1}), g_givenBack);
     EXPECT_EQ(0, g_ViewResources.PicCache().GetInUseCount());
     EXPECT_EQ(nullptr, ViewCoreGlobalEffect());
+}
+
+// A sprite whose release may fail; counts the sprites destroyed.
+int g_spritesDestroyed = 0;
+class FailingSprite : public CMagic {
+public:
+    ~FailingSprite() override { ++g_spritesDestroyed; }
+    void Release() override {
+        if (fail) throw std::runtime_error("the release failed");
+        CMagic::Release();
+    }
+    bool fail = false;
+};
+
+// The shut-down ends each live sprite under its own guard: the first it ends fails, the others
+// are released all the same (and the failing one is no longer listed).
+TEST_F(ReloadTest, ShutDownReleasesEachLiveSpriteThoughOneFails) {
+    ASSERT_TRUE(Open(PicturesOfWidth(8)));
+    g_spritesDestroyed = 0;
+    for (int i = 0; i < 3; ++i) new FailingSprite();
+    FailingSprite* first = dynamic_cast<FailingSprite*>(LiveObjects<CMagic>::Find([](CMagic*) { return true; }));
+    ASSERT_NE(nullptr, first) << "the sprites of this test are the only ones alive";
+    first->fail = true;
+    ViewCoreShutDown();
+    ViewCoreSetGlobal(&g_Global);
+    EXPECT_EQ(2, g_spritesDestroyed);
+    EXPECT_EQ(nullptr, LiveObjects<CMagic>::Find([](CMagic*) { return true; }));
+    delete first;
 }
 
 // The player views' badge items hold cache pictures: the factory's Release gives them back

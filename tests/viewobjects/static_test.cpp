@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <string.h>
 
 #include <string>
@@ -201,6 +202,46 @@ TEST_F(StaticObjTest, AVariantChosenBeforeTheFirstDrawIsBuiltFromThePicturesColo
     obj->Release();
 }
 
+// A variant takes the top eight bits of its palette's cache key: one that does not fit (256
+// would take variant 0's key, -2 variant 254's) is refused and the object keeps the palette it
+// had; so another object's highlight of the same picture still draws brightened.
+TEST_F(StaticObjTest, AVariantTheKeyCannotHoldIsRefused) {
+    CStaticObj* a = Make(ITEM_CLASS_STATIC_OBJ, kHouse);
+    CStaticObj* b = Make(ITEM_CLASS_STATIC_OBJ, kHouse);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    ASSERT_TRUE(a->LoadPicture(1));
+    ASSERT_TRUE(b->LoadPicture(1));
+    // Index 2 of the picture's palette is (3, 6, 3): brightened (7, 14, 7), variant 1 (0, 0, 27).
+    const WORD own = 0x18C3, brightened = 0x39C7, bluer = 0x001B;
+    POINT at = {100, 100};
+    auto drawn = [&](CStaticObj* obj) {
+        m_canvas->Fill(0);
+        obj->Draw(m_canvas, &at, 0);
+        return At(100, 100);
+    };
+    for (int refused : {256, 257, 511, 0x10000, INT_MAX, -2, -256, INT_MIN}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(1, a->OnCommand(3, 1, refused));
+        EXPECT_EQ(STATIC_OBJ_OWN_PALETTE, a->GetVariant());
+        EXPECT_EQ(own, drawn(a));
+    }
+    // A variant set before is kept.
+    EXPECT_EQ(1, a->OnCommand(3, 1, 1));
+    EXPECT_EQ(1, a->OnCommand(3, 1, 256));
+    EXPECT_EQ(1, a->GetVariant());
+    EXPECT_EQ(bluer, drawn(a));
+    // The highest that fits is taken (a variant without a transform: the own colours).
+    EXPECT_EQ(1, a->OnCommand(3, 1, 255));
+    EXPECT_EQ(255, a->GetVariant());
+    EXPECT_EQ(own, drawn(a));
+    ASSERT_TRUE(b->EnableColorVariant(1, 1));
+    EXPECT_EQ(0, b->GetVariant());
+    EXPECT_EQ(brightened, drawn(b));
+    a->Release();
+    b->Release();
+}
+
 TEST_F(StaticObjTest, CommandsPropertiesAndValues) {
     CStaticObj* obj = Make(ITEM_CLASS_STATIC_OBJ, kPlain);
     struct Case {
@@ -322,6 +363,38 @@ TEST_F(StaticObjTest, MaskClassesLoadTheirMasksAndPlaceTheirFootprint) {
         obj->Release();
         read->Release();
         bare->Release();
+    }
+}
+
+// An archive with no room left: every write is refused.
+class FullArchive : public IArchive {
+public:
+    BOOL Write(const void*, int32_t) override { return ++writes, FALSE; }
+    BOOL Read(void*, int32_t) override { return FALSE; }
+    void* GetBuffer() override { return nullptr; }
+    int32_t Skip(int32_t) override { return -1; }
+    int32_t Seek(int32_t) override { return -1; }
+    int32_t GetPosition() override { return 0; }
+    int32_t GetRemaining() override { return 0; }
+    int writes = 0;
+};
+
+// Writing the resource id answers what the archive answered: a full archive's refusal is no
+// success.
+TEST_F(StaticObjTest, AWriteAnswersTheArchivesResult) {
+    for (int classId : {ITEM_CLASS_STATIC_OBJ, ITEM_CLASS_STATIC_MULTI_OCC, ITEM_CLASS_STATIC_MULTI_OCC27,
+                        ITEM_CLASS_STATIC_ARTICLE}) {
+        SCOPED_TRACE(classId);
+        CStaticObj* obj = Make(classId, kPlain);
+        ASSERT_NE(nullptr, obj);
+        FullArchive full;
+        EXPECT_FALSE(obj->OnSerialize(1, &full));
+        EXPECT_EQ(1, full.writes);
+        int32_t written = 0;
+        CDataArchive room(&written, 4);
+        EXPECT_TRUE(obj->OnSerialize(1, &room));
+        EXPECT_EQ(kPlain, written);
+        obj->Release();
     }
 }
 

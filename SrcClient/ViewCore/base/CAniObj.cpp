@@ -154,9 +154,9 @@ void CAniObj::AddToTimeAxis() {
         ViewCoreSetTimer(ANI_OBJ_TIMER_FRAME, this, DWORD(m_Frames.interval), "ViewCore!!CAniObj::AddToTimeAxis");
 }
 
-void CAniObj::KillTimer() {
-    if (m_Frames.interval != 0) ViewCoreKillTimer(ANI_OBJ_TIMER_FRAME, this);
-}
+// Killed whatever the interval is now: a record read again (OnUpdata) may have changed it
+// since the timer was set.
+void CAniObj::KillTimer() { ViewCoreKillTimer(ANI_OBJ_TIMER_FRAME, this); }
 
 void CAniObj::OnTimer(DWORD) { m_Frames.Advance(); }
 

@@ -120,6 +120,9 @@ BOOL CMagic::OnSerialize(int flag, IArchive* archive) {
     int remaining = archive->GetRemaining();
     const void* at = remaining >= MAGIC_ARCHIVE_RECORD_SIZE ? archive->GetBuffer() : nullptr;
     if (!at) return FALSE;
+    // A live sprite read again gives back the picture of the id it had before it takes the new
+    // one (the release names the key of the id held then).
+    ReleasePicture();
     if (!OnCreateItem(at, remaining)) LogPrintf("ERROR: CMagic::OnSerialize(bRead), create item failed!");
     archive->Skip(MAGIC_ARCHIVE_RECORD_SIZE);
     return TRUE;
@@ -173,11 +176,14 @@ bool CMagic::NotifyMagicHit() {
     return CallGuarded([&] { listener->OnMagicHit(this); });
 }
 
+void CMagic::ReleasePicture() {
+    if (!m_pPicture) return;
+    g_ViewResources.ReleasePic(m_nMagicId + PIC_KEY_MAGIC);
+    m_pPicture = nullptr;
+}
+
 void CMagic::Reset() {
-    if (m_pPicture) {
-        g_ViewResources.ReleasePic(m_nMagicId + PIC_KEY_MAGIC);
-        m_pPicture = nullptr;
-    }
+    ReleasePicture();
     if (m_pListener && !NotifyPlayDone()) return;  // the listener released the sprite
     if (m_bOnMap) RemoveFromMap();
     KillTimers();

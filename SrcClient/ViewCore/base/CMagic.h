@@ -154,6 +154,8 @@ public:
 protected:
     // The animation, fetched once (its frame count becomes the counter's).
     CAni* FetchPicture();
+    // Gives the held animation back under the key of the magic id that fetched it.
+    void ReleasePicture();
     // Tells the listener, once (copied and cleared first). FALSE when the sprite was
     // destroyed during the call: the caller returns at once.
     bool NotifyPlayDone() { return NotifyPlayDoneAt(m_ptTile.x, m_ptTile.y); }

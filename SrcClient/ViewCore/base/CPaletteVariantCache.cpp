@@ -54,6 +54,7 @@ uint64_t CPaletteVariantCache::MakeKey(int pictureKey, int selector, int index, 
 
 const CConvertedPalette* CPaletteVariantCache::Get(int pictureKey, int selector, int index, const WORD* source,
                                                    int count, int variant) {
+    if (variant < 0 || variant > VARIANT_KEY_MAX) return nullptr;
     const uint64_t key = MakeKey(pictureKey, selector, index, variant);
     auto found = m_Map.find(key);
     if (found != m_Map.end()) {

@@ -35,6 +35,9 @@
 #define VARIANT_CACHE_KEEP 100
 #define VARIANT_CACHE_BUCKETS 100
 #define VARIANT_COUNT 4
+// The variant takes the top eight bits of the key: a larger one (or a negative one) would take
+// another variant's key, so the cache refuses it.
+#define VARIANT_KEY_MAX 255
 
 // A picture's colours with a variant's transform applied.
 class CConvertedPalette {
@@ -66,7 +69,8 @@ public:
 
     // The cached palette of the key (made most recently used); on a miss with source colours,
     // a new palette of count colours transformed by the variant, inserted; null on a miss
-    // without source colours (nothing inserted).
+    // without source colours (nothing inserted). A variant outside 0..VARIANT_KEY_MAX answers
+    // null (nothing inserted).
     const CConvertedPalette* Get(int pictureKey, int selector, int index, const WORD* source, int count, int variant);
     // The colours of the variant of a picture, or null: Get with selector 0 and index -1.
     const WORD* GetColours(int pictureKey, const WORD* source, int count, int variant);

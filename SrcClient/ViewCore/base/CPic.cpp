@@ -29,17 +29,19 @@ SfpHeader ParseSfpHeader(const BYTE* b) {
     return h;
 }
 
-bool CheckSfpHeader(const SfpHeader& h, long long fileLength) {
-    if (h.magic != SFP_MAGIC) return false;
+SfpHeaderCheck CheckSfpHeader(const SfpHeader& h, long long fileLength) {
+    if (h.magic != SFP_MAGIC) return SFP_HEADER_INVALID;
     // The size, width and height are signed 32-bit fields that must be above 0.
-    if (int(h.fileSize) <= 0 || h.width <= 0 || h.height <= 0) return false;
-    long long paletteEnd = SFP_HEADER_SIZE + 2LL * h.paletteCount;
-    if (h.dataOffset < DWORD(SFP_HEADER_SIZE)) return false;
-    if ((long long)h.dataOffset < paletteEnd) return false;
-    if ((long long)h.fileSize < paletteEnd) return false;
-    if (h.dataOffset >= h.fileSize) return false;
-    if (fileLength < 0 || (long long)h.fileSize > fileLength) return false;
-    return true;
+    if (int(h.fileSize) <= 0 || h.width <= 0 || h.height <= 0) return SFP_HEADER_INVALID;
+    if (h.dataOffset < DWORD(SFP_HEADER_SIZE)) return SFP_HEADER_INVALID;
+    if (h.dataOffset >= h.fileSize) return SFP_HEADER_INVALID;
+    if (fileLength < 0 || (long long)h.fileSize > fileLength) return SFP_HEADER_INVALID;
+    // A 16-bit picture has no palette: its image may follow the header at once.
+    if (h.paletteCount == SFP_PALETTE_16BIT) return SFP_HEADER_16BIT;
+    const long long paletteEnd = SFP_HEADER_SIZE + 2LL * h.paletteCount;
+    if ((long long)h.dataOffset < paletteEnd) return SFP_HEADER_INVALID;
+    if ((long long)h.fileSize < paletteEnd) return SFP_HEADER_INVALID;
+    return SFP_HEADER_GOOD;
 }
 
 CPic::CPic(CPicCache* cache) : CResObject(cache), m_pBitmap(nullptr), m_pFile(nullptr) {
@@ -93,12 +95,13 @@ BOOL CPic::Open(IFileSystem* fileSystem, const char* name, int id) {
         return FALSE;
     }
     SfpHeader header = ParseSfpHeader(m_Header);
-    if (!CheckSfpHeader(header, file->GetSize())) {
+    const SfpHeaderCheck check = CheckSfpHeader(header, file->GetSize());
+    if (check == SFP_HEADER_INVALID) {
         if (PicLogFirstTime(PICLOG_PIC_BAD_HEADER)) LogPrintf("ERROR: CPic::Open(): invalid sfp file header!");
         ReleaseFile();
         return FALSE;
     }
-    if (header.paletteCount == SFP_PALETTE_16BIT) {
+    if (check == SFP_HEADER_16BIT) {
         LogPrintf("CPic::Open(): not support 16bit tga");
         ReleaseFile();
         return FALSE;

@@ -5,9 +5,10 @@
 //
 // Header (20 bytes, little-endian): magic "GF"; file size S; width; height; palette count P;
 // flags; data offset. Open refuses a header whose magic differs, whose width, height or size
-// is not above 0, whose data offset is below 20 + 2P or not below S, whose S is smaller than
-// 20 + 2P, or whose S exceeds the file's real length (an over-large size is never
-// allocated); P = 16 (a 16-bit picture) is refused with its own line every time.
+// is not above 0, whose data offset is below 20 or not below S, or whose S exceeds the file's
+// real length (an over-large size is never allocated); then P = 16 (a 16-bit picture, which
+// has no palette) is refused with its own line every time; then a palette reaching past the
+// data offset or past S is refused as an invalid header.
 #ifndef CLIENT_VIEWCORE_BASE_CPIC_H
 #define CLIENT_VIEWCORE_BASE_CPIC_H
 
@@ -39,9 +40,9 @@ struct SfpHeader {
 };
 // Reads the fields of a 20-byte header.
 SfpHeader ParseSfpHeader(const BYTE* bytes);
-// Whether the header passes the checks above for a file of fileLength bytes (-1: unknown,
-// which fails).
-bool CheckSfpHeader(const SfpHeader& header, long long fileLength);
+// The outcome of the checks above for a file of fileLength bytes (-1: unknown, which fails).
+enum SfpHeaderCheck { SFP_HEADER_GOOD, SFP_HEADER_INVALID, SFP_HEADER_16BIT };
+SfpHeaderCheck CheckSfpHeader(const SfpHeader& header, long long fileLength);
 
 class CPic : public CResObject {
 public:

@@ -125,8 +125,7 @@ BOOL CStaticObj::OnSerialize(int flag, IArchive* archive) {
     if (!archive) return FALSE;
     if (flag) {
         int32_t id = m_nResID;
-        archive->Write(&id, int32_t(sizeof id));
-        return TRUE;
+        return archive->Write(&id, int32_t(sizeof id));
     }
     if (archive->GetRemaining() < ITEM_RECORD_RESOURCE_ID_SIZE) return FALSE;
     const void* at = archive->GetBuffer();
@@ -183,7 +182,8 @@ int CStaticObj::EnableColorVariant(int on, int apply) {
 }
 
 void CStaticObj::SetColorVariant(int variant) {
-    if (!m_pPicture) return;
+    // A variant the cache key cannot hold is refused: the object keeps its palette.
+    if (!m_pPicture || variant < 0 || variant > VARIANT_KEY_MAX) return;
     m_nVariant = variant;
 }
 

@@ -37,12 +37,13 @@ public:
         return it != Set().end() && static_cast<const Base*>(*it) == address ? *it : nullptr;
     }
     // Ends every object still alive with `end`, which destroys it (and may destroy others on
-    // the way); one that outlives its end is unlisted all the same.
+    // the way); one that outlives its end is unlisted all the same. Each end is guarded: one
+    // that fails does not stop the others.
     template <class End>
     static void EndAll(End end) {
         while (!Set().empty()) {
             T* object = *Set().begin();
-            end(object);
+            EndGuarded(end, object);
             Set().erase(object);
         }
     }
@@ -58,12 +59,20 @@ public:
                     break;
                 }
             if (!object) return;
-            end(object);
+            EndGuarded(end, object);
             Set().erase(object);
         }
     }
 
 private:
+    template <class End>
+    static void EndGuarded(End& end, T* object) {
+        try {
+            end(object);
+        } catch (...) {
+        }
+    }
+
     static std::unordered_set<T*>& Set() {
         static std::unordered_set<T*> live;
         return live;

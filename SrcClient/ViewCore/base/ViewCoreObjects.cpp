@@ -169,6 +169,9 @@ void ViewCoreShutDown() {
     // they hold.
     try {
         CCreatureView::ReleaseAllLive();
+    } catch (...) {
+    }
+    try {
         CMagicMgr::DeleteAllLive();
     } catch (...) {
     }
