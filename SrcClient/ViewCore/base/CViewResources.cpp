@@ -160,7 +160,18 @@ BOOL CViewResources::Init(CGlobal* global) {
         }
     }
 
-    IResMgr* resMgr = global->m_ResMgrHelper.GetResMgr();
+    if (!LoadScripts(global->m_ResMgrHelper.GetResMgr())) return FALSE;
+
+    if (!LoadCreatureTables(global)) {
+        LogPrintf(kMsgScript, "FameSort.Dat");
+        return FALSE;
+    }
+
+    m_ActionConfig.Load(global->m_pScriptManager);
+    return TRUE;
+}
+
+BOOL CViewResources::LoadScripts(IResMgr* resMgr) {
     struct ScriptStep {
         const char* name;
         IRecordFile** recordFile;
@@ -178,7 +189,7 @@ BOOL CViewResources::Init(CGlobal* global) {
         {"NpcOcc.res", nullptr, &m_pNpcOccDoc},
     };
     for (const ScriptStep& step : steps) {
-        std::string path = data + "\\scp\\" + step.name;
+        std::string path = std::string(m_szDataDir) + "\\scp\\" + step.name;
         bool loaded = false;
         if (resMgr && PathFits(path)) {
             if (step.recordFile) {
@@ -197,7 +208,7 @@ BOOL CViewResources::Init(CGlobal* global) {
 
     LoadTitleColors();
 
-    std::string particlePath = data + "\\scp\\particle.res";
+    std::string particlePath = std::string(m_szDataDir) + "\\scp\\particle.res";
     IScriptDocument* particles =
         (resMgr && PathFits(particlePath)) ? resMgr->LoadDocument(particlePath.c_str(), 0, VIEW_DOCUMENT_TAG) : nullptr;
     if (!particles) {
@@ -211,13 +222,6 @@ BOOL CViewResources::Init(CGlobal* global) {
         LogPrintf("ERROR:初始化效果数据失败");
         return FALSE;
     }
-
-    if (!LoadCreatureTables(global)) {
-        LogPrintf(kMsgScript, "FameSort.Dat");
-        return FALSE;
-    }
-
-    m_ActionConfig.Load(global->m_pScriptManager);
     return TRUE;
 }
 
