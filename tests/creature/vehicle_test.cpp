@@ -568,8 +568,10 @@ TEST_F(VehicleTest, ExtremeCreatureDataAndVehicleValuesAreKeptWithinBoundsWhereT
         EXPECT_EQ(k, g_ViewResources.GetBeHitLoopEnd(1));
 
         const int r = v.raw;
+        std::vector<int> layers(8, 9);
+        layers.insert(layers.end(), 8, 10);
         ASSERT_TRUE(LoadRows({Row(1, {{"PicID", {kBoar, kSaddle}},
-                                      {"DrawInDir", std::vector<int>{9, 9, 9, 9, 9, 9, 9, 9, 10, 10, 10, 10, 10, 10, 10, 10}},
+                                      {"DrawInDir", layers},
                                       {"VehicleOffsetX", {r}},
                                       {"VehicleOffsetY", {r}},
                                       {"ActorOffsetY", {r}},

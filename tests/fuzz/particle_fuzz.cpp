@@ -147,9 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(Within(t->m_nLife, PARTICLE_LIFE_MIN, PARTICLE_LIFE_MAX) && Within(t->m_nSpawnCount, 0, PARTICLE_MAX));
         for (int v : {t->m_nXSpeedMin, t->m_nXSpeedMax, t->m_nYSpeedMin, t->m_nYSpeedMax})
             Check(Within(v, -PARTICLE_SPEED_MAX, PARTICLE_SPEED_MAX));
-        for (int v : {t->m_nXAddSpeed, t->m_nYAddSpeed}) Check(Within(v, -PARTICLE_ACCELERATION_MAX, PARTICLE_ACCELERATION_MAX));
-        for (int v : {t->m_nXDrawOffset, t->m_nYDrawOffset}) Check(Within(v, -PARTICLE_DRAW_OFFSET_MAX, PARTICLE_DRAW_OFFSET_MAX));
-        Check(Within(t->m_nXSampleStep, 1, PARTICLE_SAMPLE_STEP_MAX) && Within(t->m_nYSampleStep, 1, PARTICLE_SAMPLE_STEP_MAX));
+        for (int v : {t->m_nXAddSpeed, t->m_nYAddSpeed})
+            Check(Within(v, -PARTICLE_ACCELERATION_MAX, PARTICLE_ACCELERATION_MAX));
+        for (int v : {t->m_nXDrawOffset, t->m_nYDrawOffset})
+            Check(Within(v, -PARTICLE_DRAW_OFFSET_MAX, PARTICLE_DRAW_OFFSET_MAX));
+        for (int v : {t->m_nXSampleStep, t->m_nYSampleStep}) Check(Within(v, 1, PARTICLE_SAMPLE_STEP_MAX));
 
         CParticleEmitter* e = CreateParticleEmitter(id);
         Check(e != nullptr);

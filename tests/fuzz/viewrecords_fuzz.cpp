@@ -41,22 +41,21 @@ void Check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-// A record file over bytes a record-format reader accepted (handles are record index + 1).
+// A record file over bytes a record-format reader accepted, answering as the resource
+// manager's does (handles are record index + 1; of top-level records sharing an id, the last).
 class FuzzRecordFile final : public IRecordFile {
 public:
     FuzzRecordFile(std::vector<unsigned char> bytes, recordformat::Layout layout)
         : m_bytes(std::move(bytes)), m_layout(std::move(layout)) {}
     UINT_PTR Find(int id) override {
+        UINT_PTR found = 0;
         for (uint32_t i = 0; i < m_layout.topCount; ++i)
-            if (m_layout.records[i].id == id) return i + 1;
-        return 0;
+            if (m_layout.records[i].id == id) found = i + 1;
+        return found;
     }
     int GetId(UINT_PTR r) override { return Valid(r) ? At(r).id : 0; }
     void Release() override { delete this; }
-    const void* GetData(UINT_PTR r) override {
-        static const unsigned char kNothing = 0;
-        return Valid(r) && At(r).dataSize ? m_bytes.data() + At(r).dataOffset : &kNothing;
-    }
+    const void* GetData(UINT_PTR r) override { return Valid(r) ? m_bytes.data() + At(r).dataOffset : nullptr; }
     int GetSize(UINT_PTR r) override { return Valid(r) ? int(At(r).dataSize) : 0; }
     int GetBlockCount(UINT_PTR r) override { return Valid(r) ? int(At(r).blockCount) : 0; }
     int GetBlockOffset(UINT_PTR r, int i) override { return Block(r, i) ? int(Block(r, i)->offset) : 0; }

@@ -332,7 +332,8 @@ TEST_F(ParticlesTest, CAniGroupDrawReleasesAndDrawsParticlesThroughTheHook) {
     EXPECT_EQ(3, m_particleHost.m_animationRequests);
     ASSERT_EQ(9, e.m_nCount);
     ASSERT_EQ(10u, recording.draws.size());
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(animation.GetFrame(e.m_Particles[i].age / 3), recording.draws[size_t(i)].bitmap) << i;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(animation.GetFrame(e.m_Particles[i].age / 3), recording.draws[size_t(i)].bitmap) << i;
     EXPECT_EQ(&animation, e.m_pAnimation);
     e.ReleaseAnimation();
     EXPECT_EQ(1, m_particleHost.m_animationReleases);
