@@ -5,6 +5,7 @@ FUZZ_TARGETS=(
   pilot_session_fuzz:ses map_fuzz:map script_fuzz:scp thing_fuzz:thing
   record_fuzz:rcf pack_fuzz:fsp profile_fuzz:ini launch_fuzz:launch archive_fuzz:archive
   framesort_fuzz:framesort mask_fuzz:mask clientworld_fuzz:world config_fuzz:config item_fuzz:item
+  viewrecords_fuzz:viewrec particle_fuzz:particle
 )
 
 # fuzz_one TARGET:SEEDS SECONDS: runs the target for that long on its corpus

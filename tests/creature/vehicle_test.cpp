@@ -21,6 +21,7 @@
 #include "ViewCoreState.h"
 #include "ViewData.h"
 
+#include <limits.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -678,6 +679,82 @@ TEST_F(VehicleTest, APartIsHitWhereItIsDrawn) {
     EXPECT_FALSE(view->HitTest(&outside));
     const RECT unmoved = {boar.left, boar.top, boar.left + 1, boar.top + 1};
     EXPECT_TRUE(mount->GetPart(0)->HitTest(&unmoved));
+}
+
+// Creature data (anchor, head height, be-hit loop frames) and a vehicle row (its offsets, lift,
+// shake, name lift, effect offset) at the ends of the int range, at the bound and inside it:
+// the readers keep them within 100000 either way, and a rider on that mount draws, is hit,
+// shakes and plays its be-hit loop within int arithmetic (the native build runs this under
+// UndefinedBehaviorSanitizer, which stops at the first overflow).
+TEST_F(VehicleTest, ExtremeCreatureDataAndVehicleValuesAreKeptWithinBoundsWhereTheyAreRead) {
+    struct Value {
+        const char* name;
+        int raw, kept;
+    } const values[] = {
+        {"INT_MIN", INT_MIN, -100000},   {"INT_MAX", INT_MAX, 100000}, {"one beyond the bound", -100001, -100000},
+        {"the bound", 100000, 100000}, {"just inside", -99999, -99999}, {"a real value", 4, 4},
+    };
+    for (const Value& v : values) {
+        SCOPED_TRACE(v.name);
+        const int k = v.kept;
+        for (demogen::CreatureTypeDef& type : m_layout.data.types) {
+            type.anchorX = type.anchorY = type.headHeight = v.raw;
+            type.beHitLoopStart = type.beHitLoopEnd = v.raw;
+        }
+        ASSERT_TRUE(OpenParts());
+        int anchor[2] = {0, 0};
+        g_ViewResources.GetCreatureAnchor(1, anchor);
+        EXPECT_EQ(k, anchor[0]);
+        EXPECT_EQ(k, anchor[1]);
+        EXPECT_EQ(k, g_ViewResources.GetCreatureHeadHeight(1));
+        EXPECT_EQ(k, g_ViewResources.GetBeHitLoopStart(1));
+        EXPECT_EQ(k, g_ViewResources.GetBeHitLoopEnd(1));
+
+        const int r = v.raw;
+        std::vector<int> layers(8, 9);
+        layers.insert(layers.end(), 8, 10);
+        ASSERT_TRUE(LoadRows({Row(1, {{"PicID", {kBoar, kSaddle}},
+                                      {"DrawInDir", layers},
+                                      {"VehicleOffsetX", {r}},
+                                      {"VehicleOffsetY", {r}},
+                                      {"ActorOffsetY", {r}},
+                                      {"ShakeMaxLen", {r}},
+                                      {"ShakeSpeed", {100}},
+                                      {"ActorNameOffsetY", {r}},
+                                      {"EffectOffsetX", {r}},
+                                      {"EffectOffsetY", {r}}})}));
+        const VehicleViewInfo* row = VehicleViewTable::Instance().Find(1);
+        ASSERT_NE(nullptr, row);
+        for (int value : {row->nVehicleOffsetX, row->nVehicleOffsetY, row->nActorOffsetY, row->nShakeMaxLen,
+                          row->nActorNameOffsetY, row->nEffectOffsetX, row->nEffectOffsetY})
+            EXPECT_EQ(k, value);
+
+        CActorView* view = Make();
+        ASSERT_NE(nullptr, view);
+        view->cmdMountVehicle(1, 0);
+        CVehicleViewControl* mount = view->GetVehicle();
+        ASSERT_NE(nullptr, mount);
+        DecodeParts(mount);
+        const POINT origin = {400, 300};
+        for (int n = 0; n < 3; ++n) {
+            DrawView(view);
+            view->Update(m_rec.get(), &origin, 0);
+            view->GetRect();
+            const RECT probe = {-3, -3, 3, 3};
+            view->HitTest(&probe);
+            int ex = 0, ey = 0;
+            mount->GetEffectOffset(&ex, &ey);
+            Tick(100);
+        }
+        view->cmdDismountVehicle(0, 0);
+        view->SetState(stateBeHit);
+        for (int n = 0; n < 6; ++n) {
+            Tick(100);
+            DrawView(view);
+        }
+        view->Release();
+        m_actors.clear();
+    }
 }
 
 }  // namespace

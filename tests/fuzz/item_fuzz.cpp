@@ -14,19 +14,6 @@
 
 #include <vector>
 
-// ---- what the host and the platform give ViewCore here (nothing is loaded or shown) ----
-void ReportToAgent(int32_t, const char*, ...) {}
-void WriteSelfDump(const char*) {}
-void LogAttachTrace(ITrace*) {}
-extern "C" {
-void SysLogSave(const char*, ...) {}
-void WINAPI GlobalMemoryStatus(LPMEMORYSTATUS status) {
-    memset(status, 0, sizeof *status);
-    status->dwLength = sizeof *status;
-    status->dwTotalPhys = status->dwAvailPhys = 1u << 30;
-}
-}
-
 namespace {
 
 void Check(bool ok) {

@@ -85,21 +85,21 @@ private:
 
 class MemFileSystem final : public IFileSystem {
 public:
-    MemFileSystem(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    MemFileSystem(const uint8_t* data, size_t size, bool everyName)
+        : m_data(data), m_size(size), m_everyName(everyName) {}
     const char* GetPath() override { return "fuzz"; }
-    IFile* GetFile(const char* path) override {
-        return path && strcmp(path, "f") == 0 ? new MemFile(m_data, m_size) : nullptr;
-    }
+    IFile* GetFile(const char* path) override { return HasFile(path) ? new MemFile(m_data, m_size) : nullptr; }
     int GetFileCount() override { return 1; }
     const char* GetFileName(int index) override { return index == 0 ? "f" : nullptr; }
     int GetMode() override { return FILE_SYSTEM_PACK; }
-    BOOL HasFile(const char* path) override { return path && strcmp(path, "f") == 0; }
+    BOOL HasFile(const char* path) override { return path && (m_everyName || strcmp(path, "f") == 0); }
     int Reserved6() override { return 0; }
     void Release() override { delete this; }
 
 private:
     const uint8_t* m_data;
     size_t m_size;
+    bool m_everyName;
 };
 
 // A run-length bitmap that keeps a checked copy of what it was loaded from.
@@ -193,7 +193,9 @@ public:
 
 }  // namespace
 
-IFileSystem* NewFileSystem(const uint8_t* data, size_t size) { return new MemFileSystem(data, size); }
+IFileSystem* NewFileSystem(const uint8_t* data, size_t size) { return new MemFileSystem(data, size, false); }
+
+IFileSystem* NewFileSystemOfEveryName(const uint8_t* data, size_t size) { return new MemFileSystem(data, size, true); }
 
 IPicHost* Host() {
     static FuzzHost host;

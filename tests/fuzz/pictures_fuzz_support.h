@@ -17,6 +17,8 @@ namespace picfuzz {
 
 // A file system holding one file, "f", with the given bytes (not copied: they must outlive it).
 IFileSystem* NewFileSystem(const uint8_t* data, size_t size);
+// The same bytes under every name.
+IFileSystem* NewFileSystemOfEveryName(const uint8_t* data, size_t size);
 // The host: bitmaps that copy exactly the bytes given to LoadFromMemory and check them with the
 // canvas module's reader; plenty of memory.
 IPicHost* Host();

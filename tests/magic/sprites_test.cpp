@@ -10,12 +10,14 @@
 #include "CMagicRain.h"
 #include "CMagicSingleDir.h"
 #include "CreatureViewHarness.h"
+#include "MagicCreate.h"
 #include "StandInHub.h"
 #include "platform_ext.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <math.h>
 #include <string.h>
 
@@ -34,6 +36,19 @@ const int kFive = 6005;       // 5 frames
 const int kArrow = 6006;      // 16 frames: 8 bands of 2
 const int kOwnDelay = 476;    // the projectile that keeps its Delay; 16 frames
 const int kMissing = 6099;    // no animation
+const int kExtremes = 6200;   // 6200 + i: magic.res records of the values kExtremeValues[i], 5 frames
+
+// A value of a data file and what the reader keeps of it: pixels and frame indices alike are
+// kept within 100000 either way.
+struct ExtremeValue {
+    const char* name;
+    int raw, kept;
+};
+const ExtremeValue kExtremeValues[] = {
+    {"INT_MIN", INT_MIN, -100000}, {"INT_MAX", INT_MAX, 100000},   {"one beyond the bound", 100001, 100000},
+    {"the bound", -100000, -100000}, {"just inside", 99999, 99999}, {"a real value", 3, 3},
+};
+const int kExtremeCount = int(sizeof kExtremeValues / sizeof kExtremeValues[0]);
 
 MagicRecord Magic(int id, int delay, int offsetY = 0) {
     MagicRecord m;
@@ -117,6 +132,14 @@ protected:
             objtest::Animation ani;
             for (int i = 0; i < a.frames; ++i) ani.frames.push_back(objtest::Solid(4, 4, 1 + i % 7));
             m_layout.magics[a.id] = ani;
+        }
+        for (int i = 0; i < kExtremeCount; ++i) {
+            const int v = kExtremeValues[i].raw;
+            demogen::KeyedDef def = objtest::MagicDef(kExtremes + i, v, v, 30, v, v);
+            def.keys.push_back({"LoopStartIndex", {v}});
+            def.keys.push_back({"LoopEndIndex", {v}});
+            m_layout.data.magics.push_back(def);
+            m_layout.magics[kExtremes + i] = m_layout.magics[kFive];
         }
         ASSERT_TRUE(OpenParts());
     }
@@ -445,6 +468,81 @@ MagicLoopRecord LoopRecord(int id, int start, int end) {
     r.loopStart = start;
     r.loopEnd = end;
     return r;
+}
+
+// magic.res values at the ends of the int range, at the bound and inside it: the effect readers
+// keep them within bounds, and the sprites made of them, or of a record a module hands over
+// with such values, draw, measure and play within int arithmetic (the native build runs this
+// under UndefinedBehaviorSanitizer, which stops at the first overflow).
+TEST_F(SpriteTest, ExtremeValuesOfMagicRecordsAreKeptWithinBoundsWhereTheyAreRead) {
+    for (int i = 0; i < kExtremeCount; ++i) {
+        const ExtremeValue& v = kExtremeValues[i];
+        SCOPED_TRACE(v.name);
+        const int k = v.kept;
+        // Read as a loop effect: anchor, offset and the loop frames.
+        EffectLoopInfo info;
+        memset(&info, 0, sizeof info);
+        bool present = false;
+        ASSERT_TRUE(LoadEffectLoop(kExtremes + i, &info, &present));
+        ASSERT_TRUE(present);
+        EXPECT_EQ(k, info.base.nAnchorX);
+        EXPECT_EQ(k, info.base.nAnchorY);
+        EXPECT_EQ(k, info.base.nOffsetX);
+        EXPECT_EQ(k, info.base.nOffsetY);
+        EXPECT_EQ(k, info.nLoopStartIndex);
+        EXPECT_EQ(k, info.nLoopEndIndex);
+        MagicLoopRecord record;
+        memcpy(&record, &info, sizeof record);
+        CMagicLoop* loop = Load<CMagicLoop>(record);
+        ASSERT_NE(nullptr, loop);
+        EXPECT_EQ(k - 1, loop->GetLoopStart());
+        EXPECT_EQ(k - 1, loop->GetLoopEnd());
+        EXPECT_FALSE(loop->CanLoop()) << "start and end alike";
+        Decode(loop->GetPicture());
+        EXPECT_EQ(viewcoretest::Rect(0, 0, 4, 4), loop->GetRect()) << "offset less anchor";
+        loop->SetLooping(1);
+        Listener listener;
+        Start(loop, POINT{4, 4}, &listener);
+        POINT at = {400, 300};
+        for (int n = 0; n < 6; ++n) {
+            Tick(30);
+            loop->Draw(m_canvas, &at, 0);
+            loop->UpdateDirtyRect(m_canvas, &at);
+        }
+        loop->Release();
+
+        // A projectile of that effect: its offset and anchor, drawn at its pixel offset.
+        MagicSingleDirRecord r = Projectile(POINT{10, 10}, POINT{10, 10}, 16.5f, 3);
+        memcpy(&r.magic, &info.base, sizeof r.magic);
+        r.magic.magicId = kArrow;
+        CMagicSingleDir* arrow = Load<CMagicSingleDir>(r);
+        ASSERT_NE(nullptr, arrow);
+        Decode(arrow->GetPicture());
+        EXPECT_EQ(viewcoretest::Rect(0, 0, 4, 4), arrow->GetRect());
+        arrow->Draw(m_canvas, &at, 0);
+        arrow->Release();
+
+        // The same values in records handed over as they are: the sprites keep them bounded.
+        MagicLoopRecord raw = LoopRecord(kFive, v.raw, v.raw);
+        raw.magic.anchorX = raw.magic.anchorY = raw.magic.offsetX = raw.magic.offsetY = v.raw;
+        CMagicLoop* handed = Load<CMagicLoop>(raw);
+        ASSERT_NE(nullptr, handed);
+        int x = 0, y = 0;
+        handed->GetAnchor(&x, &y);
+        EXPECT_EQ(k, x);
+        EXPECT_EQ(k, y);
+        EXPECT_EQ(k - 1, handed->GetLoopStart());
+        Decode(handed->GetPicture());
+        handed->Draw(m_canvas, &at, 0);
+        EXPECT_EQ(viewcoretest::Rect(0, 0, 4, 4), handed->GetRect());
+        handed->Release();
+        MagicPhasedRecord phased = RainRecord(7, v.raw, v.raw).phased;
+        CMagicLife* life = new CMagicLife();
+        ASSERT_TRUE(life->CreateLoop(&phased, int(sizeof phased)));
+        EXPECT_EQ(k - 1, life->GetLoopStart());
+        EXPECT_EQ(k - 1, life->GetLoopEnd());
+        life->Release();
+    }
 }
 
 TEST_F(SpriteTest, ALoopOfThreeToThreeReplaysTheWholeAnimation) {

@@ -12,6 +12,8 @@
 #include <limits.h>
 #include <math.h>
 
+#include <memory>
+
 using namespace pictest;
 
 namespace {
@@ -251,6 +253,49 @@ TEST_F(ParticlesTest, GreyFramesAndFramesOfLaterActionsAreBuiltOnce) {
     rastertest::Api().reset();
 }
 
+// The first draw with an emitter samples the frames of the whole group while the group loader
+// decodes its other actions: only frames of actions seen loaded are read (nothing races, run
+// under ThreadSanitizer); the others are sampled by the first draw of them once loaded.
+TEST_F(ParticlesTest, AnEmitterDrawnWhileOtherActionsDecodeSamplesOnlyLoadedFrames) {
+    const int kActions = 23;
+    FileSystemPtr pack = OpenPack("BodyPart.fsp", {{"1.msp", MspBytes(kActions, [](int s) { return 1 + s % 3; }, 6,
+                                                                    Palette(240, 3))}});
+    StartLoaders();
+    CPicCache cache(&m_host);
+    CAniGroup group(&cache);
+    ASSERT_TRUE(group.Open(pack.get(), "1.msp", 400001));
+    group.IsActionLoaded(0);
+    ASSERT_TRUE(WaitGroupFinished(1));
+    CAniGroup::SetParticles(ParticleDrawer());
+    auto canvas = BackgroundCanvas(200, 150);
+
+    // Every other action queued at once; emitters of new sampling steps drawn meanwhile.
+    for (int a = 1; a < kActions; ++a) group.IsActionLoaded(a);
+    std::vector<std::unique_ptr<CParticleEmitter>> emitters;
+    for (int i = 0; i < 24; ++i) {
+        emitters.emplace_back(new CParticleEmitter(Emitter(10, 255, 255, 1)));
+        emitters.back()->m_nXSampleStep = 1 + i % 4;
+        emitters.back()->m_nYSampleStep = 1 + i / 4;
+        group.Draw(canvas->canvas.get(), 60, 40, 0, 0, 0, 0, nullptr, emitters.back().get());
+        CParticleSampleSets* sets = GetSamplePoints(&group, emitters.back().get(), 0, group.GetPalette());
+        ASSERT_NE(nullptr, sets);
+        EXPECT_TRUE(sets->IsBuilt(0)) << i;
+    }
+    ASSERT_TRUE(WaitGroupFinished(kActions));
+
+    // Loaded since: each frame is sampled when it is drawn.
+    for (const auto& e : emitters) {
+        for (int a = 1; a < kActions; ++a) {
+            const int sequence = a * 8 + a % 8;
+            const int k = int(group.GetSequence(sequence)->firstFrame);
+            group.Draw(canvas->canvas.get(), 60, 40, sequence, 0, 0, 0, nullptr, e.get());
+            CParticleSampleSets* sets = GetSamplePoints(&group, e.get(), k, group.GetPalette());
+            ASSERT_NE(nullptr, sets);
+            EXPECT_TRUE(sets->IsBuilt(k)) << a;
+        }
+    }
+}
+
 TEST_F(ParticlesTest, CAniGroupDrawReleasesAndDrawsParticlesThroughTheHook) {
     FileSystemPtr pack = GroupPack(Palette(240, 3));
     FileSystemPtr magic = OpenPack("magic.fsp", {{"1200.mfp", MfpBytes({Picture(6, 6, 1), Picture(6, 6, 2)}, 4,
@@ -271,14 +316,28 @@ TEST_F(ParticlesTest, CAniGroupDrawReleasesAndDrawsParticlesThroughTheHook) {
     e.m_nAnimationId = 1200;
     e.m_nPartAlpha = 128;
     auto canvas = BackgroundCanvas(200, 150);
-    // Without an animation for the id: particles are released, nothing draws them, and the
-    // id is not asked for again.
+    // Without an animation for the id: particles are released, nothing draws them, and each
+    // draw asks for the id again.
     group.Draw(canvas->canvas.get(), 60, 40, 2, 0, 0, 0, nullptr, &e);
     EXPECT_EQ(3, e.m_nCount);
     group.Draw(canvas->canvas.get(), 60, 40, 2, 0, 0, 0, nullptr, &e);
     EXPECT_EQ(6, e.m_nCount);
-    EXPECT_EQ(1, m_particleHost.m_animationRequests);
+    EXPECT_EQ(2, m_particleHost.m_animationRequests);
     EXPECT_EQ(1200, m_particleHost.m_lastId);
+    // Once the animation is there (downloaded later, reloaded), the same emitter draws its
+    // particles: the canvas gets one frame of the animation per particle, then the part frame.
+    m_particleHost.m_animation = &animation;
+    testsupport::RecordingCanvas recording(nullptr);
+    group.Draw(&recording, 60, 40, 2, 0, 0, 0, nullptr, &e);
+    EXPECT_EQ(3, m_particleHost.m_animationRequests);
+    ASSERT_EQ(9, e.m_nCount);
+    ASSERT_EQ(10u, recording.draws.size());
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(animation.GetFrame(e.m_Particles[i].age / 3), recording.draws[size_t(i)].bitmap) << i;
+    EXPECT_EQ(&animation, e.m_pAnimation);
+    e.ReleaseAnimation();
+    EXPECT_EQ(1, m_particleHost.m_animationReleases);
+    m_particleHost.m_animation = nullptr;
 
     // With it, the particles lie under the frame on the canvas.
     CParticleEmitter lit = Emitter(10, 255, 255, 3);
@@ -292,7 +351,7 @@ TEST_F(ParticlesTest, CAniGroupDrawReleasesAndDrawsParticlesThroughTheHook) {
     EXPECT_NE("", rastertest::FirstDifference(rastertest::ReadPixels(drawn->canvas.get()), frameOnly, 200));
     DestroyParticleEmitter(nullptr);
     lit.ReleaseAnimation();
-    EXPECT_EQ(1, m_particleHost.m_animationReleases);
+    EXPECT_EQ(2, m_particleHost.m_animationReleases);
     EXPECT_EQ(nullptr, lit.m_pAnimation);
 }
 

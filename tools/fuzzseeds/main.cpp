@@ -3,12 +3,15 @@
 // profiles (ini/) by WritePrivateProfileStringA, and the inputs of the launch and archive
 // targets (launch/, archive/) as those targets read them, frame-order files (framesort/) by
 // the frame-order writer, occupancy masks (mask/) as bmp.rcf keeps them, and the client
-// world's messages (world/) as its target reads them, and the demo data's creation records of
-// every item class (item/), each as a record and as an archive.
+// world's messages (world/) as its target reads them, the demo data's creation records of
+// every item class (item/), each as a record and as an archive, the demo's bmp.rcf, ani.rcf and
+// magic.res as the view-records target reads them (viewrec/), and particle tables
+// (particle/), each also with values at the ends of the int range.
 #include "DemoClassRecords.h"
 #include "FrameSortWriter.h"
 #include "PackWriter.h"
 #include "RecordWriter.h"
+#include "ViewData.h"
 #include "win32.h"
 
 #include <stdio.h>
@@ -18,6 +21,7 @@
 #include <direct.h>
 #endif
 
+#include <climits>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -208,6 +212,72 @@ void ItemRecords(const std::string& folder) {
     }
 }
 
+// A 16-bit little-endian length, then the bytes.
+std::string LengthPrefixed(const std::string& bytes) {
+    std::string out;
+    out += char(bytes.size() & 0xFF);
+    out += char((bytes.size() >> 8) & 0xFF);
+    return out + bytes;
+}
+
+template <class Writer>
+std::string Built(const Writer& writer) {
+    std::string bytes, error;
+    if (!writer.Build(&bytes, &error)) {
+        fprintf(stderr, "fuzzseeds: %s\n", error.c_str());
+        g_ok = false;
+    }
+    return bytes;
+}
+
+void ViewRecords(const std::string& folder) {
+    // bmp.rcf and ani.rcf (each after its length), then magic.res: a few of the demo's records,
+    // and the same with every anchor, bound and offset at the ends of the int range.
+    const demogen::ViewDataDef demo = demogen::DemoViewData();
+    demogen::ViewDataDef some = demo;
+    if (some.statics.size() > 8) some.statics.resize(8);
+    if (some.anis.size() > 8) some.anis.resize(8);
+    if (some.magics.size() > 8) some.magics.resize(8);
+    demogen::ViewDataDef extreme = some;
+    int n = 0;
+    for (demogen::StaticObjDef& d : extreme.statics) {
+        const int v = n++ % 2 ? INT_MAX : INT_MIN;
+        d.anchorX = d.left = d.right = v;
+        d.anchorY = d.top = d.bottom = v == INT_MIN ? INT_MAX : INT_MIN;
+    }
+    for (demogen::AniObjDef& d : extreme.anis) {
+        const int v = n++ % 2 ? INT_MAX : INT_MIN;
+        d.anchorX = d.anchorY = d.left = d.top = d.right = d.bottom = v;
+    }
+    for (demogen::KeyedDef& d : extreme.magics) {
+        const int v = n++ % 2 ? INT_MAX : INT_MIN;
+        const demogen::KeyList wanted = {
+            {"Anchor", {v, v}}, {"Offset", {v, INT_MAX}}, {"LoopStartIndex", {INT_MIN}}, {"LoopEndIndex", {v}}};
+        for (const auto& key : wanted) {
+            bool set = false;
+            for (auto& have : d.keys)
+                if (have.first == key.first) have.second = key.second, set = true;
+            if (!set) d.keys.push_back(key);
+        }
+    }
+    for (const auto& seed : {std::make_pair("demo", &some), std::make_pair("extreme", &extreme)}) {
+        const demogen::ViewDataDef& d = *seed.second;
+        Save(folder, seed.first, LengthPrefixed(Built(demogen::BmpRcf(d))) + LengthPrefixed(Built(demogen::AniRcf(d))) +
+                                     Built(demogen::KeyedScript(d.magics)));
+    }
+}
+
+void ParticleTables(const std::string& folder) {
+    const demogen::ViewDataDef demo = demogen::DemoViewData();
+    std::vector<demogen::KeyedDef> extreme = {demogen::KeyedDef{"extreme", 0, {{"ID", {7}}, {"ResID", {1}}}}};
+    for (const char* key : {"PartAlpha", "Life", "PerCaiyangNum", "X_Speed_Min", "X_Speed_Max", "Y_Speed_Min",
+                            "Y_Speed_Max", "X_Add_Speed", "Y_Add_Speed", "X_CaiYang", "Y_CaiYang", "X_DrawOffset",
+                            "Y_DrawOffset", "Alpha_Begin", "Alpha_End"})
+        extreme[0].keys.push_back({key, {std::string(key).find("Min") != std::string::npos ? INT_MIN : INT_MAX}});
+    Save(folder, "demo.res", Built(demogen::KeyedScript(demo.particles)));
+    Save(folder, "extreme.res", Built(demogen::KeyedScript(extreme)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,5 +296,7 @@ int main(int argc, char** argv) {
     Masks(root + "/mask");
     WorldMessages(root + "/world");
     ItemRecords(root + "/item");
+    ViewRecords(root + "/viewrec");
+    ParticleTables(root + "/particle");
     return g_ok ? 0 : 1;
 }

@@ -116,6 +116,7 @@ BOOL CAniGroup::Open(IFileSystem* fileSystem, const char* name, int requestId) {
     m_pPalette = nullptr;
     m_Sequences.clear();
     m_FrameTable.clear();
+    m_FrameActions.clear();
     m_Actions.clear();
     for (std::atomic<int>& state : m_ActionState) state.store(ANI_STATE_NONE, std::memory_order_release);
 
@@ -140,6 +141,7 @@ BOOL CAniGroup::Open(IFileSystem* fileSystem, const char* name, int requestId) {
         m_pPalette = nullptr;
         m_Sequences.clear();
         m_FrameTable.clear();
+        m_FrameActions.clear();
         m_Actions.clear();
         return FALSE;
     }
@@ -237,6 +239,15 @@ bool CAniGroup::ParseTables(const BYTE* tables, int tableBytes, long long fileLe
     std::sort(ranges.begin(), ranges.end());
     for (size_t i = 1; i < ranges.size(); ++i)
         if (ranges[i].first < ranges[i - 1].second) return false;
+    // The action each frame belongs to (-1: in no sequence, never decoded).
+    try {
+        m_FrameActions.assign(frameCount, -1);
+    } catch (...) {
+        return false;
+    }
+    for (size_t s = 0; s < m_Sequences.size(); ++s)
+        for (DWORD j = 0; j < m_Sequences[s].frameCount; ++j)
+            m_FrameActions[m_Sequences[s].firstFrame + j] = int(s / ANI_DIRECTION_COUNT);
 
     // Each action's block: its frames within the block, the block within the file.
     int actionCount = int(sequenceCount / ANI_DIRECTION_COUNT);
@@ -301,7 +312,10 @@ const AniFrameRecord* CAniGroup::GetFrameRecord(int index) const {
 }
 
 IRleBitmap* CAniGroup::GetFrameByIndex(int index) const {
-    if (!m_pFrames || index < 0 || size_t(index) >= m_FrameTable.size()) return nullptr;
+    if (!m_pFrames || index < 0 || size_t(index) >= m_FrameActions.size()) return nullptr;
+    // Only a frame of an action seen loaded: the loader may be writing the others right now.
+    const int action = m_FrameActions[size_t(index)];
+    if (action < 0 || m_ActionState[action].load(std::memory_order_acquire) != ANI_STATE_LOADED) return nullptr;
     return m_pFrames[index];
 }
 

@@ -102,8 +102,9 @@ public:
     int GetActionCount() const { return int(m_Sequences.size() / ANI_DIRECTION_COUNT); }
     const AniSequenceRecord* GetSequence(int sequence) const;
     const AniFrameRecord* GetFrameRecord(int index) const;
-    // The frame bitmap of a frame index (null until its action is loaded) - for the particle
-    // code, after IsActionLoaded has answered nonzero for its action.
+    // The frame bitmap of a frame index: null until the host thread has seen its action's
+    // state 2 (an acquire), so a frame the loader is still decoding is never read. Does not
+    // queue the action (the particle code asks for every frame of the group).
     IRleBitmap* GetFrameByIndex(int index) const;
     const WORD* GetPalette() const { return m_pPalette; }
     // Colours of the file's palette (0 without one).
@@ -145,6 +146,7 @@ private:
     WORD m_wPaletteCount;
     std::vector<AniSequenceRecord> m_Sequences;
     std::vector<AniFrameRecord> m_FrameTable;
+    std::vector<int> m_FrameActions;  // F entries: the action of each frame, -1 for none
     std::vector<ActionBlock> m_Actions;
     IRleBitmap** m_pFrames;        // F entries, null until their action is loaded
     IRleBitmap** m_pActionFirsts;  // S / 8 entries

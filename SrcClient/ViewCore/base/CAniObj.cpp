@@ -9,6 +9,7 @@
 #include "IArchive.h"
 #include "ITTFont.h"
 #include "LogPrintf.h"
+#include "RecordBounds.h"
 #include "TextCut.h"
 #include "ViewCoreState.h"
 
@@ -87,12 +88,13 @@ void CAniObj::OnUpdata() {
     if (g_ViewResources.GetAniRecord(m_nResID, bytes)) memcpy(&r, bytes, sizeof r);
     m_Frames.interval = r.interval;
     m_Frames.pause = r.pause;
-    m_nAnchorX = r.anchorX;
-    m_nAnchorY = r.anchorY;
-    m_rcBounds.left = r.left;
-    m_rcBounds.top = r.top;
-    m_rcBounds.right = r.right;
-    m_rcBounds.bottom = r.bottom;
+    // Kept within pixel bounds here, so drawing and measuring need no guard of their own.
+    m_nAnchorX = RecordPixel(r.anchorX);
+    m_nAnchorY = RecordPixel(r.anchorY);
+    m_rcBounds.left = RecordPixel(r.left);
+    m_rcBounds.top = RecordPixel(r.top);
+    m_rcBounds.right = RecordPixel(r.right);
+    m_rcBounds.bottom = RecordPixel(r.bottom);
 }
 
 BOOL CAniObj::OnCreateItem(const void* record, int length) {

@@ -7,6 +7,7 @@
 #include "IMapView.h"
 #include "LiveObjects.h"
 #include "LogPrintf.h"
+#include "RecordBounds.h"
 #include "ViewCoreState.h"
 #include "ViewHelpers.h"
 
@@ -74,10 +75,12 @@ CAni* CMagic::FetchPicture() {
 
 BOOL CMagic::LoadRecord(const MagicRecord& record) {
     m_nMagicId = record.magicId;
-    m_nOffsetX = record.offsetX;
-    m_nOffsetY = record.offsetY;
-    m_nAnchorX = record.anchorX;
-    m_nAnchorY = record.anchorY;
+    // Every sprite's record comes through here: its pixel values are kept within bounds once,
+    // so that drawing and measuring need no guard of their own.
+    m_nOffsetX = RecordPixel(record.offsetX);
+    m_nOffsetY = RecordPixel(record.offsetY);
+    m_nAnchorX = RecordPixel(record.anchorX);
+    m_nAnchorY = RecordPixel(record.anchorY);
     m_Frames.interval = record.delay;
     m_nLayerValue = record.layerValue;
     m_nSoundId = record.soundId;
@@ -268,8 +271,8 @@ BOOL CMagicLife::CreateLoop(const void* record, int length) {
     if (!record || length < int(sizeof(MagicLifeLoopRecord))) return FALSE;
     MagicLifeLoopRecord r;
     memcpy(&r, record, sizeof r);
-    m_nLoopStart = r.loopStart - 1;
-    m_nLoopEnd = r.loopEnd - 1;
+    m_nLoopStart = RecordFrameIndex(r.loopStart) - 1;
+    m_nLoopEnd = RecordFrameIndex(r.loopEnd) - 1;
     return CMagicLife::OnCreateItem(record, length);  // its own loader, also under a subclass
 }
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-int Clamp(int v, int low, int high) { return v < low ? low : (v > high ? high : v); }
-
 int ReadInt(IScriptNode* node, const char* key, int def) {
     int value = def;
     // A key holding anything but one integer reads as its default.
@@ -17,7 +15,9 @@ int ReadInt(IScriptNode* node, const char* key, int def) {
 }
 
 // A key of default 0 kept within -bound .. bound.
-int ReadBounded(IScriptNode* node, const char* key, int bound) { return Clamp(ReadInt(node, key, 0), -bound, bound); }
+int ReadBounded(IScriptNode* node, const char* key, int bound) {
+    return BoundedValue(ReadInt(node, key, 0), -bound, bound);
+}
 
 }  // namespace
 
@@ -40,8 +40,7 @@ CParticleEmitter::CParticleEmitter()
       m_nYDrawOffset(0),
       m_nAlphaBegin(255),
       m_nAlphaEnd(255),
-      m_nCount(0),
-      m_bAnimationMissing(false) {
+      m_nCount(0) {
     m_szName[0] = '\0';
     memset(m_Particles, 0, sizeof m_Particles);
 }
@@ -79,11 +78,11 @@ BOOL CParticleConfig::Load(IScriptDocument* document) {
         t->m_nId = ReadInt(node, "ID", 0);
         if (t->m_nId > m_nLargestId) m_nLargestId = t->m_nId;
         t->m_nAnimationId = ReadInt(node, "ResID", 0);
-        t->m_nPartAlpha = Clamp(ReadInt(node, "PartAlpha", 255), 0, PARTICLE_ALPHA_MAX);
+        t->m_nPartAlpha = BoundedValue(ReadInt(node, "PartAlpha", 255), 0, PARTICLE_ALPHA_MAX);
         // The age of a particle is a byte that must reach 3 x life, and the alpha step
         // divides by the life.
-        t->m_nLife = Clamp(ReadInt(node, "Life", 10), PARTICLE_LIFE_MIN, PARTICLE_LIFE_MAX);
-        t->m_nSpawnCount = Clamp(ReadInt(node, "PerCaiyangNum", 5), 0, PARTICLE_MAX);
+        t->m_nLife = BoundedValue(ReadInt(node, "Life", 10), PARTICLE_LIFE_MIN, PARTICLE_LIFE_MAX);
+        t->m_nSpawnCount = BoundedValue(ReadInt(node, "PerCaiyangNum", 5), 0, PARTICLE_MAX);
         // Speeds, accelerations and draw offsets: bounded so that every particle's arithmetic
         // stays defined over its whole life (see PARTICLE_SPEED_MAX).
         t->m_nXSpeedMin = ReadBounded(node, "X_Speed_Min", PARTICLE_SPEED_MAX);
@@ -93,12 +92,12 @@ BOOL CParticleConfig::Load(IScriptDocument* document) {
         t->m_nXAddSpeed = ReadBounded(node, "X_Add_Speed", PARTICLE_ACCELERATION_MAX);
         t->m_nYAddSpeed = ReadBounded(node, "Y_Add_Speed", PARTICLE_ACCELERATION_MAX);
         // The sampling grid steps: at least 1 pixel, and small enough to share one key.
-        t->m_nXSampleStep = Clamp(ReadInt(node, "X_CaiYang", 5), 1, PARTICLE_SAMPLE_STEP_MAX);
-        t->m_nYSampleStep = Clamp(ReadInt(node, "Y_CaiYang", 5), 1, PARTICLE_SAMPLE_STEP_MAX);
+        t->m_nXSampleStep = BoundedValue(ReadInt(node, "X_CaiYang", 5), 1, PARTICLE_SAMPLE_STEP_MAX);
+        t->m_nYSampleStep = BoundedValue(ReadInt(node, "Y_CaiYang", 5), 1, PARTICLE_SAMPLE_STEP_MAX);
         t->m_nXDrawOffset = ReadBounded(node, "X_DrawOffset", PARTICLE_DRAW_OFFSET_MAX);
         t->m_nYDrawOffset = ReadBounded(node, "Y_DrawOffset", PARTICLE_DRAW_OFFSET_MAX);
-        t->m_nAlphaBegin = Clamp(ReadInt(node, "Alpha_Begin", 255), 0, PARTICLE_ALPHA_MAX);
-        t->m_nAlphaEnd = Clamp(ReadInt(node, "Alpha_End", 255), 0, PARTICLE_ALPHA_MAX);
+        t->m_nAlphaBegin = BoundedValue(ReadInt(node, "Alpha_Begin", 255), 0, PARTICLE_ALPHA_MAX);
+        t->m_nAlphaEnd = BoundedValue(ReadInt(node, "Alpha_End", 255), 0, PARTICLE_ALPHA_MAX);
         CopyCut(t->m_szName, PARTICLE_NAME_CAP, node->GetName() ? node->GetName() : "");
         if (m_templates.count(t->m_nId)) {
             delete t;

@@ -8,6 +8,8 @@
 
 #include "win32.h"
 
+#include "RecordBounds.h"
+
 #include <map>
 
 class CAni;
@@ -29,7 +31,7 @@ struct IScriptDocument;
 // tile's screen point in a double, where every such sum is exact to the pixel.
 #define PARTICLE_SPEED_MAX 100000        // 1000 pixels per update
 #define PARTICLE_ACCELERATION_MAX 10000  // 100 pixels per update, per update
-#define PARTICLE_DRAW_OFFSET_MAX 100000  // pixels: far beyond any screen
+#define PARTICLE_DRAW_OFFSET_MAX RECORD_PIXEL_MAX  // pixels: far beyond any screen
 
 // One particle (fields in this order).
 struct ParticleRecord {
@@ -67,9 +69,9 @@ public:
     // Moves and fades every particle one update; those whose age reaches 3 x life go, the
     // others keep their order.
     void Update();
-    // Draws every particle as a frame of the emitter's magic animation (fetched on the first
-    // draw; an id without an animation is not asked for again). The last three values are
-    // not used.
+    // Draws every particle as a frame of the emitter's magic animation (fetched by the first
+    // draw that finds it; without it nothing is drawn and the next draw asks again). The last
+    // three values are not used.
     void Draw(ICanvas* canvas, int unused1 = 0, int unused2 = 0, int unused3 = 0);
     // Gives the animation back to the picture cache.
     void ReleaseAnimation();
@@ -77,7 +79,7 @@ public:
     char m_szName[PARTICLE_NAME_CAP];  // the row's node name (templates only)
     int m_nId;                         // "ID" (0)
     int m_nAnimationId;                // "ResID" (0): magic animation drawn for each particle
-    CAni* m_pAnimation;                // fetched on first draw, null before (and in templates)
+    CAni* m_pAnimation;                // fetched by a draw, null before (and in templates)
     int m_nPartAlpha;                  // "PartAlpha" (255), kept within 0..255
     int m_nLife;                       // "Life" (10), kept within 1..85
     int m_nSpawnCount;                 // "PerCaiyangNum" (5), kept within 0..500
@@ -88,7 +90,6 @@ public:
     int m_nXDrawOffset, m_nYDrawOffset;  // "X_DrawOffset", "Y_DrawOffset" (0)
     int m_nAlphaBegin, m_nAlphaEnd;    // "Alpha_Begin", "Alpha_End" (255), kept within 0..255
     int m_nCount;                      // live particles, 0..500
-    bool m_bAnimationMissing;          // the animation was asked for and is not there
     ParticleRecord m_Particles[PARTICLE_MAX];
 };
 

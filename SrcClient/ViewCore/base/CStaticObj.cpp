@@ -6,6 +6,7 @@
 #include "ColorConvert.h"
 #include "IArchive.h"
 #include "LogPrintf.h"
+#include "RecordBounds.h"
 #include "ViewCoreState.h"
 
 #include <stdint.h>
@@ -104,12 +105,13 @@ void CStaticObj::OnUpdata() {
     memset(&r, 0, sizeof r);
     BYTE bytes[STATIC_RECORD_SIZE];
     if (g_ViewResources.GetStaticRecord(m_nResID, bytes)) memcpy(&r, bytes, sizeof r);
-    m_nAnchorX = r.anchorX;
-    m_nAnchorY = r.anchorY;
-    m_rcBounds.left = r.left;
-    m_rcBounds.top = r.top;
-    m_rcBounds.right = r.right;
-    m_rcBounds.bottom = r.bottom;
+    // Kept within pixel bounds here, so drawing and measuring need no guard of their own.
+    m_nAnchorX = RecordPixel(r.anchorX);
+    m_nAnchorY = RecordPixel(r.anchorY);
+    m_rcBounds.left = RecordPixel(r.left);
+    m_rcBounds.top = RecordPixel(r.top);
+    m_rcBounds.right = RecordPixel(r.right);
+    m_rcBounds.bottom = RecordPixel(r.bottom);
 }
 
 BOOL CStaticObj::OnCreateItem(const void* record, int length) {

@@ -8,6 +8,7 @@
 #include "IResMgr.h"
 #include "IScriptManager.h"
 #include "LogPrintf.h"
+#include "RecordBounds.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -159,7 +160,18 @@ BOOL CViewResources::Init(CGlobal* global) {
         }
     }
 
-    IResMgr* resMgr = global->m_ResMgrHelper.GetResMgr();
+    if (!LoadScripts(global->m_ResMgrHelper.GetResMgr())) return FALSE;
+
+    if (!LoadCreatureTables(global)) {
+        LogPrintf(kMsgScript, "FameSort.Dat");
+        return FALSE;
+    }
+
+    m_ActionConfig.Load(global->m_pScriptManager);
+    return TRUE;
+}
+
+BOOL CViewResources::LoadScripts(IResMgr* resMgr) {
     struct ScriptStep {
         const char* name;
         IRecordFile** recordFile;
@@ -177,7 +189,7 @@ BOOL CViewResources::Init(CGlobal* global) {
         {"NpcOcc.res", nullptr, &m_pNpcOccDoc},
     };
     for (const ScriptStep& step : steps) {
-        std::string path = data + "\\scp\\" + step.name;
+        std::string path = std::string(m_szDataDir) + "\\scp\\" + step.name;
         bool loaded = false;
         if (resMgr && PathFits(path)) {
             if (step.recordFile) {
@@ -196,7 +208,7 @@ BOOL CViewResources::Init(CGlobal* global) {
 
     LoadTitleColors();
 
-    std::string particlePath = data + "\\scp\\particle.res";
+    std::string particlePath = std::string(m_szDataDir) + "\\scp\\particle.res";
     IScriptDocument* particles =
         (resMgr && PathFits(particlePath)) ? resMgr->LoadDocument(particlePath.c_str(), 0, VIEW_DOCUMENT_TAG) : nullptr;
     if (!particles) {
@@ -210,13 +222,6 @@ BOOL CViewResources::Init(CGlobal* global) {
         LogPrintf("ERROR:初始化效果数据失败");
         return FALSE;
     }
-
-    if (!LoadCreatureTables(global)) {
-        LogPrintf(kMsgScript, "FameSort.Dat");
-        return FALSE;
-    }
-
-    m_ActionConfig.Load(global->m_pScriptManager);
     return TRUE;
 }
 
@@ -413,12 +418,13 @@ BOOL CViewResources::LoadCreatureTypes(const char* path) {
         if (!record || file->GetSize(child) < CREATURE_TYPE_RECORD_MIN) continue;
         CreatureType& type = m_Creatures[i];
         type.pRecord = record;
-        type.anchor[0] = ReadI32(record + kOffAnchorX);
-        type.anchor[1] = ReadI32(record + kOffAnchorY);
-        type.headHeight = ReadI32(record + kOffHeadHeight);
+        // Pixels and frame indices kept within bounds here, for the drawing that uses them.
+        type.anchor[0] = RecordPixel(ReadI32(record + kOffAnchorX));
+        type.anchor[1] = RecordPixel(ReadI32(record + kOffAnchorY));
+        type.headHeight = RecordPixel(ReadI32(record + kOffHeadHeight));
         type.idleAction = record[kOffIdleAction];
-        type.beHitLoopStart = ReadI32(record + kOffBeHitLoopStart);
-        type.beHitLoopEnd = ReadI32(record + kOffBeHitLoopEnd);
+        type.beHitLoopStart = RecordFrameIndex(ReadI32(record + kOffBeHitLoopStart));
+        type.beHitLoopEnd = RecordFrameIndex(ReadI32(record + kOffBeHitLoopEnd));
     }
     return TRUE;
 }
@@ -685,12 +691,19 @@ void ReadKey(IScriptNode* node, const char* key, int* field, int def) {
     if (!node->GetInt(key, field, def)) *field = def;
 }
 
-// A key of two integers: the values it holds; a field it does not reach keeps the caller's.
+// A key of two integers (pixels): the values it holds, kept within the pixel bounds of the
+// data files; a field it does not reach keeps the caller's.
 void ReadPair(IScriptNode* node, const char* key, int* first, int* second) {
     int values[2] = {*first, *second};
     int n = node->GetIntArray(key, values, 2);
-    if (n >= 1) *first = values[0];
-    if (n >= 2) *second = values[1];
+    if (n >= 1) *first = RecordPixel(values[0]);
+    if (n >= 2) *second = RecordPixel(values[1]);
+}
+
+// A key of one frame index, kept within the frame-index bounds of the data files.
+void ReadFrameIndex(IScriptNode* node, const char* key, int* field, int def) {
+    ReadKey(node, key, field, def);
+    *field = RecordFrameIndex(*field);
 }
 
 }  // namespace
@@ -703,8 +716,8 @@ BOOL CViewResources::ReadActionEffect(IScriptNode* node, ActionEffectInfo* out) 
     // A flag like the others: one integer, 0 without the key.
     ReadKey(node, "bAddCrtHeight", &out->bAddCrtHeight, 0);
     ReadKey(node, "LoopTime", &out->nLoopTime, 1);
-    ReadKey(node, "LoopStartIndex", &out->nLoopStartIndex, -1);
-    ReadKey(node, "LoopEndIndex", &out->nLoopEndIndex, -1);
+    ReadFrameIndex(node, "LoopStartIndex", &out->nLoopStartIndex, -1);
+    ReadFrameIndex(node, "LoopEndIndex", &out->nLoopEndIndex, -1);
     ReadKey(node, "DrawOrder", &out->nDrawOrder, 0);
     ReadKey(node, "SoundID", &out->nSoundId, 0);
     ReadKey(node, "bSoundLoop", &out->bSoundLoop, 0);
@@ -730,8 +743,8 @@ BOOL CViewResources::ReadEffectLife(IScriptNode* node, EffectLifeInfo* out) {
 
 BOOL CViewResources::ReadEffectLifeLoop(IScriptNode* node, EffectLifeLoopInfo* out) {
     if (!out || !ReadEffectLife(node, &out->base)) return FALSE;
-    ReadKey(node, "LoopStartIndex", &out->nLoopStartIndex, 0);
-    ReadKey(node, "LoopEndIndex", &out->nLoopEndIndex, 0);
+    ReadFrameIndex(node, "LoopStartIndex", &out->nLoopStartIndex, 0);
+    ReadFrameIndex(node, "LoopEndIndex", &out->nLoopEndIndex, 0);
     return TRUE;
 }
 
@@ -756,7 +769,7 @@ BOOL CViewResources::ReadEffectLifeDirs(IScriptNode* node, EffectLifeDirsInfo* o
 
 BOOL CViewResources::ReadEffectLoop(IScriptNode* node, EffectLoopInfo* out) {
     if (!out || !ReadEffect(node, &out->base)) return FALSE;
-    ReadKey(node, "LoopStartIndex", &out->nLoopStartIndex, 0);
-    ReadKey(node, "LoopEndIndex", &out->nLoopEndIndex, 0);
+    ReadFrameIndex(node, "LoopStartIndex", &out->nLoopStartIndex, 0);
+    ReadFrameIndex(node, "LoopEndIndex", &out->nLoopEndIndex, 0);
     return TRUE;
 }

@@ -30,6 +30,7 @@
 class CGlobal;
 struct IFileSystem;
 struct IRecordFile;
+struct IResMgr;
 struct IScriptDocument;
 struct IScriptNode;
 
@@ -162,6 +163,11 @@ public:
     // guard), frees the frame-order tables and makes the script manager forget the action
     // configuration. Safe to call twice.
     void Close();
+    // The record files and documents of the data folder's scp folder through the resource
+    // manager, the title colours and the particle table (Init's steps after the packs); the
+    // first failure is logged and answers FALSE. Uses the data folder Init built (empty
+    // before: the paths start at "\scp\").
+    BOOL LoadScripts(IResMgr* resMgr);
     // FrameSort.Dat and the creature tables of Creature.rcf; called by Init once the record
     // files are open. Uses the data folder Init built.
     BOOL LoadCreatureTables(CGlobal* global);

@@ -114,14 +114,10 @@ void CParticleEmitter::Update() {
 void CParticleEmitter::Draw(ICanvas* canvas, int, int, int) {
     IParticleHost* host = ParticleHost();
     if (!canvas || m_nCount == 0 || !host) return;
-    if (!m_pAnimation) {
-        if (m_bAnimationMissing) return;
-        m_pAnimation = host->GetMagicAnimation(m_nAnimationId);
-        if (!m_pAnimation) {
-            m_bAnimationMissing = true;
-            return;
-        }
-    }
+    // Asked for at every draw until it is there: one that arrives later (a download, a
+    // reload) is drawn from then on.
+    if (!m_pAnimation) m_pAnimation = host->GetMagicAnimation(m_nAnimationId);
+    if (!m_pAnimation) return;
     IMapView* map = host->GetMapView();
     if (!map) return;
     const WORD* palette = m_pAnimation->GetPalette();

@@ -7,6 +7,7 @@
 #include "IResMgr.h"
 #include "IScriptManager.h"
 #include "LogPrintf.h"
+#include "RecordBounds.h"
 #include "ViewCoreState.h"
 
 #include <stdint.h>
@@ -56,6 +57,12 @@ void ReadInt(IScriptNode* node, const char* key, int* out, int def) {
     if (!node->GetInt(key, out, def)) *out = def;
 }
 
+// A key of pixels (default 0), kept within the pixel bounds of the data files.
+void ReadPixels(IScriptNode* node, const char* key, int* out) {
+    ReadInt(node, key, out, 0);
+    *out = RecordPixel(*out);
+}
+
 // Reads a pose (state, fixed frame); more than two values are reported and the first two kept.
 void ReadPose(IScriptNode* node, const char* key, int id, int pose[2]) {
     const int count = node->GetIntArray(key, nullptr, 0);
@@ -92,9 +99,9 @@ bool ReadRow(IScriptNode* node, VehicleViewInfo* row) {
             row->anDrawLayers[i / VEHICLE_DIRECTIONS][i % VEHICLE_DIRECTIONS] = values[i];
     }
 
-    ReadInt(node, "VehicleOffsetX", &row->nVehicleOffsetX, 0);
-    ReadInt(node, "VehicleOffsetY", &row->nVehicleOffsetY, 0);
-    ReadInt(node, "ActorOffsetY", &row->nActorOffsetY, 0);
+    ReadPixels(node, "VehicleOffsetX", &row->nVehicleOffsetX);
+    ReadPixels(node, "VehicleOffsetY", &row->nVehicleOffsetY);
+    ReadPixels(node, "ActorOffsetY", &row->nActorOffsetY);
     ReadInt(node, "VehicleStateStand", &row->nVehicleStateStand, -1);
     ReadInt(node, "VehicleStateRun", &row->nVehicleStateRun, -1);
 
@@ -103,12 +110,12 @@ bool ReadRow(IScriptNode* node, VehicleViewInfo* row) {
     ReadPose(node, "GirlStateStand", id, row->anGirlStand);
     ReadPose(node, "GirlStateRun", id, row->anGirlRun);
 
-    ReadInt(node, "ShakeMaxLen", &row->nShakeMaxLen, 0);
+    ReadPixels(node, "ShakeMaxLen", &row->nShakeMaxLen);
     ReadInt(node, "ShakeSpeed", &row->nShakeSpeed, 0);
     ReadInt(node, "OnlyDir", &row->nOnlyDir, -1);
-    ReadInt(node, "ActorNameOffsetY", &row->nActorNameOffsetY, 0);
-    ReadInt(node, "EffectOffsetX", &row->nEffectOffsetX, 0);
-    ReadInt(node, "EffectOffsetY", &row->nEffectOffsetY, 0);
+    ReadPixels(node, "ActorNameOffsetY", &row->nActorNameOffsetY);
+    ReadPixels(node, "EffectOffsetX", &row->nEffectOffsetX);
+    ReadPixels(node, "EffectOffsetY", &row->nEffectOffsetY);
     ReadInt(node, "NotShowHoster", &row->nNotShowHoster, 0);
     int weapon = 0;
     ReadInt(node, "ShowWeaponFlag", &weapon, 0);

@@ -1,5 +1,7 @@
 #include "CMagicLoop.h"
 
+#include "RecordBounds.h"
+
 #include <string.h>
 
 BOOL CMagicLoop::OnCreateItem(const void* record, int length) {
@@ -7,8 +9,8 @@ BOOL CMagicLoop::OnCreateItem(const void* record, int length) {
     MagicLoopRecord r;
     memcpy(&r, record, sizeof r);
     if (!LoadRecord(r.magic)) return FALSE;
-    m_nLoopStart = r.loopStart - 1;
-    m_nLoopEnd = r.loopEnd - 1;
+    m_nLoopStart = RecordFrameIndex(r.loopStart) - 1;
+    m_nLoopEnd = RecordFrameIndex(r.loopEnd) - 1;
     m_bCanLoop = !(m_nLoopStart < 0 || m_nLoopEnd <= 0 || m_nLoopStart >= m_nLoopEnd || m_nLoopEnd >= m_Frames.count);
     return TRUE;
 }

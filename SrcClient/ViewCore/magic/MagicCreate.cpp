@@ -11,6 +11,7 @@
 #include "CMagicMgrShower.h"
 #include "CMagicMgrSingleDir.h"
 #include "IScriptManager.h"
+#include "RecordBounds.h"
 
 #include <string.h>
 
@@ -365,8 +366,8 @@ int CreateLegMagic(SkillUseInfo* info, int index, int right) {
     LegMagicRecord leg;
     memset(&leg, 0, sizeof leg);
     if (!LoadRequired(magicId, &leg.life, &LoadEffectLife)) return 0;
-    leg.life.base.nOffsetX = offsets[2 * index];
-    leg.life.base.nOffsetY = offsets[2 * index + 1];
+    leg.life.base.nOffsetX = RecordPixel(offsets[2 * index]);
+    leg.life.base.nOffsetY = RecordPixel(offsets[2 * index + 1]);
     leg.nFrameIndex = index;
     MagicLegParams block = {info->nOwnerTileX, info->nOwnerTileY, info->nTargetTileX, info->nTargetTileY, &leg};
     static const MagicMgrSetup setup = {mmcLeg, false, false, false, false};
