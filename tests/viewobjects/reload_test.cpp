@@ -222,6 +222,50 @@ TEST_F(ReloadTest, AnAnimatedObjectsTimerStopsAlsoAfterItsIntervalWasReadAgain) 
     EXPECT_EQ(0, LiveTimers());
 }
 
+// A discrete object paused when its record is read again with no pause time still stops the
+// pause timer it runs, when it is released and when it is given back out of view.
+TEST_F(ReloadTest, ADiscreteObjectsPauseTimerStopsAlsoAfterItsPauseWasReadAgain) {
+    Layout paused = PicturesOfWidth(8);
+    for (auto& a : paused.data.anis)
+        if (a.id == kAniId) a.pause = 500;
+    ASSERT_TRUE(Open(paused));
+    const Layout still = PicturesOfWidth(8);  // the same record, with pause 0
+    int round = 0;
+    for (int classId : {ITEM_CLASS_ANI_DISCRETE, ITEM_CLASS_ANI_MULTI_OCC_DISCRETE}) {
+        for (bool release : {true, false}) {
+            SCOPED_TRACE(testing::Message() << classId << (release ? " released" : " out of view"));
+            const std::string n = std::to_string(round++);
+            if (round > 1) {
+                ASSERT_TRUE(Write(paused, MoveRoot(("paused" + n).c_str())));
+                EXPECT_EQ(1, m_factory.Reload());
+            }
+            int32_t record[1] = {kAniId};
+            CAniObj* ani = static_cast<CAniObj*>(m_factory.CreateItem(classId, record, 4));
+            ASSERT_NE(nullptr, ani);
+            ASSERT_TRUE(ani->LoadPicture(1));
+            Tick(80);
+            Tick(80);  // wraps to frame 0: paused for 500 ms
+            ASSERT_TRUE(ani->IsPaused());
+            ASSERT_EQ(1u, TimersOf(ani).size());
+            EXPECT_EQ(1u, TimersOf(ani)[0].id);
+            ASSERT_TRUE(Write(still, MoveRoot(("still" + n).c_str())));
+            EXPECT_EQ(1, m_factory.Reload());
+            ani->OnUpdata();
+            EXPECT_EQ(0, ani->GetPause());
+            ASSERT_TRUE(ani->IsPaused());
+            if (release) {
+                ani->Release();
+                EXPECT_EQ(0, LiveTimers());
+            } else {
+                EXPECT_TRUE(ani->LoadPicture(0));
+                EXPECT_FALSE(ani->IsPaused());
+                EXPECT_TRUE(TimersOf(ani).empty());
+                ani->Release();
+            }
+        }
+    }
+}
+
 // An item holding a cached picture that notes, when released, whether the cache still had it.
 std::vector<int> g_givenBack;
 class CPictureHolder : public CItemObj {

@@ -250,13 +250,15 @@ void CAniObj::DiscreteTick(const char* pauseName) {
         m_bPaused = true;
         return;
     }
-    if (m_Frames.pause != 0) ViewCoreKillTimer(ANI_OBJ_TIMER_PAUSE, this);
+    // Killed whatever the pause time is now: a record read again may have set it to 0 since
+    // the pause timer was set.
+    ViewCoreKillTimer(ANI_OBJ_TIMER_PAUSE, this);
     AddToTimeAxis();
     m_bPaused = false;
 }
 
 void CAniObj::StopPause() {
-    if (m_bPaused && m_Frames.pause != 0) ViewCoreKillTimer(ANI_OBJ_TIMER_PAUSE, this);
+    if (m_bPaused) ViewCoreKillTimer(ANI_OBJ_TIMER_PAUSE, this);
     m_bPaused = false;
 }
 
