@@ -57,6 +57,8 @@ public:
     int m_lastId = 0;
 };
 
+struct GroupAndAnimation;
+
 class ParticlesTest : public PicturesFixture {
 protected:
     ParticlesTest() : PicturesFixture("particles") {}
@@ -81,6 +83,9 @@ protected:
         e.m_nSpawnCount = spawnCount;
         return e;
     }
+
+    // Opens and loads what a GroupAndAnimation holds (defined with it below).
+    void LoadGroupAndAnimation(GroupAndAnimation* loaded);
 
     TestParticleHost m_particleHost;
 };
@@ -169,6 +174,29 @@ TEST_F(ParticlesTest, NoMoreThan499LiveParticlesRelease) {
 // A group of one action: sequence s has 1 + s % 3 frames, the frames of the .msp writer.
 FileSystemPtr GroupPack(const std::vector<uint16_t>& palette) {
     return OpenPack("BodyPart.fsp", {{"1.msp", MspBytes(1, [](int s) { return 1 + s % 3; }, 6, palette)}});
+}
+
+// That group in the palette (240, 3) and the particles' animation 1200 (two 6 x 6 frames), both
+// read through the background loaders; destroyed in the order they were made in, reversed.
+struct GroupAndAnimation {
+    explicit GroupAndAnimation(IPicHost* host) : cache(host), group(&cache), animation(&cache) {}
+    FileSystemPtr pack, magic;
+    CPicCache cache;
+    CAniGroup group;
+    CAni animation;
+};
+
+void ParticlesTest::LoadGroupAndAnimation(GroupAndAnimation* loaded) {
+    loaded->pack = GroupPack(Palette(240, 3));
+    loaded->magic = OpenPack("magic.fsp", {{"1200.mfp", MfpBytes({Picture(6, 6, 1), Picture(6, 6, 2)}, 4,
+                                                                  Palette(200, 9))}});
+    StartLoaders();
+    ASSERT_TRUE(loaded->group.Open(loaded->pack.get(), "1.msp", 400001));
+    loaded->group.IsActionLoaded(0);
+    ASSERT_TRUE(WaitGroupFinished(1));
+    ASSERT_TRUE(loaded->animation.Open(loaded->magic.get(), "1200.mfp", 301200));
+    loaded->animation.GetFrame(0);
+    ASSERT_TRUE(WaitAniFinished(1));
 }
 
 TEST_F(ParticlesTest, EachFrameIsSampledOnce) {
@@ -297,19 +325,11 @@ TEST_F(ParticlesTest, AnEmitterDrawnWhileOtherActionsDecodeSamplesOnlyLoadedFram
 }
 
 TEST_F(ParticlesTest, CAniGroupDrawReleasesAndDrawsParticlesThroughTheHook) {
-    FileSystemPtr pack = GroupPack(Palette(240, 3));
-    FileSystemPtr magic = OpenPack("magic.fsp", {{"1200.mfp", MfpBytes({Picture(6, 6, 1), Picture(6, 6, 2)}, 4,
-                                                                       Palette(200, 9))}});
-    StartLoaders();
-    CPicCache cache(&m_host);
-    CAniGroup group(&cache);
-    ASSERT_TRUE(group.Open(pack.get(), "1.msp", 400001));
-    group.IsActionLoaded(0);
-    ASSERT_TRUE(WaitGroupFinished(1));
-    CAni animation(&cache);
-    ASSERT_TRUE(animation.Open(magic.get(), "1200.mfp", 301200));
-    animation.GetFrame(0);
-    ASSERT_TRUE(WaitAniFinished(1));
+    GroupAndAnimation loaded(&m_host);
+    LoadGroupAndAnimation(&loaded);
+    ASSERT_FALSE(HasFatalFailure());
+    CAniGroup& group = loaded.group;
+    CAni& animation = loaded.animation;
     CAniGroup::SetParticles(ParticleDrawer());
 
     CParticleEmitter e = Emitter(10, 255, 255, 3);
@@ -451,19 +471,11 @@ namespace {
 // frame 0, the frame at the smallest offset) - the draw offset, blended at its alpha (Alpha_Begin
 // = Alpha_End: the alpha stays; 255 draws it opaque); the part frame lies at its own place.
 TEST_F(ParticlesTest, AParticleDrawnWithItsPartFrameLandsAtItsSamplePointWithItsAlpha) {
-    FileSystemPtr pack = GroupPack(Palette(240, 3));
-    FileSystemPtr magic = OpenPack("magic.fsp", {{"1200.mfp", MfpBytes({Picture(6, 6, 1), Picture(6, 6, 2)}, 4,
-                                                                       Palette(200, 9))}});
-    StartLoaders();
-    CPicCache cache(&m_host);
-    CAniGroup group(&cache);
-    ASSERT_TRUE(group.Open(pack.get(), "1.msp", 400001));
-    group.IsActionLoaded(0);
-    ASSERT_TRUE(WaitGroupFinished(1));
-    CAni animation(&cache);
-    ASSERT_TRUE(animation.Open(magic.get(), "1200.mfp", 301200));
-    animation.GetFrame(0);
-    ASSERT_TRUE(WaitAniFinished(1));
+    GroupAndAnimation loaded(&m_host);
+    LoadGroupAndAnimation(&loaded);
+    ASSERT_FALSE(HasFatalFailure());
+    CAniGroup& group = loaded.group;
+    CAni& animation = loaded.animation;
     int ox = -1, oy = -1;
     animation.GetFrameOffsetRel(0, &ox, &oy);
     ASSERT_EQ(0, ox);
