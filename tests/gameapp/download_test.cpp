@@ -6,6 +6,7 @@
 #include "GameObjects.h"
 #include "IResFileLoader.h"
 #include "IResourceManagerII.h"
+#include "NullDownload.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +20,13 @@ using namespace gatest;
 
 namespace {
 
-class FakeDownload final : public IResourceManagerII {
+class FakeDownload final : public testsupport::NullDownload {
 public:
-    int Reserved0() override { return 0; }
     int SetServerAddress(const char*) override { return 1; }
-    void Shutdown() override {}
-    int Reserved3() override { return 0; }
     int FindIndex(const char* path) override {
         calls.push_back(std::string("FindIndex ") + path);
         return folderIndex;
     }
-    BYTE HasFile(int) override { return 0; }
-    int RequestDownload(int, HWND, int, int, int) override { return -1; }
-    int Reserved7() override { return 0; }
-    int Reserved8() override { return 0; }
-    int Reserved9() override { return 0; }
-    int Reserved10() override { return 0; }
-    int Reserved11() override { return 0; }
-    int Reserved12() override { return 0; }
-    int Reserved13() override { return 0; }
     int GetRequestState(int request, void* record) override {
         calls.push_back("GetRequestState " + std::to_string(request));
         auto it = states.find(request);
@@ -47,15 +36,6 @@ public:
         memcpy(out + 272, &it->second.second, 4);
         return 1;
     }
-    int Reserved15() override { return 0; }
-    int Reserved16() override { return 0; }
-    int Reserved17() override { return 0; }
-    int Reserved18() override { return 0; }
-    int Reserved19() override { return 0; }
-    int Reserved20() override { return 0; }
-    int InstallFile(int, const char*, int) override { return 0; }
-    int Reserved22() override { return 0; }
-    int Reserved23() override { return 0; }
     int SetNotifyWindow(HWND) override { return 1; }
     int QueryFolder(int index) override {
         calls.push_back("QueryFolder " + std::to_string(index));
@@ -65,14 +45,6 @@ public:
         calls.push_back("InstallFolder " + std::to_string(index) + " " + root + " " + std::to_string(flags));
         return 1;
     }
-    int Reserved27() override { return 0; }
-    int Reserved28() override { return 0; }
-    int Reserved29() override { return 0; }
-    int GetDownloads(void*, int, int) override { return 0; }
-    int Reserved31() override { return 0; }
-    int Reserved32() override { return 0; }
-    int Reserved33() override { return 0; }
-    void SetCounter(int, int) override {}
 
     std::map<int, std::pair<int32_t, int32_t>> states;  // request -> (urgent value, status)
     int folderIndex = -1;

@@ -10,6 +10,7 @@
 #include "IResourceManagerII.h"
 #include "ITrace.h"
 #include "ModuleExports.h"
+#include "NullDownload.h"
 #include "PackStoreTest.h"
 #include "PackWriter.h"
 #include "test_paths.h"
@@ -150,7 +151,7 @@ private:
 };
 
 // A download component that lists some paths (by their ending, without regard to case).
-class CListingDownload : public IResourceManagerII {
+class CListingDownload : public testsupport::NullDownload {
 public:
     void List(const std::string& ending, int index) { m_list.emplace_back(Fold(ending), index); }
     int FindIndex(const char* path) override {
@@ -160,40 +161,6 @@ public:
                 return e.second;
         return -1;
     }
-    int Reserved0() override { return 0; }
-    int SetServerAddress(const char*) override { return 0; }
-    void Shutdown() override {}
-    int Reserved3() override { return 0; }
-    BYTE HasFile(int) override { return 0; }
-    int RequestDownload(int, HWND, int, int, int) override { return -1; }
-    int Reserved7() override { return 0; }
-    int Reserved8() override { return 0; }
-    int Reserved9() override { return 0; }
-    int Reserved10() override { return 0; }
-    int Reserved11() override { return 0; }
-    int Reserved12() override { return 0; }
-    int Reserved13() override { return 0; }
-    int GetRequestState(int, void*) override { return 0; }
-    int Reserved15() override { return 0; }
-    int Reserved16() override { return 0; }
-    int Reserved17() override { return 0; }
-    int Reserved18() override { return 0; }
-    int Reserved19() override { return 0; }
-    int Reserved20() override { return 0; }
-    int InstallFile(int, const char*, int) override { return 0; }
-    int Reserved22() override { return 0; }
-    int Reserved23() override { return 0; }
-    int SetNotifyWindow(HWND) override { return 0; }
-    int QueryFolder(int) override { return 0; }
-    int InstallFolder(int, const char*, int) override { return 0; }
-    int Reserved27() override { return 0; }
-    int Reserved28() override { return 0; }
-    int Reserved29() override { return 0; }
-    int GetDownloads(void*, int, int) override { return 0; }
-    int Reserved31() override { return 0; }
-    int Reserved32() override { return 0; }
-    int Reserved33() override { return 0; }
-    void SetCounter(int, int) override {}
 
 private:
     static std::string Fold(std::string s) {

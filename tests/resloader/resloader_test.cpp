@@ -13,6 +13,7 @@
 #include "IConnection.h"
 #include "IResourceManagerII.h"
 #include "ModuleExports.h"
+#include "NullDownload.h"
 #include "StandInHub.h"
 #include "platform_ext.h"
 #include "test_paths.h"
@@ -648,7 +649,7 @@ TEST_F(ResLoaderTest, TheServerAddressCanNameALocalFolder) {
 // The stand-in as the loader sees it, except that RequestDownload, once the stand-in has
 // answered, holds the calling thread until the test lets it go (bounded, so a failing test
 // still ends). It keeps a handle of the thread it held.
-class HeldDownload final : public IResourceManagerII {
+class HeldDownload final : public testsupport::NullDownload {
 public:
     explicit HeldDownload(IResourceManagerII* inner) : m_inner(inner) {
         m_gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -679,35 +680,7 @@ public:
     int GetRequestState(int request, void* record) override { return m_inner->GetRequestState(request, record); }
     int SetServerAddress(const char* a) override { return m_inner->SetServerAddress(a); }
     int FindIndex(const char* path) override { return m_inner->FindIndex(path); }
-    void Shutdown() override {}
-    int InstallFile(int, const char*, int) override { return 0; }
     int SetNotifyWindow(HWND) override { return 1; }
-    int QueryFolder(int) override { return 0; }
-    int InstallFolder(int, const char*, int) override { return 0; }
-    int GetDownloads(void*, int, int) override { return 0; }
-    int Reserved0() override { return 0; }
-    int Reserved3() override { return 0; }
-    int Reserved7() override { return 0; }
-    int Reserved8() override { return 0; }
-    int Reserved9() override { return 0; }
-    int Reserved10() override { return 0; }
-    int Reserved11() override { return 0; }
-    int Reserved12() override { return 0; }
-    int Reserved13() override { return 0; }
-    int Reserved15() override { return 0; }
-    int Reserved16() override { return 0; }
-    int Reserved17() override { return 0; }
-    int Reserved18() override { return 0; }
-    int Reserved19() override { return 0; }
-    int Reserved20() override { return 0; }
-    int Reserved22() override { return 0; }
-    int Reserved23() override { return 0; }
-    int Reserved27() override { return 0; }
-    int Reserved28() override { return 0; }
-    int Reserved29() override { return 0; }
-    int Reserved31() override { return 0; }
-    int Reserved32() override { return 0; }
-    int Reserved33() override { return 0; }
 
 private:
     IResourceManagerII* m_inner;
