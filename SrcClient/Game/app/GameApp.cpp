@@ -132,7 +132,6 @@ const char kMultimediaFolder[] = "data\\multimedia\\";
 #define DOWNLOAD_STATE_STATUS_OFFSET 272
 #define DOWNLOAD_STATE_DONE 2
 
-
 // A start-up that failed at a module step or at the independent chat window returns without
 // closing: what it made stays until the process ends. It is closed then by an exit handler
 // registered after the start-up, so that it runs before any static destructor: before the
