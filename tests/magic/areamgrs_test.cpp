@@ -714,6 +714,9 @@ TEST_F(AreaMgrTest, DestroyedAtAnyPointOfItsLifeNothingStaysOnTheAxis) {
         const char* name;
         std::function<Subject(bool* gone)> make;
         std::vector<Point> points;
+        // Its own timer is pending at each of its points; else only at some (a manager while
+        // its sprites play, an article lying with only its effect's timer).
+        bool ownTimerAtEachPoint = true;
     };
     // A manager made as the creation functions do, with a start 1000 ms away.
     auto manager = [&](CMagicMgr* m, ITimerSink* sink, bool* gone, const void* block, int size) {
@@ -804,7 +807,8 @@ TEST_F(AreaMgrTest, DestroyedAtAnyPointOfItsLifeNothingStaysOnTheAxis) {
              auto* m = new Watched<CMagicMgrGeneral>(gone);
              return manager(m, m, gone, &block, int(sizeof block));
          },
-         {startToCome, justStarted, {"looping", 0, -1, -1, 250, false, nullptr}, stopped, destructionWait}},
+         {startToCome, justStarted, {"looping", 0, -1, -1, 250, false, nullptr}, stopped, destructionWait},
+         false},
         {"CMagicMgrCommonAttack",
          [&](bool* gone) {
              auto* m = new Watched<CMagicMgrCommonAttack>(gone);
@@ -817,28 +821,32 @@ TEST_F(AreaMgrTest, DestroyedAtAnyPointOfItsLifeNothingStaysOnTheAxis) {
              auto* m = new Watched<CMagicMgrSingleDir>(gone);
              return manager(m, m, gone, &block, int(sizeof block));
          },
-         {startToCome, justStarted, {"started, in flight", 0, -1, -1, 100, false, nullptr}, destructionWait}},
+         {startToCome, justStarted, {"started, in flight", 0, -1, -1, 100, false, nullptr}, destructionWait},
+         false},
         {"CMagicMgrCirculDir",
          [&](bool* gone) {
              const MagicCirculDirParams block = {5, 5, 5, 12, 12, &fan, 0};
              auto* m = new Watched<CMagicMgrCirculDir>(gone);
              return manager(m, m, gone, &block, int(sizeof block));
          },
-         {startToCome, justStarted, midPlay, destructionWait}},
+         {startToCome, justStarted, midPlay, destructionWait},
+         false},
         {"CMagicMgrCirculDirAim",
          [&](bool* gone) {
              const MagicCirculDirParams block = {3, 5, 5, 12, 12, &aimedFan, 0};
              auto* m = new Watched<CMagicMgrCirculDirAim>(gone);
              return manager(m, m, gone, &block, int(sizeof block));
          },
-         {startToCome, justStarted, midPlay, destructionWait}},
+         {startToCome, justStarted, midPlay, destructionWait},
+         false},
         {"CMagicMgrLeg",  // no timer of its own: its footprint's
          [&](bool* gone) {
              const MagicLegParams block = {5, 5, 12, 12, &foot};
              auto* m = new Watched<CMagicMgrLeg>(gone);
              return manager(m, nullptr, gone, &block, int(sizeof block));
          },
-         {{"its footprint placed", -1, -1, -1, 0, false, nullptr}, {"its footprint showing", -1, -1, -1, 250, false, nullptr}}},
+         {{"its footprint placed", -1, -1, -1, 0, false, nullptr}, {"its footprint showing", -1, -1, -1, 250, false, nullptr}},
+         false},
         {"CMagicMgrMultiDirEx",
          [&](bool* gone) {
              const CMagicMgrMultiDirEx::Params block = {12, 12, 1, 100, AsRun(&run), AsLoop(&explode)};
@@ -915,7 +923,8 @@ TEST_F(AreaMgrTest, DestroyedAtAnyPointOfItsLifeNothingStaysOnTheAxis) {
          },
          {{"lying, its effect looping", -1, -1, -1, 0, false, nullptr},
           {"thrown, mid-throw", -1, -1, 0, 100, false, throwIt},
-          {"landed", -1, -1, 0, 900, false, throwIt}}},
+          {"landed", -1, -1, 0, 900, false, throwIt}},
+         false},
         {"CStaticObjEx",  // an afterimage
          [&](bool*) {
              Subject s;
@@ -1028,6 +1037,9 @@ TEST_F(AreaMgrTest, DestroyedAtAnyPointOfItsLifeNothingStaysOnTheAxis) {
             }
             ASSERT_TRUE(s.alive()) << "still alive at this point of its life";
             EXPECT_LT(before, LiveTimers()) << "a timer is pending";
+            if (k.ownTimerAtEachPoint) {
+                EXPECT_FALSE(TimersOf(s.sink).empty()) << "its own timer is pending";
+            }
             s.destroy();
             if (s.sink) {
                 EXPECT_TRUE(TimersOf(s.sink).empty());
