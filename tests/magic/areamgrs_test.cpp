@@ -761,7 +761,8 @@ TEST_F(AreaMgrTest, DestroyedAtAnyPointOfItsLifeNothingStaysOnTheAxis) {
         s.destroy = [m] { m->Release(); };
         return s;
     };
-    // An item of the factory's, released by its owner; its picture shown when it starts.
+    // An item made by the factory; starting it fetches its picture (an animated object's frame
+    // timer starts then).
     auto item = [&](int classId, const int32_t* record, int size, ITimerSink* (*sinkOf)(CItemObj*)) {
         Subject s;
         CItemObj* made = factory.CreateItem(classId, record, size);
