@@ -17,6 +17,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -543,6 +544,44 @@ TEST_F(ActorTest, ModuleCommandsUnderAStatusShapeDressTheSavedAppearance) {
     EXPECT_EQ(kOwnBody, view->GetModulePicture(0));
     EXPECT_EQ(1, view->OnCommand(41, kShape, 3));
     EXPECT_FALSE(view->IsShapeChanged());
+}
+
+// A player view released at each point of its life where timers of its own are pending:
+// standing (its frame timer) and walking (its frame and step timers). The release takes every
+// timer of the view off the axis: the axis's live timers come back to what they were before it
+// was made, and a later tick calls nothing of it.
+TEST_F(ActorTest, ReleasedWithATimerPendingLeavesNothingOnTheAxis) {
+    const struct Point {
+        const char* what;
+        bool walking;
+        std::vector<DWORD> pending;  // the view's own timers then, by id
+    } points[] = {
+        {"standing", false, {VIEW_TIMER_FRAME}},
+        {"walking", true, {VIEW_TIMER_FRAME, VIEW_TIMER_STEP}},
+    };
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.what);
+        const int before = LiveTimers();
+        CActorView* view = Make(1);
+        ASSERT_NE(nullptr, view);
+        m_actors.pop_back();  // released here
+        Tick(100);
+        if (p.walking) {
+            const short path[8] = {10, 10, 11, 10, 12, 10, 13, 10};
+            ASSERT_EQ(1, view->OnCommand(3, INT_PTR(path), 4));
+            Tick(10);
+        }
+        std::vector<DWORD> ids;
+        for (const Timer& t : TimersOf(view)) ids.push_back(t.id);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(p.pending, ids);
+        ITimerSink* sink = view;
+        view->Release();
+        EXPECT_TRUE(TimersOf(sink).empty());
+        EXPECT_EQ(before, LiveTimers());
+        Tick(1000);
+        EXPECT_EQ(before, LiveTimers());
+    }
 }
 
 }  // namespace

@@ -418,6 +418,51 @@ TEST_F(Monsters, RevivedDuringTheWaitOrTheFadeStays) {
     }
 }
 
+// A monster view of each of the factory's three classes released at each point of its life
+// where a timer of its own is pending: standing, dying with its corpse wait to come, fading.
+// The release takes every timer of the view off the axis: the axis's live timers come back to
+// what they were before it was made, and a later tick calls nothing of it.
+TEST_F(Monsters, ReleasedWithATimerPendingLeavesNothingOnTheAxis) {
+    const struct Point {
+        const char* what;
+        int dieAt;        // ms (-1: never)
+        int releaseAt;
+        DWORD pending;    // the timer of the view's own pending then
+    } points[] = {
+        {"standing", -1, 100, VIEW_TIMER_FRAME},
+        {"dead, its corpse wait to come", 0, 5000, VIEW_TIMER_CORPSE},
+        {"fading", 0, 10000 + 5 * 40, VIEW_TIMER_FADE},
+    };
+    for (int classId : {ITEM_CLASS_MONSTER_VIEW, ITEM_CLASS_MONSTER_VIEW23, ITEM_CLASS_MONSTER_VIEW24})
+        for (const Point& p : points) {
+            SCOPED_TRACE(testing::Message() << classId << ", " << p.what);
+            const int before = LiveTimers();
+            CMonsterView* view = Make(classId, kMonster);
+            ASSERT_NE(nullptr, view);
+            m_items.pop_back();  // released here
+            POINT tile = {10, 10};
+            view->SetTilePos(&tile, m_map);
+            ASSERT_TRUE(m_map->AddItem(&tile, view, 0));
+            int now = 0;
+            if (p.dieAt >= 0) {
+                Tick(unsigned(p.dieAt));
+                now = p.dieAt;
+                EXPECT_EQ(1, view->OnCommand(5, 0, 0));
+            }
+            Tick(unsigned(p.releaseAt - now));
+            bool pending = false;
+            for (const Timer& t : TimersOf(view)) pending = pending || t.id == p.pending;
+            EXPECT_TRUE(pending) << "its timer " << p.pending << " is pending";
+            ITimerSink* sink = view;
+            m_map->RemoveItem(&tile, view, 0);
+            view->Release();
+            EXPECT_TRUE(TimersOf(sink).empty());
+            EXPECT_EQ(before, LiveTimers());
+            Tick(20000);
+            EXPECT_EQ(before, LiveTimers());
+        }
+}
+
 // ---- marks ------------------------------------------------------------------------------------
 
 TEST_F(Monsters, MarkRecords) {

@@ -1,19 +1,33 @@
 // The managers that spread a skill over an area or over time, and the afterimages of a view,
 // on the manual clock over the real timer axis, the map-view stand-in (bare map) and
 // generated magic animations: projectiles onto an area, falling units on an area and on one
-// tile, copies of the caster, the dash and the trail. Every test ends with nothing left on the
-// axis or the map.
+// tile, copies of the caster, the dash and the trail; and every magic manager, sprite and
+// scene-object class that sets a timer destroyed with its timers pending. Every test ends with
+// nothing left on the axis or the map.
+#include "CAniObj.h"
+#include "CItemClassFactory.h"
+#include "CMagicDir8.h"
+#include "CMagicFixedFrame.h"
 #include "CMagicLoop.h"
 #include "CMagicMgrChangeLoc.h"
+#include "CMagicMgrCirculDir.h"
+#include "CMagicMgrCommonAttack.h"
+#include "CMagicMgrGeneral.h"
+#include "CMagicMgrLeg.h"
 #include "CMagicMgrMultiDirEx.h"
 #include "CMagicMgrMultiUnitSingleTile.h"
 #include "CMagicMgrShower.h"
+#include "CMagicMgrSingleDir.h"
 #include "CMagicRain.h"
 #include "CMagicSingleDir.h"
+#include "CStaticObjArticle.h"
 #include "CStaticObjEx.h"
 #include "CreatureStates.h"
+#include "DataArchive.h"
 #include "GameObjects.h"
 #include "IMapView.h"
+#include "LiveObjects.h"
+#include "MagicCreate.h"
 #include "CreatureViewHarness.h"
 #include "ForwardingMapView.h"
 #include "StandInHub.h"
@@ -40,6 +54,14 @@ const int kArrow = 6106;    // 16 frames: 8 bands of 2
 const int kPhases = 6103;   // 8 frames: intro 0..1, loop 2..4, outro 5..7
 const int kThree = 6104;    // 3 frames
 const int kMissing = 6199;  // no animation
+// For the destruction of every class with a timer pending:
+const int kBands32 = 6107;    // 64 frames: 32 bands of 2
+const int kFactory = 6108;    // magic.res: Delay 40; 3 frames
+const int kNoDelay = 6109;    // magic.res: Delay 0; 3 frames
+const int kWideDelay = 6110;  // magic.res: Delay 65536, 0 in its 16 bits; 3 frames
+const int kFx = 6111;         // magic.res: Delay 60; 3 frames (an article's effect)
+const int kArticle = 6112;    // a static picture of 6 x 6
+const int kAni = 6113;        // ani.rcf: interval 80, pause 500; 2 frames
 
 MagicRecord Magic(int id, int delay, int offsetY = 0) {
     MagicRecord m;
@@ -115,12 +137,23 @@ protected:
         if (HasFatalFailure()) return;
         const struct {
             int id, frames;
-        } anis[] = {{kArrow, 16}, {kPhases, 8}, {kThree, 3}};
+        } anis[] = {{kArrow, 16}, {kPhases, 8}, {kThree, 3}, {kBands32, 64},
+                    {kFactory, 3}, {kNoDelay, 3}, {kWideDelay, 3}, {kFx, 3}};
         for (const auto& a : anis) {
             objtest::Animation ani;
             for (int i = 0; i < a.frames; ++i) ani.frames.push_back(objtest::Solid(4, 4, 1 + i % 7));
             m_layout.magics[a.id] = ani;
         }
+        m_layout.data.magics.push_back(objtest::MagicDef(kFactory, 0, 0, 40));
+        m_layout.data.magics.push_back(objtest::MagicDef(kNoDelay, 0, 0, 0));
+        m_layout.data.magics.push_back(objtest::MagicDef(kWideDelay, 0, 0, 65536));
+        m_layout.data.magics.push_back(objtest::MagicDef(kFx, 1, 1, 60));
+        m_layout.data.statics.push_back({kArticle, 0, 0, 0, 0, 0, 0, std::string()});
+        m_layout.statics[kArticle].picture = objtest::Solid(6, 6, 3);
+        m_layout.data.anis.push_back({kAni, 80, 500, 0, 0, 0, 0, 0, 0, std::string()});
+        objtest::Animation two;
+        two.frames = {objtest::Solid(4, 4, 1), objtest::Solid(4, 4, 2)};
+        m_layout.anis[kAni] = two;
         ASSERT_TRUE(OpenParts());
         CrtSrand(7);
     }
@@ -566,145 +599,456 @@ TEST_F(AreaMgrTest, MultiUnitWhoseUnitCannotLoadStopsSpawningOnly) {
 
 // ---- destruction with a timer pending -----------------------------------------------------------
 
-// Managers and sprites destroyed at each point of their lives: with their start still to
-// come, started, stopped with their end to come, and sprites placed, mid-play or looping.
-// Destruction takes every timer of the thing off the axis; whatever it let loose plays out by
-// itself, and the axis is empty afterwards (a timer left behind would call freed memory).
+namespace {
+
+// Knows whether the manager it is has been destroyed.
+template <class Mgr>
+class Watched : public Mgr {
+public:
+    explicit Watched(bool* gone) : m_gone(gone) { *gone = false; }
+    ~Watched() override { *m_gone = true; }
+
+private:
+    bool* m_gone;
+};
+
+bool SpriteLives(const CMagic* sprite) {
+    return LiveObjects<CMagic>::Find([&](CMagic* s) { return s == sprite; }) != nullptr;
+}
+bool AfterimageLives(const CStaticObjEx* image) {
+    return LiveObjects<CStaticObjEx>::Find([&](CStaticObjEx* s) { return s == image; }) != nullptr;
+}
+
+}  // namespace
+
+// Every magic manager class (those the creation functions make, the dash and the trail),
+// every sprite class and every scene-object class that sets a timer, destroyed at each point
+// of its life: its start to come, just started, mid-play, stopped with its end to come, in its
+// self-destruction wait, and the points of its own (a sprite looping or read again, an object
+// paused or thrown). Destruction takes every timer of the thing off the axis; whatever it let
+// loose plays out by itself, and the axis's live timers come back to what they were before it
+// was made (a timer left behind would call freed memory).
 TEST_F(AreaMgrTest, DestroyedAtAnyPointOfItsLifeNothingStaysOnTheAxis) {
+    CItemClassFactory factory;
+
     TestView* owner = Caster(POINT{5, 5});
     TestView* target = NewView(1, POINT{12, 12});
     MagicRainRecord unit = Unit();
     MagicSingleDirRecord run = Projectile(POINT{10, 10});
     MagicLoopRecord explode = Explode();
-    // The points of a life: the ms at which it is started (Play; -1: never), stopped (-1:
-    // never) and destroyed; a sprite is placed and put on the axis at 0 ms.
+    // The head of an effect record as magic.res gives it.
+    auto effect = [](int id, int delay) {
+        EffectInfo e;
+        memset(&e, 0, sizeof e);
+        e.nMagicId = id;
+        e.nDelay = delay;
+        e.nLayerValue = 1;
+        return e;
+    };
+    ProjectileRecord aimed;  // from the owner to the target
+    memset(&aimed, 0, sizeof aimed);
+    aimed.dirs.base = effect(kArrow, 40);
+    const int ends[4] = {5, 5, 12, 12};
+    memcpy(aimed.dirs.anCallerValues, ends, sizeof ends);
+    aimed.dirs.nDir = 8;
+    aimed.dirs.nFramesPerDir = 2;
+    aimed.nFlyTileTime = 25;
+    CirculDirRecord fan;
+    memset(&fan, 0, sizeof fan);
+    fan.dirs.base.base = effect(kArrow, 100);
+    fan.dirs.base.nLife = 5;
+    fan.dirs.nFramesPerDir = 2;
+    CirculDirRecord aimedFan = fan;
+    aimedFan.dirs.base.base.nMagicId = kBands32;
+    LegMagicRecord foot;
+    memset(&foot, 0, sizeof foot);
+    foot.life.base = effect(kThree, 100);
+    foot.life.nLife = 10;
+    foot.nFrameIndex = 1;
+    MagicLifeRecord life;
+    memset(&life, 0, sizeof life);
+    life.magic = explode.magic;
+    life.life = -1;
+    MagicDirRecord dir8;
+    memset(&dir8, 0, sizeof dir8);
+    dir8.magic = Magic(kArrow, 100);
+    dir8.life = -1;
+    dir8.framesPerDir = 2;
+    MagicDirRecord dir32 = dir8;
+    dir32.magic.magicId = kBands32;
+    dir32.dir = 20;
+    MagicFixedFrameRecord still;
+    memset(&still, 0, sizeof still);
+    still.life = life;
+    still.frame = 1;
+
+    // What the table drives of one thing: its own sink, whether it still lives, and how it is
+    // started (Play, or put on the map and the axis), stopped and destroyed.
+    struct Subject {
+        ITimerSink* sink = nullptr;
+        std::function<bool()> alive;
+        std::function<void()> play, stop, destroy;
+    };
+    // A point of a life: the ms at which it is started (-1: never), stopped (-1: never), what
+    // is done to it and when (none: -1), and when it is destroyed; or, for a manager, destroyed
+    // as soon as its self-destruction timer is set.
     struct Point {
         const char* what;
-        int playAt, stopAt, destroyAt;
-        bool looping;  // sprites: kept looping
+        int playAt, stopAt, actAt, destroyAt;
+        bool inDestructionWait;
+        std::function<void(Subject&)> act;
     };
-    const Point managerPoints[] = {
-        {"its start to come", -1, -1, 500, false},
-        {"just started", 0, -1, 0, false},
-        {"started, mid-play", 0, -1, 250, false},
-        {"stopped, its end to come", 0, 100, 300, false},
-        {"stopped before its start", -1, 100, 300, false},
-    };
-    const Point spritePoints[] = {
-        {"placed, before its first frame", 0, -1, 0, false},
-        {"mid-play", 0, -1, 150, false},
-        {"looping", 0, -1, 900, true},
-    };
-    // The managers, made as the creation functions do, with a start 1000 ms away.
-    struct ManagerKind {
+    const Point startToCome = {"its start to come", -1, -1, -1, 500, false, nullptr};
+    const Point justStarted = {"just started", 0, -1, -1, 0, false, nullptr};
+    const Point midPlay = {"started, mid-play", 0, -1, -1, 250, false, nullptr};
+    const Point stopped = {"stopped, its end to come", 0, 100, -1, 300, false, nullptr};
+    const Point stoppedEarly = {"stopped before its start", -1, 100, -1, 300, false, nullptr};
+    const Point destructionWait = {"in its self-destruction wait", 0, -1, -1, 0, true, nullptr};
+    const Point placed = {"placed, before its first frame", 0, -1, -1, 0, false, nullptr};
+    const Point playing = {"mid-play", 0, -1, -1, 150, false, nullptr};
+    const Point later = {"after some rounds", 0, -1, -1, 900, false, nullptr};
+    const std::vector<Point> showerPoints = {startToCome, justStarted, midPlay, stopped, stoppedEarly};
+    const std::vector<Point> spritePoints = {placed, playing, later};
+
+    struct Kind {
         const char* name;
-        std::function<CMagicMgr*()> make;
+        std::function<Subject(bool* gone)> make;
+        std::vector<Point> points;
+        // Its own timer is pending at each of its points; else only at some (a manager while
+        // its sprites play, an article lying with only its effect's timer).
+        bool ownTimerAtEachPoint = true;
     };
-    const ManagerKind managers[] = {
-        {"falling units",
-         [&]() -> CMagicMgr* {
-             CMagicMgrMultiUnit::Params block = {10, 10, 3, 100, -1, AsStep(&unit)};
-             CMagicMgrMultiUnit* m = Configure(new CMagicMgrMultiUnit(), owner, target);
-             m->SetDelay(1000);
-             return m->Create(&block, int(sizeof block)) ? m : (delete m, nullptr);
-         }},
-        {"copies of the caster",
-         [&]() -> CMagicMgr* {
-             CMagicMgrWanJian::Params block = {5, 5, 100, -1};
-             CMagicMgrWanJian* m = Configure(new CMagicMgrWanJian(), owner, target);
-             m->SetDelay(1000);
-             return m->Create(&block, int(sizeof block)) ? m : (delete m, nullptr);
-         }},
-        {"projectiles onto an area",
-         [&]() -> CMagicMgr* {
-             CMagicMgrMultiDirEx::Params block = {12, 12, 1, 100, AsRun(&run), AsLoop(&explode)};
-             CMagicMgrMultiDirEx* m = Configure(new CMagicMgrMultiDirEx(), owner, target);
-             m->SetDelay(1000);
-             return m->Create(&block, int(sizeof block)) ? m : (delete m, nullptr);
-         }},
-        {"falling units on one tile",
-         [&]() -> CMagicMgr* {
-             CMagicMgrMultiUnitSingleTile::Params block = {3, 3, 100, 4, AsStep(&unit)};
-             CMagicMgrMultiUnitSingleTile* m = Configure(new CMagicMgrMultiUnitSingleTile(), owner, target);
-             m->SetDelay(1000);
-             return m->Create(&block, int(sizeof block)) ? m : (delete m, nullptr);
-         }},
+    // A manager made as the creation functions do, with a start 1000 ms away.
+    auto manager = [&](CMagicMgr* m, ITimerSink* sink, bool* gone, const void* block, int size) {
+        Subject s;
+        m->SetOwner(owner);
+        m->SetTarget(target);
+        m->SetID(5);
+        m->SetDelay(1000);
+        if (!m->Create(block, size)) {
+            ADD_FAILURE() << "not created";
+            delete m;
+            return s;
+        }
+        owner->AddMagicMgr(m);
+        s.sink = sink;
+        s.alive = [gone] { return !*gone; };
+        s.play = [m] { m->Play(); };
+        s.stop = [m] { m->Stop(); };
+        s.destroy = [m, owner] {
+            delete m;
+            EXPECT_EQ(0, owner->MagicMgrCount());
+        };
+        return s;
     };
-    struct SpriteKind {
-        const char* name;
-        std::function<CMagic*()> make;
+    // A sprite placed at (12, 10) and put on the axis when it starts.
+    auto sprite = [&](CMagic* m, const void* record, int size, bool looping = false) {
+        Subject s;
+        if (!m->OnCreateItem(record, size)) {
+            ADD_FAILURE() << "not loaded";
+            m->Release();
+            return s;
+        }
+        if (looping) static_cast<CMagicLoop*>(m)->SetLooping(1);
+        s.sink = m;
+        s.alive = [m] { return SpriteLives(m); };
+        s.play = [m] {
+            POINT tile = {12, 10};
+            ASSERT_TRUE(m->AddToMap(&tile));
+            ASSERT_TRUE(m->AddToTimerAxis());
+        };
+        s.stop = [] {};
+        s.destroy = [m] { m->Release(); };
+        return s;
     };
-    const SpriteKind sprites[] = {
-        {"a loop", [&]() -> CMagic* {
-             CMagicLoop* s = new CMagicLoop();
-             return s->OnCreateItem(&explode, int(sizeof explode)) ? s : (s->Release(), nullptr);
-         }},
-        {"a falling unit", [&]() -> CMagic* {
-             CMagicRain* s = new CMagicRain();
-             return s->OnCreateItem(&unit, int(sizeof unit)) ? s : (s->Release(), nullptr);
-         }},
-        {"a projectile", [&]() -> CMagic* {
-             CMagicSingleDir* s = new CMagicSingleDir();
-             return s->OnCreateItem(&run, int(sizeof run)) ? s : (s->Release(), nullptr);
-         }},
+    // An item made by the factory; starting it fetches its picture (an animated object's frame
+    // timer starts then).
+    auto item = [&](int classId, const int32_t* record, int size, ITimerSink* (*sinkOf)(CItemObj*)) {
+        Subject s;
+        CItemObj* made = factory.CreateItem(classId, record, size);
+        if (!made) {
+            ADD_FAILURE() << "not made";
+            return s;
+        }
+        s.sink = sinkOf(made);
+        s.alive = [] { return true; };  // nothing of these destroys itself
+        s.play = [made] { EXPECT_TRUE(static_cast<CViewObj*>(made)->LoadPicture(1)); };
+        s.stop = [] {};
+        s.destroy = [made] { made->Release(); };
+        return s;
     };
+    ITimerSink* (*aniSink)(CItemObj*) = [](CItemObj* i) -> ITimerSink* { return static_cast<CAniObj*>(i); };
+    ITimerSink* (*magicSink)(CItemObj*) = [](CItemObj* i) -> ITimerSink* { return static_cast<CMagic*>(i); };
+    ITimerSink* (*articleSink)(CItemObj*) = [](CItemObj* i) -> ITimerSink* { return static_cast<CStaticObjArticle*>(i); };
+    // A live sprite read again from an archive with another magic id.
+    auto readAgain = [](int id) {
+        return [id](Subject& s) {
+            int32_t archiveRecord[9] = {id, 0, 0, 0, 0, 0, 0, 0, 0};
+            CDataArchive archive(archiveRecord, 36);
+            EXPECT_TRUE(static_cast<CMagic*>(s.sink)->OnSerialize(0, &archive));
+            EXPECT_EQ(0, static_cast<CMagic*>(s.sink)->GetInterval()) << "the new record's Delay";
+        };
+    };
+    auto throwIt = [](Subject& s) {
+        EXPECT_EQ(1, static_cast<CStaticObjArticle*>(s.sink)->OnCommand(4, 0, 0));
+    };
+    const int32_t aniRecord[1] = {kAni};
+    const int32_t magicRecord[1] = {kFactory};
+    const int32_t articleRecord[2] = {kArticle, kFx};
+    const std::vector<Point> aniPoints = {{"shown, its first frame", 0, -1, -1, 0, false, nullptr},
+                                          {"shown, mid-play", 0, -1, -1, 100, false, nullptr}};
+    std::vector<Point> discretePoints = aniPoints;
+    discretePoints.push_back({"paused after its last frame", 0, -1, -1, 300, false, nullptr});
+
+    const Kind kinds[] = {
+        // ---- the managers
+        {"CMagicMgrGeneral",
+         [&](bool* gone) {
+             const MagicGeneralParams block = {5, 5, 12, 12, 1, 300, 1, 0, AsLoop(&explode), AsLoop(&explode)};
+             auto* m = new Watched<CMagicMgrGeneral>(gone);
+             return manager(m, m, gone, &block, int(sizeof block));
+         },
+         {startToCome, justStarted, {"looping", 0, -1, -1, 250, false, nullptr}, stopped, destructionWait},
+         false},
+        {"CMagicMgrCommonAttack",
+         [&](bool* gone) {
+             auto* m = new Watched<CMagicMgrCommonAttack>(gone);
+             return manager(m, m, gone, nullptr, 0);
+         },
+         {startToCome, destructionWait}},
+        {"CMagicMgrSingleDir",
+         [&](bool* gone) {
+             const MagicSingleDirParams block = {&aimed, AsLoop(&explode)};
+             auto* m = new Watched<CMagicMgrSingleDir>(gone);
+             return manager(m, m, gone, &block, int(sizeof block));
+         },
+         {startToCome, justStarted, {"started, in flight", 0, -1, -1, 100, false, nullptr}, destructionWait},
+         false},
+        {"CMagicMgrCirculDir",
+         [&](bool* gone) {
+             const MagicCirculDirParams block = {5, 5, 5, 12, 12, &fan, 0};
+             auto* m = new Watched<CMagicMgrCirculDir>(gone);
+             return manager(m, m, gone, &block, int(sizeof block));
+         },
+         {startToCome, justStarted, midPlay, destructionWait},
+         false},
+        {"CMagicMgrCirculDirAim",
+         [&](bool* gone) {
+             const MagicCirculDirParams block = {3, 5, 5, 12, 12, &aimedFan, 0};
+             auto* m = new Watched<CMagicMgrCirculDirAim>(gone);
+             return manager(m, m, gone, &block, int(sizeof block));
+         },
+         {startToCome, justStarted, midPlay, destructionWait},
+         false},
+        {"CMagicMgrLeg",  // no timer of its own: its footprint's
+         [&](bool* gone) {
+             const MagicLegParams block = {5, 5, 12, 12, &foot};
+             auto* m = new Watched<CMagicMgrLeg>(gone);
+             return manager(m, nullptr, gone, &block, int(sizeof block));
+         },
+         {{"its footprint placed", -1, -1, -1, 0, false, nullptr}, {"its footprint showing", -1, -1, -1, 250, false, nullptr}},
+         false},
+        {"CMagicMgrMultiDirEx",
+         [&](bool* gone) {
+             const CMagicMgrMultiDirEx::Params block = {12, 12, 1, 100, AsRun(&run), AsLoop(&explode)};
+             auto* m = new Watched<CMagicMgrMultiDirEx>(gone);
+             return manager(m, m, gone, &block, int(sizeof block));
+         },
+         {startToCome, justStarted, midPlay, stopped, stoppedEarly, destructionWait}},
+        {"CMagicMgrMultiUnit",
+         [&](bool* gone) {
+             const CMagicMgrMultiUnit::Params block = {10, 10, 3, 100, -1, AsStep(&unit)};
+             auto* m = new Watched<CMagicMgrMultiUnit>(gone);
+             return manager(m, m, gone, &block, int(sizeof block));
+         },
+         showerPoints},
+        {"CMagicMgrWanJian",
+         [&](bool* gone) {
+             const CMagicMgrWanJian::Params block = {5, 5, 100, -1};
+             auto* m = new Watched<CMagicMgrWanJian>(gone);
+             return manager(m, m, gone, &block, int(sizeof block));
+         },
+         showerPoints},
+        {"CMagicMgrMultiUnitSingleTile",
+         [&](bool* gone) {
+             const CMagicMgrMultiUnitSingleTile::Params block = {3, 3, 100, 4, AsStep(&unit)};
+             auto* m = new Watched<CMagicMgrMultiUnitSingleTile>(gone);
+             return manager(m, m, gone, &block, int(sizeof block));
+         },
+         {startToCome, justStarted, midPlay, stopped, stoppedEarly, destructionWait}},
+        // ---- the sprites
+        {"CMagic (the factory's)",
+         [&](bool*) {
+             Subject s = item(ITEM_CLASS_MAGIC, magicRecord, 4, magicSink);
+             CMagic* m = static_cast<CMagic*>(s.sink);
+             s.alive = [m] { return SpriteLives(m); };
+             s.play = [m] {
+                 POINT tile = {12, 10};
+                 ASSERT_TRUE(m->AddToMap(&tile));
+             };
+             return s;
+         },
+         {{"made, its frame timer running", -1, -1, -1, 0, false, nullptr}, playing,
+          {"read again with Delay 0", -1, -1, 100, 150, false, readAgain(kNoDelay)},
+          {"read again with Delay 65536", -1, -1, 100, 150, false, readAgain(kWideDelay)}}},
+        {"CMagicLife", [&](bool*) { return sprite(new CMagicLife(), &life, int(sizeof life)); }, spritePoints},
+        {"CMagicArticleFx", [&](bool*) { return sprite(new CMagicArticleFx(), &life, int(sizeof life)); }, spritePoints},
+        {"CMagicLoop", [&](bool*) { return sprite(new CMagicLoop(), &explode, int(sizeof explode)); },
+         {placed, playing}},
+        {"CMagicLoop, looping", [&](bool*) { return sprite(new CMagicLoop(), &explode, int(sizeof explode), true); },
+         spritePoints},
+        {"CMagicSingleDir", [&](bool*) { return sprite(new CMagicSingleDir(), &run, int(sizeof run)); },
+         {placed, playing}},
+        {"CMagicDir8", [&](bool*) { return sprite(new CMagicDir8(), &dir8, int(sizeof dir8)); }, spritePoints},
+        {"CMagicDir32", [&](bool*) { return sprite(new CMagicDir32(), &dir32, int(sizeof dir32)); }, spritePoints},
+        {"CMagicFixedFrame", [&](bool*) { return sprite(new CMagicFixedFrame(), &still, int(sizeof still)); },
+         spritePoints},
+        {"CMagicPhased", [&](bool*) { return sprite(new CMagicPhased(), &unit.phased, int(sizeof unit.phased)); },
+         {placed, playing, {"in its loop", 0, -1, -1, 300, false, nullptr}}},
+        {"CMagicRain", [&](bool*) { return sprite(new CMagicRain(), &unit, int(sizeof unit)); },
+         {{"placed, falling", 0, -1, -1, 0, false, nullptr}, {"mid-fall", 0, -1, -1, 20, false, nullptr},
+          {"landed, playing", 0, -1, -1, 300, false, nullptr}}},
+        // ---- the scene objects
+        {"CAniObj", [&](bool*) { return item(ITEM_CLASS_ANI_OBJ, aniRecord, 4, aniSink); }, aniPoints},
+        {"CAniObjMultiOcc", [&](bool*) { return item(ITEM_CLASS_ANI_MULTI_OCC, aniRecord, 4, aniSink); }, aniPoints},
+        {"CAniObjNamed", [&](bool*) { return item(ITEM_CLASS_ANI_NAMED, aniRecord, 4, aniSink); }, aniPoints},
+        {"CAniObjDiscrete", [&](bool*) { return item(ITEM_CLASS_ANI_DISCRETE, aniRecord, 4, aniSink); },
+         discretePoints},
+        {"CAniObjMultiOccDiscrete",
+         [&](bool*) { return item(ITEM_CLASS_ANI_MULTI_OCC_DISCRETE, aniRecord, 4, aniSink); }, discretePoints},
+        {"CStaticObjArticle",
+         [&](bool*) {
+             Subject s = item(ITEM_CLASS_STATIC_ARTICLE, articleRecord, 8, articleSink);
+             s.play = [] {};
+             return s;
+         },
+         {{"lying, its effect looping", -1, -1, -1, 0, false, nullptr},
+          {"thrown, mid-throw", -1, -1, 0, 100, false, throwIt},
+          {"landed", -1, -1, 0, 900, false, throwIt}},
+         false},
+        {"CStaticObjEx",  // an afterimage
+         [&](bool*) {
+             Subject s;
+             CStaticObjEx* m = new CStaticObjEx();
+             if (!m->CreateFromView(owner)) {
+                 ADD_FAILURE() << "not made";
+                 m->Release();
+                 return s;
+             }
+             s.sink = m;
+             s.alive = [m] { return AfterimageLives(m); };
+             s.play = [m] {
+                 POINT tile = {12, 10};
+                 ASSERT_TRUE(m->AddToMap(&tile));
+                 ASSERT_TRUE(m->AddToTimerAxis());
+             };
+             s.stop = [] {};
+             s.destroy = [m] { m->Release(); };
+             return s;
+         },
+         {placed, {"fading", 0, -1, -1, 100, false, nullptr}}},
+        {"CStaticObjActEx",  // a flying copy
+         [&](bool*) {
+             Subject s;
+             CStaticObjActEx* m = new CStaticObjActEx();
+             if (!m->CreateFromView(owner, stateLoop8, 2)) {
+                 ADD_FAILURE() << "not made";
+                 m->Release();
+                 return s;
+             }
+             s.sink = m;
+             s.alive = [m] { return AfterimageLives(m); };
+             s.play = [m] {
+                 POINT tile = {12, 10};
+                 ASSERT_TRUE(m->AddToMap(&tile));
+                 ASSERT_TRUE(m->AddToTimerAxis());
+             };
+             s.stop = [] {};
+             s.destroy = [m] { m->Release(); };
+             return s;
+         },
+         {placed, {"flying", 0, -1, -1, 100, false, nullptr}}},
+        // ---- last, as the dash moves its owner: the dash and the trail
+        {"CMagicMgrChangeLoc",  // the dash
+         [&](bool* gone) {
+             Subject s;
+             auto* m = new Watched<CMagicMgrChangeLoc>(gone);
+             if (!m->Create(14, 5, owner)) {
+                 ADD_FAILURE() << "not created";
+                 delete m;
+                 return s;
+             }
+             s.sink = m;
+             s.alive = [gone] { return !*gone; };
+             s.play = s.stop = [] {};
+             s.destroy = [m] { delete m; };
+             return s;
+         },
+         {{"just made", -1, -1, -1, 0, false, nullptr}, {"mid-dash", -1, -1, -1, 100, false, nullptr}}},
+        {"CMagicMgrShadow",  // the trail
+         [&](bool* gone) {
+             Subject s;
+             auto* m = new Watched<CMagicMgrShadow>(gone);
+             if (!m->Create(owner)) {
+                 ADD_FAILURE() << "not created";
+                 delete m;
+                 return s;
+             }
+             s.sink = m;
+             s.alive = [gone] { return !*gone; };
+             s.play = s.stop = [] {};
+             s.destroy = [m] { delete m; };
+             return s;
+         },
+         {{"just made", -1, -1, -1, 0, false, nullptr}, {"trailing", -1, -1, -1, 100, false, nullptr}}},
+    };
+
     // Runs the clock from one ms of the life to another.
     auto runTo = [this](int* now, int to) {
         if (to > *now) Tick(unsigned(to - *now));
         if (to > *now) *now = to;
     };
-    // What a thing let loose plays out; then nothing is left.
-    auto playOut = [this]() {
-        for (int t = 0; t < 7000; t += 100) Tick(100);
-        EXPECT_EQ(0, LiveTimers());
-        EXPECT_TRUE(ItemsIn(RECT{0, 0, 40, 40}).empty());
-    };
-    for (const ManagerKind& k : managers)
-        for (const Point& p : managerPoints) {
+    for (const Kind& k : kinds)
+        for (const Point& p : k.points) {
             SCOPED_TRACE(testing::Message() << k.name << ", " << p.what);
-            CMagicMgr* manager = k.make();
-            ASSERT_NE(nullptr, manager);
-            ITimerSink* sink = dynamic_cast<ITimerSink*>(manager);
-            ASSERT_NE(nullptr, sink);
-            owner->AddMagicMgr(manager);
+            const int before = LiveTimers();
+            bool gone = false;
+            Subject s = k.make(&gone);
+            ASSERT_TRUE(s.destroy) << "made";
             int now = 0;
-            if (p.playAt >= 0) {
-                runTo(&now, p.playAt);
-                manager->Play();
-            }
-            if (p.stopAt >= 0) {
-                runTo(&now, p.stopAt);
-                manager->Stop();
+            // The steps of the life in the order of their times.
+            struct Step {
+                int at;
+                std::function<void()> run;
+            };
+            std::vector<Step> steps;
+            if (p.playAt >= 0) steps.push_back({p.playAt, s.play});
+            if (p.stopAt >= 0) steps.push_back({p.stopAt, s.stop});
+            if (p.actAt >= 0) steps.push_back({p.actAt, [&] { p.act(s); }});
+            std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
+            for (const Step& step : steps) {
+                runTo(&now, step.at);
+                ASSERT_TRUE(s.alive());
+                step.run();
             }
             runTo(&now, p.destroyAt);
-            EXPECT_FALSE(TimersOf(sink).empty()) << "a timer is pending";
-            delete manager;
-            EXPECT_TRUE(TimersOf(sink).empty());
-            EXPECT_EQ(0, owner->MagicMgrCount());
-            playOut();
-        }
-    for (const SpriteKind& k : sprites)
-        for (const Point& p : spritePoints) {
-            SCOPED_TRACE(testing::Message() << k.name << ", " << p.what);
-            CMagic* sprite = k.make();
-            ASSERT_NE(nullptr, sprite);
-            ITimerSink* sink = sprite;
-            if (p.looping) {
-                CMagicLoop* loop = dynamic_cast<CMagicLoop*>(sprite);
-                if (!loop) {
-                    sprite->Release();
-                    continue;
-                }
-                loop->SetLooping(1);
+            if (p.inDestructionWait) {
+                for (int t = 0; t < 6000 && s.alive() && Interval(s.sink, MAGICMGR_TIMER_DESTROY) < 0; t += 10) Tick(10);
+                ASSERT_LE(0, Interval(s.sink, MAGICMGR_TIMER_DESTROY)) << "waits for its self-destruction";
             }
-            POINT tile = {12, 10};
-            ASSERT_TRUE(sprite->AddToMap(&tile));
-            ASSERT_TRUE(sprite->AddToTimerAxis());
-            Tick(unsigned(p.destroyAt));
-            EXPECT_FALSE(TimersOf(sink).empty()) << "a timer is pending";
-            sprite->Release();
-            EXPECT_TRUE(TimersOf(sink).empty());
-            playOut();
+            ASSERT_TRUE(s.alive()) << "still alive at this point of its life";
+            EXPECT_LT(before, LiveTimers()) << "a timer is pending";
+            if (k.ownTimerAtEachPoint) {
+                EXPECT_FALSE(TimersOf(s.sink).empty()) << "its own timer is pending";
+            }
+            s.destroy();
+            if (s.sink) {
+                EXPECT_TRUE(TimersOf(s.sink).empty());
+            }
+            // What it let loose plays out; then nothing is left.
+            for (int t = 0; t < 7000; t += 100) Tick(100);
+            EXPECT_EQ(before, LiveTimers());
+            EXPECT_TRUE(ItemsIn(RECT{0, 0, 40, 40}).empty());
         }
 }
 

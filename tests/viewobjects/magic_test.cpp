@@ -23,6 +23,8 @@ const int kSprite = 5001;     // 3 frames of 10 x 8, Delay 40, anchor (5, 8), of
 const int kNoDelay = 5002;    // 2 frames, no Delay key
 const int kNoPicture = 5003;  // a record without an animation
 const int kNoRecord = 5004;   // an animation without a record
+const int kDelayZero = 5005;  // 2 frames, Delay 0: no frame timer
+const int kDelayWide = 5006;  // 2 frames, Delay 65536: narrowed to 16 bits, 0
 
 class MagicTest : public ObjectsTest {
 protected:
@@ -32,6 +34,8 @@ protected:
         layout.data.magics.push_back(MagicDef(kSprite, 5, 8, 40, 2, -3));
         layout.data.magics.push_back(MagicDef(kNoDelay, 0, 0, -1));
         layout.data.magics.push_back(MagicDef(kNoPicture, 0, 0, 50));
+        layout.data.magics.push_back(MagicDef(kDelayZero, 0, 0, 0));
+        layout.data.magics.push_back(MagicDef(kDelayWide, 0, 0, 65536));
         Animation three;
         for (int i = 0; i < 3; ++i) three.frames.push_back(Solid(10, 8, 1 + i));
         three.offsets = {{1, 1}, {2, 2}, {3, 3}};
@@ -40,6 +44,8 @@ protected:
         two.frames = {Solid(4, 4), Solid(4, 4)};
         layout.magics[kNoDelay] = two;
         layout.magics[kNoRecord] = two;
+        layout.magics[kDelayZero] = two;
+        layout.magics[kDelayWide] = two;
         ASSERT_TRUE(Open(layout));
     }
 
@@ -184,21 +190,27 @@ TEST_F(MagicTest, ShortRecordsAndShortArchivesAreRefused) {
 
 // A live sprite read again from an archive gives back the picture it held before it takes the
 // new id's: with a record (fetched at once), without one (fetched by the first measure), and
-// the same id again.
+// the same id again. Its release stops the frame timer it runs, also when the record read
+// again has no frame interval (Delay 0, or 65536, which the 16-bit Delay makes 0).
 TEST_F(MagicTest, ASpriteReadAgainFromAnArchiveGivesItsPictureBack) {
     struct Case {
         int next;
         int frames;
-    } cases[] = {{kNoDelay, 2}, {kNoRecord, 2}, {kSprite, 3}};
+        int interval;  // after the read; an id without a record keeps the one it had
+    } cases[] = {{kNoDelay, 2, 30}, {kNoRecord, 2, 40}, {kSprite, 3, 40}, {kDelayZero, 2, 0}, {kDelayWide, 2, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.next);
         CMagic* sprite = Make(kSprite);
         ASSERT_NE(nullptr, sprite);
         ASSERT_EQ(1, Refs(kSprite));
+        ASSERT_EQ(1u, TimersOf(sprite).size());
+        Tick(40);  // runs at Delay 40
+        ASSERT_EQ(1, sprite->GetFrame());
         int32_t archiveRecord[9] = {c.next, 0, 0, 0, 0, 0, 0, 0, 0};
         CDataArchive archive(archiveRecord, 36);
         EXPECT_TRUE(sprite->OnSerialize(0, &archive));
         EXPECT_EQ(c.next, sprite->GetResID());
+        EXPECT_EQ(c.interval, sprite->GetInterval());
         sprite->GetRect();  // fetches the picture when the read did not
         EXPECT_EQ(c.frames, sprite->GetFrameCount());
         EXPECT_EQ(1, Refs(c.next));
@@ -206,6 +218,8 @@ TEST_F(MagicTest, ASpriteReadAgainFromAnArchiveGivesItsPictureBack) {
             EXPECT_EQ(0, Refs(kSprite)) << "the first picture given back";
         }
         sprite->Release();
+        EXPECT_EQ(0, LiveTimers()) << "no timer left calling the released sprite";
+        Tick(40);
         EXPECT_EQ(0, Refs(kSprite));
         EXPECT_EQ(0, Refs(c.next));
         EXPECT_EQ(0, g_ViewResources.PicCache().GetInUseCount());

@@ -138,10 +138,10 @@ BOOL CMagic::AddToTimerAxis() {
 }
 
 BOOL CMagic::KillTimers() {
-    if (m_Frames.interval != 0) {
-        ViewCoreKillTimer(MAGIC_TIMER_FRAME, this);
-        return TRUE;
-    }
+    // The frame timer is killed whatever the interval is now: a record read again (OnSerialize)
+    // may have set it to 0 since the timer was set.
+    ViewCoreKillTimer(MAGIC_TIMER_FRAME, this);
+    if (m_Frames.interval != 0) return TRUE;
     ViewCoreKillTimer(1, this);
     ViewCoreKillTimer(2, this);
     return FALSE;

@@ -125,7 +125,8 @@ public:
     // Places the sprite on the current map view at the tile and starts its sound; the map
     // view's answer (0 without a map view).
     virtual int AddToMap(const POINT* tile);
-    // Stops the frame timer (TRUE), or timers 1 and 2 when there is no frame interval (FALSE).
+    // Stops the frame timer, whatever the interval is now; answers TRUE with a frame interval,
+    // else also stops timers 1 and 2 and answers FALSE.
     virtual BOOL KillTimers();
     // Stops the sound and takes the sprite off the map.
     virtual void RemoveFromMap();
