@@ -301,6 +301,8 @@ void CCreatureView::DrawShadow(ICanvas* canvas, const POINT* point, int flags, c
     if (!canvas || !point || !key || IsHidden() || m_nViewAlpha) return;
     const AnimKey saved = m_Key;
     const int savedType = m_nSavedType;
+    CAniGroup* counting[4];
+    for (int k = 0; k < 4; ++k) counting[k] = m_pModules[kFrameCountModules[k]];
     m_Key = *key;
     m_Key.nState = SubstituteState(m_Key.nState);
     const AnimKey pass = m_Key;
@@ -309,9 +311,14 @@ void CCreatureView::DrawShadow(ICanvas* canvas, const POINT* point, int flags, c
     // the type that load left is the view's.
     const bool placeholderMoved = m_Key.nCreatureType != pass.nCreatureType || m_nSavedType != savedType;
     const int type = placeholderMoved ? m_Key.nCreatureType : saved.nCreatureType;
-    RestorePassKey(saved, pass);
-    m_Key.nDir = saved.nDir;
+    // The afterimage's key is another one (an earlier key, an attack pose): the view's own
+    // comes back whole. A frame-counting module loaded during the pass wrote the count of the
+    // afterimage's action, so the view counts the frames of its own key again.
+    bool loaded = false;
+    for (int k = 0; k < 4; ++k) loaded = loaded || m_pModules[kFrameCountModules[k]] != counting[k];
+    m_Key = saved;
     m_Key.nCreatureType = type;
+    if (loaded) RefreshFrameCount();
 }
 
 // ---- hit test and bounds -----------------------------------------------------------------------
