@@ -132,8 +132,9 @@ TEST_F(ParticlesTest, ColoursAtTheEdgeOfTheGreyTest) {
         SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b << ": " << c.what);
         EXPECT_EQ(c.grey, IsGreyish(c.r, c.g, c.b));
         const uint16_t colour = uint16_t(c.r << 11 | c.g << 5 | c.b);
-        FileSystemPtr pack = OpenPack("edge" + std::to_string(groups) + ".fsp",
-                                      {{"1.msp", MspBytes(1, [](int) { return 1; }, 6, std::vector<uint16_t>(240, colour))}});
+        const std::vector<uint16_t> palette(240, colour);
+        const std::string name = "edge" + std::to_string(groups) + ".fsp";
+        FileSystemPtr pack = OpenPack(name, {{"1.msp", MspBytes(1, [](int) { return 1; }, 6, palette)}});
         CPicCache cache(&m_host);
         CAniGroup group(&cache);
         ASSERT_TRUE(group.Open(pack.get(), "1.msp", 400001));
