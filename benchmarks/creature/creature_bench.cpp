@@ -21,9 +21,11 @@
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -96,10 +98,13 @@ public:
         char cwd[MAX_PATH * 4];
         DWORD n = GetCurrentDirectoryA(sizeof cwd, cwd);
         m_previous.assign(cwd, n);
-        const std::string name = "scratch_creature_bench_" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryA(name.c_str(), nullptr);
-        SetCurrentDirectoryA(name.c_str());
-        const std::string root = m_previous + "\\" + name;
+        // The data tree lives in a folder of its own under the temporary folder, removed by Down.
+        std::error_code failed;
+        std::string folder = (std::filesystem::temp_directory_path(failed) / "creature_bench_XXXXXX").string();
+        if (failed || !mkdtemp(&folder[0])) return Fail(error, "no scratch folder");
+        m_folder = folder;
+        if (!SetCurrentDirectoryA(m_folder.c_str())) return Fail(error, "scratch folder");
+        const std::string& root = m_folder;
         if (root.size() >= sizeof g_Global.m_szRootDir) return Fail(error, "root path too long");
         memset(g_Global.m_szRootDir, 0, sizeof g_Global.m_szRootDir);
         memcpy(g_Global.m_szRootDir, root.data(), root.size());
@@ -125,6 +130,10 @@ public:
         m_map = nullptr;
         ViewCoreSetGlobal(nullptr);
         SetCurrentDirectoryA(m_previous.c_str());
+        if (m_folder.empty()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+        m_folder.clear();
     }
     IMapView* Map() const { return m_map; }
     ITimerAxis* Axis() const { return m_axis; }
@@ -159,6 +168,7 @@ private:
     }
 
     std::string m_previous;
+    std::string m_folder;  // the data tree's folder while the host is up
     LaunchInfo m_launch;
     ITimerAxis* m_axis = nullptr;
     IMapView* m_map = nullptr;

@@ -8,6 +8,7 @@
 #include "CAttachObj.h"
 #include "CFlowText.h"
 #include "CGlobal.h"
+#include "CItemClassFactory.h"
 #include "CParticleConfig.h"
 #include "CreatureStates.h"
 #include "GameObjects.h"
@@ -275,6 +276,97 @@ TEST_F(Attacks, PreAttack) {
     EXPECT_EQ(ATTACH_MODE_OUTRO, magic->GetMode());
     EXPECT_EQ(1, view->OnCommand(22, 0, 0));
     EXPECT_EQ(stateStand, view->GetState());
+}
+
+// A pre-attack, a once attack and a control attack of the player and the monster views (the
+// item class factory's, with their state machines on the manual clock), each with a looping
+// state magic: the magic loops while the state runs and goes into its outro when the state
+// ends, by the end command or, for the once attack, at the end of its one pass; the control
+// attack's end stops the view's managers as well.
+TEST_F(Attacks, EndingAMarkedStateThroughTheStateMachineFinishesItsStateMagics) {
+    const int kBody = 700, kFrames = 4;
+    const int kMonsterId = 5001;
+    const int general = IdOfKind(mkGeneral, false);
+    ASSERT_GT(general, 0);
+    creaturetest::PartSpec body;
+    body.id = kBody;
+    body.actions.clear();
+    for (int a = 0; a < 23; ++a) body.actions.push_back(a);
+    body.frames = kFrames;
+    AddPart(body);
+    m_layout.data.creatures.push_back(creaturetest::PlainCreature(kMonsterId, 1));
+    // A state magic that loops until the view finishes it.
+    const int kLooping = 5103;
+    m_layout.magics[kLooping] = Loop(6);
+    demogen::KeyedDef looping = objtest::MagicDef(kLooping, 4, 4, 40);
+    looping.keys.push_back({"LoopTime", {0}});
+    m_layout.data.magics.push_back(looping);
+    AddSkill(0, 5, {{{"Base_ActIDPreAttack", {16}}, {"Base_MagicIDPreAttack", {kLooping}}}});
+    // Level 1 marks its attack once, level 2 control.
+    AddSkill(0, general,
+             {{{"Base_ActIDAttack", {12}}, {"Base_MagicIDAttack", {kLooping}}},
+              {{"Base_ActIDAttack", {12}}, {"Base_MagicIDAttack", {kLooping}}, {"Base_AttackOnceOrCtrl", {1}}}});
+    ASSERT_TRUE(OpenParts());
+    struct Case {
+        const char* what;
+        int command, level;
+        int state;        // the marked state
+        bool byItself;    // the state ends at the end of its pass (else by command 22)
+        bool stopsManagers;
+    };
+    CItemClassFactory factory;
+    for (bool actor : {true, false}) {
+        std::vector<Case> cases = {
+            {"pre-attack", 21, 1, 16, false, false},
+            {"once attack", 23, 1, 12, true, false},
+            {"control attack", 23, 2, 12, false, true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(actor ? "player, " : "monster, ") + c.what);
+            int32_t record[2] = {actor ? 1 : kMonsterId, 0};
+            CItemObj* item = factory.CreateItem(actor ? ITEM_CLASS_ACTOR_VIEW : ITEM_CLASS_MONSTER_VIEW, record,
+                                                actor ? 4 : 8);
+            CCreatureView* view = dynamic_cast<CCreatureView*>(item);
+            ASSERT_NE(nullptr, view);
+            POINT tile = {10, 10};
+            view->SetTilePos(&tile, m_map);
+            ASSERT_EQ(1, view->OnCommand(7, 0, kBody));
+            SkillUseInfo info = Request(0, c.command == 21 ? 5 : general, c.level);
+            ASSERT_EQ(1, view->OnCommand(c.command, INT_PTR(&info), 0));
+            ASSERT_EQ(c.state, view->GetState());
+            ASSERT_EQ(kFrames, view->GetFrameCount());
+            ASSERT_EQ(1, view->StateMagicCount());
+            CAttachBase* magic = view->GetAttachObj(0);
+            ASSERT_NE(nullptr, magic);
+            int stops = 0;
+            creaturetest::TestManager* manager = new creaturetest::TestManager(&stops);
+            manager->SetOwner(view);
+            view->AddMagicMgr(manager);
+            const int delay = g_ViewResources.GetActionDelay(1, c.state);
+            ASSERT_GT(delay, 0);
+            // A pass less one frame: the state runs on, its magic loops.
+            for (int i = 0; i < kFrames - 1; ++i) Tick(unsigned(delay));
+            EXPECT_EQ(c.state, view->GetState());
+            EXPECT_EQ(1, view->StateMagicCount());
+            EXPECT_EQ(ATTACH_MODE_LOOP, magic->GetMode());
+            if (c.byItself) {
+                Tick(unsigned(delay));
+                EXPECT_EQ(actor ? stateIdle : stateStand, view->GetState()) << "the pass ended the state";
+            } else {
+                for (int i = 0; i < 2 * kFrames; ++i) Tick(unsigned(delay));
+                EXPECT_EQ(c.state, view->GetState()) << "it loops until it is ended";
+                EXPECT_EQ(1, view->StateMagicCount());
+                EXPECT_EQ(1, view->OnCommand(22, 0, 0));
+                EXPECT_EQ(stateStand, view->GetState());
+            }
+            EXPECT_EQ(0, view->StateMagicCount());
+            EXPECT_EQ(ATTACH_MODE_OUTRO, magic->GetMode());
+            EXPECT_EQ(c.stopsManagers ? 1 : 0, stops);
+            delete manager;
+            view->Release();
+            for (RecordingMgr* made : std::vector<RecordingMgr*>(TheRecorder().live)) delete made;
+        }
+    }
 }
 
 // A view whose states take no attack mark (this one keeps no state machine): nothing but the

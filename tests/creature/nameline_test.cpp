@@ -469,7 +469,9 @@ TEST_F(NameLineImage, EveryTagStarTitleAndHpBarInTheTrueTypeFont) {
         // Its ink ends in the second half of its cell and, unless the font has no glyph for
         // the star sign it leads with, starts in the first.
         EXPECT_GE(e.right, left + width / 2) << p.what;
-        if (p.line[p.at].compare(0, strlen("☆"), "☆") != 0) EXPECT_LT(e.left, left + width / 2) << p.what;
+        if (p.line[p.at].compare(0, strlen("☆"), "☆") != 0) {
+            EXPECT_LT(e.left, left + width / 2) << p.what;
+        }
     }
     // Above the lines: the first's boxed title in colour 1 over its point; over the second,
     // "Plain " in colour 4 and then "two colours" in colour 1, on one row, across its point.

@@ -939,7 +939,9 @@ TEST_F(RealWalk, WalksOfThePlayerAndTheMonster) {
                 xs.push_back(int(view->GetPixelOffset().x));
                 tiles.push_back(Tile(view));
                 EXPECT_EQ(0, int(view->GetPixelOffset().y));
-                if (i < 63) EXPECT_EQ(STATE_WALK, view->GetState()) << i;
+                if (i < 63) {
+                    EXPECT_EQ(STATE_WALK, view->GetState()) << i;
+                }
             }
             for (int i = 0; i < 15; ++i) EXPECT_EQ(2 * (i + 1), xs[i]) << i;
             EXPECT_POINT(5, 5, tiles[14]);

@@ -10,6 +10,7 @@
 #include "CItemClassFactory.h"
 #include "CMagicMgr.h"
 #include "CMonsterView.h"
+#include "CStaticObjEx.h"
 #include "CViewResources.h"
 #include "DataArchive.h"
 #include "GameObjects.h"
@@ -31,6 +32,8 @@ const int kLate = 9999;       // a picture still downloading (not in the packs)
 const int kMonster = 5001;    // type 1, module 0 and a module 2 of the late picture
 const int kShape = 5002;      // type 2, the same with the shape's body
 const int kOwnType = 1, kShapeType = 2;
+const int kPosed = 702;       // every action of 2 frames but the copy's pose, of 3
+const int kPoseFrames = 3;
 
 // A magic manager that counts how often the view plays it.
 class CountingMgr : public CMagicMgr {
@@ -44,12 +47,13 @@ protected:
     void SetUp() override {
         CreatureViewTest::SetUp();
         if (HasFatalFailure()) return;
-        for (int id : {kBody, kShapeBody}) {
+        for (int id : {kBody, kShapeBody, kPosed}) {
             PartSpec spec;
             spec.id = id;
             spec.actions.clear();
             for (int a = 0; a < 23; ++a) spec.actions.push_back(a);
-            spec.frames = id == kBody ? kOwnFrames : kShapeFrames;
+            spec.frames = id == kShapeBody ? kShapeFrames : kOwnFrames;
+            if (id == kPosed) spec.actionFrames[stateAttack12] = kPoseFrames;
             AddPart(spec);
         }
         demogen::CreatureDef monster{};
@@ -139,6 +143,50 @@ TEST_F(Reloads, AShapeInSightCountsTheFramesItsDrawFound) {
         Draw(view);
         EXPECT_EQ(kOwnFrames, view->GetFrameCount());
         EXPECT_EQ(kOwnType, view->GetAnimKey().nCreatureType);
+    }
+}
+
+// A flying copy in an attack pose drawn while the player's pictures are given back (out of
+// sight, or by a shape's going) loads them under the pose: the player counts the frames of its
+// own key afterwards, and every frame of its standing loop shows its body.
+TEST_F(Reloads, ACopyThatLoadsTheModulesLeavesThePlayerItsOwnFrameCount) {
+    for (bool shape : {false, true}) {
+        SCOPED_TRACE(shape ? "a shape's going" : "given back");
+        CActorView* view = Actor();
+        ASSERT_NE(nullptr, view);
+        ASSERT_EQ(1, view->OnCommand(7, 0, kPosed));
+        ASSERT_EQ(stateStand, view->GetState());
+        ASSERT_EQ(kOwnFrames, view->GetFrameCount());
+        CStaticObjActEx* copy = new CStaticObjActEx();
+        ASSERT_TRUE(copy->CreateFromView(view, stateAttack12, view->GetDir()));
+        if (shape) {
+            ASSERT_EQ(1, view->OnCommand(40, kShape, 3));
+            ASSERT_EQ(1, view->OnCommand(41, kShape, 3));
+            ASSERT_EQ(kPosed, view->GetModulePicture(0));
+        } else {
+            ASSERT_EQ(1, view->LoadPicture(0));
+        }
+        ASSERT_EQ(0, Held(kPosed)) << "the body given back";
+        POINT at = {300, 300};
+        copy->Draw(m_rec.get(), &at, 0);
+        ASSERT_EQ(1, Held(kPosed)) << "the copy's pass loaded the body";
+        EXPECT_EQ(kOwnFrames, view->GetFrameCount()) << "the stand's count, not the pose's";
+        EXPECT_EQ(stateStand, view->GetState());
+        DecodeViewModules(view);
+        const int delay = g_ViewResources.GetActionDelay(kOwnType, stateStand);
+        ASSERT_GT(delay, 0);
+        std::vector<int> frames;
+        for (int i = 0; i < 3 * kOwnFrames; ++i) {
+            m_rec->Forget();
+            Draw(view);
+            frames.push_back(view->GetFrame());
+            EXPECT_FALSE(m_rec->draws.empty()) << "frame " << view->GetFrame() << " draws the body";
+            Tick(unsigned(delay));
+        }
+        EXPECT_EQ((std::vector<int>{0, 1, 0, 1, 0, 1}), frames);
+        copy->Release();
+        Forget(view);
+        view->Release();
     }
 }
 

@@ -236,12 +236,6 @@ TEST_F(RidersLook, RidersMonstersBadgesAndADungeonNameOnTheDemoMap) {
     }
 }
 
-// What a view answers for its rectangle is its bounds cache entry for its key, at its pixel
-// offset, whatever came before: through frames of the map view in which the demo's players,
-// riders and monsters walk, are hit, die, change dress and face about, GetRect of every view
-// (and of every mount part) after each frame is the entry of its key (nothing for a key
-// outside the cache), and the same as a measure of the key on a cleared cache; keys set
-// directly, in and out of range, answer the same way on a player and a monster.
 // The boar lifts its rider by 22 pixels (its companion modules stay at the mount's height):
 // the rectangle the rider invalidates covers every module where it is drawn.
 TEST_F(RidersLook, ARidersDirtyRectangleCoversItsModulesAtTheirLift) {
@@ -284,6 +278,12 @@ TEST_F(RidersLook, ARidersDirtyRectangleCoversItsModulesAtTheirLift) {
     EXPECT_EQ(r, m_rec->invalidated[0]);
 }
 
+// What a view answers for its rectangle is its bounds cache entry for its key, at its pixel
+// offset, whatever came before: through frames of the map view in which the demo's players,
+// riders and monsters walk, are hit, die, change dress and face about, GetRect of every view
+// (and of every mount part) after each frame is the entry of its key (nothing for a key
+// outside the cache), and the same as a measure of the key on a cleared cache; keys set
+// directly, in and out of range, answer the same way on a player and a monster.
 TEST_F(RidersLook, RectangleIsTheCachedBoundsOfTheKeyThroughWalksHitsDressAndDeath) {
     POINT middle = {0, 0};
     ASSERT_TRUE(UseDemoMap(&middle));

@@ -105,6 +105,50 @@ TEST_F(ParticlesTest, GreyishColours) {
     }
 }
 
+// Colours on either side of the grey test's bound (a sum of 5 is grey, 6 is not; an odd green
+// is halved down), and what the sample set of a frame drawn in each colour holds: no point of a
+// grey colour, every opaque pixel of the sampling grid of any other.
+TEST_F(ParticlesTest, ColoursAtTheEdgeOfTheGreyTest) {
+    struct Case {
+        int r, g, b;
+        BOOL grey;
+        const char* what;
+    } const cases[] = {
+        {16, 35, 16, TRUE, "1 + 3 + 1 = 5 with the half of 35 taken as 17 (17.5 would make 6)"},
+        {15, 31, 14, TRUE, "1 + 2 + 2 = 5"},
+        {17, 32, 15, FALSE, "3 + 0 + 3 = 6"},
+        {16, 34, 18, FALSE, "3 + 0 + 3 = 6, blue the larger"},
+        {16, 29, 16, FALSE, "2 + 3 + 2 = 7 with the half of 29 taken as 14"},
+    };
+    StartLoaders();
+    // Frame 0 of the group: MspBytes' picture of sequence 0, frame 0; its opaque pixels.
+    const rlewriter::IndexedPicture picture = MspFramePicture(0, 0);
+    size_t opaque = 0;
+    for (uint8_t index : picture.indices)
+        if (index) ++opaque;
+    ASSERT_GT(opaque, 0u);
+    long groups = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b << ": " << c.what);
+        EXPECT_EQ(c.grey, IsGreyish(c.r, c.g, c.b));
+        const uint16_t colour = uint16_t(c.r << 11 | c.g << 5 | c.b);
+        const std::vector<uint16_t> palette(240, colour);
+        const std::string name = "edge" + std::to_string(groups) + ".fsp";
+        FileSystemPtr pack = OpenPack(name, {{"1.msp", MspBytes(1, [](int) { return 1; }, 6, palette)}});
+        CPicCache cache(&m_host);
+        CAniGroup group(&cache);
+        ASSERT_TRUE(group.Open(pack.get(), "1.msp", 400001));
+        group.IsActionLoaded(0);
+        ASSERT_TRUE(WaitGroupFinished(++groups));
+        CParticleEmitter e = Emitter(10, 255, 255);
+        e.m_nXSampleStep = 1;
+        e.m_nYSampleStep = 1;
+        CParticleSampleSets* sets = GetSamplePoints(&group, &e, 0, group.GetPalette());
+        ASSERT_NE(nullptr, sets);
+        EXPECT_EQ(c.grey ? 0u : opaque, sets->Points(0).size());
+    }
+}
+
 TEST_F(ParticlesTest, AParticleLivesThreeTimesItsLifeAndShowsLifeFrames) {
     CParticleEmitter e = Emitter(10, 255, 0, 1);
     ParticleSamplePoint point = {3, 4};

@@ -42,10 +42,11 @@ aniwriter::MspContent PartGroup(const PartSpec& spec) {
     std::vector<int> actions = spec.actions;
     std::sort(actions.begin(), actions.end());
     for (int a : actions) {
-        (void)a;
+        const auto own = spec.actionFrames.find(a);
+        const int count = own != spec.actionFrames.end() ? own->second : spec.frames;
         for (int d = 0; d < 8; ++d) {
             std::vector<aniwriter::Frame> frames;
-            for (int f = 0; f < spec.frames; ++f) {
+            for (int f = 0; f < count; ++f) {
                 aniwriter::Frame frame;
                 std::string error;
                 aniwriter::MakeFrame(objtest::Solid(spec.width, spec.height, spec.index, spec.transparentEvery), spec.x,

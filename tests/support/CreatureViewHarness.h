@@ -41,6 +41,7 @@ struct PartSpec {
     int id = 0;
     std::vector<int> actions = {0};  // present actions (0..22)
     int frames = 2;                  // frames of each present action's sequences
+    std::map<int, int> actionFrames; // frames of the actions listed here instead
     int width = 8, height = 12;      // frame size
     int x = 0, y = 0;                // frame offset
     int index = 1;                   // palette index of the pixels (0 = transparent)

@@ -30,6 +30,25 @@ rlewriter::IndexedPicture Solid(int width, int height, int index, int transparen
     return p;
 }
 
+RECT PaintedBounds(ICanvas* canvas, WORD background, int* count) {
+    RECT r = {0, 0, 0, 0};
+    int n = 0;
+    const int w = canvas ? canvas->GetWidth() : 0, h = canvas ? canvas->GetHeight() : 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (canvas->GetPixel(x, y) == background) continue;
+            if (n++ == 0) {
+                r = Rect(x, y, x + 1, y + 1);
+                continue;
+            }
+            if (x < r.left) r.left = x;
+            if (x + 1 > r.right) r.right = x + 1;
+            r.bottom = y + 1;
+        }
+    if (count) *count = n;
+    return r;
+}
+
 std::vector<CItemObj*> CellItems(IMapView* map, POINT tile) {
     std::vector<CItemObj*> items;
     MapCell* cell = map ? map->GetCell(&tile) : nullptr;

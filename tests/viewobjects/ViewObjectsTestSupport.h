@@ -57,6 +57,10 @@ struct Layout {
     std::map<int, aniwriter::MspContent> bodyParts;
 };
 
+// The smallest rectangle holding every pixel of the canvas that differs from the background
+// colour (empty, all zeros, when none does); *count gets how many pixels differ.
+RECT PaintedBounds(ICanvas* canvas, WORD background, int* count = nullptr);
+
 // The items a map view's cell lists (its one item, or its list); empty off the map.
 std::vector<CItemObj*> CellItems(IMapView* map, POINT tile);
 

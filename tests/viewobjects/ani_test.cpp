@@ -9,6 +9,7 @@
 #include "CViewResources.h"
 #include "DataArchive.h"
 #include "GameObjects.h"
+#include "RecordingCanvas.h"
 #include "ViewObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,35 @@ TEST_F(AniObjTest, TheBrightenedVariantIsFetchedAtEachDrawAlsoAfterItsEviction) 
     m_canvas->Fill(0);
     obj->Draw(m_canvas, &at, 0);
     EXPECT_EQ(own, m_canvas->GetPixel(50 + 1 - 6, 50 + 2 - 9));
+    obj->Release();
+}
+
+// Each frame lands whole at the draw point + its own offset - the anchor: the pixels it paints
+// fill exactly its rectangle there, which is also what GetRect answers moved to the point.
+TEST_F(AniObjTest, EachFrameLandsWholeAtItsOffsetLessTheAnchor) {
+    CAniObj* obj = Make(ITEM_CLASS_ANI_OBJ, kLoop);  // anchor (6, 9); 10 x 8 frames
+    ASSERT_TRUE(obj->LoadPicture(1));
+    Decode(obj->GetHeldPicture());
+    testsupport::RecordingCanvas rec(m_canvas);
+    const POINT at = {50, 60};
+    const WORD background = 0;
+    const POINT offsets[] = {{1, 2}, {3, 4}, {5, 6}};
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        ASSERT_EQ(f, obj->GetFrame());
+        const RECT expected = Rect(at.x + offsets[f].x - 6, at.y + offsets[f].y - 9, at.x + offsets[f].x - 6 + 10,
+                                   at.y + offsets[f].y - 9 + 8);
+        m_canvas->Fill(background);
+        rec.Forget();
+        obj->Draw(&rec, &at, 0);
+        EXPECT_EQ(1u, rec.draws.size());
+        int painted = 0;
+        EXPECT_EQ(expected, PaintedBounds(m_canvas, background, &painted));
+        EXPECT_EQ(10 * 8, painted) << "every pixel of the frame, and nothing else";
+        const RECT r = obj->GetRect();
+        EXPECT_EQ(expected, Rect(at.x + r.left, at.y + r.top, at.x + r.right, at.y + r.bottom));
+        Tick(80);
+    }
     obj->Release();
 }
 

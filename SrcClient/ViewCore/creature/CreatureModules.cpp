@@ -26,7 +26,8 @@ DWORD Now() {
 }
 
 // The modules whose sequence gives the view's frame count, in the order asked.
-const int kFrameCountModules[4] = {0, 6, 2, 28};
+const int kFrameCountModuleCount = 4;
+const int kFrameCountModules[kFrameCountModuleCount] = {0, 6, 2, 28};
 
 bool CountsFrames(int module) { return module == 0 || module == 2 || module == 6 || module == 28; }
 
@@ -301,6 +302,8 @@ void CCreatureView::DrawShadow(ICanvas* canvas, const POINT* point, int flags, c
     if (!canvas || !point || !key || IsHidden() || m_nViewAlpha) return;
     const AnimKey saved = m_Key;
     const int savedType = m_nSavedType;
+    CAniGroup* counting[kFrameCountModuleCount];
+    for (int k = 0; k < kFrameCountModuleCount; ++k) counting[k] = m_pModules[kFrameCountModules[k]];
     m_Key = *key;
     m_Key.nState = SubstituteState(m_Key.nState);
     const AnimKey pass = m_Key;
@@ -309,9 +312,15 @@ void CCreatureView::DrawShadow(ICanvas* canvas, const POINT* point, int flags, c
     // the type that load left is the view's.
     const bool placeholderMoved = m_Key.nCreatureType != pass.nCreatureType || m_nSavedType != savedType;
     const int type = placeholderMoved ? m_Key.nCreatureType : saved.nCreatureType;
-    RestorePassKey(saved, pass);
-    m_Key.nDir = saved.nDir;
+    // The afterimage's key is another one (an earlier key, an attack pose): the view's own
+    // comes back whole. A frame-counting module loaded during the pass wrote the count of the
+    // afterimage's action, so the view counts the frames of its own key again.
+    bool loaded = false;
+    for (int k = 0; k < kFrameCountModuleCount; ++k)
+        if (m_pModules[kFrameCountModules[k]] != counting[k]) loaded = true;
+    m_Key = saved;
     m_Key.nCreatureType = type;
+    if (loaded) RefreshFrameCount();
 }
 
 // ---- hit test and bounds -----------------------------------------------------------------------
