@@ -676,25 +676,29 @@ public:
     void Open() { SetEvent(m_gate); }
     // Until the held thread has ended (the worker, once it has finished with the loader).
     bool WorkerEnded() { return m_worker && WaitForSingleObject(m_worker, 20000) == WAIT_OBJECT_0; }
-    // The loader's calls begun so far.
+    // The loader's calls begun, and returned, so far.
     int Calls() const { return m_calls.load(); }
+    int CallsEnded() const { return m_ended.load(); }
 
     int RequestDownload(int index, HWND window, int priority, int r1, int r2) override {
         ++m_calls;
         int handle = m_inner->RequestDownload(index, window, priority, r1, r2);
         HoldHere(kRequest);
+        ++m_ended;
         return handle;
     }
     BYTE HasFile(int index) override {
         ++m_calls;
         BYTE has = m_inner->HasFile(index);
         HoldHere(kHasFile);
+        ++m_ended;
         return has;
     }
     void SetCounter(int kind, int total) override {
         ++m_calls;
         m_inner->SetCounter(kind, total);
         HoldHere(kCounter);
+        ++m_ended;
     }
     int GetRequestState(int request, void* record) override { return m_inner->GetRequestState(request, record); }
     int SetServerAddress(const char* a) override { return m_inner->SetServerAddress(a); }
@@ -715,6 +719,7 @@ private:
     const Hold m_where;
     std::atomic<bool> m_armed;
     std::atomic<int> m_calls{0};
+    std::atomic<int> m_ended{0};
     HANDLE m_gate;
     HANDLE m_entered;
     HANDLE m_worker = nullptr;
@@ -927,6 +932,35 @@ TEST_F(ResLoaderTest, ACounterCallThatKeepsTheWorkerBlocksNoRequestAndNoShutDown
     CloseHandle(requested);
     ASSERT_TRUE(held.WorkerEnded());
     EXPECT_TRUE(L().FindRequest(5, nullptr));
+}
+
+// A counter report may have read the component just before it is detached: the detach
+// returns only once that report's call has returned (or the wait limit has passed), so no
+// call on the detached component begins after it.
+TEST_F(ResLoaderTest, ADetachWaitsForACounterCallInProgress) {
+    HeldDownload held(m_download, HeldDownload::kCounter);
+    L().SetWaitLimit(static_cast<int>(kShutDownBound));
+    L().AttachDownload(&held, nullptr);
+    ASSERT_TRUE(L().Create());
+    ASSERT_EQ(0, L().RequestFile(4, 0));
+    ASSERT_TRUE(held.WaitEntered());
+
+    std::atomic<bool> returned{false};
+    std::atomic<bool> callOverWhenReturned{false};
+    std::thread detacher([&] {
+        L().AttachDownload(nullptr, nullptr);
+        callOverWhenReturned = held.CallsEnded() == held.Calls();
+        returned = true;
+    });
+    // A while for the detach to run into the call in progress (it may not return meanwhile).
+    for (int i = 0; i < 300 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    held.Open();
+    detacher.join();
+    EXPECT_TRUE(callOverWhenReturned) << "the detach returned while the counter call was in progress";
+    ASSERT_TRUE(Idle());
+    // The worker's next counter report found no component.
+    EXPECT_EQ(held.Calls(), held.CallsEnded());
+    EXPECT_EQ(3, held.Calls());  // HasFile, RequestDownload, the urgent counter
 }
 
 // A worker that its stop gave up on (held inside the component; killed on Windows, running on
