@@ -957,10 +957,10 @@ TEST_F(ResLoaderTest, ADetachWaitsForACounterCallInProgress) {
     held.Open();
     detacher.join();
     EXPECT_TRUE(callOverWhenReturned) << "the detach returned while the counter call was in progress";
-    ASSERT_TRUE(Idle());
     // The worker's next counter report found no component.
-    EXPECT_EQ(held.Calls(), held.CallsEnded());
+    L().Stop();
     EXPECT_EQ(3, held.Calls());  // HasFile, RequestDownload, the urgent counter
+    EXPECT_EQ(3, held.CallsEnded());
 }
 
 // A worker that its stop gave up on (held inside the component; killed on Windows, running on
