@@ -945,15 +945,19 @@ TEST_F(ResLoaderTest, ADetachWaitsForACounterCallInProgress) {
     ASSERT_EQ(0, L().RequestFile(4, 0));
     ASSERT_TRUE(held.WaitEntered());
 
+    std::atomic<bool> started{false};
     std::atomic<bool> returned{false};
     std::atomic<bool> callOverWhenReturned{false};
     std::thread detacher([&] {
+        started = true;
         L().AttachDownload(nullptr, nullptr);
         callOverWhenReturned = held.CallsEnded() == held.Calls();
         returned = true;
     });
     // A while for the detach to run into the call in progress (it may not return meanwhile).
-    for (int i = 0; i < 300 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(WaitFor([&] { return started.load(); }));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (!returned && std::chrono::steady_clock::now() < until) std::this_thread::yield();
     held.Open();
     detacher.join();
     EXPECT_TRUE(callOverWhenReturned) << "the detach returned while the counter call was in progress";
