@@ -337,7 +337,8 @@ BOOL CResFileLoader::OnRequestDone(int request) {
     bool send = false;
     {
         CLockGuard guard(&c.lock);
-        // An urgent report just before this one that found the count at 0 was this report's.
+        // The urgent half of this report, taken in just before it, when it found the urgent
+        // count at 0 while an urgent request was handed over.
         const auto urgentBefore = c.earlyUrgent;
         c.earlyUrgent.waiting = false;
         // -1 stands for "no handle" in the map: it names no request.

@@ -13,9 +13,10 @@
 // queued), and a completion the main thread is told of before the worker has recorded the
 // request is kept for it: the urgent count and the index map come out as if the answer had
 // been recorded first. An urgent report that finds the urgent count at 0 is the handed-over
-// request's own only when the done report of that request's handle comes with it (the game
-// window's handler takes an urgent report just before the done report of the same handle);
-// any other, such as a second report of a download that finished earlier, changes nothing.
+// request's own only when the done report taken in with it names that request's handle (the
+// game window's handler takes a request's urgent report just before its done report),
+// whether the worker's record comes before that done report or after it; any other, such as
+// a second report of a download that finished earlier, changes nothing.
 //
 // A worker that a stop gave up on (killed, or, where a thread cannot be killed, running on
 // inside the component) may still come back to the loader's state. That state - the locks,
@@ -108,9 +109,9 @@ private:
     // Everything the worker reaches (defined with the loader's code).
     struct Core;
 
+    // ---- fixed at construction ----
     Core* const m_pCore;
-    // ---- fixed at construction; main thread ----
-    IConnection* const* m_ppConnection;
+    IConnection* const* m_ppConnection;  // read by the main thread's sends only
 };
 
 #endif
