@@ -182,7 +182,7 @@ public:
         m_connection = &m_recorder;
     }
     void TearDown() override {
-        L().Stop();
+        if (m_loader) L().Stop();  // a test that destroys its loader may have stopped short
         if (m_download) Kit().release(m_download);
         m_dir.reset();
         PlatClockSetManual(0, 0);
