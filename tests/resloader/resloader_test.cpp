@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string.h>
@@ -181,7 +182,7 @@ public:
         m_connection = &m_recorder;
     }
     void TearDown() override {
-        L().Stop();
+        if (m_loader) L().Stop();  // a test that destroys its loader may have stopped short
         if (m_download) Kit().release(m_download);
         m_dir.reset();
         PlatClockSetManual(0, 0);
@@ -196,17 +197,22 @@ public:
     bool Idle() {
         return WaitFor([&] { return L().GetState().queued == 0; });
     }
-    // What the game window's handler does with the component's reports.
+    // What the game window's handler does with one report of the component: it reads the
+    // request's current state; done, the urgent report, then the done report. Whether it
+    // found the request done.
+    bool Deliver(int h) {
+        unsigned char record[FETCHKIT_RECORD_SIZE] = {};
+        if (!m_download->GetRequestState(h, record)) return false;
+        if (I32(record + FETCHKIT_RECORD_STATE) != FETCHKIT_STATE_DONE) return false;
+        if (I32(record + FETCHKIT_RECORD_PRIORITY) == 0) L().OnUrgentDone();
+        L().OnRequestDone(h);
+        return true;
+    }
+    // The same with every report the component has sent.
     int DeliverReports() {
         int n = 0;
-        for (int h; (h = Kit().takeReport()) != -1;) {
-            unsigned char record[FETCHKIT_RECORD_SIZE] = {};
-            if (!m_download->GetRequestState(h, record)) continue;
-            if (I32(record + FETCHKIT_RECORD_STATE) != FETCHKIT_STATE_DONE) continue;
-            if (I32(record + FETCHKIT_RECORD_PRIORITY) == 0) L().OnUrgentDone();
-            L().OnRequestDone(h);
-            ++n;
-        }
+        for (int h; (h = Kit().takeReport()) != -1;)
+            if (Deliver(h)) ++n;
         return n;
     }
     void MakePresent(int index) {
@@ -646,12 +652,16 @@ TEST_F(ResLoaderTest, TheServerAddressCanNameALocalFolder) {
 
 // ---- a component that keeps the worker waiting ----------------------------------------------
 
-// The stand-in as the loader sees it, except that RequestDownload, once the stand-in has
-// answered, holds the calling thread until the test lets it go (bounded, so a failing test
-// still ends). It keeps a handle of the thread it held.
+// The stand-in as the loader sees it, except that one of the calls the loader makes
+// (RequestDownload unless told otherwise), once the stand-in has answered, holds the calling
+// thread until the test lets it go (bounded, so a failing test still ends). It holds from
+// construction, or from Arm; it keeps a handle of the thread it held and counts the loader's
+// calls (HasFile, RequestDownload, SetCounter) as they begin.
 class HeldDownload final : public testsupport::NullDownload {
 public:
-    explicit HeldDownload(IResourceManagerII* inner) : m_inner(inner) {
+    enum Hold { kHasFile, kRequest, kCounter };
+    explicit HeldDownload(IResourceManagerII* inner, Hold where = kRequest, bool armed = true)
+        : m_inner(inner), m_where(where), m_armed(armed) {
         m_gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         m_entered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     }
@@ -661,32 +671,85 @@ public:
         CloseHandle(m_entered);
         CloseHandle(m_gate);
     }
+    void Arm() { m_armed = true; }
     bool WaitEntered() { return WaitForSingleObject(m_entered, 20000) == WAIT_OBJECT_0; }
     void Open() { SetEvent(m_gate); }
     // Until the held thread has ended (the worker, once it has finished with the loader).
     bool WorkerEnded() { return m_worker && WaitForSingleObject(m_worker, 20000) == WAIT_OBJECT_0; }
+    // The loader's calls begun, and returned, so far.
+    int Calls() const { return m_calls.load(); }
+    int CallsEnded() const { return m_ended.load(); }
 
     int RequestDownload(int index, HWND window, int priority, int r1, int r2) override {
+        ++m_calls;
         int handle = m_inner->RequestDownload(index, window, priority, r1, r2);
-        if (!m_worker)
-            DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &m_worker, 0, FALSE,
-                            DUPLICATE_SAME_ACCESS);
-        SetEvent(m_entered);
-        WaitForSingleObject(m_gate, 20000);
+        HoldHere(kRequest);
+        ++m_ended;
         return handle;
     }
-    BYTE HasFile(int index) override { return m_inner->HasFile(index); }
-    void SetCounter(int kind, int total) override { m_inner->SetCounter(kind, total); }
+    BYTE HasFile(int index) override {
+        ++m_calls;
+        BYTE has = m_inner->HasFile(index);
+        HoldHere(kHasFile);
+        ++m_ended;
+        return has;
+    }
+    void SetCounter(int kind, int total) override {
+        ++m_calls;
+        m_inner->SetCounter(kind, total);
+        HoldHere(kCounter);
+        ++m_ended;
+    }
     int GetRequestState(int request, void* record) override { return m_inner->GetRequestState(request, record); }
     int SetServerAddress(const char* a) override { return m_inner->SetServerAddress(a); }
     int FindIndex(const char* path) override { return m_inner->FindIndex(path); }
     int SetNotifyWindow(HWND) override { return 1; }
 
 private:
+    void HoldHere(Hold call) {
+        if (call != m_where || !m_armed.load()) return;
+        if (!m_worker)
+            DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &m_worker, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS);
+        SetEvent(m_entered);
+        WaitForSingleObject(m_gate, 20000);
+    }
+
     IResourceManagerII* m_inner;
+    const Hold m_where;
+    std::atomic<bool> m_armed;
+    std::atomic<int> m_calls{0};
+    std::atomic<int> m_ended{0};
     HANDLE m_gate;
     HANDLE m_entered;
     HANDLE m_worker = nullptr;
+};
+
+// What a shut-down may take at most in the tests below, where the component holds the
+// worker for far longer: the loader's waits, shortened, and room for a loaded machine.
+const DWORD kShutDownBound = 4 * THREAD_ROUTE_WAIT_MS;
+const int kShortWaitMs = 200;
+
+// The registry's shut-down order (stop, then detach), run on a thread of its own, so that
+// the test can see whether it ends while the component still holds the worker. Joined when
+// it goes (the test lets the component go first).
+class ShutDown {
+public:
+    explicit ShutDown(CResFileLoader& loader)
+        : m_closed(CreateEventA(nullptr, TRUE, FALSE, nullptr)), m_thread([this, &loader] {
+              loader.Stop();
+              loader.AttachDownload(nullptr, nullptr);
+              SetEvent(m_closed);
+          }) {}
+    ~ShutDown() {
+        m_thread.join();
+        CloseHandle(m_closed);
+    }
+    bool EndsWithin(DWORD bound) { return WaitForSingleObject(m_closed, bound) == WAIT_OBJECT_0; }
+
+private:
+    HANDLE m_closed;
+    std::thread m_thread;
 };
 
 // The registry's shut-down with the worker held inside the component past the stop's wait:
@@ -699,18 +762,12 @@ TEST_F(ResLoaderTest, ShuttingDownDoesNotWaitForAComponentThatKeepsTheWorker) {
     ASSERT_EQ(0, L().RequestFile(4, 0));
     ASSERT_TRUE(held.WaitEntered());
 
-    HANDLE closed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::thread closer([&] {
-        L().Stop();
-        L().AttachDownload(nullptr, nullptr);
-        SetEvent(closed);
-    });
-    // The stop waits its fixed time-out for the worker; the detaching nothing more.
-    const DWORD bound = 4 * THREAD_ROUTE_WAIT_MS;
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(closed, bound)) << "the shut-down waits for the component";
-    held.Open();
-    closer.join();
-    CloseHandle(closed);
+    {
+        // The stop waits its time-out for the worker; the detaching nothing more.
+        ShutDown closer(L());
+        EXPECT_TRUE(closer.EndsWithin(kShutDownBound)) << "the shut-down waits for the component";
+        held.Open();
+    }
     ASSERT_TRUE(held.WorkerEnded());
 
     // Nothing was told to the component after the detach.
@@ -761,6 +818,194 @@ TEST_F(ResLoaderTest, AReportThatOvertakesTheWorkersRecordIsTakenIn) {
     ASSERT_EQ(1u, Sent().size());
     EXPECT_EQ(ChangeMapBytes(7, 8, 9, 120), Sent()[0]);
     EXPECT_EQ(0, L().IsPending());
+}
+
+// The game window's handler reads a request's current state, so a download that finished
+// earlier can be reported again. Such a report, taken in while the worker hands the next
+// urgent request over, is not that request's: the change waiting for the new file stays
+// back until the new file's own report.
+TEST_F(ResLoaderTest, ASecondReportOfAnEarlierUrgentDownloadIsNotTheHandedOverRequests) {
+    HeldDownload held(m_download, HeldDownload::kRequest, false);
+    L().AttachDownload(&held, nullptr);
+    ASSERT_TRUE(L().Create());
+    // File 1 fetched and reported.
+    ASSERT_EQ(0, L().RequestFile(1, 0));
+    ASSERT_TRUE(Idle());
+    int h1 = -1;
+    ASSERT_TRUE(L().FindRequest(1, &h1));
+    ASSERT_GE(h1, 1);
+    EXPECT_EQ(1, Kit().pump());
+    EXPECT_EQ(1, DeliverReports());
+    ASSERT_EQ(0, L().GetState().urgent);
+
+    // The next change waits for file 2; the component keeps the worker inside its request.
+    held.Arm();
+    L().SetPending(1);
+    ASSERT_EQ(0, L().RequestFile(2, 0));
+    L().StoreChangeMap(5, 42, 6, 7);
+    ASSERT_TRUE(held.WaitEntered());
+    // File 1 is reported again meanwhile: still done, still urgent.
+    EXPECT_TRUE(Deliver(h1));
+    held.Open();
+    ASSERT_TRUE(Idle());
+
+    CResFileLoader::State s = L().GetState();
+    EXPECT_EQ(1, s.urgent);
+    EXPECT_EQ(1, s.inFlight);
+    EXPECT_FALSE(s.changeDue);
+    EXPECT_EQ(FALSE, L().SendDueChange());
+    EXPECT_TRUE(Sent().empty()) << "the change went while file 2 was still downloading";
+    EXPECT_EQ(1, L().IsPending());
+    EXPECT_TRUE(L().FindRequest(2, nullptr));
+
+    // File 2's own report lets the change go, once.
+    EXPECT_EQ(1, Kit().pump());
+    EXPECT_EQ(1, DeliverReports());
+    ASSERT_EQ(1u, Sent().size());
+    EXPECT_EQ(ChangeMapBytes(5, 6, 7, 42), Sent()[0]);
+    EXPECT_EQ(0, L().IsPending());
+    EXPECT_EQ(0, L().GetState().urgent);
+    EXPECT_EQ(0, L().GetState().inFlight);
+}
+
+// The handler takes a request's urgent report and then its done report; the worker's record
+// of the request may fall between the two. The urgent report is still the request's own:
+// its done report lowers the urgent count and lets the change go.
+TEST_F(ResLoaderTest, AnUrgentReportWhoseDoneReportFollowsTheWorkersRecordIsStillItsOwn) {
+    HeldDownload held(m_download);
+    L().AttachDownload(&held, nullptr);
+    ASSERT_TRUE(L().Create());
+    L().SetPending(1);
+    ASSERT_EQ(0, L().RequestFile(3, 0));
+    L().StoreChangeMap(4, 80, 1, 2);
+    ASSERT_TRUE(held.WaitEntered());
+    // The component finished at once; the handler has taken in the urgent report only.
+    EXPECT_EQ(1, Kit().pump());
+    const int h = Kit().takeReport();
+    ASSERT_GE(h, 1);
+    EXPECT_EQ(TRUE, L().OnUrgentDone());
+    held.Open();
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(Sent().empty());
+    int recorded = -1;
+    ASSERT_TRUE(L().FindRequest(3, &recorded));
+    EXPECT_EQ(h, recorded);
+
+    // Then the done report of the same handle.
+    EXPECT_EQ(TRUE, L().OnRequestDone(h));
+    CResFileLoader::State s = L().GetState();
+    EXPECT_EQ(0, s.urgent);
+    EXPECT_EQ(0, s.inFlight);
+    EXPECT_FALSE(L().FindRequest(3, nullptr));
+    ASSERT_EQ(1u, Sent().size());
+    EXPECT_EQ(ChangeMapBytes(4, 1, 2, 80), Sent()[0]);
+    EXPECT_EQ(0, L().IsPending());
+    // Reported again, it changes nothing.
+    EXPECT_TRUE(Deliver(h));
+    EXPECT_EQ(1u, Sent().size());
+    EXPECT_EQ(0, L().GetState().urgent);
+}
+
+// The component's counter call (slot 34) is made outside the loader's lock: a component that
+// keeps the worker inside it neither blocks another thread's request nor the shut-down.
+TEST_F(ResLoaderTest, ACounterCallThatKeepsTheWorkerBlocksNoRequestAndNoShutDown) {
+    HeldDownload held(m_download, HeldDownload::kCounter);
+    L().SetWaitLimit(kShortWaitMs);
+    L().AttachDownload(&held, nullptr);
+    ASSERT_TRUE(L().Create());
+    ASSERT_EQ(0, L().RequestFile(4, 0));
+    ASSERT_TRUE(held.WaitEntered());
+
+    HANDLE requested = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread other([&] {
+        L().RequestFile(5, 2);
+        SetEvent(requested);
+    });
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(requested, kShutDownBound))
+        << "a request waits for the component's counter call";
+    {
+        ShutDown closer(L());
+        EXPECT_TRUE(closer.EndsWithin(kShutDownBound)) << "the shut-down waits for the component's counter call";
+        held.Open();
+    }
+    other.join();
+    CloseHandle(requested);
+    ASSERT_TRUE(held.WorkerEnded());
+    EXPECT_TRUE(L().FindRequest(5, nullptr));
+}
+
+// A counter report may have read the component just before it is detached: the detach
+// returns only once that report's call has returned (or the wait limit has passed), so no
+// call on the detached component begins after it.
+TEST_F(ResLoaderTest, ADetachWaitsForACounterCallInProgress) {
+    HeldDownload held(m_download, HeldDownload::kCounter);
+    L().SetWaitLimit(static_cast<int>(kShutDownBound));
+    L().AttachDownload(&held, nullptr);
+    ASSERT_TRUE(L().Create());
+    ASSERT_EQ(0, L().RequestFile(4, 0));
+    ASSERT_TRUE(held.WaitEntered());
+
+    std::atomic<bool> started{false};
+    std::atomic<bool> returned{false};
+    std::atomic<bool> callOverWhenReturned{false};
+    std::thread detacher([&] {
+        started = true;
+        L().AttachDownload(nullptr, nullptr);
+        callOverWhenReturned = held.CallsEnded() == held.Calls();
+        returned = true;
+    });
+    // A while for the detach to run into the call in progress (it may not return meanwhile).
+    EXPECT_TRUE(WaitFor([&] { return started.load(); }));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (!returned && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    held.Open();
+    detacher.join();
+    EXPECT_TRUE(callOverWhenReturned) << "the detach returned while the counter call was in progress";
+    // The worker's next counter report found no component.
+    L().Stop();
+    EXPECT_EQ(3, held.Calls());  // HasFile, RequestDownload, the urgent counter
+    EXPECT_EQ(3, held.CallsEnded());
+}
+
+// A worker that its stop gave up on (held inside the component; killed on Windows, running on
+// on POSIX) may come back after the registry has detached the component and the loader is
+// gone: it then finds the loader's state still there, and calls nothing on the component.
+// The loader given up on does not start a second worker.
+TEST_F(ResLoaderTest, AWorkerThatOutlivesItsStopTouchesNothingFreedAndCallsNoDetachedComponent) {
+    struct Row {
+        const char* what;
+        HeldDownload::Hold where;
+    } rows[] = {{"held in HasFile", HeldDownload::kHasFile},
+                {"held in RequestDownload", HeldDownload::kRequest},
+                {"held in SetCounter", HeldDownload::kCounter}};
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Renew("client" + std::to_string(n++));
+        HeldDownload held(m_download, row.where);
+        L().SetWaitLimit(kShortWaitMs);
+        L().AttachDownload(&held, nullptr);
+        ASSERT_TRUE(L().Create());
+        L().SetPending(1);
+        ASSERT_EQ(0, L().RequestFile(6, 0));
+        L().StoreChangeMap(2, 90, 3, 4);
+        ASSERT_TRUE(held.WaitEntered());
+
+        {
+            ShutDown closer(L());
+            EXPECT_TRUE(closer.EndsWithin(kShutDownBound));
+        }
+        const int calls = held.Calls();
+        EXPECT_FALSE(L().Create()) << "a second worker beside the one given up on";
+        EXPECT_FALSE(L().GetState().running);
+        m_loader.reset();
+        held.Open();
+        ASSERT_TRUE(held.WorkerEnded());
+
+        EXPECT_EQ(calls, held.Calls()) << "the detached component was called";
+        EXPECT_TRUE(Sent().empty());
+        m_loader.reset(new CResFileLoader(&m_connection));
+    }
 }
 
 // The registry stops the loader's worker before it lets the download component go.

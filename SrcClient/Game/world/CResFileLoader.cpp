@@ -5,6 +5,11 @@
 #include "IConnection.h"
 #include "IResourceManagerII.h"
 
+#include <atomic>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
 class CLockGuard {
@@ -39,38 +44,163 @@ int SafeRequestDownload(IResourceManagerII* download, int index, HWND window, in
 
 }  // namespace
 
-CResFileLoader::CResFileLoader(IConnection* const* connectionSlot)
-    : m_pRoute(nullptr),
-      m_hWake(nullptr),
-      m_nUrgent(0),
-      m_nInFlight(0),
-      m_nPending(0),
-      m_ChangeA(0),
-      m_ChangeMapId(0),
-      m_ChangeB(0),
-      m_ChangeC(0),
-      m_Counters{0, 0, 0},
-      m_nUrgentQueued(0),
-      m_bChangeKept(false),
-      m_bChangeDue(false),
-      m_pDownload(nullptr),
-      m_hWindow(nullptr),
-      m_bHanding(false),
-      m_Handing{0, 0},
-      m_nEarlyUrgent(0),
-      m_ppConnection(connectionSlot) {
-    InitializeCriticalSection(&m_Lock);
-    InitializeCriticalSection(&m_ReportLock);
+struct CResFileLoader::Core {
+    struct Request {
+        int index;
+        int priority;
+    };
+    // A done report taken in while a request was handed over that matched nothing recorded.
+    struct EarlyReport {
+        int handle;
+        bool urgent;  // an urgent report found the urgent count at 0 just before it
+    };
+
+    Core();
+    ~Core();
+    Core(const Core&) = delete;
+    Core& operator=(const Core&) = delete;
+
+    // Under the lock: whether the kept change-map request may go: pending, kept, and nothing
+    // urgent left.
+    bool ChangeIsDue() const;
+    // Under the lock (main thread): whether the kept change-map request goes now, because it
+    // is due or the worker found it due; clears the pending and due marks when it does (the
+    // caller sends it after leaving the lock).
+    bool TakeDueChange();
+    // Tells the component counter[kind]'s total (slot 34), outside the lock. The calls are one
+    // at a time (reportLock) and each sends the total current when it is made, so the last
+    // total the component hears is the latest.
+    void ReportCounter(int kind);
+    // One worker step: one request taken, handed over and recorded. Touches nothing but this.
+    void WorkerStep();
+    // Keeps a state that a worker given up on may come back to, reachable to the process's
+    // end (the route does the same for a worker that never ends).
+    static void KeepToTheEnd(Core* core);
+
+    CRITICAL_SECTION lock;
+    // ---- under lock ----
+    IThreadRoute* route;
+    HANDLE wake;
+    int urgent;
+    int inFlight;
+    int pending;
+    int changeA;
+    int changeMapId;
+    int changeB;
+    int changeC;
+    int counters[3];
+    std::deque<Request> queue;
+    std::unordered_map<int, int> indexMap;
+    int urgentQueued;
+    bool changeKept;  // a change was kept since the pending mark was last set
+    // The worker found the change due; read without the lock by the main thread's step.
+    std::atomic<bool> changeDue;
+    IResourceManagerII* download;
+    HWND window;
+    // The request the worker is handing over (popped, its answer not yet recorded), and the
+    // number of that hand-over.
+    bool handing;
+    Request handed;
+    unsigned handSeq;
+    // Done reports taken in during the hand-over under way that matched nothing recorded.
+    std::vector<EarlyReport> earlyDone;
+    // An urgent report that found the urgent count at 0 during hand-over `seq` (of an urgent
+    // request), its done report not taken in yet; handle: what that hand-over's request got,
+    // once recorded (-1 before, or when refused). The next done report settles it.
+    struct {
+        bool waiting;
+        unsigned seq;
+        int handle;
+    } earlyUrgent;
+    // The worker is inside a step (from taking a request until it is done with the loader).
+    bool workerIn;
+    // A stop gave up on the worker inside a step: this state is kept for it to the process's
+    // end, and no other worker starts.
+    bool givenUp;
+    // The route of that worker, for it to release on its way out (where it still runs).
+    IThreadRoute* givenUpRoute;
+    // Counter reports that read the component and may still call it; reportsDone is set
+    // while there are none.
+    int reports;
+    HANDLE reportsDone;
+    int waitMs;
+    // Held around the component's slot 34 only; taken before lock, never inside it.
+    CRITICAL_SECTION reportLock;
+    // ---- kept to the process's end ----
+    Core* nextKept;
+};
+
+CResFileLoader::Core::Core()
+    : route(nullptr),
+      wake(nullptr),
+      urgent(0),
+      inFlight(0),
+      pending(0),
+      changeA(0),
+      changeMapId(0),
+      changeB(0),
+      changeC(0),
+      counters{0, 0, 0},
+      urgentQueued(0),
+      changeKept(false),
+      changeDue(false),
+      download(nullptr),
+      window(nullptr),
+      handing(false),
+      handed{0, 0},
+      handSeq(0),
+      earlyUrgent{false, 0, -1},
+      workerIn(false),
+      givenUp(false),
+      givenUpRoute(nullptr),
+      reports(0),
+      reportsDone(CreateEventA(nullptr, TRUE, TRUE, nullptr)),
+      waitMs(THREAD_ROUTE_WAIT_MS),
+      nextKept(nullptr) {
+    InitializeCriticalSection(&lock);
+    InitializeCriticalSection(&reportLock);
 }
+
+CResFileLoader::Core::~Core() {
+    if (reportsDone) CloseHandle(reportsDone);
+    DeleteCriticalSection(&reportLock);
+    DeleteCriticalSection(&lock);
+}
+
+CResFileLoader::CResFileLoader(IConnection* const* connectionSlot)
+    : m_pCore(new Core), m_ppConnection(connectionSlot) {}
 
 CResFileLoader::~CResFileLoader() {
     Stop();
-    DeleteCriticalSection(&m_ReportLock);
-    DeleteCriticalSection(&m_Lock);
+    bool givenUp;
+    {
+        CLockGuard guard(&m_pCore->lock);
+        givenUp = m_pCore->givenUp;
+    }
+    if (!givenUp) {
+        delete m_pCore;
+        return;
+    }
+    // The worker may come back to it at any time: never freed.
+    Core::KeepToTheEnd(m_pCore);
+}
+
+void CResFileLoader::Core::KeepToTheEnd(Core* core) {
+    static std::atomic<Core*> s_kept{nullptr};
+    Core* head = s_kept.load();
+    do {
+        core->nextKept = head;
+    } while (!s_kept.compare_exchange_weak(head, core));
 }
 
 BOOL CResFileLoader::Create() {
     Stop();
+    Core& c = *m_pCore;
+    {
+        // The worker given up on may still be handing a request over: none beside it.
+        CLockGuard guard(&c.lock);
+        if (c.givenUp) return FALSE;
+    }
     IThreadRoute* route = nullptr;
     if (!CreateThreadRoute(nullptr, &route) || !route) return FALSE;
     int id = 0;
@@ -79,158 +209,214 @@ BOOL CResFileLoader::Create() {
         route->Release();
         return FALSE;
     }
-    CLockGuard guard(&m_Lock);
-    m_pRoute = route;
-    m_hWake = wake;
+    CLockGuard guard(&c.lock);
+    c.route = route;
+    c.wake = wake;
     // Requests made before the worker ran are taken now.
-    if (!m_Queue.empty()) SetEvent(m_hWake);
+    if (!c.queue.empty()) SetEvent(c.wake);
     return TRUE;
 }
 
 void CResFileLoader::Stop() {
+    Core& c = *m_pCore;
     IThreadRoute* route;
+    int waitMs;
     {
-        CLockGuard guard(&m_Lock);
-        route = m_pRoute;
-        m_pRoute = nullptr;
-        m_hWake = nullptr;  // the route closes it
+        CLockGuard guard(&c.lock);
+        route = c.route;
+        c.route = nullptr;
+        c.wake = nullptr;  // the route closes it
+        waitMs = c.waitMs;
     }
+    if (!route) return;
     // Outside the lock: the worker may be waiting for it to record its request.
+    route->Stop(waitMs);
+    const bool runsOn = route->IsRunning() != FALSE;
+    {
+        CLockGuard guard(&c.lock);
+        if (c.workerIn) {
+            // Given up on inside a step: killed there, or running on where it cannot be killed.
+            c.givenUp = true;
+            if (runsOn) {
+                // Released by the worker itself when it leaves the step (the route is freed
+                // when it ends); one that never comes back keeps it.
+                c.givenUpRoute = route;
+                route = nullptr;
+            }
+        }
+    }
     if (route) route->Release();
 }
 
+void CResFileLoader::SetWaitLimit(int ms) {
+    CLockGuard guard(&m_pCore->lock);
+    m_pCore->waitMs = ms < 0 ? 0 : ms;
+}
+
 void CResFileLoader::AttachDownload(IResourceManagerII* download, HWND window) {
-    CLockGuard guard(&m_Lock);
-    m_pDownload = download;
-    m_hWindow = window;
+    Core& c = *m_pCore;
+    bool reporting;
+    int waitMs;
+    {
+        CLockGuard guard(&c.lock);
+        c.download = download;
+        c.window = window;
+        reporting = c.reports > 0;
+        waitMs = c.waitMs;
+    }
+    // A counter report that read the component before the change may not have called it yet.
+    // Bounded: a report held inside the component has started its call already.
+    if (reporting && c.reportsDone) WaitForSingleObject(c.reportsDone, static_cast<DWORD>(waitMs));
 }
 
 BYTE CResFileLoader::RequestFile(int index, int priority) {
-    CLockGuard guard(&m_Lock);
-    if (m_IndexMap.find(index) != m_IndexMap.end()) return 1;
+    Core& c = *m_pCore;
+    CLockGuard guard(&c.lock);
+    if (c.indexMap.find(index) != c.indexMap.end()) return 1;
     try {
-        m_IndexMap[index] = -1;
+        c.indexMap[index] = -1;
     } catch (...) {
         return 0;  // out of memory: nothing was queued
     }
     try {
-        m_Queue.push_back(Request{index, priority});
+        c.queue.push_back(Core::Request{index, priority});
     } catch (...) {
-        m_IndexMap.erase(index);
+        c.indexMap.erase(index);
         return 0;
     }
-    if (priority == 0) ++m_nUrgentQueued;
-    if (m_hWake) SetEvent(m_hWake);
+    if (priority == 0) ++c.urgentQueued;
+    if (c.wake) SetEvent(c.wake);
     return 0;
 }
 
-bool CResFileLoader::ChangeIsDue() const {
-    return m_nPending && m_bChangeKept && m_nUrgent <= 0 && m_nUrgentQueued <= 0;
+bool CResFileLoader::Core::ChangeIsDue() const {
+    return pending && changeKept && urgent <= 0 && urgentQueued <= 0;
 }
 
-bool CResFileLoader::TakeDueChange() {
+bool CResFileLoader::Core::TakeDueChange() {
     // Once the worker found it due, later urgent requests are not the ones it waited for.
-    if (!(m_bChangeDue ? m_nPending && m_bChangeKept : ChangeIsDue())) return false;
-    m_nPending = 0;
-    m_bChangeDue = false;
+    if (!(changeDue ? pending && changeKept : ChangeIsDue())) return false;
+    pending = 0;
+    changeDue = false;
     return true;
 }
 
 BOOL CResFileLoader::SendDueChange() {
-    if (!m_bChangeDue.load()) return FALSE;
+    Core& c = *m_pCore;
+    if (!c.changeDue.load()) return FALSE;
     bool send;
     {
-        CLockGuard guard(&m_Lock);
-        send = m_bChangeDue && TakeDueChange();
-        m_bChangeDue = false;
+        CLockGuard guard(&c.lock);
+        send = c.changeDue && c.TakeDueChange();
+        c.changeDue = false;
     }
     if (send) SendChangeMap();
     return send ? TRUE : FALSE;
 }
 
 BOOL CResFileLoader::OnUrgentDone() {
+    Core& c = *m_pCore;
     bool send;
     {
-        CLockGuard guard(&m_Lock);
-        if (m_nUrgent > 0)
-            --m_nUrgent;
-        else if (m_bHanding && m_Handing.priority == 0)
-            ++m_nEarlyUrgent;  // the report overtook the worker's record of its request
-        if (!m_nPending) return FALSE;
-        send = TakeDueChange();
+        CLockGuard guard(&c.lock);
+        if (c.urgent > 0)
+            --c.urgent;
+        else if (c.handing && c.handed.priority == 0)
+            // Perhaps the report of the request being handed over, which overtook the
+            // worker's record of it: the done report that follows tells.
+            c.earlyUrgent = {true, c.handSeq, -1};
+        if (!c.pending) return FALSE;
+        send = c.TakeDueChange();
     }
     if (send) SendChangeMap();
     return TRUE;
 }
 
 BOOL CResFileLoader::OnRequestDone(int request) {
+    Core& c = *m_pCore;
+    bool send = false;
     {
-        CLockGuard guard(&m_Lock);
+        CLockGuard guard(&c.lock);
+        // The urgent half of this report, taken in just before it, when it found the urgent
+        // count at 0 while an urgent request was handed over.
+        const auto urgentBefore = c.earlyUrgent;
+        c.earlyUrgent.waiting = false;
         // -1 stands for "no handle" in the map: it names no request.
         if (request >= 0) {
             bool found = false;
-            for (auto it = m_IndexMap.begin(); it != m_IndexMap.end(); ++it) {
+            for (auto it = c.indexMap.begin(); it != c.indexMap.end(); ++it) {
                 if (it->second == request) {
-                    m_IndexMap.erase(it);
+                    c.indexMap.erase(it);
                     // Only a request the loader recorded was in flight: a second report of the
                     // same handle does not lower the count again.
-                    if (m_nInFlight > 0) --m_nInFlight;
+                    if (c.inFlight > 0) --c.inFlight;
                     found = true;
                     break;
                 }
             }
+            if (found && urgentBefore.waiting && urgentBefore.handle == request) {
+                // Its urgent report came while it was handed over, its record came between
+                // the two reports: the urgent count falls now.
+                if (c.urgent > 0) --c.urgent;
+                if (c.pending) send = c.TakeDueChange();
+            }
             // Perhaps the handle of the request the worker is handing over: kept for its
             // record (a handle that turns out to be another's is dropped there).
-            if (!found && m_bHanding) {
+            if (!found && c.handing) {
                 try {
-                    m_EarlyDone.push_back(request);
+                    c.earlyDone.push_back(
+                        Core::EarlyReport{request, urgentBefore.waiting && urgentBefore.seq == c.handSeq});
                 } catch (...) {
                 }
             }
         }
     }
+    if (send) SendChangeMap();
     // A report is a main-thread step: a change the worker found due goes now.
     SendDueChange();
     return TRUE;
 }
 
 void CResFileLoader::SetPending(int pending) {
-    CLockGuard guard(&m_Lock);
-    m_nPending = pending;
+    Core& c = *m_pCore;
+    CLockGuard guard(&c.lock);
+    c.pending = pending;
     // A new wait begins (or the old one is given up): the request it waits for is the one
     // kept next.
-    if (pending) m_bChangeKept = false;
-    m_bChangeDue = false;
+    if (pending) c.changeKept = false;
+    c.changeDue = false;
 }
 
 void CResFileLoader::StoreChangeMap(int a, int mapId, int b, int c) {
+    Core& core = *m_pCore;
     bool send;
     {
-        CLockGuard guard(&m_Lock);
-        m_ChangeA = a;
-        m_ChangeMapId = mapId;
-        m_ChangeB = b;
-        m_ChangeC = c;
-        m_bChangeKept = true;
+        CLockGuard guard(&core.lock);
+        core.changeA = a;
+        core.changeMapId = mapId;
+        core.changeB = b;
+        core.changeC = c;
+        core.changeKept = true;
         // The files it waits for may all have been taken already without a download.
-        send = TakeDueChange();
+        send = core.TakeDueChange();
     }
     if (send) SendChangeMap();
 }
 
 int CResFileLoader::IsPending() {
-    CLockGuard guard(&m_Lock);
-    return m_nPending;
+    CLockGuard guard(&m_pCore->lock);
+    return m_pCore->pending;
 }
 
 void CResFileLoader::SendChangeMap() {
+    Core& core = *m_pCore;
     int a, mapId, b, c;
     {
-        CLockGuard guard(&m_Lock);
-        a = m_ChangeA;
-        mapId = m_ChangeMapId;
-        b = m_ChangeB;
-        c = m_ChangeC;
+        CLockGuard guard(&core.lock);
+        a = core.changeA;
+        mapId = core.changeMapId;
+        b = core.changeB;
+        c = core.changeC;
     }
     IConnection* connection = m_ppConnection ? *m_ppConnection : nullptr;
     if (!connection || a == 0) return;
@@ -248,109 +434,143 @@ void CResFileLoader::SendChangeMap() {
 void CResFileLoader::AddCounter(int kind, int n) {
     if (kind != 1 && kind != 2) return;
     {
-        CLockGuard guard(&m_Lock);
-        m_Counters[kind] += n;
+        CLockGuard guard(&m_pCore->lock);
+        m_pCore->counters[kind] += n;
     }
-    ReportCounter(kind);
+    m_pCore->ReportCounter(kind);
 }
 
-void CResFileLoader::ReportCounter(int kind) {
-    CLockGuard calls(&m_ReportLock);
-    IResourceManagerII* download;
+void CResFileLoader::Core::ReportCounter(int kind) {
+    CLockGuard calls(&reportLock);
+    IResourceManagerII* component;
     int total;
     {
-        CLockGuard guard(&m_Lock);
-        download = m_pDownload;
-        total = m_Counters[kind];
+        CLockGuard guard(&lock);
+        component = download;
+        total = counters[kind];
+        if (!component) return;
+        // From here until the call has returned, a detach waits for it.
+        if (++reports == 1 && reportsDone) ResetEvent(reportsDone);
     }
-    if (!download) return;
     try {
-        download->SetCounter(kind, total);
+        component->SetCounter(kind, total);
     } catch (...) {
     }
+    CLockGuard guard(&lock);
+    if (--reports == 0 && reportsDone) SetEvent(reportsDone);
 }
 
 void CResFileLoader::OnEvent(int) {
+    // Read while the loader certainly exists (it stops its worker before it goes); the step
+    // itself touches only the state, which outlives a loader that gave up on its worker.
+    m_pCore->WorkerStep();
+}
+
+void CResFileLoader::Core::WorkerStep() {
     Request request;
-    IResourceManagerII* download;
-    HWND window;
+    IResourceManagerII* component;
+    HWND target;
+    unsigned seq;
     {
-        CLockGuard guard(&m_Lock);
-        if (m_Queue.empty()) return;
-        request = m_Queue.front();
-        m_Queue.pop_front();
-        m_bHanding = true;
-        m_Handing = request;
-        m_EarlyDone.clear();
-        m_nEarlyUrgent = 0;
-        download = m_pDownload;
-        window = m_hWindow;
+        CLockGuard guard(&lock);
+        if (queue.empty()) return;
+        request = queue.front();
+        queue.pop_front();
+        workerIn = true;
+        handing = true;
+        handed = request;
+        seq = ++handSeq;
+        earlyDone.clear();
+        component = download;
+        target = window;
     }
 
     // The component is asked without the lock (see the header).
     bool asked = false;
     int handle = -1;
-    if (download && !SafeHasFile(download, request.index)) {
-        asked = true;
-        handle = SafeRequestDownload(download, request.index, window, request.priority < 0 ? 1 : request.priority);
+    if (component && !SafeHasFile(component, request.index)) {
+        // Detached meanwhile (after a stop that gave up on this worker): not called again.
+        bool attached;
+        {
+            CLockGuard guard(&lock);
+            attached = download == component;
+        }
+        if (attached) {
+            asked = true;
+            handle = SafeRequestDownload(component, request.index, target, request.priority < 0 ? 1 : request.priority);
+        }
     }
 
-    bool urgent = false;
+    bool urgentAccepted = false;
     {
-        CLockGuard guard(&m_Lock);
-        m_bHanding = false;
-        if (request.priority == 0 && m_nUrgentQueued > 0) --m_nUrgentQueued;
+        CLockGuard guard(&lock);
+        handing = false;
+        if (request.priority == 0 && urgentQueued > 0) --urgentQueued;
         if (handle != -1) {
-            bool doneAlready = false;
-            for (int done : m_EarlyDone) doneAlready = doneAlready || done == handle;
+            const EarlyReport* early = nullptr;
+            for (const EarlyReport& done : earlyDone)
+                if (done.handle == handle) early = &done;
             if (request.priority == 0) {
-                urgent = true;
-                ++m_nUrgent;
-                ++m_Counters[2];
-                if (m_nEarlyUrgent > 0) --m_nUrgent;
+                urgentAccepted = true;
+                ++urgent;
+                ++counters[2];
+                // Its own urgent report came before this record: counted there already.
+                if (early && early->urgent) --urgent;
             }
-            if (doneAlready) {
-                m_IndexMap.erase(request.index);  // what the report would have done
+            if (early) {
+                indexMap.erase(request.index);  // what the report would have done
             } else {
-                ++m_nInFlight;
-                m_IndexMap[request.index] = handle;
+                ++inFlight;
+                indexMap[request.index] = handle;
             }
+            // An urgent report of this hand-over still waits for its done report: that one
+            // tells whether it was this request's.
+            if (earlyUrgent.waiting && earlyUrgent.seq == seq) earlyUrgent.handle = handle;
         }
-        m_EarlyDone.clear();
-        m_nEarlyUrgent = 0;
-        if (asked) ++m_Counters[1];
+        earlyDone.clear();
+        if (asked) ++counters[1];
         // The connection belongs to the main thread: the change is only marked here.
-        if (ChangeIsDue()) m_bChangeDue = true;
+        if (ChangeIsDue()) changeDue = true;
     }
-    if (urgent) ReportCounter(2);
+    if (urgentAccepted) ReportCounter(2);
     if (asked) ReportCounter(1);
 
-    // The next request follows on the next wake-up.
-    CLockGuard guard(&m_Lock);
-    if (m_hWake) SetEvent(m_hWake);
+    IThreadRoute* givenUpRouteToRelease;
+    {
+        CLockGuard guard(&lock);
+        // The next request follows on the next wake-up.
+        if (wake) SetEvent(wake);
+        workerIn = false;
+        givenUpRouteToRelease = givenUpRoute;
+        givenUpRoute = nullptr;
+    }
+    // From the worker itself Release does not wait: the route is freed once this step is over.
+    if (givenUpRouteToRelease) givenUpRouteToRelease->Release();
 }
 
 void CResFileLoader::OnRemove(int) {}
 
 CResFileLoader::State CResFileLoader::GetState() {
-    CLockGuard guard(&m_Lock);
+    Core& c = *m_pCore;
+    CLockGuard guard(&c.lock);
     State s;
-    s.urgent = m_nUrgent;
-    s.inFlight = m_nInFlight;
-    s.queued = static_cast<int>(m_Queue.size()) + (m_bHanding ? 1 : 0);
-    s.urgentQueued = m_nUrgentQueued;
-    s.counter1 = m_Counters[1];
-    s.counter2 = m_Counters[2];
-    s.pending = m_nPending;
-    s.changeDue = m_bChangeDue;
-    s.running = m_pRoute != nullptr && m_pRoute->IsRunning();
+    s.urgent = c.urgent;
+    s.inFlight = c.inFlight;
+    s.queued = static_cast<int>(c.queue.size()) + (c.handing ? 1 : 0);
+    s.urgentQueued = c.urgentQueued;
+    s.counter1 = c.counters[1];
+    s.counter2 = c.counters[2];
+    s.pending = c.pending;
+    s.changeDue = c.changeDue;
+    s.running = c.route != nullptr && c.route->IsRunning();
     return s;
 }
 
 bool CResFileLoader::FindRequest(int index, int* handle) {
-    CLockGuard guard(&m_Lock);
-    auto it = m_IndexMap.find(index);
-    if (it == m_IndexMap.end()) return false;
+    Core& c = *m_pCore;
+    CLockGuard guard(&c.lock);
+    auto it = c.indexMap.find(index);
+    if (it == c.indexMap.end()) return false;
     if (handle) *handle = it->second;
     return true;
 }

@@ -12,7 +12,20 @@
 // again. A request being handed over still counts as queued (and, when urgent, as urgent and
 // queued), and a completion the main thread is told of before the worker has recorded the
 // request is kept for it: the urgent count and the index map come out as if the answer had
-// been recorded first.
+// been recorded first. An urgent report that finds the urgent count at 0 is the handed-over
+// request's own only when the done report taken in with it names that request's handle (the
+// game window's handler takes a request's urgent report just before its done report),
+// whether the worker's record comes before that done report or after it; any other, such as
+// a second report of a download that finished earlier, changes nothing.
+//
+// A worker that a stop gave up on (killed, or, where a thread cannot be killed, running on
+// inside the component) may still come back to the loader's state. That state - the locks,
+// the queue, the index map and the counters - is kept apart from the loader object; after
+// such a stop it is left to the process's end instead of being freed, the route is handed to
+// that worker to release on its way out, and the loader does not start a second worker.
+// Once the component is detached, the worker calls it no more, and detaching waits (bounded)
+// for a counter report in progress, so that no call on the detached component starts after
+// the detach has returned.
 //
 // The held-back change-map request is due as soon as it is pending, kept, and nothing urgent
 // is left: no urgent request is queued and no urgent download is in flight. That is checked
@@ -29,11 +42,6 @@
 #include "IResFileLoader.h"
 #include "IThreadRoute.h"
 #include "win32.h"
-
-#include <atomic>
-#include <deque>
-#include <unordered_map>
-#include <vector>
 
 struct IConnection;
 struct IResourceManagerII;
@@ -67,12 +75,18 @@ public:
 
     // The download component and the window its reports go to, handed over once the
     // component exists; (null, null) before the component is released. Requests taken while
-    // there is none are drained without asking anybody.
+    // there is none are drained without asking anybody. Returns once no counter report that
+    // read the component it replaces is still to start a call (waiting up to the wait limit
+    // for one in progress).
     void AttachDownload(IResourceManagerII* download, HWND window);
-    // Stops the worker and releases its route (waiting for a request being handed over);
-    // the queue and the index map stay, for a later Create. Called before the download
-    // component is released.
+    // Stops the worker and releases its route, waiting up to the wait limit for a request
+    // being handed over; the queue and the index map stay, for a later Create. Called before
+    // the download component is released. A worker that does not end in that time is given
+    // up on: the loader then keeps its state for it and Create refuses from then on.
     void Stop();
+    // How long Stop waits for the worker and AttachDownload for a counter report in progress,
+    // in ms; THREAD_ROUTE_WAIT_MS unless set (tests shorten it).
+    void SetWaitLimit(int ms);
 
     // For tests and diagnostics: the state under the lock.
     struct State {
@@ -92,54 +106,12 @@ public:
     bool FindRequest(int index, int* handle);
 
 private:
-    struct Request {
-        int index;
-        int priority;
-    };
+    // Everything the worker reaches (defined with the loader's code).
+    struct Core;
 
-    // Under the lock: whether the kept change-map request may go: pending, kept, and nothing
-    // urgent left.
-    bool ChangeIsDue() const;
-    // Under the lock (main thread): whether the kept change-map request goes now, because it
-    // is due or the worker found it due; clears the pending and due marks when it does (the
-    // caller sends it after leaving the lock).
-    bool TakeDueChange();
-    // Tells the component counter[kind]'s total (slot 34), outside m_Lock. The calls are one
-    // at a time (m_ReportLock) and each sends the total current when it is made, so the last
-    // total the component hears is the latest.
-    void ReportCounter(int kind);
-
-    IThreadRoute* m_pRoute;
-    HANDLE m_hWake;
-    CRITICAL_SECTION m_Lock;
-    // ---- under m_Lock ----
-    int m_nUrgent;
-    int m_nInFlight;
-    int m_nPending;
-    int m_ChangeA;
-    int m_ChangeMapId;
-    int m_ChangeB;
-    int m_ChangeC;
-    int m_Counters[3];
-    std::deque<Request> m_Queue;
-    std::unordered_map<int, int> m_IndexMap;
-    int m_nUrgentQueued;
-    bool m_bChangeKept;  // a change was kept since the pending mark was last set
-    // The worker found the change due; read without the lock by the main thread's step.
-    std::atomic<bool> m_bChangeDue;
-    IResourceManagerII* m_pDownload;
-    HWND m_hWindow;
-    // The request the worker is handing over (popped, its answer not yet recorded).
-    bool m_bHanding;
-    Request m_Handing;
-    // Completions reported while it was handed over that matched nothing recorded: request
-    // handles reported done, and urgent reports that found the urgent count at 0.
-    std::vector<int> m_EarlyDone;
-    int m_nEarlyUrgent;
-    // Held around the component's slot 34 only; taken before m_Lock, never inside it.
-    CRITICAL_SECTION m_ReportLock;
     // ---- fixed at construction ----
-    IConnection* const* m_ppConnection;
+    Core* const m_pCore;
+    IConnection* const* m_ppConnection;  // read by the main thread's sends only
 };
 
 #endif
