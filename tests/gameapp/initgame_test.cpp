@@ -1,19 +1,28 @@
 // Start-up of the application object over the stand-ins loaded by file name and the demo view
 // data: every step in order with its log lines, a failing module step with its own box and no
-// later step, and a raised text shown as a warning with everything closed again.
+// later step, a raised text shown as a warning with everything closed again, and every failed
+// start-up ending cleanly with its process.
 #include "gameapp_support.h"
 
 #include "CClientWorld.h"
+#include "CConfigManager.h"
 #include "CursorDrawer.h"
+#include "DemoGen.h"
+#include "GameMain.h"
 #include "GameObjects.h"
+#include "IController.h"
 #include "ModuleExports.h"
 #include "platform_ext.h"
 #include "MainWindowHooks.h"
 #include "RenderLock.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -220,42 +229,154 @@ TEST_F(InitGameTest, AChatWindowThatCannotBeMadeEndsStartUp) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-// A start-up that failed at a module step or at the chat window leaves what it made to the
-// process's end. Run in a process of its own that ends with exit(): nothing the end touches
-// may be gone already (under AddressSanitizer the process stops with its report instead of
-// exiting with 0).
-TEST_F(InitGameTest, AFailedStartUpEndsCleanlyWithTheProcess) {
+// A controller that cannot take the client world's handlers: its registration runs out of
+// memory. The client world's creation answers success by itself, so this is how its step fails.
+class ControllerWithoutRoom final : public IController {
+public:
+    int Reserved0() override { return 0; }
+    int OnLButtonUp(WPARAM, LPARAM) override { return -1; }
+    int OnLButtonDown(WPARAM, LPARAM) override { return -1; }
+    int OnRButtonDown(WPARAM, LPARAM) override { return -1; }
+    int OnRButtonUp(WPARAM, LPARAM) override { return -1; }
+    int OnMouseMove(WPARAM, LPARAM) override { return -1; }
+    int OnKeyDown(WPARAM, LPARAM) override { return -1; }
+    int OnKeyUp(WPARAM, LPARAM) override { return -1; }
+    int OnCommand(int, INT_PTR, INT_PTR) override { return -1; }
+    int Reserved9() override { return 0; }
+    void Release() override {}
+    void EnableInput(int) override {}
+    int RegisterHandler(IMessageHandler*, int, int) override { throw std::bad_alloc(); }
+    int Reserved13() override { return 0; }
+    int Reserved14() override { return 0; }
+    int Reserved15() override { return 0; }
+    int Reserved16() override { return 0; }
+    int Reserved17() override { return 0; }
+    void SetPumpState(int) override {}
+};
+
+int CreateControllerWithoutRoom(CGlobal*, IController** out) {
+    static ControllerWithoutRoom controller;
+    *out = &controller;
+    return 1;
+}
+
+// The configuration load runs out of memory: no text is raised.
+IConfigManager* LoadAllConfigWithoutMemory() { throw std::bad_alloc(); }
+
+LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+// The start routine's main window: a plain top-level window, or for the chat window's case a
+// handle that is no window (the chat window cannot be made with it as its parent).
+HWND MakePlainMainWindow(HINSTANCE instance) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = PlainWindowProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = "InitGameFailedStartUpWindow";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, wc.lpszClassName, "start-up", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, instance,
+                           nullptr);
+}
+HWND NoMainWindow(HINSTANCE) { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x5150)); }
+
+// The scratch root of a case's own process, removed when that process ends (after the
+// start-up's own exit handler, registered later, has run).
+std::string g_caseRoot;
+void RemoveCaseRoot() {
+    size_t cut = g_caseRoot.find_last_of('\\');
+    if (cut == std::string::npos) return;
+    SetCurrentDirectoryA(g_caseRoot.substr(0, cut).c_str());
+    testsupport::RemoveTree(g_caseRoot);
+}
+
+// Every way the start-up can fail, each in a process of its own that runs the start routine
+// with the application object and ends as the program does, with exit(): the start routine
+// answers -3 after its box, the failing step has shown its own box or written its line, and
+// nothing the process's end touches is gone already (under the sanitizers a use after free or
+// a leak there ends the process with a report and a nonzero status instead).
+TEST_F(InitGameTest, EveryFailedStartUpEndsCleanlyWithTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    struct Case {
+    struct Row {
         const char* name;
-        const char* module;  // the module step that fails, or null: the chat window
-        const char* last;    // the start-up's last line
-    } cases[] = {
-        {"chat window", nullptr, "init ChatMgr fail"},
-        {"chat module", "TalkLink", "Start chat module Create"},
+        void (*arm)(LoaderScope& loader);  // makes the step fail
+        const char* box;   // the failing step's own box, the last before the start routine's; null: none
+        const char* line;  // the line the failure writes
+        HWND (*mainWindow)(HINSTANCE);
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    const std::string raised = "Error : CGameApp::InitGame() : ";
+    const std::string gCreate = raised + "g.Create() failed";
+    const std::string controller = raised + "Input Event Create Failed!";
+    const std::string unknown = raised + "Unknown Error!";
+#define STEP_FAILS(module) [](LoaderScope&) { StandInSetMode(module, STANDIN_FAIL); }
+    const Row rows[] = {
+        // A raised text: the registry's first module step, the configuration load (a table's
+        // script missing) and its last step; the controller; an exception that is no text.
+        {"registry: resource manager", STEP_FAILS("AssetHub"), "g.Create() failed", gCreate.c_str(),
+         MakePlainMainWindow},
+        {"registry: configuration load",
+         [](LoaderScope&) {
+             std::string error;
+             if (!demogen::WriteConfigScripts(g_caseRoot, &error) || !DeleteFileA(demogen::kMonsterPath)) exit(4);
+             g_pfnLoadAllConfig = LoadAllConfigTables;
+         },
+         "g.Create() failed", gCreate.c_str(), MakePlainMainWindow},
+        {"registry: keyword filter", STEP_FAILS("Censor"), "g.Create() failed", gCreate.c_str(), MakePlainMainWindow},
+        {"controller", STEP_FAILS("Pilot"), "Input Event Create Failed!", controller.c_str(), MakePlainMainWindow},
+        {"no text", [](LoaderScope&) { g_pfnLoadAllConfig = LoadAllConfigWithoutMemory; }, "Unknown Error!",
+         unknown.c_str(), MakePlainMainWindow},
+        // Each module step.
+        {"game module", STEP_FAILS("PlayCore"), "Create game module Failed!", "Start game module Create",
+         MakePlainMainWindow},
+        {"game world",
+         [](LoaderScope& loader) {
+             loader.Inject("dllCreateController",
+                           reinterpret_cast<FARPROC>(reinterpret_cast<void (*)(void)>(&CreateControllerWithoutRoom)));
+         },
+         "Create game world Failed!", "Start game world Create", MakePlainMainWindow},
+        {"chat module", STEP_FAILS("TalkLink"), "Create chat module Failed!", "Start chat module Create",
+         MakePlainMainWindow},
+        {"friend system", STEP_FAILS("BuddyLink"), "Create firend system Failed!", "Start firend system Create",
+         MakePlainMainWindow},
+        {"team module", STEP_FAILS("PartyLink"), "Create team module Failed!", "Start team module Create",
+         MakePlainMainWindow},
+        {"interaction client", STEP_FAILS("GestureLink"), "Create Interact Client Failed!",
+         "Start Interact Client Create", MakePlainMainWindow},
+        {"container client", STEP_FAILS("BagLink"), "Create Container Client Failed!", "Start Container Client Create",
+         MakePlainMainWindow},
+        {"npc trade client", STEP_FAILS("BarterLink"), "Create npc client system Failed!",
+         "Start npc client system Create", MakePlainMainWindow},
+        {"clan client", STEP_FAILS("GuildLink"), "Start clan client Failed!", "Start clan client Create",
+         MakePlainMainWindow},
+        {"account client", STEP_FAILS("PassportLink"), "Start zellaccount client Failed!",
+         "Start zellaccount client Create", MakePlainMainWindow},
+        // The independent chat window, after every module step: no box of its own.
+        {"chat window", [](LoaderScope&) {}, nullptr, "init ChatMgr fail", NoMainWindow},
+    };
+#undef STEP_FAILS
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         EXPECT_EXIT(
             {
-                HWND window = nullptr;
-                if (c.module)
-                    StandInSetMode(c.module, STANDIN_FAIL);
-                else
-                    window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x5150));
-                // The process's trace object, as the start routine makes it (the lines still go
-                // to the test's, attached first).
-                CreateDirectoryA("Log", nullptr);
-                if (!g_TraceHelper.Create(2, nullptr, 0, "Log\\trace.txt", 0)) exit(4);
-                int started = g_GameApp.InitGame(GetModuleHandleA(nullptr), window, nullptr, g_TraceHelper.GetTrace());
+                g_caseRoot = Root();
+                atexit(RemoveCaseRoot);
+                LoaderScope loader;
+                row.arm(loader);
+                GameMainParts parts = DefaultGameMainParts();
+                parts.createMainWindow = row.mainWindow;
+                g_GameMainParts = parts;
+                int result = GameMain(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOW);
+                std::vector<Box> boxes = Boxes();
                 std::vector<std::string> lines = Trace().Lines();
-                bool failedThere = started == 0 && !lines.empty() && lines.back() == c.last;
-                fflush(nullptr);
-                exit(failedThere ? 0 : 3);
+                size_t own = row.box ? 2 : 1;
+                bool failedThere = result == GAME_MAIN_INIT_FAILED && boxes.size() >= own &&
+                                   boxes.back().text == HOST_TEXT_INIT_FAILED &&
+                                   (!row.box || boxes[boxes.size() - 2].text == row.box) &&
+                                   (row.box || boxes.size() == 1) && Has(lines, row.line);
                 fflush(nullptr);
                 exit(failedThere ? 0 : 3);
             },
-            ::testing::ExitedWithCode(0), "");
+            ::testing::ExitedWithCode(0),
+            ::testing::AllOf(::testing::Not(::testing::HasSubstr("Sanitizer")),
+                             ::testing::Not(::testing::HasSubstr("runtime error"))));
     }
 }
 
