@@ -278,14 +278,26 @@ HWND MakePlainMainWindow(HINSTANCE instance) {
 }
 HWND NoMainWindow(HINSTANCE) { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x5150)); }
 
-// The scratch root of a case's own process, removed when that process ends (after the
-// start-up's own exit handler, registered later, has run).
-std::string g_caseRoot;
-void RemoveCaseRoot() {
-    size_t cut = g_caseRoot.find_last_of('\\');
-    if (cut == std::string::npos) return;
-    SetCurrentDirectoryA(g_caseRoot.substr(0, cut).c_str());
-    testsupport::RemoveTree(g_caseRoot);
+// The cases' own processes end without removing their scratch roots (and a file a module still
+// holds open could not be removed before they end): each adds its root to a list of the test's
+// process, named by this variable, which removes them once they have ended.
+const char kCaseRoots[] = "INITGAME_CASE_ROOTS";
+
+void ListCaseRoot(const std::string& root) {
+    char list[1024];
+    DWORD n = GetEnvironmentVariableA(kCaseRoots, list, sizeof list);
+    if (n == 0 || n >= sizeof list) return;
+    std::string bytes;
+    testsupport::ReadFileBytes(list, &bytes);
+    testsupport::WriteFileBytes(list, bytes + root + "\n");
+}
+
+void RemoveCaseRoots(const std::string& list) {
+    std::string bytes;
+    if (!testsupport::ReadFileBytes(list, &bytes)) return;
+    size_t start = 0;
+    for (size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
+        testsupport::RemoveTree(bytes.substr(start, end - start));
 }
 
 // Every way the start-up can fail, each in a process of its own that runs the start routine
@@ -295,9 +307,13 @@ void RemoveCaseRoot() {
 // a leak there ends the process with a report and a nonzero status instead).
 TEST_F(InitGameTest, EveryFailedStartUpEndsCleanlyWithTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Named in the test's process only: a case's process runs this body again up to its case.
+    const std::string caseRoots = Root() + "\\case-roots.txt";
+    if (GetEnvironmentVariableA(kCaseRoots, nullptr, 0) == 0) SetEnvironmentVariableA(kCaseRoots, caseRoots.c_str());
     struct Row {
         const char* name;
-        void (*arm)(LoaderScope& loader);  // makes the step fail
+        const char* module;                // the stand-in whose factory fails, or null
+        void (*arm)(LoaderScope& loader);  // else what makes the step fail
         const char* box;   // the failing step's own box, the last before the start routine's; null: none
         const char* line;  // the line the failure writes
         HWND (*mainWindow)(HINSTANCE);
@@ -306,71 +322,69 @@ TEST_F(InitGameTest, EveryFailedStartUpEndsCleanlyWithTheProcess) {
     const std::string gCreate = raised + "g.Create() failed";
     const std::string controller = raised + "Input Event Create Failed!";
     const std::string unknown = raised + "Unknown Error!";
-#define STEP_FAILS(module) [](LoaderScope&) { StandInSetMode(module, STANDIN_FAIL); }
     const Row rows[] = {
-        // A raised text: the registry's first module step, the configuration load (a table's
-        // script missing) and its last step; the controller; an exception that is no text.
-        {"registry: resource manager", STEP_FAILS("AssetHub"), "g.Create() failed", gCreate.c_str(),
+        // A raised text: the registry failing at its resource manager (only the timer axis bound
+        // before it), at the configuration load (a table's script missing) and at its last step;
+        // the controller; an exception that is no text.
+        {"registry: resource manager", "AssetHub", nullptr, "g.Create() failed", gCreate.c_str(),
          MakePlainMainWindow},
-        {"registry: configuration load",
+        {"registry: configuration load", nullptr,
          [](LoaderScope&) {
              std::string error;
-             if (!demogen::WriteConfigScripts(g_caseRoot, &error) || !DeleteFileA(demogen::kMonsterPath)) exit(4);
+             if (!demogen::WriteConfigScripts(".", &error) || !DeleteFileA(demogen::kMonsterPath)) exit(4);
              g_pfnLoadAllConfig = LoadAllConfigTables;
          },
          "g.Create() failed", gCreate.c_str(), MakePlainMainWindow},
-        {"registry: keyword filter", STEP_FAILS("Censor"), "g.Create() failed", gCreate.c_str(), MakePlainMainWindow},
-        {"controller", STEP_FAILS("Pilot"), "Input Event Create Failed!", controller.c_str(), MakePlainMainWindow},
-        {"no text", [](LoaderScope&) { g_pfnLoadAllConfig = LoadAllConfigWithoutMemory; }, "Unknown Error!",
-         unknown.c_str(), MakePlainMainWindow},
+        {"registry: keyword filter", "Censor", nullptr, "g.Create() failed", gCreate.c_str(), MakePlainMainWindow},
+        {"controller", "Pilot", nullptr, "Input Event Create Failed!", controller.c_str(), MakePlainMainWindow},
+        {"no text", nullptr, [](LoaderScope&) { g_pfnLoadAllConfig = LoadAllConfigWithoutMemory; },
+         "Unknown Error!", unknown.c_str(), MakePlainMainWindow},
         // Each module step.
-        {"game module", STEP_FAILS("PlayCore"), "Create game module Failed!", "Start game module Create",
+        {"game module", "PlayCore", nullptr, "Create game module Failed!", "Start game module Create",
          MakePlainMainWindow},
-        {"game world",
+        {"game world", nullptr,
          [](LoaderScope& loader) {
              loader.Inject("dllCreateController",
                            reinterpret_cast<FARPROC>(reinterpret_cast<void (*)(void)>(&CreateControllerWithoutRoom)));
          },
          "Create game world Failed!", "Start game world Create", MakePlainMainWindow},
-        {"chat module", STEP_FAILS("TalkLink"), "Create chat module Failed!", "Start chat module Create",
+        {"chat module", "TalkLink", nullptr, "Create chat module Failed!", "Start chat module Create",
          MakePlainMainWindow},
-        {"friend system", STEP_FAILS("BuddyLink"), "Create firend system Failed!", "Start firend system Create",
+        {"friend system", "BuddyLink", nullptr, "Create firend system Failed!", "Start firend system Create",
          MakePlainMainWindow},
-        {"team module", STEP_FAILS("PartyLink"), "Create team module Failed!", "Start team module Create",
+        {"team module", "PartyLink", nullptr, "Create team module Failed!", "Start team module Create",
          MakePlainMainWindow},
-        {"interaction client", STEP_FAILS("GestureLink"), "Create Interact Client Failed!",
+        {"interaction client", "GestureLink", nullptr, "Create Interact Client Failed!",
          "Start Interact Client Create", MakePlainMainWindow},
-        {"container client", STEP_FAILS("BagLink"), "Create Container Client Failed!", "Start Container Client Create",
+        {"container client", "BagLink", nullptr, "Create Container Client Failed!", "Start Container Client Create",
          MakePlainMainWindow},
-        {"npc trade client", STEP_FAILS("BarterLink"), "Create npc client system Failed!",
+        {"npc trade client", "BarterLink", nullptr, "Create npc client system Failed!",
          "Start npc client system Create", MakePlainMainWindow},
-        {"clan client", STEP_FAILS("GuildLink"), "Start clan client Failed!", "Start clan client Create",
+        {"clan client", "GuildLink", nullptr, "Start clan client Failed!", "Start clan client Create",
          MakePlainMainWindow},
-        {"account client", STEP_FAILS("PassportLink"), "Start zellaccount client Failed!",
+        {"account client", "PassportLink", nullptr, "Start zellaccount client Failed!",
          "Start zellaccount client Create", MakePlainMainWindow},
         // The independent chat window, after every module step: no box of its own.
-        {"chat window", [](LoaderScope&) {}, nullptr, "init ChatMgr fail", NoMainWindow},
+        {"chat window", nullptr, nullptr, nullptr, "init ChatMgr fail", NoMainWindow},
     };
-#undef STEP_FAILS
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EXIT(
             {
-                g_caseRoot = Root();
-                atexit(RemoveCaseRoot);
+                ListCaseRoot(Root());
                 LoaderScope loader;
-                row.arm(loader);
+                if (row.module) StandInSetMode(row.module, STANDIN_FAIL);
+                if (row.arm) row.arm(loader);
                 GameMainParts parts = DefaultGameMainParts();
                 parts.createMainWindow = row.mainWindow;
                 g_GameMainParts = parts;
                 int result = GameMain(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOW);
                 std::vector<Box> boxes = Boxes();
                 std::vector<std::string> lines = Trace().Lines();
-                size_t own = row.box ? 2 : 1;
-                bool failedThere = result == GAME_MAIN_INIT_FAILED && boxes.size() >= own &&
-                                   boxes.back().text == HOST_TEXT_INIT_FAILED &&
-                                   (!row.box || boxes[boxes.size() - 2].text == row.box) &&
-                                   (row.box || boxes.size() == 1) && Has(lines, row.line);
+                bool routineBox = !boxes.empty() && boxes.back().text == HOST_TEXT_INIT_FAILED;
+                bool stepBox = row.box ? boxes.size() >= 2 && boxes[boxes.size() - 2].text == row.box
+                                       : boxes.size() == 1;
+                bool failedThere = result == GAME_MAIN_INIT_FAILED && routineBox && stepBox && Has(lines, row.line);
                 fflush(nullptr);
                 exit(failedThere ? 0 : 3);
             },
@@ -378,6 +392,8 @@ TEST_F(InitGameTest, EveryFailedStartUpEndsCleanlyWithTheProcess) {
             ::testing::AllOf(::testing::Not(::testing::HasSubstr("Sanitizer")),
                              ::testing::Not(::testing::HasSubstr("runtime error"))));
     }
+    SetEnvironmentVariableA(kCaseRoots, nullptr);
+    RemoveCaseRoots(caseRoots);
 }
 
 // The server's play-time message, taken by the client world that start-up registered with the
