@@ -6,6 +6,7 @@
 
 #include "CClientWorld.h"
 #include "CConfigManager.h"
+#include "CResFileLoader.h"
 #include "CursorDrawer.h"
 #include "DemoGen.h"
 #include "GameMain.h"
@@ -335,6 +336,15 @@ TEST_F(InitGameTest, EveryFailedStartUpEndsCleanlyWithTheProcess) {
              g_pfnLoadAllConfig = LoadAllConfigTables;
          },
          "g.Create() failed", gCreate.c_str(), MakePlainMainWindow},
+        {"registry: configuration load in the micro client", nullptr,
+         [](LoaderScope&) {
+             // The on-demand loader's worker runs from the registry's third step on.
+             static TestLaunchInfo micro(1);
+             g_pLaunchInfo = &micro;
+             g_pResFileLoader = &g_ResFileLoader;
+             SetConfigFails(true);
+         },
+         "g.Create() failed", "Finish g_ResFileLoader.Create", MakePlainMainWindow},
         {"registry: keyword filter", "Censor", nullptr, "g.Create() failed", gCreate.c_str(), MakePlainMainWindow},
         {"controller", "Pilot", nullptr, "Input Event Create Failed!", controller.c_str(), MakePlainMainWindow},
         {"no text", nullptr, [](LoaderScope&) { g_pfnLoadAllConfig = LoadAllConfigWithoutMemory; },
