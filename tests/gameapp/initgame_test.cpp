@@ -1,19 +1,29 @@
 // Start-up of the application object over the stand-ins loaded by file name and the demo view
 // data: every step in order with its log lines, a failing module step with its own box and no
-// later step, and a raised text shown as a warning with everything closed again.
+// later step, a raised text shown as a warning with everything closed again, and every failed
+// start-up ending cleanly with its process.
 #include "gameapp_support.h"
 
 #include "CClientWorld.h"
+#include "CConfigManager.h"
+#include "CResFileLoader.h"
 #include "CursorDrawer.h"
+#include "DemoGen.h"
+#include "GameMain.h"
 #include "GameObjects.h"
+#include "IController.h"
 #include "ModuleExports.h"
 #include "platform_ext.h"
 #include "MainWindowHooks.h"
 #include "RenderLock.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -220,43 +230,180 @@ TEST_F(InitGameTest, AChatWindowThatCannotBeMadeEndsStartUp) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-// A start-up that failed at a module step or at the chat window leaves what it made to the
-// process's end. Run in a process of its own that ends with exit(): nothing the end touches
-// may be gone already (under AddressSanitizer the process stops with its report instead of
-// exiting with 0).
-TEST_F(InitGameTest, AFailedStartUpEndsCleanlyWithTheProcess) {
+// A controller that cannot take the client world's handlers: its registration runs out of
+// memory. The client world's creation answers success by itself, so this is how its step fails.
+class ControllerWithoutRoom final : public IController {
+public:
+    int Reserved0() override { return 0; }
+    int OnLButtonUp(WPARAM, LPARAM) override { return -1; }
+    int OnLButtonDown(WPARAM, LPARAM) override { return -1; }
+    int OnRButtonDown(WPARAM, LPARAM) override { return -1; }
+    int OnRButtonUp(WPARAM, LPARAM) override { return -1; }
+    int OnMouseMove(WPARAM, LPARAM) override { return -1; }
+    int OnKeyDown(WPARAM, LPARAM) override { return -1; }
+    int OnKeyUp(WPARAM, LPARAM) override { return -1; }
+    int OnCommand(int, INT_PTR, INT_PTR) override { return -1; }
+    int Reserved9() override { return 0; }
+    void Release() override {}
+    void EnableInput(int) override {}
+    int RegisterHandler(IMessageHandler*, int, int) override { throw std::bad_alloc(); }
+    int Reserved13() override { return 0; }
+    int Reserved14() override { return 0; }
+    int Reserved15() override { return 0; }
+    int Reserved16() override { return 0; }
+    int Reserved17() override { return 0; }
+    void SetPumpState(int) override {}
+};
+
+int CreateControllerWithoutRoom(CGlobal*, IController** out) {
+    static ControllerWithoutRoom controller;
+    *out = &controller;
+    return 1;
+}
+
+// The configuration load runs out of memory: no text is raised.
+IConfigManager* LoadAllConfigWithoutMemory() { throw std::bad_alloc(); }
+
+LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+// The start routine's main window: a plain top-level window, or for the chat window's case a
+// handle that is no window (the chat window cannot be made with it as its parent).
+HWND MakePlainMainWindow(HINSTANCE instance) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = PlainWindowProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = "InitGameFailedStartUpWindow";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, wc.lpszClassName, "start-up", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, instance,
+                           nullptr);
+}
+HWND NoMainWindow(HINSTANCE) { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x5150)); }
+
+// The cases' own processes end without removing their scratch roots (and a file a module still
+// holds open could not be removed before they end): each adds its root to a list of the test's
+// process, named by this variable, which removes them once they have ended.
+const char kCaseRoots[] = "INITGAME_CASE_ROOTS";
+
+void ListCaseRoot(const std::string& root) {
+    char list[1024];
+    DWORD n = GetEnvironmentVariableA(kCaseRoots, list, sizeof list);
+    if (n == 0 || n >= sizeof list) return;
+    std::string bytes;
+    testsupport::ReadFileBytes(list, &bytes);
+    testsupport::WriteFileBytes(list, bytes + root + "\n");
+}
+
+void RemoveCaseRoots(const std::string& list) {
+    std::string bytes;
+    if (!testsupport::ReadFileBytes(list, &bytes)) return;
+    size_t start = 0;
+    for (size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
+        testsupport::RemoveTree(bytes.substr(start, end - start));
+}
+
+// Every way the start-up can fail, each in a process of its own that runs the start routine
+// with the application object and ends as the program does, with exit(): the start routine
+// answers -3 after its box, the failing step has shown its own box or written its line, and
+// nothing the process's end touches is gone already (under the sanitizers a use after free or
+// a leak there ends the process with a report and a nonzero status instead).
+TEST_F(InitGameTest, EveryFailedStartUpEndsCleanlyWithTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    struct Case {
+    // Named in the test's process only: a case's process runs this body again up to its case.
+    const std::string caseRoots = Root() + "\\case-roots.txt";
+    if (GetEnvironmentVariableA(kCaseRoots, nullptr, 0) == 0) SetEnvironmentVariableA(kCaseRoots, caseRoots.c_str());
+    struct Row {
         const char* name;
-        const char* module;  // the module step that fails, or null: the chat window
-        const char* last;    // the start-up's last line
-    } cases[] = {
-        {"chat window", nullptr, "init ChatMgr fail"},
-        {"chat module", "TalkLink", "Start chat module Create"},
+        const char* module;                // the stand-in whose factory fails, or null
+        void (*arm)(LoaderScope& loader);  // else what makes the step fail
+        const char* box;   // the failing step's own box, the last before the start routine's; null: none
+        const char* line;  // the line the failure writes
+        HWND (*mainWindow)(HINSTANCE);
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    const std::string raised = "Error : CGameApp::InitGame() : ";
+    const std::string gCreate = raised + "g.Create() failed";
+    const std::string controller = raised + "Input Event Create Failed!";
+    const std::string unknown = raised + "Unknown Error!";
+    const Row rows[] = {
+        // A raised text: the registry failing at its resource manager (only the timer axis bound
+        // before it), at the configuration load (a table's script missing) and at its last step;
+        // the controller; an exception that is no text.
+        {"registry: resource manager", "AssetHub", nullptr, "g.Create() failed", gCreate.c_str(),
+         MakePlainMainWindow},
+        {"registry: configuration load", nullptr,
+         [](LoaderScope&) {
+             std::string error;
+             if (!demogen::WriteConfigScripts(".", &error) || !DeleteFileA(demogen::kMonsterPath)) exit(4);
+             g_pfnLoadAllConfig = LoadAllConfigTables;
+         },
+         "g.Create() failed", gCreate.c_str(), MakePlainMainWindow},
+        {"registry: configuration load in the micro client", nullptr,
+         [](LoaderScope&) {
+             // The on-demand loader's worker runs from the registry's third step on.
+             static TestLaunchInfo micro(1);
+             g_pLaunchInfo = &micro;
+             g_pResFileLoader = &g_ResFileLoader;
+             SetConfigFails(true);
+         },
+         "g.Create() failed", "Finish g_ResFileLoader.Create", MakePlainMainWindow},
+        {"registry: keyword filter", "Censor", nullptr, "g.Create() failed", gCreate.c_str(), MakePlainMainWindow},
+        {"controller", "Pilot", nullptr, "Input Event Create Failed!", controller.c_str(), MakePlainMainWindow},
+        {"no text", nullptr, [](LoaderScope&) { g_pfnLoadAllConfig = LoadAllConfigWithoutMemory; },
+         "Unknown Error!", unknown.c_str(), MakePlainMainWindow},
+        // Each module step.
+        {"game module", "PlayCore", nullptr, "Create game module Failed!", "Start game module Create",
+         MakePlainMainWindow},
+        {"game world", nullptr,
+         [](LoaderScope& loader) {
+             loader.Inject("dllCreateController",
+                           reinterpret_cast<FARPROC>(reinterpret_cast<void (*)(void)>(&CreateControllerWithoutRoom)));
+         },
+         "Create game world Failed!", "Start game world Create", MakePlainMainWindow},
+        {"chat module", "TalkLink", nullptr, "Create chat module Failed!", "Start chat module Create",
+         MakePlainMainWindow},
+        {"friend system", "BuddyLink", nullptr, "Create firend system Failed!", "Start firend system Create",
+         MakePlainMainWindow},
+        {"team module", "PartyLink", nullptr, "Create team module Failed!", "Start team module Create",
+         MakePlainMainWindow},
+        {"interaction client", "GestureLink", nullptr, "Create Interact Client Failed!",
+         "Start Interact Client Create", MakePlainMainWindow},
+        {"container client", "BagLink", nullptr, "Create Container Client Failed!", "Start Container Client Create",
+         MakePlainMainWindow},
+        {"npc trade client", "BarterLink", nullptr, "Create npc client system Failed!",
+         "Start npc client system Create", MakePlainMainWindow},
+        {"clan client", "GuildLink", nullptr, "Start clan client Failed!", "Start clan client Create",
+         MakePlainMainWindow},
+        {"account client", "PassportLink", nullptr, "Start zellaccount client Failed!",
+         "Start zellaccount client Create", MakePlainMainWindow},
+        // The independent chat window, after every module step: no box of its own.
+        {"chat window", nullptr, nullptr, nullptr, "init ChatMgr fail", NoMainWindow},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         EXPECT_EXIT(
             {
-                HWND window = nullptr;
-                if (c.module)
-                    StandInSetMode(c.module, STANDIN_FAIL);
-                else
-                    window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x5150));
-                // The process's trace object, as the start routine makes it (the lines still go
-                // to the test's, attached first).
-                CreateDirectoryA("Log", nullptr);
-                if (!g_TraceHelper.Create(2, nullptr, 0, "Log\\trace.txt", 0)) exit(4);
-                int started = g_GameApp.InitGame(GetModuleHandleA(nullptr), window, nullptr, g_TraceHelper.GetTrace());
+                ListCaseRoot(Root());
+                LoaderScope loader;
+                if (row.module) StandInSetMode(row.module, STANDIN_FAIL);
+                if (row.arm) row.arm(loader);
+                GameMainParts parts = DefaultGameMainParts();
+                parts.createMainWindow = row.mainWindow;
+                g_GameMainParts = parts;
+                int result = GameMain(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOW);
+                std::vector<Box> boxes = Boxes();
                 std::vector<std::string> lines = Trace().Lines();
-                bool failedThere = started == 0 && !lines.empty() && lines.back() == c.last;
-                fflush(nullptr);
-                exit(failedThere ? 0 : 3);
+                bool routineBox = !boxes.empty() && boxes.back().text == HOST_TEXT_INIT_FAILED;
+                bool stepBox = row.box ? boxes.size() >= 2 && boxes[boxes.size() - 2].text == row.box
+                                       : boxes.size() == 1;
+                bool failedThere = result == GAME_MAIN_INIT_FAILED && routineBox && stepBox && Has(lines, row.line);
                 fflush(nullptr);
                 exit(failedThere ? 0 : 3);
             },
-            ::testing::ExitedWithCode(0), "");
+            ::testing::ExitedWithCode(0),
+            ::testing::AllOf(::testing::Not(::testing::HasSubstr("Sanitizer")),
+                             ::testing::Not(::testing::HasSubstr("runtime error"))));
     }
+    SetEnvironmentVariableA(kCaseRoots, nullptr);
+    RemoveCaseRoots(caseRoots);
 }
 
 // The server's play-time message, taken by the client world that start-up registered with the

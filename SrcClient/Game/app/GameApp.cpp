@@ -132,13 +132,14 @@ const char kMultimediaFolder[] = "data\\multimedia\\";
 #define DOWNLOAD_STATE_STATUS_OFFSET 272
 #define DOWNLOAD_STATE_DONE 2
 
-// A start-up that failed at a module step or at the independent chat window returns without
-// closing: what it made stays until the process ends. It is closed then by an exit handler
-// registered after the start-up, so that it runs before any static destructor: before the
-// chat window's object and the module binders made after the application object are
-// destroyed, and (on POSIX) before the objects of the libraries the start-up loaded, which
-// are destroyed at exit ahead of everything made before them. It closes in the shut-down's
-// order; the destructors find everything released.
+// A start-up that failed leaves what it made to the process's end: what the registry bound
+// (on every path; a raised text closes only the application's own part at once), and after a
+// module step or the independent chat window everything else as well. It is closed then by an
+// exit handler that the failure registers, so that it runs before any static destructor: before
+// the chat window's object and the module binders made after the application object are
+// destroyed, and (on POSIX) before the objects of the libraries the start-up loaded, which are
+// destroyed at exit ahead of everything made before them. It closes in the shut-down's order;
+// the destructors find everything released.
 void CloseAfterFailedStartUp() {
     g_GameApp.Close();
     g_Global.Release();
@@ -236,6 +237,13 @@ void CGameApp::InstallHooks() {
 int CGameApp::InitGame(HINSTANCE instance, HWND window, ICanvas* canvas, ITrace* trace, int reserved1,
                        int reserved2) {
     (void)reserved1, (void)reserved2;
+    // Every failure leaves through the same exit handler, whichever step answered it.
+    int started = StartUp(instance, window, canvas, trace);
+    if (!started) LeaveToProcessEnd();
+    return started;
+}
+
+int CGameApp::StartUp(HINSTANCE instance, HWND window, ICanvas* canvas, ITrace* trace) {
     LogPrintf("InitGameStart");
     if (trace && !LogAttachedTrace()) LogAttachTrace(trace);
     InstallHooks();
@@ -338,7 +346,6 @@ int CGameApp::InitGame(HINSTANCE instance, HWND window, ICanvas* canvas, ITrace*
         }
         if (!created) {
             MessageBoxA(nullptr, step.failure, "", MB_OK);
-            LeaveToProcessEnd();
             return 0;
         }
         if (step.finish) LogPrintf("%s", step.finish);
@@ -346,7 +353,6 @@ int CGameApp::InitGame(HINSTANCE instance, HWND window, ICanvas* canvas, ITrace*
 
     if (!GetIndependentChatWnd()->Create(instance, window)) {
         LogPrintf("init ChatMgr fail");
-        LeaveToProcessEnd();
         return 0;
     }
 

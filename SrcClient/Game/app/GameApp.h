@@ -114,6 +114,9 @@ public:
     static void InstallHooks();
 
 private:
+    // InitGame's steps: 1 when every one succeeded, 0 at the first that failed (its box shown or
+    // its line written).
+    int StartUp(HINSTANCE instance, HWND window, ICanvas* canvas, ITrace* trace);
     void ToggleFullscreen();
     void SetPlayTimeText(const char* text, intptr_t rgb);
     void OnDownloadReport(WPARAM request);
