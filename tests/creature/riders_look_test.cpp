@@ -362,6 +362,29 @@ TEST_F(RidersLook, EveryPixelARiderAndItsMountDrawIsInvalidatedStandingAndRiding
             view->FlushDirtyRect(&list);
             ++frames;
         }
+        // A frame drawn and not flushed, then the rider gets off: the next pass invalidates
+        // all that frame drew, the parts' pixels as well.
+        if (c.vehicle) {
+            m_rec->Forget();
+            view->UpdateDirtyRect(m_rec.get(), &viewOrigin);
+            int border = -1;
+            const POINT at = Screen(view);
+            const std::vector<bool> last = Opaque(view, at, &border);
+            EXPECT_EQ(1, view->cmdDismountVehicle(0, 0));
+            m_rec->Forget();
+            view->UpdateDirtyRect(m_rec.get(), &viewOrigin);
+            const RECT box = Around(at);
+            int left = 0;
+            for (int y = box.top; y < box.bottom; ++y)
+                for (int x = box.left; x < box.right; ++x) {
+                    if (!last[size_t(y) * w + x]) continue;
+                    bool inside = false;
+                    for (const RECT& r : m_rec->invalidated)
+                        inside = inside || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+                    left += !inside;
+                }
+            EXPECT_EQ(0, left) << "pixels of the last frame left after the rider got off";
+        }
         EXPECT_EQ(40, frames);
         EXPECT_EQ(0, uncovered) << "pixels outside every invalidated rectangle (at most " << largest
                                 << " in a frame)";
