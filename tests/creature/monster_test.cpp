@@ -633,6 +633,41 @@ TEST_F(Monsters, RemapSubstitutionAndTheIdleAction) {
     view->Release();
 }
 
+// A monster is hit where its draw puts it: type 7 runs with action 9, which a body of its may
+// lack; the draw then shows it walking, and the hit test looks at the walk too.
+TEST_F(Monsters, AMonsterInASubstitutedStateIsHitWhereItIsDrawn) {
+    const int kNoNineBody = 702, kNoNine = 5004;
+    PartSpec body;
+    body.id = kNoNineBody;
+    body.actions.clear();
+    for (int a = 0; a < 23; ++a)
+        if (a != 9) body.actions.push_back(a);
+    AddPart(body);
+    demogen::CreatureDef noNine = m_layout.data.creatures.at(2);
+    ASSERT_EQ(kRemapped, noNine.id);
+    noNine.id = kNoNine;
+    noNine.parts = {{0, kNoNineBody, ""}};
+    m_layout.data.creatures.push_back(noNine);
+    ASSERT_TRUE(OpenParts());
+    TestMonster* view = Placed(kNoNine);
+    ASSERT_EQ(stateWalk, view->SubstituteState(stateRun));
+    for (int state : {stateStand, stateWalk, stateRun}) {
+        SCOPED_TRACE(state);
+        view->SetKeyState(state);
+        m_rec->Forget();
+        POINT at = {200, 200};
+        view->Draw(m_rec.get(), &at, 0);
+        ASSERT_EQ(1u, m_rec->draws.size());
+        const auto& d = m_rec->draws[0];
+        const int cx = d.x - at.x + d.bitmap->GetWidth() / 2, cy = d.y - at.y + d.bitmap->GetHeight() / 2;
+        const RECT middle = {cx, cy, cx + 1, cy + 1};
+        EXPECT_TRUE(view->HitTest(&middle));
+        const RECT beside = {cx + d.bitmap->GetWidth(), cy, cx + d.bitmap->GetWidth() + 1, cy + 1};
+        EXPECT_FALSE(view->HitTest(&beside));
+    }
+    view->Release();
+}
+
 TEST_F(Monsters, TitlesNameLineAndHpBar) {
     namelinetest::HostFonts fonts;
     fonts.Make();

@@ -21,6 +21,7 @@
 #include "DemoPictures.h"
 #include "GameObjects.h"
 #include "Screenshot.h"
+#include "ViewData.h"
 
 #include <gtest/gtest.h>
 
@@ -131,10 +132,272 @@ protected:
         return n;
     }
 
+    // The box around a view's screen point that holds all it draws (the tests check that none
+    // of its border is drawn), within the canvas.
+    RECT Around(POINT screen) {
+        return RECT{std::max<LONG>(0, screen.x - 120), std::max<LONG>(0, screen.y - 150),
+                    std::min<LONG>(m_canvas->GetWidth(), screen.x + 120),
+                    std::min<LONG>(m_canvas->GetHeight(), screen.y + 70)};
+    }
+    // The canvas pixels (canvas-wide, row by row) a draw of the view at the screen point makes
+    // its own: those of the box around it that it changes on a plain ground of one colour or
+    // of another. *border: how many of them lie on the box's border.
+    std::vector<bool> Opaque(CCreatureView* view, POINT screen, int* border) {
+        const int w = m_canvas->GetWidth(), h = m_canvas->GetHeight();
+        const RECT box = Around(screen);
+        std::vector<bool> drawn(size_t(w) * h, false);
+        for (WORD ground : {WORD(0x0000), WORD(0xFFFF)}) {
+            m_canvas->Fill(ground);
+            view->Draw(m_canvas, &screen, 0);
+            for (int y = box.top; y < box.bottom; ++y) {
+                const WORD* row = m_canvas->GetRow(y);
+                for (int x = box.left; x < box.right; ++x)
+                    if ((row ? row[x] : m_canvas->GetPixel(x, y)) != ground) drawn[size_t(y) * w + x] = true;
+            }
+        }
+        *border = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                if (drawn[size_t(y) * w + x] &&
+                    (x == box.left || y == box.top || x == box.right - 1 || y == box.bottom - 1))
+                    ++*border;
+        return drawn;
+    }
+    // The demo's mounts and one more: the demo's boar with a row of its own that does not lift
+    // its rider (ActorOffsetY 0), so that the shake alone moves the rider, below where it is
+    // measured while the boar rises.
+    void AddLevelBoar() {
+        std::vector<demogen::KeyedDef> rows = m_layout.data.vehicleViews;
+        demogen::KeyedDef level = rows.at(0);
+        ASSERT_EQ(1, level.row) << "the boar";
+        level.row = kLevelBoar;
+        bool found = false;
+        for (auto& key : level.keys)
+            if (key.first == "ActorOffsetY") key.second = {0}, found = true;
+        ASSERT_TRUE(found);
+        rows.push_back(level);
+        const std::string path = std::string(g_ViewResources.GetDataDir()) + "\\scp\\" + VEHICLE_VIEW_FILE;
+        std::string error;
+        ASSERT_TRUE(demogen::KeyedScript(rows).Save(path.c_str(), &error)) << error;
+        ASSERT_TRUE(LoadVehicleView());
+        ASSERT_NE(nullptr, VehicleViewTable::Instance().Find(kLevelBoar));
+    }
+    // A rider of the vehicle (0: a player on foot) in the middle of the demo map facing the
+    // direction, its pictures and its mount's loaded and decoded; the parts hidden unless
+    // asked for; then the shake's ticks.
+    CActorView* PlaceRider(POINT tile, int vehicle, int dir, bool parts, int shakeTicks) {
+        CActorView* view =
+            vehicle ? Rider(tile, "骑手", 0xF81F, vehicle, 0) : Player(tile, "勇士", 0xF81F, m_otherThing, false);
+        if (!view) return nullptr;
+        view->SetDir(dir);
+        m_map->Draw(m_canvas, nullptr);
+        DecodeViewModules(view);
+        if (CVehicleViewControl* mount = view->GetVehicle())
+            for (int i = 0; i < VEHICLE_MAX_PARTS; ++i)
+                if (CCreatureView* part = mount->GetPart(i)) {
+                    DecodeViewModules(part);
+                    part->SetVisible(parts ? 1 : 0);
+                }
+        for (int t = 0; t < shakeTicks; ++t) Tick(100);
+        return view;
+    }
+
+    static const int kLevelBoar = 9;
     CItemClassFactory m_factory;
     namelinetest::HostFonts m_fonts;
     std::vector<CItemObj*> m_items;
 };
+
+// The rider's lift (ActorOffsetY less the shake) in each case below, from the rows: the boar
+// lifts by 22, the level boar by 0; the shake runs 0, -1, -2, -3, -2, -1, 0, 1, 2, 3 at 100 ms
+// a step.
+struct RiderCase {
+    const char* what;
+    int vehicle;  // 0: on foot
+    int dir;
+    bool parts;   // the mount's parts drawn
+    int ticks;    // shake steps
+    int shake;    // the shake offset then
+};
+const RiderCase kRiderCases[] = {
+    {"on foot", 0, 3, false, 0, 0},
+    {"the boar's rider alone, lift 22", 1, 3, false, 0, 0},
+    {"the boar's rider alone facing down, lift 25", 1, 6, false, 3, -3},
+    {"the boar and its rider, lift 24", 1, 3, true, 2, -2},
+    {"the boar in front of its rider, lift 23", 1, 6, true, 5, -1},
+    {"the level boar's rider alone, lift -3", 9, 3, false, 9, 3},
+    {"the level boar and its rider, lift -2", 9, 5, true, 8, 2},
+};
+
+// A hit test answers for the pixels the draw makes the view's: the rider is drawn in its
+// riding pose with its row's own modules lifted (their companions not), the mount's parts at
+// the vehicle offset and the shake. Every pixel of the canvas around the view that the draw
+// makes opaque hits; none that it leaves untouched does; on foot, lifted and lowered alike.
+TEST_F(RidersLook, ARiderIsHitOnEveryPixelItsDrawMakesOpaqueAndOnNoOther) {
+    POINT middle = {0, 0};
+    ASSERT_TRUE(UseDemoMap(&middle));
+    AddLevelBoar();
+    if (HasFatalFailure()) return;
+    for (const RiderCase& c : kRiderCases) {
+        SCOPED_TRACE(c.what);
+        CActorView* view = PlaceRider(middle, c.vehicle, c.dir, c.parts, c.ticks);
+        ASSERT_NE(nullptr, view);
+        if (CVehicleViewControl* mount = view->GetVehicle()) {
+            ASSERT_EQ(c.shake, mount->GetShakeOffset());
+            ASSERT_EQ(2, mount->GetPartCount());
+        }
+        const POINT screen = Screen(view);
+        int border = -1;
+        const std::vector<bool> drawn = Opaque(view, screen, &border);
+        EXPECT_EQ(0, border) << "the box holds the whole draw";
+        const int w = m_canvas->GetWidth();
+        const RECT box = Around(screen);
+        int opaque = 0, missed = 0, stray = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x) {
+                const RECT probe = {x - screen.x, y - screen.y, x - screen.x + 1, y - screen.y + 1};
+                const bool hit = view->HitTest(&probe) != FALSE;
+                const bool mine = drawn[size_t(y) * w + x];
+                opaque += mine;
+                missed += mine && !hit;
+                stray += hit && !mine;
+            }
+        EXPECT_GT(opaque, c.parts ? 1000 : 500);
+        EXPECT_EQ(0, missed) << "drawn pixels that do not hit, of " << opaque;
+        EXPECT_EQ(0, stray) << "pixels hit that are not drawn";
+        POINT tile = view->GetTilePos();
+        m_map->RemoveItem(&tile, view, 0);
+        m_items.erase(std::find(m_items.begin(), m_items.end(), view));
+        view->Release();
+    }
+}
+
+// The map view repaints what its items' passes invalidate: each frame, in the map view's
+// order (the rectangle pass, the draw, the flush of what was drawn, invalidated again at the
+// next frame), every pixel the rider and its mount's parts draw, and every pixel they drew the
+// frame before, lies inside a rectangle invalidated in that frame, while the rider stands (the
+// mount shaking) and while it rides four tiles along. The level boar's rider is lowered by the
+// rising shake (a negative lift).
+TEST_F(RidersLook, EveryPixelARiderAndItsMountDrawIsInvalidatedStandingAndRiding) {
+    POINT middle = {0, 0};
+    ASSERT_TRUE(UseDemoMap(&middle));
+    AddLevelBoar();
+    if (HasFatalFailure()) return;
+    const POINT viewOrigin = {m_map->GetViewOriginX(), m_map->GetViewOriginY()};
+    struct Case {
+        const char* what;
+        int vehicle;
+        int dir;
+        bool parts;
+    } const cases[] = {
+        {"on foot", 0, 2, false},
+        {"the boar and its rider", 1, 2, true},
+        {"the boar and its rider facing down", 1, 6, true},
+        {"the level boar's rider alone", kLevelBoar, 2, false},
+        {"the level boar and its rider", kLevelBoar, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CActorView* view = PlaceRider(middle, c.vehicle, c.dir, c.parts, 0);
+        ASSERT_NE(nullptr, view);
+        const int w = m_canvas->GetWidth(), h = m_canvas->GetHeight();
+        std::vector<RECT> flushed;
+        std::vector<bool> before(size_t(w) * h, false);
+        POINT beforeAt = Screen(view);
+        int frames = 0, uncovered = 0, lowered = 0, largest = 0;
+        struct List : IDirtyRectList {
+            std::vector<RECT>* rects;
+            void AddDirtyRect(const RECT* r) override {
+                if (r) rects->push_back(*r);
+            }
+        };
+        for (int frame = 0; frame < 40; ++frame) {
+            if (frame == 12) {
+                // Four tiles to the right (the rider faces the way it rides).
+                const POINT from = view->GetTilePos();
+                short path[8];
+                for (int k = 0; k < 4; ++k) {
+                    path[2 * k] = short(from.x + k);
+                    path[2 * k + 1] = short(from.y);
+                }
+                ASSERT_NE(0, view->OnCommand(3, INT_PTR(path), 4));
+            }
+            Tick(100);
+            if (CVehicleViewControl* mount = view->GetVehicle())
+                lowered += mount->GetInfo()->nActorOffsetY - mount->GetShakeOffset() < 0;
+            // What the map view invalidates this frame: what was flushed, and the pass.
+            m_rec->Forget();
+            view->UpdateDirtyRect(m_rec.get(), &viewOrigin);
+            std::vector<RECT> invalid = m_rec->invalidated;
+            for (const RECT& r : flushed)
+                invalid.push_back(RECT{r.left - viewOrigin.x, r.top - viewOrigin.y, r.right - viewOrigin.x,
+                                       r.bottom - viewOrigin.y});
+            int border = -1;
+            const std::vector<bool> now = Opaque(view, Screen(view), &border);
+            EXPECT_EQ(0, border) << "frame " << frame;
+            // The boxes of this frame's draw and of the one before.
+            const RECT a = Around(Screen(view)), b = Around(beforeAt);
+            beforeAt = Screen(view);
+            int drawn = 0, missed = 0;
+            for (int y = std::min(a.top, b.top); y < std::max(a.bottom, b.bottom); ++y)
+                for (int x = std::min(a.left, b.left); x < std::max(a.right, b.right); ++x) {
+                    const size_t i = size_t(y) * w + x;
+                    if (!now[i] && !before[i]) continue;
+                    drawn += now[i];
+                    bool inside = false;
+                    for (const RECT& r : invalid)
+                        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+                            inside = true;
+                            break;
+                        }
+                    missed += !inside;
+                }
+            EXPECT_GT(drawn, c.parts ? 1000 : 500) << "frame " << frame;
+            uncovered += missed;
+            largest = std::max(largest, missed);
+            before = now;
+            flushed.clear();
+            List list;
+            list.rects = &flushed;
+            view->FlushDirtyRect(&list);
+            ++frames;
+        }
+        // A frame drawn and not flushed, then the rider gets off: the next pass invalidates
+        // all that frame drew, the parts' pixels as well.
+        if (c.vehicle) {
+            m_rec->Forget();
+            view->UpdateDirtyRect(m_rec.get(), &viewOrigin);
+            int border = -1;
+            const POINT at = Screen(view);
+            const std::vector<bool> last = Opaque(view, at, &border);
+            EXPECT_EQ(1, view->cmdDismountVehicle(0, 0));
+            m_rec->Forget();
+            view->UpdateDirtyRect(m_rec.get(), &viewOrigin);
+            const RECT box = Around(at);
+            int left = 0;
+            for (int y = box.top; y < box.bottom; ++y)
+                for (int x = box.left; x < box.right; ++x) {
+                    if (!last[size_t(y) * w + x]) continue;
+                    bool inside = false;
+                    for (const RECT& r : m_rec->invalidated)
+                        inside = inside || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+                    left += !inside;
+                }
+            EXPECT_EQ(0, left) << "pixels of the last frame left after the rider got off";
+        }
+        EXPECT_EQ(40, frames);
+        EXPECT_EQ(0, uncovered) << "pixels outside every invalidated rectangle (at most " << largest
+                                << " in a frame)";
+        EXPECT_NE(view->GetTilePos().x, middle.x) << "it rode";
+        if (c.vehicle == kLevelBoar) {
+            EXPECT_GT(lowered, 5) << "frames with a negative lift";
+        }
+        POINT tile = view->GetTilePos();
+        m_map->RemoveItem(&tile, view, 0);
+        m_items.erase(std::find(m_items.begin(), m_items.end(), view));
+        view->Release();
+    }
+}
 
 TEST_F(RidersLook, RidersMonstersBadgesAndADungeonNameOnTheDemoMap) {
     POINT middle = {0, 0};

@@ -681,6 +681,35 @@ TEST_F(VehicleTest, APartIsHitWhereItIsDrawn) {
     EXPECT_TRUE(mount->GetPart(0)->HitTest(&unmoved));
 }
 
+// A part is hit only where the control draws it: a part on a layer the rider never draws
+// (20 and above, or below 0) is not hit, one on a drawn layer is, behind or in front.
+TEST_F(VehicleTest, APartOnALayerThatIsNeverDrawnIsNotHit) {
+    struct Case {
+        int layer;
+        bool drawn;
+    } const cases[] = {{-1, false}, {0, true}, {9, true}, {10, true}, {19, true}, {20, false}, {25, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        ASSERT_TRUE(LoadRows({Row(6, {{"PicID", {kSaddle}}, {"DrawInDir", std::vector<int>(8, c.layer)}})}));
+        CActorView* view = Make();
+        ASSERT_NE(nullptr, view);
+        view->cmdSetModule(0, 0);  // a bare rider: only the part can be hit
+        view->cmdMountVehicle(6, 0);
+        CVehicleViewControl* mount = view->GetVehicle();
+        ASSERT_NE(nullptr, mount);
+        ASSERT_EQ(1, mount->GetPartCount());
+        DecodeParts(mount);
+        DrawView(view);
+        EXPECT_EQ(c.drawn ? std::vector<int>{10} : std::vector<int>{}, DrawnWidths());
+        const RECT bounds = mount->GetPart(0)->GetRect();
+        ASSERT_LT(bounds.left, bounds.right);
+        const int cx = (bounds.left + bounds.right) / 2, cy = (bounds.top + bounds.bottom) / 2;
+        const RECT onPart = {cx, cy, cx + 1, cy + 1};
+        ASSERT_TRUE(mount->GetPart(0)->HitTest(&onPart));
+        EXPECT_EQ(c.drawn, view->HitTest(&onPart) != FALSE);
+    }
+}
+
 // Creature data (anchor, head height, be-hit loop frames) and a vehicle row (its offsets, lift,
 // shake, name lift, effect offset) at the ends of the int range, at the bound and inside it:
 // the readers keep them within 100000 either way, and a rider on that mount draws, is hit,

@@ -236,9 +236,11 @@ int CActorView::RefreshShape() {
 
 // ---- hit test ----------------------------------------------------------------------------------
 
+// The rider is tested under its riding pose (EnterDrawKey), then the mount's parts where the
+// control draws them.
 BOOL CActorView::HitTest(const RECT* rect) {
     if (CCreatureView::HitTest(rect)) return TRUE;
-    return m_pVehicle ? m_pVehicle->HitTest(rect, &m_ptPixelOffset) : FALSE;
+    return m_pVehicle ? m_pVehicle->HitTest(rect, &m_ptPixelOffset, m_Key.nDir) : FALSE;
 }
 
 // ---- commands ----------------------------------------------------------------------------------
@@ -311,6 +313,15 @@ void CActorView::DropVehicle() {
     m_pVehicle = nullptr;
     if (!control) return;
     control->Remove(this);  // a shape mount's shape goes with it
+    // What the parts drew goes at the next pass.
+    struct Pending : IDirtyRectList {
+        std::vector<RECT>* rects;
+        void AddDirtyRect(const RECT* rect) override {
+            if (rect) rects->push_back(*rect);
+        }
+    } pending;
+    pending.rects = &m_PendingRects;
+    control->FlushDirtyRect(&pending);
     delete control;
 }
 
@@ -444,6 +455,17 @@ int CActorView::SubstituteState(int state) {
     return state;
 }
 
+void CActorView::EnterDrawKey(DrawPass* pass) {
+    CCreatureView::EnterDrawKey(pass);
+    pass->skipModule = ShadowSkipModule();
+    if (m_pVehicle) {
+        pass->drawsModules = m_pVehicle->ShowsRider() != 0;
+        m_pVehicle->AdjustRiderPose(&m_Key, &pass->lift);
+        pass->frame = m_Key.nFrame;
+        pass->pass = m_Key;
+    }
+}
+
 void CActorView::Draw(ICanvas* canvas, const POINT* origin, int flags) {
     if (!canvas || !origin || IsHidden()) return;
     if (DrawBlocked()) return;
@@ -456,24 +478,17 @@ void CActorView::Draw(ICanvas* canvas, const POINT* origin, int flags) {
     }
     DrawOverlays(canvas, &effect, flags, 0);
     const POINT at = {origin->x + m_ptPixelOffset.x, origin->y + m_ptPixelOffset.y};
-    // The pose goes into the key of this draw only; the live key keeps the state machine's
-    // state and frame, and what the module loads of the draw found.
-    const AnimKey saved = m_Key;
-    m_Key.nState = SubstituteState(m_Key.nState);
-    int lift = 0;
-    bool showRider = true;
-    int skip = ShadowSkipModule();
-    if (m_pVehicle) {
-        m_pVehicle->DrawBehind(canvas, origin, &m_ptPixelOffset, m_Key.nDir);
-        if (!m_pVehicle->GetWeaponFlag()) skip = ACTOR_WEAPON_MODULE;
-        showRider = m_pVehicle->ShowsRider() != 0;
-        m_pVehicle->AdjustRiderPose(&m_Key, &lift);
+    {
+        // The pose goes into the key of this draw only; the live key keeps the state
+        // machine's state and frame, and what the module loads of the draw found.
+        const DrawKeyScope scope(this);
+        const DrawPass& pass = scope.Pass();
+        if (m_pVehicle) m_pVehicle->DrawBehind(canvas, origin, &m_ptPixelOffset, m_Key.nDir);
+        if (pass.drawsModules)
+            DrawModules(canvas, int(at.x), int(at.y), pass.frame, pass.lift, flags, -1, ViewCoreEffectDrawFlag1() != 0,
+                        pass.skipModule);
+        if (m_pVehicle) m_pVehicle->DrawInFront(canvas, origin, &m_ptPixelOffset, pass.saved.nDir);
     }
-    const AnimKey pass = m_Key;
-    if (showRider)
-        DrawModules(canvas, int(at.x), int(at.y), m_Key.nFrame, lift, flags, -1, ViewCoreEffectDrawFlag1() != 0, skip);
-    if (m_pVehicle) m_pVehicle->DrawInFront(canvas, origin, &m_ptPixelOffset, saved.nDir);
-    RestorePassKey(saved, pass);
     DrawOverlays(canvas, &effect, flags, 1);
 }
 
@@ -482,13 +497,22 @@ void CActorView::UpdateDirtyRect(ICanvas* canvas, const POINT* origin) {
         UpdateDirtyRectOfView(canvas, origin);
         return;
     }
-    const AnimKey saved = m_Key;
-    m_Key.nState = SubstituteState(m_Key.nState);
-    int lift = 0;
-    m_pVehicle->AdjustRiderPose(&m_Key, &lift);
-    const AnimKey pass = m_Key;
-    UpdateDirtyRectOfView(canvas, origin, lift);
-    RestorePassKey(saved, pass);
+    {
+        const DrawKeyScope scope(this);
+        UpdateDirtyRectOfView(canvas, origin, scope.Pass().lift);
+    }
+    // The parts stand on no tile: the rider's pass takes them where the control draws them.
+    if (!canvas || !origin) return;
+    IMapView* map = ViewCoreMapView();
+    POINT tile = m_ptTile, pixel = {0, 0};
+    if (map) map->TileToPixel(&tile, &pixel);
+    const POINT rider = {pixel.x + m_ptPixelOffset.x, pixel.y + m_ptPixelOffset.y};
+    m_pVehicle->UpdateDirtyRect(canvas, origin, rider, m_Key.nDir, map && !IsHidden());
+}
+
+void CActorView::FlushDirtyRect(IDirtyRectList* list) {
+    FlushDirtyRectOfView(list);
+    if (m_pVehicle) m_pVehicle->FlushDirtyRect(list);
 }
 
 void CActorView::Update(ICanvas* canvas, const POINT* origin, int) {

@@ -85,9 +85,10 @@ public:
     IBitmap* GetFrameBitmap() override { return nullptr; }
     BOOL HitTest(const RECT* rect) override;
     void Update(ICanvas* canvas, const POINT* origin, int unused) override;
-    // With a mount, the rectangle is that of the riding pose the draw uses.
+    // With a mount, the rectangle is that of the riding pose the draw uses, and the mount's
+    // parts' rectangles are taken where the control draws them.
     void UpdateDirtyRect(ICanvas* canvas, const POINT* origin) override;
-    void FlushDirtyRect(IDirtyRectList* list) override { FlushDirtyRectOfView(list); }
+    void FlushDirtyRect(IDirtyRectList* list) override;
     void SetShowEffects(int show) override { m_bShowEffects = BYTE(show); }
 
     // ---- commands ----
@@ -170,6 +171,9 @@ public:
 
 protected:
     int SubstituteState(int state) override;
+    // The draw's key: with a mount, the rider's pose and lift, the weapon left out while the
+    // mount hides it, no module while it hides the rider.
+    void EnterDrawKey(DrawPass* pass) override;
     // The weapon while the mount hides it: the afterimage leaves out what the rider's draw does.
     int ShadowSkipModule() override;
 

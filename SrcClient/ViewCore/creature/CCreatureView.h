@@ -451,6 +451,9 @@ public:
     // (32 entries, when given) is the alpha of each module instead (the monster's fade).
     void DrawModules(ICanvas* canvas, int x0, int y0, int frame, int lift, int flags, int alpha, bool withEmitters,
                      int skipModule, const BYTE* moduleAlphas = nullptr);
+    // The rectangle pass of a view that stands on no tile (a mount's part): its measure at a map
+    // pixel, invalidated as the view's own pass does; shown false: what it drew before goes.
+    void UpdateDirtyRectAt(ICanvas* canvas, const POINT* origin, POINT pixel, int lift, bool shown);
     // The bounds cache entry of a key (null outside 23 x 8 x 30).
     struct BoundsEntry {
         int computed;
@@ -515,6 +518,40 @@ protected:
     // Gives back module i's group under the key it took, and forgets it. The placeholder
     // given back ends the placeholder: the type it stood in for is the view's again.
     void DropModule(int module);
+    // How a draw of the view uses its key. DrawKeyScope puts the key the draw uses into m_Key
+    // for its lifetime and the live key back at its end (RestorePassKey), so that the draw,
+    // the dirty-rectangle pass and the hit test place the modules alike.
+    struct DrawPass {
+        AnimKey saved;     // the live key
+        AnimKey pass;      // the key drawn with
+        int frame;         // the frame drawn
+        int lift;          // the row's own modules are drawn this much higher, their companions not
+        int skipModule;    // a module the draw leaves out (-1: none)
+        bool drawsModules; // false: none of the view's own modules is drawn
+    };
+    class DrawKeyScope {
+    public:
+        explicit DrawKeyScope(CCreatureView* view) : m_view(view) { view->EnterDrawKey(&m_pass); }
+        ~DrawKeyScope() { m_view->RestorePassKey(m_pass.saved, m_pass.pass); }
+        DrawKeyScope(const DrawKeyScope&) = delete;
+        DrawKeyScope& operator=(const DrawKeyScope&) = delete;
+        const DrawPass& Pass() const { return m_pass; }
+
+    private:
+        CCreatureView* m_view;
+        DrawPass m_pass;
+    };
+    // Sets the key a draw uses in m_Key and tells the rest of the draw: the base substitutes
+    // the state (SubstituteState) and draws every module of the key's frame unlifted.
+    virtual void EnterDrawKey(DrawPass* pass);
+    // Visits what the module pass draws of the key's row, in its order: each entry m and its
+    // companion m + 1 (visit (m, group, sequence, entry's own module)); a visit answering true
+    // ends the walk with true. load: modules are fetched as the draw fetches them, else only
+    // loaded ones count.
+    template <class Visit>
+    bool ForEachDrawnModule(bool load, int skipModule, Visit visit);
+    // GetRect with a lift: it covers the measure at both heights.
+    RECT LiftedRect(int lift);
     // After a pass drawn with a key of its own (a substituted state, a rider's pose): the
     // state and frame of the key before the pass come back, and its frame count unless a
     // module loaded during the pass found another; the creature type stays as the pass left

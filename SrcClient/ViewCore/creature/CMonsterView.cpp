@@ -339,6 +339,12 @@ int CMonsterView::SubstituteState(int state) {
     return state;
 }
 
+void CMonsterView::EnterDrawKey(DrawPass* pass) {
+    CCreatureView::EnterDrawKey(pass);
+    // A tint that keeps the view out of its idle loop holds the first frame.
+    if (m_nCurrentTint == STATE_TINT_NO_IDLE) pass->frame = 0;
+}
+
 RECT CMonsterView::GetRect() {
     if (m_Key.nFrame != -1 || m_Key.nState != stateDie) return CCreatureView::GetRect();
     // The frame index -1 only marks the jump to the last frame at the first die tick.
@@ -375,16 +381,15 @@ void CMonsterView::Draw(ICanvas* canvas, const POINT* origin, int flags) {
     const int x = int(origin->x + m_ptPixelOffset.x), y = int(origin->y + m_ptPixelOffset.y);
     const POINT at = {x, y};
     DrawOverlays(canvas, &at, flags, 0);
-    // The state is substituted for this draw only; what the module loads of the draw found
-    // (the frame count, the own type when the placeholder goes) stays.
-    const AnimKey saved = m_Key;
-    m_Key.nState = SubstituteState(m_Key.nState);
-    const AnimKey pass = m_Key;
-    const int frame = m_nCurrentTint == STATE_TINT_NO_IDLE ? 0 : m_Key.nFrame;
-    BYTE alphas[VIEW_MODULES];
-    for (int m = 0; m < VIEW_MODULES; ++m) alphas[m] = ModuleDrawAlpha(m);
-    DrawModules(canvas, x, y, frame, 0, flags, -1, true, -1, alphas);
-    RestorePassKey(saved, pass);
+    {
+        // The state is substituted for this draw only; what the module loads of the draw
+        // found (the frame count, the own type when the placeholder goes) stays.
+        const DrawKeyScope scope(this);
+        const DrawPass& pass = scope.Pass();
+        BYTE alphas[VIEW_MODULES];
+        for (int m = 0; m < VIEW_MODULES; ++m) alphas[m] = ModuleDrawAlpha(m);
+        DrawModules(canvas, x, y, pass.frame, pass.lift, flags, -1, true, pass.skipModule, alphas);
+    }
     DrawOverlays(canvas, &at, flags, 1);
 }
 

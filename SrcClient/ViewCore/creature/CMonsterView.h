@@ -141,6 +141,8 @@ public:
 
 protected:
     int SubstituteState(int state) override;
+    // The draw's key: the first frame while the tint keeps the view out of its idle loop.
+    void EnterDrawKey(DrawPass* pass) override;
     void OnBoundsIndexRefused(int state, int dir, int frame) override;
     // The monster's diagonal step factors.
     void GetStepFactors(float* k, float* h) override {

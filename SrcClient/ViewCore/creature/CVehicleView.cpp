@@ -225,10 +225,9 @@ void CVehicleViewControl::OnTimer(DWORD id) {
     }
 }
 
-void CVehicleViewControl::DrawRange(ICanvas* canvas, const POINT* origin, const POINT* riderOffset, int dir, int first,
-                                    int end) {
-    if (!HasParts() || !canvas || !origin || !riderOffset || dir < 0 || dir >= VEHICLE_DIRECTIONS) return;
+int CVehicleViewControl::ListParts(int dir, int first, int end) {
     m_nDrawCount = 0;
+    if (!HasParts() || dir < 0 || dir >= VEHICLE_DIRECTIONS) return 0;
     for (int i = 0; i < VEHICLE_MAX_PARTS; ++i) {
         if (!m_pParts[i]) continue;
         const int layer = m_pInfo->anDrawLayers[i][dir];
@@ -241,14 +240,50 @@ void CVehicleViewControl::DrawRange(ICanvas* canvas, const POINT* origin, const 
         m_DrawList[at] = DrawEntry{m_pParts[i], layer};
         ++m_nDrawCount;
     }
+    return m_nDrawCount;
+}
+
+POINT CVehicleViewControl::PartPoint(POINT rider) const {
+    if (!HasParts()) return rider;
+    return POINT{rider.x - m_pInfo->nVehicleOffsetX, rider.y + m_nShakeOffset - m_pInfo->nVehicleOffsetY};
+}
+
+void CVehicleViewControl::TurnPart(CMonsterView* part, int dir) const {
     const int partDir = m_pInfo->nOnlyDir >= 0 ? m_pInfo->nOnlyDir : dir;
-    for (int k = 0; k < m_nDrawCount; ++k) {
+    if (part->GetDir() != partDir) part->SetDir(partDir);
+}
+
+void CVehicleViewControl::DrawRange(ICanvas* canvas, const POINT* origin, const POINT* riderOffset, int dir, int first,
+                                    int end) {
+    if (!HasParts() || !canvas || !origin || !riderOffset) return;
+    const int count = ListParts(dir, first, end);
+    const POINT at = PartPoint(POINT{origin->x + riderOffset->x, origin->y + riderOffset->y});
+    for (int k = 0; k < count; ++k) {
         CMonsterView* part = m_DrawList[k].part;
-        POINT at = {origin->x + riderOffset->x - m_pInfo->nVehicleOffsetX,
-                    origin->y + riderOffset->y + m_nShakeOffset - m_pInfo->nVehicleOffsetY};
-        if (part->GetDir() != partDir) part->SetDir(partDir);
-        part->Draw(canvas, &at, 0);
+        POINT point = at;
+        TurnPart(part, dir);
+        part->Draw(canvas, &point, 0);
     }
+}
+
+void CVehicleViewControl::UpdateDirtyRect(ICanvas* canvas, const POINT* origin, POINT rider, int dir, int shown) {
+    if (!HasParts() || !canvas || !origin) return;
+    const int count = shown ? ListParts(dir, 0, VEHICLE_LAYER_END) : 0;
+    const POINT at = PartPoint(rider);
+    for (CMonsterView* part : m_pParts) {
+        if (!part) continue;
+        bool listed = false;
+        for (int k = 0; k < count && !listed; ++k) listed = m_DrawList[k].part == part;
+        // Measured in the direction the draw turns it to.
+        if (listed) TurnPart(part, dir);
+        part->UpdateDirtyRectAt(canvas, origin, at, 0, listed);
+    }
+}
+
+void CVehicleViewControl::FlushDirtyRect(IDirtyRectList* list) {
+    if (!list) return;
+    for (CMonsterView* part : m_pParts)
+        if (part) part->FlushDirtyRect(list);
 }
 
 void CVehicleViewControl::DrawBehind(ICanvas* canvas, const POINT* origin, const POINT* riderOffset, int dir) {
@@ -305,15 +340,14 @@ void CVehicleViewControl::SetPartsSpeedLevel(int level) {
         if (part) part->propSpeedLevel(1, &level);
 }
 
-BOOL CVehicleViewControl::HitTest(const RECT* rect, const POINT* riderOffset) {
+BOOL CVehicleViewControl::HitTest(const RECT* rect, const POINT* riderOffset, int dir) {
     if (!HasParts() || !rect) return FALSE;
-    // The rectangle is relative to the rider's tile point. A part is drawn at the rider's
-    // pixel offset moved by (-offset x, shake - offset y) and has no pixel offset of its own,
-    // so the rectangle is taken into the part's frame by that much the other way.
-    const int dx = (riderOffset ? int(riderOffset->x) : 0) - m_pInfo->nVehicleOffsetX;
-    const int dy = (riderOffset ? int(riderOffset->y) : 0) + m_nShakeOffset - m_pInfo->nVehicleOffsetY;
-    const RECT moved = {rect->left - dx, rect->top - dy, rect->right - dx, rect->bottom - dy};
-    for (CMonsterView* part : m_pParts)
-        if (part && part->HitTest(&moved)) return TRUE;
+    // The rectangle is relative to the rider's tile point; a part drawn for the direction is
+    // tested at the point the draw gives it (its own pixel offset is its test's own).
+    const POINT at = PartPoint(riderOffset ? *riderOffset : POINT{0, 0});
+    const RECT moved = {rect->left - at.x, rect->top - at.y, rect->right - at.x, rect->bottom - at.y};
+    const int count = ListParts(dir, 0, VEHICLE_LAYER_END);
+    for (int k = 0; k < count; ++k)
+        if (m_DrawList[k].part->HitTest(&moved)) return TRUE;
     return FALSE;
 }

@@ -19,6 +19,7 @@
 
 class CCreatureView;
 class CMonsterView;
+struct IDirtyRectList;
 struct ICanvas;
 struct IScriptDocument;
 struct AnimKey;
@@ -115,9 +116,16 @@ public:
     void SetPartsStanding();
     void SetPartsMoving();
     void SetPartsSpeedLevel(int level);
-    // The rider's hit rectangle (rider-local, with the rider's pixel offset) against each part,
-    // moved by where that part is drawn.
-    BOOL HitTest(const RECT* rect, const POINT* riderOffset);
+    // The rider's hit rectangle (rider-local, with the rider's pixel offset) against each part
+    // drawn for the rider's direction, moved by where the draw puts it.
+    BOOL HitTest(const RECT* rect, const POINT* riderOffset, int dir);
+    // The rider's dirty-rectangle pass for the parts: rider is the rider's map pixel (its
+    // tile's, with its pixel offset). Each part drawn for the direction has its measure
+    // invalidated where the draw puts it (and where it stood before); a part not drawn now
+    // (or with shown 0, none) has what it drew before invalidated.
+    void UpdateDirtyRect(ICanvas* canvas, const POINT* origin, POINT rider, int dir, int shown);
+    // Adds what the parts drew (map pixels) to the list, as the views' flush does.
+    void FlushDirtyRect(IDirtyRectList* list);
 
     // ITimerSink: the shake.
     void OnTimer(DWORD id) override;
@@ -131,6 +139,13 @@ public:
 private:
     bool HasParts() const { return m_pInfo && m_pInfo->nChangeShapeId == 0; }
     void DrawRange(ICanvas* canvas, const POINT* origin, const POINT* riderOffset, int dir, int first, int end);
+    // The draw list of the parts of layers first..end-1 for the direction, in drawing order;
+    // its length (0 without parts or for a direction outside the eight).
+    int ListParts(int dir, int first, int end);
+    // Where the parts are drawn for the rider's point: the vehicle offset and the shake.
+    POINT PartPoint(POINT rider) const;
+    // Turns a part to the direction it is drawn in (the only direction when set).
+    void TurnPart(CMonsterView* part, int dir) const;
     void SetPartsState(int state);
 
     struct DrawEntry {

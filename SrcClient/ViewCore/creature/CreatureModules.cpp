@@ -31,6 +31,14 @@ const int kFrameCountModules[kFrameCountModuleCount] = {0, 6, 2, 28};
 
 bool CountsFrames(int module) { return module == 0 || module == 2 || module == 6 || module == 28; }
 
+// Invalidates rectangles of map pixels on the canvas, moved by minus the origin.
+void InvalidateMoved(ICanvas* canvas, const POINT* origin, const std::vector<RECT>& rects) {
+    for (const RECT& r : rects) {
+        const RECT moved = {r.left - origin->x, r.top - origin->y, r.right - origin->x, r.bottom - origin->y};
+        canvas->Invalidate(&moved);
+    }
+}
+
 }  // namespace
 
 int CCreatureView::GetModulePicture(int module) const {
@@ -266,36 +274,56 @@ int CCreatureView::ReadRow(const AnimKey& key, BYTE row[VIEW_ROW_CAP]) {
     return ReadFrameSortRow(k, row);
 }
 
+template <class Visit>
+bool CCreatureView::ForEachDrawnModule(bool load, int skipModule, Visit visit) {
+    BYTE row[VIEW_ROW_CAP];
+    const int n = ReadRow(m_Key, row);
+    auto module = [&](int m) { return load ? GetModule(m) : m_pModules[m]; };
+    for (int k = 0; k < n; ++k) {
+        const int m = row[k];
+        if (m >= VIEW_MODULES) continue;
+        CAniGroup* g = module(m);
+        if (m == skipModule) continue;
+        if (g) {
+            const int s = GetAnimIndex(m);
+            if (s < 0) continue;  // its companion is not drawn either
+            if (visit(m, g, s, true)) return true;
+        }
+        const int m2 = m + 1;
+        if (m2 >= VIEW_MODULES || m2 == skipModule) continue;
+        CAniGroup* g2 = module(m2);
+        if (!g2) continue;
+        const int s2 = GetAnimIndex(m2);
+        if (s2 < 0) continue;
+        if (visit(m2, g2, s2, false)) return true;
+    }
+    return false;
+}
+
 void CCreatureView::DrawModules(ICanvas* canvas, int x0, int y0, int frame, int lift, int flags, int alpha,
                                 bool withEmitters, int skipModule, const BYTE* moduleAlphas) {
     if (!canvas) return;
-    BYTE row[VIEW_ROW_CAP];
-    const int n = ReadRow(m_Key, row);
     auto alphaOf = [&](int m) -> BYTE {
         if (moduleAlphas) return moduleAlphas[m];
         if (alpha >= 0) return BYTE(alpha);
         return (m_nModuleAlphas[m] && !m_nViewAlpha) ? m_nModuleAlphas[m] : m_nViewAlpha;
     };
-    for (int k = 0; k < n; ++k) {
-        const int m = row[k];
-        if (m >= VIEW_MODULES) continue;
-        CAniGroup* g = GetModule(m);
-        if (m == skipModule) continue;
-        if (g) {
-            const int s = GetAnimIndex(m);
-            if (s < 0) continue;  // its companion is not drawn either
-            DrawBodyPartFrame(g, canvas, x0 - m_nAnchorX, y0 - m_nAnchorY - lift, s, frame, flags, alphaOf(m),
-                              m_Palettes[m].GetPalette(m_nCurrentTint), withEmitters ? m_pEmitters[m] : nullptr);
-        }
-        const int m2 = m + 1;
-        if (m2 >= VIEW_MODULES || m2 == skipModule) continue;
-        CAniGroup* g2 = GetModule(m2);
-        if (!g2) continue;
-        const int s2 = GetAnimIndex(m2);
-        if (s2 < 0) continue;
-        DrawBodyPartFrame(g2, canvas, x0 - m_nAnchorX, y0 - m_nAnchorY, s2, frame, flags, alphaOf(m2),
-                          m_Palettes[m2].GetPalette(m_nCurrentTint), nullptr);
-    }
+    ForEachDrawnModule(true, skipModule, [&](int m, CAniGroup* g, int s, bool entry) {
+        DrawBodyPartFrame(g, canvas, x0 - m_nAnchorX, y0 - m_nAnchorY - (entry ? lift : 0), s, frame, flags,
+                          alphaOf(m), m_Palettes[m].GetPalette(m_nCurrentTint),
+                          (entry && withEmitters) ? m_pEmitters[m] : nullptr);
+        return false;
+    });
+}
+
+void CCreatureView::EnterDrawKey(DrawPass* pass) {
+    pass->saved = m_Key;
+    m_Key.nState = SubstituteState(m_Key.nState);
+    pass->frame = m_Key.nFrame;
+    pass->lift = 0;
+    pass->skipModule = -1;
+    pass->drawsModules = true;
+    pass->pass = m_Key;
 }
 
 void CCreatureView::DrawShadow(ICanvas* canvas, const POINT* point, int flags, const AnimKey* key, BYTE alpha) {
@@ -330,23 +358,36 @@ BOOL CCreatureView::HitTest(const RECT* rect) {
     if (IsHidden() && !IsLocalPlayer()) return FALSE;
     if (m_bDead && GetClassID() == ITEM_CLASS_MONSTER_VIEW) return FALSE;
     if (!m_pModules[0] && !m_pModules[2] && !m_pModules[4] && !m_pModules[6] && !m_pModules[28]) return FALSE;
-    const RECT bounds = GetRect();
+    // Tested where the draw puts them: under the key it draws with, each module of its row at
+    // its height (the row's own modules lifted, their companions not). Only loaded modules
+    // count: a hit test fetches no picture.
+    const DrawKeyScope scope(this);
+    const DrawPass& pass = scope.Pass();
+    if (!pass.drawsModules) return FALSE;
+    const RECT bounds = LiftedRect(pass.lift);
     if (rect->left >= bounds.right || rect->right <= bounds.left || rect->top >= bounds.bottom ||
         rect->bottom <= bounds.top)
         return FALSE;
-    for (int m = 0; m < VIEW_MODULES; ++m) {
-        CAniGroup* g = m_pModules[m];
-        if (!g) continue;
-        const int s = GetAnimIndex(m);
-        IRleBitmap* bitmap = g->GetFrameBitmap(s, m_Key.nFrame);
-        if (!bitmap) continue;
+    const bool hit = ForEachDrawnModule(false, pass.skipModule, [&](int, CAniGroup* g, int s, bool entry) {
+        IRleBitmap* bitmap = g->GetFrameBitmap(s, pass.frame);
+        if (!bitmap) return false;
         int ox = 0, oy = 0;
-        g->GetFrameOffset(s, m_Key.nFrame, &ox, &oy);
-        if (HitTestBitmap(bitmap, rect, int(m_nAnchorX - ox - m_ptPixelOffset.x),
-                          int(m_nAnchorY - oy - m_ptPixelOffset.y)))
-            return TRUE;
+        g->GetFrameOffset(s, pass.frame, &ox, &oy);
+        return HitTestBitmap(bitmap, rect, int(m_nAnchorX - ox - m_ptPixelOffset.x),
+                             int(m_nAnchorY - oy - m_ptPixelOffset.y + (entry ? pass.lift : 0)));
+    });
+    return hit ? TRUE : FALSE;
+}
+
+RECT CCreatureView::LiftedRect(int lift) {
+    RECT r = GetRect();
+    if (lift && r.right > r.left && r.bottom > r.top) {
+        if (lift > 0)
+            r.top -= lift;
+        else
+            r.bottom -= lift;
     }
-    return FALSE;
+    return r;
 }
 
 void CCreatureView::ClearBoundsCache() {
@@ -465,17 +506,26 @@ RECT CCreatureView::GetRect() {
 
 void CCreatureView::UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin, int lift) {
     if (!canvas || !origin) return;
-    for (const RECT& pending : m_PendingRects) {
-        RECT r = pending;
-        OffsetRectOf(&r, -origin->x, -origin->y);
-        canvas->Invalidate(&r);
-    }
-    m_PendingRects.clear();
-    IMapView* map = ViewCoreMapView();
+    POINT pixel = {0, 0};
     if (!IsHidden()) {
-        if (!map) return;
-        POINT tile = m_ptTile, pixel = {0, 0};
+        IMapView* map = ViewCoreMapView();
+        if (!map) {
+            // Not placed: only what was queued goes.
+            InvalidateMoved(canvas, origin, m_PendingRects);
+            m_PendingRects.clear();
+            return;
+        }
+        POINT tile = m_ptTile;
         map->TileToPixel(&tile, &pixel);
+    }
+    UpdateDirtyRectAt(canvas, origin, pixel, lift, true);
+}
+
+void CCreatureView::UpdateDirtyRectAt(ICanvas* canvas, const POINT* origin, POINT pixel, int lift, bool shown) {
+    if (!canvas || !origin) return;
+    InvalidateMoved(canvas, origin, m_PendingRects);
+    m_PendingRects.clear();
+    if (shown && !IsHidden()) {
         // Each attached overlay updates its own rectangles (those drawn with the name line
         // excepted).
         const POINT point = {pixel.x + m_ptPixelOffset.x, pixel.y + m_ptPixelOffset.y};
@@ -484,13 +534,7 @@ void CCreatureView::UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin, 
             for (int i = 0; i < subs; ++i)
                 if (object->GetDrawOrder(i) != 2) object->Invalidate(canvas, origin, &point, i);
         }
-        RECT r = GetRect();
-        if (lift && r.right > r.left && r.bottom > r.top) {
-            if (lift > 0)
-                r.top -= lift;
-            else
-                r.bottom -= lift;
-        }
+        RECT r = LiftedRect(lift);
         OffsetRectOf(&r, pixel.x, pixel.y);
         if (m_bDrawn) {
             if (memcmp(&m_Key, &m_LastKey, sizeof m_Key) != 0)
@@ -520,10 +564,7 @@ void CCreatureView::UpdateDirtyRectOfView(ICanvas* canvas, const POINT* origin, 
         }
     } region;
     FlushDirtyRectOfView(&region);
-    for (RECT r : region.rects) {
-        OffsetRectOf(&r, -origin->x, -origin->y);
-        canvas->Invalidate(&r);
-    }
+    InvalidateMoved(canvas, origin, region.rects);
 }
 
 void CCreatureView::FlushDirtyRectOfView(IDirtyRectList* list) {
