@@ -112,7 +112,12 @@ INSTANTIATE_TEST_SUITE_P(Rules, LoaderDuplicates,
                                            // The rows before the duplicate stay; the later ones are not read.
                                            DuplicateCase{"fail", Duplicate::Fail, 0, 10, 2}));
 
-// NumberedKey writes what snprintf writes, cut at every buffer size the same way.
+// NumberedKey writes what snprintf writes, cut at every buffer size the same way. The cut is
+// the point here, so the compiler's warning about it is kept off for the reference call.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
 template <size_t N>
 void ExpectSnprintfBytes(int n) {
     std::vector<char> expected(N);
@@ -120,6 +125,9 @@ void ExpectSnprintfBytes(int n) {
     char got[N];
     EXPECT_STREQ(NumberedKey(got, "stuffgoodsid", n), expected.data()) << N << " " << n;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(NumberedKeys, AreWhatSnprintfWrites) {
     for (int n : {0, 1, 7, 9, 10, 15, 20, 99, 100, 12345, -1, -40, INT_MAX, INT_MIN}) {

@@ -64,8 +64,6 @@ protected:
     PFN_LogBookLiveObjects m_live = nullptr;
 };
 
-}  // namespace
-
 TEST_F(LogBookTest, ClientLinesReachTheTraceFile) {
     ScratchDir scratch("logbook_lines");
     ManualClock clock(0);
@@ -149,3 +147,5 @@ TEST_F(LogBookTest, LinesFromSeveralThreadsStayWhole) {
         EXPECT_EQ(line.substr(line.size() - 100), std::string(100, 'a' + t)) << line;
     }
 }
+
+}  // namespace

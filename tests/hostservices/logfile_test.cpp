@@ -46,8 +46,6 @@ protected:
     ManualClock m_clock;
 };
 
-}  // namespace
-
 TEST_F(LogFileTest, BannerLinesAndEndLineByteForByte) {
     CreateDirectoryA("log", nullptr);
     CLogFile log;
@@ -112,3 +110,5 @@ TEST_F(LogFileTest, LongLineIsCutAt1023Bytes) {
     log.Close();
     EXPECT_EQ(Bytes("long.txt"), std::string(kBannerAt20240302_090507) + std::string(1023, 'q') + "\r\n" + kEnd);
 }
+
+}  // namespace

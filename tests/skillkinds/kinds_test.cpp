@@ -161,8 +161,11 @@ TEST(SkillKindTables, RangesOfEachKind) {
             EXPECT_EQ(k.kind, SkillKindOf(r.first));
             EXPECT_EQ(k.kind, SkillKindOf(r.last));
             EXPECT_EQ(k.kind, SkillKindOf(r.first + (r.last - r.first) / 2));
-            for (int side : {r.first - 1, r.last + 1})
-                if (inTable(side) && !listed.count(side)) EXPECT_EQ(mkGeneral, SkillKindOf(side)) << side;
+            for (int side : {r.first - 1, r.last + 1}) {
+                if (inTable(side) && !listed.count(side)) {
+                    EXPECT_EQ(mkGeneral, SkillKindOf(side)) << side;
+                }
+            }
         }
 }
 
