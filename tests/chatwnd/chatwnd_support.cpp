@@ -69,32 +69,49 @@ void ChatWndTest::ResetChat() {
     chat->m_hParent = nullptr;
 }
 
-std::string SolidBmp(int width, int height, DWORD rgb) {
-    int rowBytes = (width * 3 + 3) / 4 * 4;
+std::string PictureBmp(int width, int height, int bits, const std::function<DWORD(int, int)>& colour) {
+    const bool fields = bits == 16;  // RGB565 through bit fields
+    const int pixelBytes = fields ? 2 : 3;
+    const int rowBytes = (width * pixelBytes + 3) / 4 * 4;
+    const DWORD offset = fields ? 54 + 12 : 54;
     std::string s = "BM";
-    Put32(&s, (DWORD)(54 + rowBytes * height));
+    Put32(&s, (DWORD)(offset + rowBytes * height));
     Put32(&s, 0);
-    Put32(&s, 54);
+    Put32(&s, offset);
     Put32(&s, 40);
     Put32(&s, (DWORD)width);
     Put32(&s, (DWORD)height);
     Put16(&s, 1);
-    Put16(&s, 24);
-    Put32(&s, 0);
+    Put16(&s, fields ? 16 : 24);
+    Put32(&s, fields ? BI_BITFIELDS : BI_RGB);
     Put32(&s, (DWORD)(rowBytes * height));
     Put32(&s, 2835);
     Put32(&s, 2835);
     Put32(&s, 0);
     Put32(&s, 0);
-    for (int y = 0; y < height; ++y) {
+    if (fields) {
+        Put32(&s, 0xF800);
+        Put32(&s, 0x07E0);
+        Put32(&s, 0x001F);
+    }
+    for (int y = height - 1; y >= 0; --y) {  // bottom-up
         for (int x = 0; x < width; ++x) {
-            s.push_back((char)(rgb & 0xFF));
-            s.push_back((char)((rgb >> 8) & 0xFF));
-            s.push_back((char)((rgb >> 16) & 0xFF));
+            DWORD c = colour(x, y);
+            if (fields) {
+                Put16(&s, c & 0xFFFF);
+            } else {
+                s.push_back((char)(c & 0xFF));
+                s.push_back((char)((c >> 8) & 0xFF));
+                s.push_back((char)((c >> 16) & 0xFF));
+            }
         }
-        s.append((size_t)(rowBytes - width * 3), '\0');
+        s.append((size_t)(rowBytes - width * pixelBytes), '\0');
     }
     return s;
+}
+
+std::string SolidBmp(int width, int height, DWORD rgb) {
+    return PictureBmp(width, height, 24, [rgb](int, int) { return rgb; });
 }
 
 std::string SolidTga(int width, int height, DWORD rgb) {

@@ -14,6 +14,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ using RecordingUi = testsupport::FakeUiManager;
 bool operator==(const RECT& a, const RECT& b);
 std::string Str(const RECT& r);
 
+// A .bmp of 24 bits per pixel (colour (x, y) as 0xRRGGBB, y = 0 the top row) or of 16 bits
+// (colour (x, y) as RGB565, in bit fields of 5, 6 and 5 bits).
+std::string PictureBmp(int width, int height, int bits, const std::function<DWORD(int, int)>& colour);
 // A .bmp of 24 bits per pixel and a .tga of 24 bits, one colour (0xRRGGBB) throughout.
 std::string SolidBmp(int width, int height, DWORD rgb);
 std::string SolidTga(int width, int height, DWORD rgb);

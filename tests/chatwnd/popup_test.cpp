@@ -7,8 +7,11 @@
 #include "chatwnd_support.h"
 
 #include "MainWindowHooks.h"
+#include "MainWindowRes.h"
 #include "PanelryTest.h"
+#include "SkinBitmaps.h"
 #include "XDesktop.h"
+#include "platform_ext.h"
 
 #include <string.h>
 
@@ -85,6 +88,71 @@ TEST_F(PopupTest, MadeHiddenWithoutFrameDockedToTheGameWindowWithItsOutline) {
     g_MainWindowHooks.setInIndependentChat(0);
     EXPECT_EQ(Chat()->IsInIndependentChat(), 0);
     EXPECT_FALSE(XDesktop::GetInstance()->IsInIndependentChat());
+}
+
+// The outline's transparent colour is pure white alone: a pixel of any colour near it stays in
+// the popup's region, in an outline of 24 bits and in one of RGB565 (whose 0xFFFF is pure
+// white and whose next values below are not).
+TEST_F(PopupTest, TheOutlineCutsAwayPureWhiteOnly) {
+    struct Patch {
+        const char* name;
+        DWORD colour;
+        bool cut;
+    };
+    struct Outline {
+        const char* name;
+        int bits;
+        std::vector<Patch> patches;
+    } const outlines[] = {
+        {"24 bits",
+         24,
+         {{"white", 0xFFFFFF, true},
+          {"blue one below", 0xFFFFFE, false},
+          {"green one below", 0xFFFEFF, false},
+          {"red one below", 0xFEFFFF, false},
+          {"each one below", 0xFEFEFE, false},
+          {"the tolerance below", 0xEFEFEF, false}}},
+        {"RGB565",
+         16,
+         {{"white", 0xFFFF, true},
+          {"blue one below", 0xFFFE, false},
+          {"green one below", 0xFFDF, false},
+          {"red one below", 0xF7FF, false},
+          {"each one below", 0xF7DE, false}}},
+    };
+    // Black all over, with an 8x8 patch of each colour in a row at y = 200.
+    const int kPatch = 8, kTop = 200;
+    auto patchLeft = [](size_t i) { return 20 + 16 * (int)i; };
+    WriteConfig("");
+    for (const Outline& o : outlines) {
+        SCOPED_TRACE(o.name);
+        std::string bmp = PictureBmp(CHAT_POPUP_WIDTH, CHAT_POPUP_HEIGHT, o.bits, [&](int x, int y) -> DWORD {
+            for (size_t i = 0; i < o.patches.size(); ++i)
+                if (x >= patchLeft(i) && x < patchLeft(i) + kPatch && y >= kTop && y < kTop + kPatch)
+                    return o.patches[i].colour;
+            return 0;
+        });
+        if (!PlatResourceAddBitmap(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_CHAT_OUTLINE), bmp.data(),
+                                   bmp.size()))
+            GTEST_SKIP() << "the program's own resources serve";
+        CreatePopup(false);
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_EQ(GetWindowRgn(Chat()->GetWindow(), region), COMPLEXREGION);
+        for (size_t i = 0; i < o.patches.size(); ++i) {
+            const Patch& p = o.patches[i];
+            int inside = 0;
+            for (int y = kTop; y < kTop + kPatch; ++y)
+                for (int x = patchLeft(i); x < patchLeft(i) + kPatch; ++x) inside += PtInRegion(region, x, y) != 0;
+            EXPECT_EQ(inside, p.cut ? 0 : kPatch * kPatch) << p.name;
+        }
+        // The black around the patches is the window.
+        EXPECT_TRUE(PtInRegion(region, 0, 0));
+        EXPECT_TRUE(PtInRegion(region, patchLeft(0) - 1, kTop));
+        EXPECT_TRUE(PtInRegion(region, CHAT_POPUP_WIDTH - 1, CHAT_POPUP_HEIGHT - 1));
+        DeleteObject(region);
+    }
+    // The program's outline again.
+    RegisterSkinResources(GetModuleHandleA(nullptr));
 }
 
 TEST_F(PopupTest, CreatedAgainReplacesTheOldWindow) {

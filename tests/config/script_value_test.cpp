@@ -5,6 +5,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "CScriptValue.h"
@@ -138,6 +139,38 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleCase{"text starting with a letter", Str("x1"), 0.0, SCRIPT_CELL_DOUBLE},
                       DoubleCase{"text inf is not a number", Str("inf"), 0.0, SCRIPT_CELL_DOUBLE},
                       DoubleCase{"none", None(), 0.0, SCRIPT_CELL_NONE}));
+
+// A number text of 128 characters or more reads as a whole, as "%f" and "%d" read it: the
+// digits, the point and the exponent past the 127th character count as much as those before.
+TEST(ScriptValue, LongNumberTextsReadWhole) {
+    auto zeros = [](size_t n) { return std::string(n, '0'); };
+    struct Case {
+        const char* name;
+        std::string text;
+        double asDouble;
+        int asInt;
+    } const cases[] = {
+        {"127 characters", zeros(124) + "2.5", 2.5, 2},
+        {"128 characters", zeros(125) + "2.5", 2.5, 2},
+        {"129 characters", zeros(126) + "2.5", 2.5, 2},
+        {"200 characters", zeros(197) + "2.5", 2.5, 2},
+        {"4096 characters", zeros(4093) + "2.5", 2.5, 2},
+        {"a sign, then 129 characters", "-" + zeros(127) + "7.0", -7.0, -7},
+        {"white space before 129 characters", std::string(300, ' ') + zeros(126) + "2.5", 2.5, 2},
+        // 0.(125 zeros)5 is 5e-126; the exponent makes it 5e4.
+        {"the exponent past the 127th character", "0." + zeros(125) + "5e130", 50000.0, 0},
+        {"exponent digits past the 127th character", "1e" + zeros(130) + "2", 100.0, 1},
+        {"a long tail of fraction digits", "2.5" + zeros(200) + "x", 2.5, 2},
+    };
+    for (const Case& c : cases) {
+        CellTable table({Str(c.text.c_str()), Str(c.text.c_str())});
+        CScriptValue script(&table);
+        EXPECT_EQ(script.Element(0).ToDouble(), c.asDouble) << c.name;
+        EXPECT_EQ(table.Cell(0).nType, SCRIPT_CELL_DOUBLE) << c.name;
+        EXPECT_EQ(script.Element(1).ToInt(), c.asInt) << c.name;
+        EXPECT_EQ(table.Cell(1).nType, SCRIPT_CELL_INT) << c.name;
+    }
+}
 
 // ---- ToString -----------------------------------------------------------------------------
 

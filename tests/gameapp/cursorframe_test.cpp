@@ -145,38 +145,79 @@ TEST_F(CursorFrameTest, TheTickPresentsTheWholeFrameCanvasOnlyWithTheOutputOn) {
 }
 
 TEST_F(CursorFrameTest, TheThreadKeepsOffTheNextDrawCanvasAfterAFrameWithTheCursorInTheChat) {
-    MoveCursor(100, 100);
+    // The cursor leaves the chat window at one place and goes on to another. The thread may
+    // take it where it came out before it moves on, or see it only at its new place: each
+    // order is driven in turn (the second holds the lock over both changes), and each allows
+    // exactly its own presents: the cursor's rectangle (20x16 with the margin: x - 4, y - 3 to
+    // x + 18, y + 15), then the box over the place it leaves and the one it goes to. Every
+    // place is new to the thread, so that each of them is a move.
+    struct Order {
+        const char* name;
+        bool stepOnTheWay;
+        POINT out, to;
+        std::vector<RECT> presents;
+    } const orders[] = {
+        {"a step where the cursor came out of the chat, then one at its new place",
+         true,
+         {150, 120},
+         {300, 200},
+         {{146, 117, 168, 135}, {146, 117, 318, 215}}},
+        {"the cursor at its new place before the thread's next step",
+         false,
+         {160, 130},
+         {340, 230},
+         {{336, 227, 358, 245}}},
+    };
     ASSERT_EQ(1, StartCursorThread(&m_app->m_cd));
-    RunFrames(1);  // over the game window: the cursor drawn into the frame
-    Chat()->SetInIndependentChat(1);
-    RunFrames(1);  // in the chat window: no cursor step
+    for (const Order& o : orders) {
+        SCOPED_TRACE(o.name);
+        MoveCursor(100, 100);
+        RunFrames(1);  // over the game window: the cursor drawn into the frame
+        Chat()->SetInIndependentChat(1);
+        RunFrames(1);  // in the chat window: no cursor step
 
-    g_RenderLock.Enter();
-    ICanvas* next = m_app->m_pDrawCanvas;
-    ICanvas* shown = g_Global.m_pFrontCanvas;
-    CfFill(next, kCfNextFrameMark);
-    CfFill(shown, kCfShownMark);
-    EXPECT_EQ(shown, m_app->m_cd.GetCanvas());
-    g_RenderLock.Leave();
+        g_RenderLock.Enter();
+        ICanvas* next = m_app->m_pDrawCanvas;
+        ICanvas* shown = g_Global.m_pFrontCanvas;
+        CfFill(next, kCfNextFrameMark);
+        CfFill(shown, kCfShownMark);
+        EXPECT_EQ(shown, m_app->m_cd.GetCanvas());
+        MoveCursor(o.out.x, o.out.y);  // still in the chat window: the thread draws nothing
+        testsupport::ClearRasterRecords();
+        g_RenderLock.Leave();
 
-    // Back over the game window, between two frames: the thread draws on what is shown.
-    Chat()->SetInIndependentChat(0);
-    MoveCursor(300, 200);
-    ASSERT_TRUE(ThreadDrewAt(300, 200));
-    g_RenderLock.Enter();
-    EXPECT_EQ(0, CfOtherPixels(next, kCfNextFrameMark));
-    // Nothing was saved under a cursor the shown frame did not have: only the new cursor
-    // (20x16, black) is on it.
-    EXPECT_EQ(20 * 16, CfOtherPixels(shown, kCfShownMark));
-    EXPECT_EQ(0, shown->GetSurface()->GetPixel(300, 200));
-    g_RenderLock.Leave();
-    std::vector<RasterPresentRecord> presents = testsupport::RasterPresents();
-    ASSERT_FALSE(presents.empty());
-    EXPECT_EQ(shown, presents.back().canvas);
-    EXPECT_EQ(296, presents.back().dx);
-    EXPECT_EQ(197, presents.back().dy);
-    EXPECT_EQ(22, presents.back().width);
-    EXPECT_EQ(18, presents.back().height);
+        // Back over the game window, between two frames: the thread draws on what is shown.
+        if (o.stepOnTheWay) {
+            Chat()->SetInIndependentChat(0);
+            ASSERT_TRUE(ThreadDrewAt(o.out.x, o.out.y));
+            MoveCursor(o.to.x, o.to.y);
+        } else {
+            g_RenderLock.Enter();
+            Chat()->SetInIndependentChat(0);
+            MoveCursor(o.to.x, o.to.y);
+            g_RenderLock.Leave();
+        }
+        ASSERT_TRUE(ThreadDrewAt(o.to.x, o.to.y));
+        g_RenderLock.Enter();
+        EXPECT_EQ(0, CfOtherPixels(next, kCfNextFrameMark));
+        // Nothing was saved under a cursor the shown frame did not have: only the new cursor
+        // (20x16, black) is on it.
+        EXPECT_EQ(20 * 16, CfOtherPixels(shown, kCfShownMark));
+        EXPECT_EQ(0, shown->GetSurface()->GetPixel(o.to.x, o.to.y));
+        g_RenderLock.Leave();
+        std::vector<RasterPresentRecord> presents = testsupport::RasterPresents();
+        ASSERT_EQ(o.presents.size(), presents.size());
+        for (size_t i = 0; i < presents.size(); ++i) {
+            const RECT& r = o.presents[i];
+            EXPECT_EQ(shown, presents[i].canvas) << i;
+            EXPECT_EQ(r.left, presents[i].dx) << i;
+            EXPECT_EQ(r.top, presents[i].dy) << i;
+            EXPECT_EQ(r.left, presents[i].sx) << i;
+            EXPECT_EQ(r.top, presents[i].sy) << i;
+            EXPECT_EQ(r.right - r.left, presents[i].width) << i;
+            EXPECT_EQ(r.bottom - r.top, presents[i].height) << i;
+        }
+    }
 }
 
 TEST_F(CursorFrameTest, ThreadRunsAgainstTicksWhileTheCursorGoesInAndOutOfTheChat) {

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -406,6 +408,28 @@ TEST_F(SignOnTest, NoSignOnTextLeavesPlatformMode) {
     EXPECT_NE(std::string::npos, m_keyhole.Journal().find("GetData 5 256\nEndRead\n"));
 }
 
+// An empty cafe signature is a read that succeeded: the sign-on goes on to the sign-on text
+// and answers 0, with the cafe information its text (empty) and the terminator.
+TEST_F(SignOnTest, AnEmptyCafeSignatureStillSignsOn) {
+    m_keyhole.SetAll();
+    m_keyhole.Bytes(SIGNON_KEY_NETBAR, "");  // present, nothing in it, length 0
+    CLaunchInfo info;
+    ASSERT_TRUE(info.ParseCommandLine("-q 12345"));
+    EXPECT_EQ(SIGNON_OK, info.SignOn());
+    EXPECT_EQ(1, info.IsPlatformMode());
+    int length = -1;
+    const unsigned char* netbar = info.GetNetbarInfo(&length);
+    EXPECT_EQ(1, length);
+    EXPECT_EQ(768, std::count(netbar, netbar + 768, 0));  // every byte of the field zero
+    EXPECT_STREQ("ticket-abc", info.GetSignOnText(&length));
+    EXPECT_EQ(10, length);
+    EXPECT_EQ("Invoke 1382\nInitialize\nGetValue 2\nGetValue 6\nGetData 3 1\nGetData 4 128\n"
+              "GetData 7 512\nGetData 5 256\nEndRead\n",
+              m_keyhole.Journal());
+    EXPECT_EQ("", Captured());
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(SignOnTest, ProxyLoadFailures) {
     // 1: no Keyhole.dll in the current folder.
     {
@@ -531,6 +555,38 @@ TEST_F(NetbarTest, FullBufferAccepted) {
     EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(info.GetNetbarInfo(&length)), 256));
     EXPECT_EQ(256, length);
     EXPECT_EQ(0, info.GetNetbarInfo(&length)[256]);
+}
+
+// A gateway that answers 0 with a length of 0 gave an empty answer: the query succeeds, logs
+// nothing, and the cafe information is empty, also after an earlier answer in the same object
+// and when the gateway wrote bytes it did not count.
+TEST_F(NetbarTest, AnEmptyAnswerSucceeds) {
+    ScratchDir dir("launch_netbar_empty");
+    const unsigned char earlier[] = {'b', 'a', 'r', '-', '9'};
+    struct Case {
+        const char* name;
+        std::string written;  // what the gateway puts into the buffer
+    } const cases[] = {{"nothing written", ""}, {"bytes written, none counted", "stale"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLaunchInfo info;
+        ASSERT_TRUE(info.ParseCommandLine("-h VardaLaunchToken18"));
+        CafeGateTestSetAnswer(0, earlier, 5, -1);
+        ASSERT_TRUE(info.QueryNetbarInfo());
+        int length = -1;
+        info.GetNetbarInfo(&length);
+        ASSERT_EQ(5, length);
+
+        PlatDebugCaptureClear();
+        CafeGateTestSetAnswer(0, reinterpret_cast<const unsigned char*>(c.written.data()), int(c.written.size()), 0);
+        EXPECT_TRUE(info.QueryNetbarInfo());
+        length = -1;
+        const unsigned char* netbar = info.GetNetbarInfo(&length);
+        EXPECT_EQ(0, length);
+        EXPECT_EQ(768, std::count(netbar, netbar + 768, 0));  // nothing of the earlier answer left
+        EXPECT_EQ("", Captured());
+        EXPECT_EQ(0, info.IsPlatformMode());
+    }
 }
 
 TEST_F(NetbarTest, PlatformModeAsksNothing) {

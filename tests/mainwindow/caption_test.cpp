@@ -10,6 +10,7 @@
 #include "GameObjects.h"
 #include "MainWindow.h"
 #include "MainWindowHooks.h"
+#include "SkinBitmaps.h"
 #include "mainwindow_support.h"
 
 #include <string.h>
@@ -171,6 +172,136 @@ TEST_F(CaptionWindowTest, MinimiseButtonMakesTheWindowInactive) {
     Click(POINT{775, 25}, POINT{775, 25});
     EXPECT_TRUE(IsIconic(m_window));
     EXPECT_EQ(g_nWndActive, 0);
+}
+
+// The pixels of a rectangle of a device context, row by row, copied into a 32-bit picture.
+std::vector<DWORD> Pixels(HDC source, int left, int top, int width, int height) {
+    BITMAPINFO info;
+    memset(&info, 0, sizeof(info));
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(source);
+    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<DWORD> out;
+    if (dib && bits) {
+        HGDIOBJ old = SelectObject(dc, dib);
+        BitBlt(dc, 0, 0, width, height, source, left, top, SRCCOPY);
+        GdiFlush();
+        const DWORD* px = static_cast<const DWORD*>(bits);
+        out.assign(px, px + (size_t)width * (size_t)height);
+        SelectObject(dc, old);
+    }
+    if (dib) DeleteObject(dib);
+    DeleteDC(dc);
+    return out;
+}
+
+std::vector<DWORD> BitmapPixels(HBITMAP bitmap, int width, int height) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    std::vector<DWORD> out = Pixels(dc, 0, 0, width, height);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return out;
+}
+
+// The pixels of the window at the rectangle (window coordinates).
+std::vector<DWORD> WindowPixels(HWND window, const RECT& rc) {
+    HDC dc = GetWindowDC(window);
+    std::vector<DWORD> out = Pixels(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    ReleaseDC(window, dc);
+    return out;
+}
+
+// The up and the down picture of each button of the bar.
+struct ButtonPictures {
+    std::vector<std::vector<DWORD>> up, down;
+};
+
+ButtonPictures PicturesOf(const CCaptionButtonBar& bar) {
+    ButtonPictures p;
+    for (int i = 0; i < bar.GetButtonCount(); ++i) {
+        const CaptionButton* b = bar.GetButton(i);
+        int width = b->rect.right - b->rect.left, height = b->rect.bottom - b->rect.top;
+        p.up.push_back(BitmapPixels(b->up, width, height));
+        p.down.push_back(BitmapPixels(b->down, width, height));
+    }
+    return p;
+}
+
+// What the window shows of each button: 'u' its up picture, 'd' its down picture, '?' neither.
+std::string ButtonLooks(HWND window, const ButtonPictures& pictures) {
+    const CCaptionButtonBar& bar = GetCaptionButtonBar();
+    std::string looks;
+    for (int i = 0; i < bar.GetButtonCount(); ++i) {
+        std::vector<DWORD> shown = WindowPixels(window, bar.GetButton(i)->rect);
+        looks += shown == pictures.up[(size_t)i] ? 'u' : shown == pictures.down[(size_t)i] ? 'd' : '?';
+    }
+    return looks;
+}
+
+// A pressed button dragged off is drawn on the window in its up picture at once, and in its
+// down picture again when the mouse comes back; the others keep theirs; released off the
+// button it stays up and runs nothing.
+TEST_F(CaptionWindowTest, ADraggedOffButtonIsDrawnUpOnTheWindow) {
+    // The button pictures (a POSIX program registers them itself).
+    ASSERT_EQ(RegisterSkinResources(GetModuleHandleA(nullptr)), 1);
+    CCaptionButtonBar& bar = GetCaptionButtonBar();
+    bar.Attach(m_window, &GetCaptionCommandSink(), GetModuleHandleA(nullptr));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(bar.GetButton(i)->up, nullptr) << i;
+        ASSERT_NE(bar.GetButton(i)->down, nullptr) << i;
+    }
+    const ButtonPictures pictures = PicturesOf(bar);
+    for (int i = 0; i < 3; ++i) ASSERT_NE(pictures.up[(size_t)i], pictures.down[(size_t)i]) << i;
+    auto looks = [&] { return ButtonLooks(m_window, pictures); };
+    SendMessageA(m_window, WM_NCPAINT, 1, 0);
+    ASSERT_EQ(looks(), "uuu");
+
+    PlatMessageBoxSetAnswer(IDYES);
+    RECT wr;
+    GetWindowRect(m_window, &wr);
+    // A window point as the client message of a move (or a release) carries it.
+    auto clientParam = [&](POINT windowPoint) {
+        POINT client = {wr.left + windowPoint.x, wr.top + windowPoint.y};
+        ScreenToClient(m_window, &client);
+        return MAKELPARAM((WORD)(short)client.x, (WORD)(short)client.y);
+    };
+    const POINT onClose = {815, 25};
+    EXPECT_EQ(SendMessageA(m_window, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(wr.left + onClose.x, wr.top + onClose.y)), 0);
+    EXPECT_EQ(looks(), "uud");
+
+    struct Off {
+        const char* name;
+        POINT at;
+    } const offs[] = {
+        {"the frame left of the buttons", {700, 25}},
+        {"the frame above the close button", {815, 10}},
+        {"just right of the close button", {826, 25}},
+        {"the client area", {400, 300}},
+        {"between two buttons", {788, 25}},
+    };
+    for (const Off& o : offs) {
+        SendMessageA(m_window, WM_MOUSEMOVE, MK_LBUTTON, clientParam(o.at));
+        EXPECT_EQ(bar.GetButton(2)->state, 0) << o.name;
+        EXPECT_EQ(looks(), "uuu") << o.name;
+        SendMessageA(m_window, WM_MOUSEMOVE, MK_LBUTTON, clientParam(onClose));
+        EXPECT_EQ(bar.GetButton(2)->state, 1) << o.name;
+        EXPECT_EQ(looks(), "uud") << o.name << ", back on the button";
+    }
+    // Off once more and released there: up, and no close question.
+    const POINT off = {700, 25};
+    SendMessageA(m_window, WM_MOUSEMOVE, MK_LBUTTON, clientParam(off));
+    SendMessageA(m_window, WM_LBUTTONUP, 0, clientParam(off));
+    EXPECT_EQ(looks(), "uuu");
+    EXPECT_EQ(bar.GetPressed(), -1);
+    EXPECT_EQ(PlatMessageBoxCount(), 0);
+    EXPECT_TRUE(IsWindow(m_window));
 }
 
 // A press on a button is the bar's (answered 0, the default handling and its move loop never

@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -22,35 +24,31 @@ int ConfigReadInt(const char* text) {
 namespace {
 
 // "%f" into a float: white space, sign, digits with an optional point, an optional exponent.
-// Only this decimal form is read, the same on every runtime.
+// Only this decimal form is read, the same on every runtime; it is read whole, however long
+// the text (a cut would drop digits, the point or the exponent).
 double ReadFloat(const char* text) {
     if (!text) return 0.0;
     while (IsSpace(*text)) ++text;
-    char buf[128];
-    size_t n = 0;
-    auto put = [&](char c) {
-        if (n + 1 < sizeof buf) buf[n++] = c;
-    };
     const char* p = text;
-    if (*p == '+' || *p == '-') put(*p++);
+    if (*p == '+' || *p == '-') ++p;
     size_t digits = 0;
-    for (; IsDigit(*p); ++p, ++digits) put(*p);
+    for (; IsDigit(*p); ++p) ++digits;
     if (*p == '.') {
-        put(*p++);
-        for (; IsDigit(*p); ++p, ++digits) put(*p);
+        ++p;
+        for (; IsDigit(*p); ++p) ++digits;
     }
     if (digits == 0) return 0.0;
     if (*p == 'e' || *p == 'E') {
         const char* q = p + 1;
         if (*q == '+' || *q == '-') ++q;
         if (IsDigit(*q)) {
-            put(*p++);
-            if (*p == '+' || *p == '-') put(*p++);
-            for (; IsDigit(*p); ++p) put(*p);
+            p = q;
+            while (IsDigit(*p)) ++p;
         }
     }
-    buf[n] = '\0';
-    float f = strtof(buf, nullptr);
+    // The form alone, so that the runtime reads nothing beyond it (hexadecimal, inf, nan).
+    const std::string number(text, p);
+    float f = strtof(number.c_str(), nullptr);
     return static_cast<double>(f);
 }
 
