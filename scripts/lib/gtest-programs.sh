@@ -9,7 +9,10 @@
 # long programs into processes that run side by side: "NAME=N ..." runs program NAME as N
 # shards (GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX), each judged and reported as
 # a program of its own ("NAME [k/N]"), the shards together running every test once; the
-# longest programs of a list go first. A program passes only
+# longest programs of a list go first. GTEST_ONE_AT_A_TIME names programs ("NAME ...") that
+# never run beside each other (each waits for the one before to end; the rest of the list goes
+# on beside them): where they share state outside their processes, such as the pointer of one
+# display. A program passes only
 # when it exits 0 and its closing summary adds up (tests ran = passed + failed + skipped, at
 # least one test ran, none failed); any other program counts as one failed test more than
 # the failures it reported. Prints one line per program as it ends (followed by the names of
@@ -75,6 +78,9 @@ run_gtest_programs() {
     else echo "${programs[$1]}"; fi
   }
 
+  local -A alone=()
+  for p in ${GTEST_ONE_AT_A_TIME:-}; do alone[$p]=1; done
+
   local work i running=0
   work=$(mktemp -d)
   # One job: its output, exit status and seconds taken land in the work folder.
@@ -107,10 +113,26 @@ run_gtest_programs() {
       fi
     done
   }
-  for i in "${!programs[@]}"; do
+  # The next job to start: the first still waiting, passing over a program of
+  # GTEST_ONE_AT_A_TIME while another of them runs (its slot goes to the rest meanwhile).
+  local -a waiting=("${!programs[@]}")
+  local alone_job=-1 k
+  while [ ${#waiting[@]} -gt 0 ]; do
     if [ $running -ge "$parallel" ]; then
       wait -n; running=$((running - 1)); report_finished
     fi
+    local alone_busy=0
+    [ "$alone_job" -ge 0 ] && [ ! -f "$work/$alone_job.rc" ] && alone_busy=1
+    i=-1
+    for k in "${!waiting[@]}"; do
+      if [ $alone_busy -eq 0 ] || [ -z "${alone[${programs[${waiting[$k]}]}]:-}" ]; then
+        i=${waiting[$k]}; unset 'waiting[k]'; waiting=("${waiting[@]}"); break
+      fi
+    done
+    if [ "$i" -lt 0 ]; then
+      wait -n; running=$((running - 1)); report_finished; continue
+    fi
+    [ -z "${alone[${programs[$i]}]:-}" ] || alone_job=$i
     run_one "$@" &
     running=$((running + 1))
   done

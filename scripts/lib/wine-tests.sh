@@ -18,6 +18,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 build=$(cd "$1" && pwd)
 wine_start "$build"
 status=0
-run_gtest_programs wine "$build/test-executables.txt" "$build/bin" "${WINE_JOBS:-4}" "$WINE" || status=1
+# The programs that show windows and test the pointer, the active window, the focus or the
+# capture run one at a time: under Wine these are the one desktop's, shared by every program
+# of the prefix, so one program's cursor move or newly shown window would land in another's
+# test of where its cursor is drawn or which window is active.
+GTEST_ONE_AT_A_TIME="chatwnd_tests.exe entry_tests.exe gameapp_tests.exe mainwindow_tests.exe platform_tests.exe" \
+  run_gtest_programs wine "$build/test-executables.txt" "$build/bin" "${WINE_JOBS:-4}" "$WINE" || status=1
 wine_stop
 exit $status
