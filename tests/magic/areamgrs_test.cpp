@@ -741,6 +741,26 @@ TEST_F(AreaMgrTest, DestroyedAtAnyPointOfItsLifeNothingStaysOnTheAxis) {
         };
         return s;
     };
+    // An afterimage of the owner (made by its creation call), placed at (12, 10) and put on
+    // the axis when it starts.
+    auto afterimage = [&](auto* m, auto create) {
+        Subject s;
+        if (!create(m)) {
+            ADD_FAILURE() << "not made";
+            m->Release();
+            return s;
+        }
+        s.sink = m;
+        s.alive = [m] { return AfterimageLives(m); };
+        s.play = [m] {
+            POINT tile = {12, 10};
+            ASSERT_TRUE(m->AddToMap(&tile));
+            ASSERT_TRUE(m->AddToTimerAxis());
+        };
+        s.stop = [] {};
+        s.destroy = [m] { m->Release(); };
+        return s;
+    };
     // A sprite placed at (12, 10) and put on the axis when it starts.
     auto sprite = [&](CMagic* m, const void* record, int size, bool looping = false) {
         Subject s;
@@ -927,45 +947,12 @@ TEST_F(AreaMgrTest, DestroyedAtAnyPointOfItsLifeNothingStaysOnTheAxis) {
           {"landed", -1, -1, 0, 900, false, throwIt}},
          false},
         {"CStaticObjEx",  // an afterimage
-         [&](bool*) {
-             Subject s;
-             CStaticObjEx* m = new CStaticObjEx();
-             if (!m->CreateFromView(owner)) {
-                 ADD_FAILURE() << "not made";
-                 m->Release();
-                 return s;
-             }
-             s.sink = m;
-             s.alive = [m] { return AfterimageLives(m); };
-             s.play = [m] {
-                 POINT tile = {12, 10};
-                 ASSERT_TRUE(m->AddToMap(&tile));
-                 ASSERT_TRUE(m->AddToTimerAxis());
-             };
-             s.stop = [] {};
-             s.destroy = [m] { m->Release(); };
-             return s;
-         },
+         [&](bool*) { return afterimage(new CStaticObjEx(), [&](CStaticObjEx* m) { return m->CreateFromView(owner); }); },
          {placed, {"fading", 0, -1, -1, 100, false, nullptr}}},
         {"CStaticObjActEx",  // a flying copy
          [&](bool*) {
-             Subject s;
-             CStaticObjActEx* m = new CStaticObjActEx();
-             if (!m->CreateFromView(owner, stateLoop8, 2)) {
-                 ADD_FAILURE() << "not made";
-                 m->Release();
-                 return s;
-             }
-             s.sink = m;
-             s.alive = [m] { return AfterimageLives(m); };
-             s.play = [m] {
-                 POINT tile = {12, 10};
-                 ASSERT_TRUE(m->AddToMap(&tile));
-                 ASSERT_TRUE(m->AddToTimerAxis());
-             };
-             s.stop = [] {};
-             s.destroy = [m] { m->Release(); };
-             return s;
+             return afterimage(new CStaticObjActEx(),
+                               [&](CStaticObjActEx* m) { return m->CreateFromView(owner, stateLoop8, 2); });
          },
          {placed, {"flying", 0, -1, -1, 100, false, nullptr}}},
         // ---- last, as the dash moves its owner: the dash and the trail
