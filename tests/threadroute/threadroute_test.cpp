@@ -668,8 +668,12 @@ TEST_F(ThreadRouteTest, ReleaseFromInsideACallbackFreesTheRouteWhenTheWorkerEnds
         ASSERT_TRUE(CreateThreadRoute(nullptr, &route));
         int id = 0;
         ASSERT_TRUE(route->AddEventHandler(&sink_, &id));
+        // The timer's release waits until AddTimer has returned: a caller touches the route no
+        // more once it may be released, and AddTimer still takes a lock after the timer is in.
+        Gate added;
         sink_.onEvent = [route](int) { route->Release(); };
-        timers_.onTimer = [route](INT_PTR, INT_PTR) {
+        timers_.onTimer = [route, &added](INT_PTR, INT_PTR) {
+            added.Pass();
             route->Release();
             return -1;
         };
@@ -677,10 +681,13 @@ TEST_F(ThreadRouteTest, ReleaseFromInsideACallbackFreesTheRouteWhenTheWorkerEnds
         HANDLE thread = DupHandle(route->GetThreadHandle());
         // Idle first: the release then comes from a walk with no wake-up pending.
         ASSERT_TRUE(static_cast<CThreadRoute*>(route)->TriggerCtrlEvent(THREAD_ROUTE_CTRL_TIMERS, kLongMs));
-        if (fromTimer)
-            ASSERT_TRUE(route->AddTimer(Timer(&timers_, 1, 0)));
-        else
+        if (fromTimer) {
+            const BOOL ok = route->AddTimer(Timer(&timers_, 1, 0));
+            added.Open();
+            ASSERT_TRUE(ok);
+        } else {
             ASSERT_TRUE(SetEvent(route->FindEvent(id)));
+        }
         EXPECT_EQ(WaitThreadEnd(thread), 0u);
         CloseHandle(thread);
     }
