@@ -59,7 +59,7 @@ FakeAux& Aux();
 ITimerAxis* CreateFakeAxis(DWORD version);
 ITimerAxisAux* CreateFakeAux(DWORD version);
 
-class FakeController final : public IController {
+class FakeController : public IController {
 public:
     int Reserved0() override { return 0; }
     int OnLButtonUp(WPARAM w, LPARAM l) override { return Input("OnLButtonUp", w, l); }

@@ -232,27 +232,9 @@ TEST_F(InitGameTest, AChatWindowThatCannotBeMadeEndsStartUp) {
 
 // A controller that cannot take the client world's handlers: its registration runs out of
 // memory. The client world's creation answers success by itself, so this is how its step fails.
-class ControllerWithoutRoom final : public IController {
+class ControllerWithoutRoom final : public gatest::FakeController {
 public:
-    int Reserved0() override { return 0; }
-    int OnLButtonUp(WPARAM, LPARAM) override { return -1; }
-    int OnLButtonDown(WPARAM, LPARAM) override { return -1; }
-    int OnRButtonDown(WPARAM, LPARAM) override { return -1; }
-    int OnRButtonUp(WPARAM, LPARAM) override { return -1; }
-    int OnMouseMove(WPARAM, LPARAM) override { return -1; }
-    int OnKeyDown(WPARAM, LPARAM) override { return -1; }
-    int OnKeyUp(WPARAM, LPARAM) override { return -1; }
-    int OnCommand(int, INT_PTR, INT_PTR) override { return -1; }
-    int Reserved9() override { return 0; }
-    void Release() override {}
-    void EnableInput(int) override {}
     int RegisterHandler(IMessageHandler*, int, int) override { throw std::bad_alloc(); }
-    int Reserved13() override { return 0; }
-    int Reserved14() override { return 0; }
-    int Reserved15() override { return 0; }
-    int Reserved16() override { return 0; }
-    int Reserved17() override { return 0; }
-    void SetPumpState(int) override {}
 };
 
 int CreateControllerWithoutRoom(CGlobal*, IController** out) {
